@@ -1,0 +1,44 @@
+# The project's entry points: `make test` sets up, builds and runs every test;
+# `make run` sets up, builds and starts the recorder.
+JOBS       ?= $(shell nproc)
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENTO_WERROR=ON
+
+.PHONY: setup build test test-plain test-asan test-tsan fuzz bench clean
+
+setup:
+	@tools/setup.sh
+
+build: setup
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test-plain: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DMARVENTO_SANITIZE=ON -DMARVENTO_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-tsan: setup
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DMARVENTO_TSAN=ON -DMARVENTO_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads --no-tests=ignore
+
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENTO_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
+test: test-plain test-asan test-tsan fuzz
+
+bench: build
+	for b in $(BUILD)/bench/bench_*; do $$b; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

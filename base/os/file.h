@@ -1,0 +1,78 @@
+#pragma once
+
+// A byte stream on a file: the one way the program reads and writes files.
+//
+//   os::File file(u"%app_path%/Settings.xml", os::File::open_read);
+//   std::int32_t got = file.read(buffer, sizeof buffer);
+//   if (file.failed()) ...   // "can't open file '%app_path%/Settings.xml'"
+//
+// The path's leading macro is expanded (base/os/path.h). A file that cannot be opened is not
+// fatal: the object exists, failed, and its error list holds "can't open file '" + the path as
+// passed + "'". Like every stream (fundo::ErrorBase), a failed file returns 0 or false from every
+// operation without touching the file. A failed read, write or seek of an open file returns 0
+// (false) but records nothing, so the caller may retry.
+//
+// Reads and writes move as many bytes as asked for, looping over partial transfers; a read
+// returns fewer only at the end of the file. Sizes and positions are 32-bit: a file larger
+// than 2 GiB reports size 0 and refuses positions past that.
+//
+// Used by one thread at a time. Not copyable.
+
+#include <cstdint>
+#include <string>
+
+#include "base/fundo/inplace_impl.h"
+#include "base/fundo/resource_reader_writer_base.h"
+
+namespace os {
+
+struct FileImpl;
+
+class File : public fundo::ResourceReaderWriterBase {
+ public:
+  // Open modes.
+  static constexpr int open_read = 0;    // read an existing file
+  static constexpr int open_create = 1;  // write a new file; an existing one is emptied
+  static constexpr int open_append = 2;  // write, creating the file when missing; starts at
+                                         // the end
+  static constexpr int open_read_write = 3;  // read and write, creating the file when missing
+                                             // (any value other than 0, 1 and 2 means this)
+
+  File(const std::u16string& path, int mode);
+  ~File() override;  // closes the file
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Up to count bytes into buffer; the bytes read, fewer only at the end of the file; 0 when
+  // count is 0 or not positive, at the end, or on failure.
+  std::int32_t read(void* buffer, std::int32_t count) override;
+
+  // count bytes; the bytes written (fewer when the device refuses the rest, e.g. it is full).
+  std::int32_t write(const void* bytes, std::int32_t count) override;
+
+  // Moves the position by count bytes (negative moves back); returns how far it moved, 0 when
+  // the move fails.
+  std::int32_t skip(std::int32_t count) override;
+
+  // The file's size in bytes.
+  std::int32_t size() override;
+
+  // Moves to offset bytes from the start; true on success (false for a negative offset).
+  bool set_position(std::int32_t offset) override;
+
+  // The offset from the start.
+  std::int32_t position() override;
+
+  // Moves to offset from the start and ends the file there; true on success.
+  bool truncate(std::int32_t offset);
+
+  // Pushes what was written through to the device; true on success.
+  bool flush();
+
+ private:
+  bool usable() const;
+
+  fundo::InplaceImpl<FileImpl, 8, 8> impl_;
+};
+
+}  // namespace os

@@ -1,0 +1,79 @@
+#include "base/os/registry.h"
+
+#include "platform/registry_store.h"
+
+#include <optional>
+
+namespace os {
+namespace {
+
+// The store's path of a key path: its root name, "\" and the sub-key after the root name and
+// its separator; nothing when the path names no root (case matters) or no sub-key.
+std::optional<std::u16string> store_key(const std::u16string& key)
+{
+    static const char16_t* const roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
+                                            u"HKEY_USERS", u"HKEY_CURRENT_USER"};
+    for (const char16_t* root : roots) {
+        const std::u16string_view name(root);
+        if (!key.starts_with(name)) continue;
+        if (key.size() <= name.size() + 1) return std::nullopt;
+        return std::u16string(name) + u'\\' + key.substr(name.size() + 1);
+    }
+    return std::nullopt;
+}
+
+// Reads a value, creating the key when it is missing; `key_ok` tells whether the key exists.
+std::optional<platform::RegistryValue> read_creating(const std::u16string& key,
+                                                     const std::u16string& name, bool& key_ok)
+{
+    key_ok = false;
+    const std::optional<std::u16string> path = store_key(key);
+    if (!path) return std::nullopt;
+    return platform::RegistryStore::shared().read_value(*path, name, true, key_ok);
+}
+
+}  // namespace
+
+bool registry_read_string(const std::u16string& key, const std::u16string& name,
+                          std::u16string& text)
+{
+    bool key_ok = false;
+    const std::optional<platform::RegistryValue> value = read_creating(key, name, key_ok);
+    if (!value || value->type != platform::RegistryValue::Type::string) return false;
+    text = value->text.substr(0, value->text.find(u'\0'));
+    return true;
+}
+
+bool registry_read_dword(const std::u16string& key, const std::u16string& name,
+                         std::uint32_t& number)
+{
+    bool key_ok = false;
+    const std::optional<platform::RegistryValue> value = read_creating(key, name, key_ok);
+    if (value && value->type == platform::RegistryValue::Type::dword) number = value->dword;
+    return key_ok;
+}
+
+bool registry_write_string(const std::u16string& key, const std::u16string& name,
+                           const std::u16string& text)
+{
+    const std::optional<std::u16string> path = store_key(key);
+    return path && platform::RegistryStore::shared().write_value(
+                       *path, name, platform::RegistryValue::of_string(text));
+}
+
+bool registry_write_dword(const std::u16string& key, const std::u16string& name,
+                          std::uint32_t number)
+{
+    const std::optional<std::u16string> path = store_key(key);
+    return path && platform::RegistryStore::shared().write_value(
+                       *path, name, platform::RegistryValue::of_dword(number));
+}
+
+std::vector<std::u16string> registry_enum_subkeys(const std::u16string& key)
+{
+    const std::optional<std::u16string> path = store_key(key);
+    if (!path) return {};
+    return platform::RegistryStore::shared().subkeys(*path);
+}
+
+}  // namespace os

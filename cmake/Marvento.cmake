@@ -1,0 +1,67 @@
+# Build settings shared by every target of the project.
+add_library(marvento_options INTERFACE)
+target_compile_options(marvento_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(MARVENTO_WERROR)
+  target_compile_options(marvento_options INTERFACE -Werror)
+endif()
+target_include_directories(marvento_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+if(MARVENTO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(MARVENTO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+if(MARVENTO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# One static library per layer, made of every source file in its folder tree.
+function(marvento_layer name dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE marvento_options ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC marvento_options ${ARGN})
+  endif()
+endfunction()
+
+# Every <name>_test.cpp under tests/<subsystem>/ is one test program; a name ending in
+# _mt_test exercises threads and runs under ThreadSanitizer too.
+function(marvento_tests subsystem)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(stem ${source} NAME_WE)
+    set(target test_${subsystem}_${stem})
+    add_executable(${target} ${source} ${helpers})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target} PRIVATE
+      MARVENTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      MARVENTO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      MARVENTO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    add_test(NAME ${subsystem}.${stem} COMMAND ${target})
+    # Each test program gets a home of its own, so no test reads or writes the user's
+    # registry, documents or runtime folder.
+    set(home ${PROJECT_BINARY_DIR}/test-home/${subsystem}.${stem})
+    file(MAKE_DIRECTORY ${home}/config ${home}/runtime ${home}/Documents)
+    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set_tests_properties(${subsystem}.${stem} PROPERTIES TIMEOUT 300 LABELS ${subsystem}
+      ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;MARVENTO_REGISTRY=${home}/config/registry")
+    if(stem MATCHES "_mt_test$")
+      set_property(TEST ${subsystem}.${stem} APPEND PROPERTY LABELS threads)
+      add_dependencies(threads_tests ${target})
+    endif()
+    add_dependencies(all_tests ${target})
+  endforeach()
+endfunction()

@@ -1,0 +1,42 @@
+// Opens arbitrary bytes as a zip archive with the minizip reader and reads every entry: no
+// entry may deliver more bytes than its size, and a damaged one must leave the reader failed.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "base/zip_names.h"
+#include "base/zip_reader.h"
+#include "fuzz/fuzz_file.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 1u << 20) return 0;
+  ZipReader zip(write_fuzz_input("zip_reader", data, size));
+  std::vector<std::u16string> names = zip.get_file_names();
+  std::vector<char> buffer(4096);
+  int opened = 0;
+  for (const std::u16string& name : names) {
+    std::u16string file_name = zip_extract_name(name);
+    check(file_name.find_first_of(u"/\\") == std::u16string::npos);
+    check(file_name != u"." && file_name != u"..");
+    if (++opened > 32 || !zip.open_file(name)) continue;
+    std::int64_t total = 0;
+    std::int32_t expected = zip.size();
+    std::int32_t got = 0;
+    while ((got = zip.read(buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0) {
+      total += got;
+      check(total <= expected);
+    }
+    check(got == 0 ? total == expected : zip.failed());
+  }
+  return 0;
+}

@@ -1,0 +1,164 @@
+#include "base/os/log.h"
+
+#include "base/fundo/text_o_stream_empty.h"
+#include "base/os/registry.h"
+#include "base/os/text_o_stream_file.h"
+#include "platform/special_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::u16string ostrel = u"HKEY_CURRENT_USER\\Software\\Ostrel";
+
+std::string utf16le(const std::u16string& text)
+{
+    std::string bytes;
+    for (const char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+const std::string bom = "\xFF\xFE";
+
+// A fresh registry and program folder for each test; the log file is
+// "<folder>/<program file name>.txt".
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "log-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("MARVENTO_REGISTRY", (folder_ + "/registry").c_str(), 1);
+        platform::set_app_path_for_tests(std::u16string(folder_.begin(), folder_.end()));
+        const std::u16string full = platform::app_full_name();
+        log_path_ = std::filesystem::path(std::string(full.begin(), full.end()) + ".txt");
+        // Leave the stream of an earlier test behind: start with logging off.
+        set_log(0);
+        os::log();
+    }
+    void TearDown() override
+    {
+        set_log(0);
+        os::log();
+        platform::set_app_path_for_tests(u"");
+        unsetenv("MARVENTO_REGISTRY");
+        std::filesystem::remove_all(folder_);
+    }
+
+    static void set_log(std::uint32_t value)
+    {
+        ASSERT_TRUE(os::registry_write_dword(ostrel, u"Log", value));
+    }
+
+    std::string log_bytes() const
+    {
+        std::ifstream in(log_path_, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::string folder_;
+    std::filesystem::path log_path_;
+};
+
+TEST_F(LogTest, WithoutTheSwitchNothingIsWrittenAndTheKeyIsCreated)
+{
+    std::filesystem::remove(folder_ + "/registry");
+    os::log() << u"nothing " << 5 << u"\n";
+    os::log().flush();
+    EXPECT_FALSE(std::filesystem::exists(log_path_));
+    std::uint32_t value = 77;
+    EXPECT_TRUE(os::registry_read_dword(ostrel, u"Log", value));
+    EXPECT_EQ(value, 77u);  // the key exists, the value does not
+    EXPECT_EQ(os::registry_enum_subkeys(u"HKEY_CURRENT_USER\\Software"),
+              std::vector<std::u16string>{u"Ostrel"});
+}
+
+TEST_F(LogTest, SwitchingOnStartsAFileWithAByteOrderMark)
+{
+    set_log(1);
+    os::log() << u"load start: " << 42 << u" \u20ac\n";
+    os::log().flush();
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"load start: 42 \u20ac\n"));
+}
+
+TEST_F(LogTest, SwitchingOffKeepsTheFileAndOnAgainStartsItAfresh)
+{
+    set_log(1);
+    os::log() << u"first\n";
+    set_log(0);
+    os::log() << u"while off\n";
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"first\n"));
+    set_log(7);  // any non-zero value is on
+    os::log() << u"second\n";
+    os::log().flush();
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"second\n"));
+    set_log(8);  // still on: the same file goes on
+    os::log() << u"third\n";
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"second\nthird\n"));
+}
+
+TEST_F(LogTest, AStreamReplacedByASwitchStaysUsable)
+{
+    set_log(1);
+    fundo::TextOStream& held = os::log();
+    held << u"held\n";
+    set_log(0);
+    EXPECT_NE(&os::log(), &held);
+    held << u"late\n";  // retired: writes nothing, and does not crash
+    held.flush();
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"held\n"));
+}
+
+TEST_F(LogTest, TheSwitchIsReadFromTheFileOnEveryAccess)
+{
+    os::log() << u"off\n";
+    std::filesystem::remove(folder_ + "/registry");
+    std::ofstream(folder_ + "/registry")
+        << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+    os::log() << u"edited on\n";
+    EXPECT_EQ(log_bytes(), bom + utf16le(u"edited on\n"));
+}
+
+TEST_F(LogTest, AFileStreamThatCannotOpenWritesNothing)
+{
+    const std::string missing = folder_ + "/no/such/folder/x.txt";
+    os::TextOStreamFile stream(std::u16string(missing.begin(), missing.end()));
+    stream << u"lost\n";
+    stream.flush();
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    fundo::TextOStreamEmpty empty;
+    empty << u"discarded" << 1.5;
+    empty.flush();
+}
+
+TEST_F(LogTest, AFileStreamWritesUtf16LittleEndian)
+{
+    const std::string path = folder_ + "/stream.txt";
+    {
+        os::TextOStreamFile stream(std::u16string(path.begin(), path.end()));
+        stream << u"A\u00e9\U0001F600" << 12;
+        stream.flush();
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), bom + utf16le(u"A\u00e9\U0001F600" u"12"));
+    // A second stream on the same path empties the file.
+    { os::TextOStreamFile again(std::u16string(path.begin(), path.end())); }
+    EXPECT_EQ(std::filesystem::file_size(path), 2u);
+}
+
+}  // namespace

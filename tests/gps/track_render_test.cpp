@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gps/level_record.h"
+#include "gps/stored_coordinates.h"
+#include "gps/track.h"
+#include "gps/track_point_record.h"
+#include "gps/track_reader.h"
+#include "track_test_support.h"
+
+namespace {
+
+using gps::Track;
+using track_test::fix;
+using track_test::Folder;
+using track_test::moved;
+
+struct Delivered {
+    Track::Location location;
+    bool continues;
+};
+
+class Collector : public Track::LineProcessor {
+public:
+    void process(const Track::Location& location, bool continues) override
+    {
+        points.push_back({location, continues});
+    }
+
+    std::vector<std::int32_t> indices() const
+    {
+        std::vector<std::int32_t> result;
+        for (const Delivered& d : points) {
+            result.push_back(d.location.index);
+        }
+        return result;
+    }
+    // Number of lines: a line ends at each point that does not continue.
+    int lines() const
+    {
+        int count = 0;
+        for (const Delivered& d : points) {
+            count += d.continues ? 0 : 1;
+        }
+        return count;
+    }
+
+    std::vector<Delivered> points;
+};
+
+class TrackRenderTest : public ::testing::Test {
+protected:
+    std::u16string base() const { return folder_.wide("track"); }
+
+    // Level-0 indices of a level's records.
+    static std::vector<std::int32_t> level_indices(const Track& track, int level)
+    {
+        std::vector<std::int32_t> result;
+        for (std::int32_t r = 0; r < track.get_count(level); ++r) {
+            LevelRecord record;
+            EXPECT_TRUE(track.read_level_record(level, r, record));
+            result.push_back(record.index);
+        }
+        return result;
+    }
+
+    // A straight line eastwards: count points step metres apart.
+    static void append_line(Track& track, gps::Point from, int count, double step)
+    {
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(track.append(from, false));
+            from = moved(from, step, 0);
+        }
+    }
+
+    Folder folder_;
+};
+
+TEST_F(TrackRenderTest, NothingWithoutTwoPointsAProcessorOrAQuota)
+{
+    Track track(base());
+    Collector collector;
+    const Track::Viewport everywhere(fix(7, 46), 1e6, 0);
+    EXPECT_EQ(track.render(everywhere, 500, &collector), 0);
+    ASSERT_TRUE(track.append(fix(7, 46), false));
+    EXPECT_EQ(track.render(everywhere, 500, &collector), 0);
+    ASSERT_TRUE(track.append(fix(7.001, 46), false));
+    EXPECT_EQ(track.render(everywhere, 0, &collector), 0);
+    EXPECT_EQ(track.render(everywhere, 500, nullptr), 0);
+    EXPECT_TRUE(collector.points.empty());
+    EXPECT_EQ(track.render(everywhere, 500, &collector), 2);
+}
+
+TEST_F(TrackRenderTest, ShortTrackInsideTheAreaDeliversLevelOneAndTheNewestPoint)
+{
+    Track track(base());
+    append_line(track, fix(7, 46), 42, 0.6);
+    const std::vector<std::int32_t> level1 = level_indices(track, 1);
+    ASSERT_NE(level1.back(), 41);  // the newest point is not in level 1
+
+    Collector collector;
+    const std::int32_t delivered = track.render(Track::Viewport(fix(7, 46), 10000, 0), 500, &collector);
+    std::vector<std::int32_t> expected = level1;
+    expected.push_back(41);
+    EXPECT_EQ(delivered, static_cast<std::int32_t>(expected.size()));
+    EXPECT_EQ(collector.indices(), expected);
+    EXPECT_EQ(collector.lines(), 1);
+    EXPECT_FALSE(collector.points.back().continues);
+
+    Track::Location newest;
+    ASSERT_TRUE(track.get_location(41, newest));
+    EXPECT_EQ(collector.points.back().location, newest);
+}
+
+TEST_F(TrackRenderTest, TrackThatLeavesTheAreaAndComesBackMakesTwoLines)
+{
+    Track track(base());
+    const gps::Point start = fix(7, 46);
+    gps::Point point = start;
+    for (int i = 0; i < 300; ++i) {  // 3 km east
+        ASSERT_TRUE(track.append(point, false));
+        point = moved(point, 10, 0);
+    }
+    point = moved(point, 0, 30);
+    for (int i = 0; i < 300; ++i) {  // and back, 30 m further north
+        ASSERT_TRUE(track.append(point, false));
+        point = moved(point, -10, 0);
+    }
+    Collector collector;
+    const double radius = 150;
+    ASSERT_GT(track.render(Track::Viewport(start, radius, 0), 2000, &collector), 0);
+    EXPECT_EQ(collector.lines(), 2);
+
+    // The first line runs from the start out, the second comes back to it.
+    std::size_t gap = 0;
+    while (gap < collector.points.size() && collector.points[gap].continues) {
+        ++gap;
+    }
+    ASSERT_LT(gap + 1, collector.points.size());
+    EXPECT_EQ(collector.points.front().location.index, 0);
+    EXPECT_LT(collector.points[gap].location.index, 300);
+    EXPECT_GE(collector.points[gap + 1].location.index, 300);
+    EXPECT_EQ(collector.points.back().location.index, 599);
+
+    // Every delivered point lies near the area.
+    for (const Delivered& d : collector.points) {
+        gps::Point here;
+        ASSERT_TRUE(track.get_point(d.location.index, here));
+        EXPECT_LT(std::fabs(here.longitude - start.longitude) * 111319.49 * std::cos(46 * 0.0174533),
+                  radius + 2 * 16.0 + 10.0);
+    }
+}
+
+TEST_F(TrackRenderTest, AreaFarFromTheTrackDeliversNothing)
+{
+    Track track(base());
+    append_line(track, fix(7, 46), 200, 5);
+    Collector collector;
+    EXPECT_EQ(track.render(Track::Viewport(fix(8, 47), 1000, 0), 500, &collector), 0);
+    EXPECT_TRUE(collector.points.empty());
+}
+
+// A line of 1201 points 4.2 m apart: level 3 holds every fourth point (301 records), level 4
+// every sixteenth (76), level 5 about every 61st.
+class QuotaTest : public TrackRenderTest {
+protected:
+    void SetUp() override
+    {
+        track_ = std::make_unique<Track>(base());
+        append_line(*track_, fix(7, 46), 1201, 4.2);
+        ASSERT_EQ(track_->get_count(3), 301);
+        ASSERT_EQ(track_->get_count(4), 76);
+    }
+
+    std::vector<std::int32_t> render(std::int32_t quota, double resolution = 0)
+    {
+        Collector collector;
+        const std::int32_t n =
+            track_->render(Track::Viewport(fix(7.03, 46), 100000, resolution), quota, &collector);
+        EXPECT_EQ(n, static_cast<std::int32_t>(collector.points.size()));
+        EXPECT_EQ(collector.lines(), 1);
+        return collector.indices();
+    }
+
+    std::vector<std::int32_t> with_newest(std::vector<std::int32_t> indices)
+    {
+        if (indices.back() != 1200) {
+            indices.push_back(1200);
+        }
+        return indices;
+    }
+
+    std::unique_ptr<Track> track_;
+};
+
+TEST_F(QuotaTest, LevelWithinTheQuotaIsDeliveredWithoutGoingFiner)
+{
+    // Level 3 gives 300 visible segments: more than half of 500, so no finer level is read.
+    EXPECT_EQ(render(500), with_newest(level_indices(*track_, 3)));
+}
+
+TEST_F(QuotaTest, LevelOverTheQuotaFallsBackToTheCoarserSelection)
+{
+    // Level 5 (about 19 segments) may be refined; level 4's 75 exceed 60.
+    EXPECT_EQ(render(60), with_newest(level_indices(*track_, 5)));
+    // With 100, level 4 fits but is not refined further (75 is more than 50).
+    EXPECT_EQ(render(100), with_newest(level_indices(*track_, 4)));
+}
+
+TEST_F(QuotaTest, ResolutionLimitsTheFinestLevel)
+{
+    // 20 m per pixel: levels finer than 16 m add nothing.
+    EXPECT_EQ(render(100000, 20), with_newest(level_indices(*track_, 3)));
+    EXPECT_EQ(render(100000), with_newest(level_indices(*track_, 2)));
+}
+
+TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
+{
+    {
+        Track track(base());
+        append_line(track, fix(7, 46), 50, 3);
+    }
+    const std::string level6 = folder_.read("track.6");
+    const std::string level2 = folder_.read("track.2");
+    folder_.write("track.6", "");
+    Collector collector;
+    {
+        Track track(base());
+        EXPECT_EQ(track.render(Track::Viewport(fix(7, 46), 1e5, 0), 500, &collector), 0);
+    }
+    folder_.write("track.6", level6);
+    folder_.write("track.2", level2 + level2 + level2 + level2);
+    {
+        Track track(base());
+        ASSERT_GT(track.get_count(2), track.get_count(0));
+        EXPECT_EQ(track.render(Track::Viewport(fix(7, 46), 1e5, 0), 500, &collector), 0);
+    }
+    folder_.write("track.2", level2);
+    Track track(base());
+    EXPECT_GT(track.render(Track::Viewport(fix(7, 46), 1e5, 0), 500, &collector), 0);
+}
+
+TEST_F(TrackRenderTest, AcrossTheDateLine)
+{
+    Track track(base());
+    gps::Point point = fix(179.99, -16.5);
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(track.append(point, false));
+        point = moved(point, 10, 0);
+        if (point.longitude >= 180.0) {
+            point.longitude -= 360.0;
+        }
+    }
+    Collector collector;
+    const std::int32_t n = track.render(Track::Viewport(fix(-180.0, -16.5), 500, 0), 2000, &collector);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(collector.lines(), 1);
+    bool east = false;
+    bool west = false;
+    for (const Delivered& d : collector.points) {
+        east = east || d.location.longitude > 0;
+        west = west || d.location.longitude < 0;
+    }
+    EXPECT_TRUE(east);
+    EXPECT_TRUE(west);
+}
+
+TEST_F(TrackRenderTest, WithoutAreaEverySegmentIsKept)
+{
+    Track track(base());
+    append_line(track, fix(7, 46), 100, 20);
+    Track::Viewport viewport(fix(100, 10), 10, 0);
+    viewport.area = false;
+    Collector collector;
+    EXPECT_GT(track.render(viewport, 2000, &collector), 0);
+    EXPECT_EQ(collector.indices().front(), 0);
+    EXPECT_EQ(collector.indices().back(), 99);
+}
+
+TEST_F(TrackRenderTest, TrackReaderReadsEveryPointInBlocks)
+{
+    Track track(base());
+    gps::Point point = fix(7, 46, 1000);
+    for (int i = 0; i < 2500; ++i) {
+        point = moved(point, 1.0 + (i % 7), 0.5);
+        point.altitude += 0.25;
+        point.speed = i % 13;
+        ASSERT_TRUE(track.append(point, false));
+    }
+    gps::TrackReader reader(track, 1024);
+    gps::Point read;
+    for (std::int32_t i = 0; i < 2500; ++i) {
+        ASSERT_TRUE(reader.read_point(i, read));
+        gps::Point direct;
+        ASSERT_TRUE(track.get_point(i, direct));
+        ASSERT_EQ(TrackPointRecord::from_point(read), TrackPointRecord::from_point(direct));
+    }
+    // Backwards and at random work too, only slower.
+    ASSERT_TRUE(reader.read_point(3, read));
+    EXPECT_NEAR(read.speed, 3, 1e-9);
+    gps::Point untouched = fix(1, 1, 1);
+    EXPECT_FALSE(reader.read_point(2500, untouched));
+    EXPECT_FALSE(reader.read_point(-1, untouched));
+    EXPECT_EQ(untouched.longitude, 1);
+
+    // The stream side: whole records through read and skip.
+    ASSERT_TRUE(reader.read_point(10, read));
+    EXPECT_EQ(reader.skip(32 * 5000), 32 * (1024 - 8));  // the block starts at point 3
+    std::uint8_t byte = 0;
+    EXPECT_EQ(reader.read(&byte, 1), 0);
+}
+
+// Files a crash, a bad card or a hostile archive could leave: nothing may crash, hang or read
+// outside the files; check_levels refuses them and the rebuild repairs them.
+TEST_F(TrackRenderTest, HostileLevelFilesNeverCrashAReader)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        const int points = static_cast<int>(random() % 300);
+        std::string level0;
+        gps::Point point = fix(7, 46);
+        for (int i = 0; i < points; ++i) {
+            std::uint8_t bytes[32];
+            TrackPointRecord::from_point(point).encode(bytes);
+            level0.append(reinterpret_cast<char*>(bytes), 32);
+            point = moved(point, static_cast<double>(random() % 400), static_cast<double>(random() % 400) - 200);
+        }
+        if (round % 5 == 0) {
+            level0 += std::string(random() % 31, '\x7f');  // torn
+        }
+        folder_.write("track.0", level0);
+        for (int n = 1; n < Track::kLevels; ++n) {
+            std::string level;
+            const int records = static_cast<int>(random() % (round % 3 == 0 ? 600 : 40));
+            for (int r = 0; r < records; ++r) {
+                LevelRecord record;
+                switch (random() % 4) {
+                case 0:  // random bytes
+                    record = LevelRecord{static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random()),
+                                         static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
+                    break;
+                case 1:  // huge or negative indices
+                    record = LevelRecord{0, 0, (random() % 2) ? INT32_MAX : INT32_MIN,
+                                         (random() % 2) ? INT32_MAX - 1 : -1};
+                    break;
+                default:  // plausible, but not necessarily in order
+                    record = LevelRecord{gps::longitude_to_stored(7.0 + (random() % 100) * 1e-4),
+                                         gps::latitude_to_stored(46.0 + (random() % 100) * 1e-4),
+                                         static_cast<std::int32_t>(random() % (points + 2)),
+                                         static_cast<std::int32_t>(random() % (records + 2))};
+                    break;
+                }
+                std::uint8_t bytes[16];
+                record.encode(bytes);
+                level.append(reinterpret_cast<char*>(bytes), 16);
+            }
+            folder_.write("track." + std::to_string(n), level);
+        }
+
+        Track track(base());
+        Collector collector;
+        for (std::int32_t quota : {1, 7, 500, 2000}) {
+            const std::int32_t n = track.render(Track::Viewport(fix(7.01, 46.01), 3000, 0), quota, &collector);
+            EXPECT_GE(n, 0);
+        }
+        for (const Delivered& d : collector.points) {
+            ASSERT_GE(d.location.index, 0);
+            ASSERT_LT(d.location.index, track.get_count(0));
+        }
+        gps::Point centre;
+        double radius = 0;
+        track.dimension(0, track.get_count(0), 50, centre, radius);
+        track.dimension(points / 3, points, 2000, centre, radius);
+        if (!track.check_levels()) {
+            ASSERT_TRUE(track.rebuild_levels());
+            ASSERT_TRUE(track.check_levels());
+        }
+        ASSERT_TRUE(track.append(point, false));
+        EXPECT_TRUE(track.check_levels());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,664 @@
+#include "gps/track.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "gps/geodesy.h"
+#include "gps/level_record.h"
+#include "gps/little_endian.h"
+#include "gps/stored_coordinates.h"
+#include "gps/track_point_record.h"
+#include "track_test_support.h"
+
+namespace {
+
+using gps::Track;
+using track_test::fix;
+using track_test::Folder;
+using track_test::moved;
+
+std::string from_hex(const std::string& hex)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+gps::Point golden_point()
+{
+    gps::Point point = fix(11.5, 47.25, 1234.5);
+    point.speed = 5.5;
+    point.satellites = 9;
+    point.course = std::numbers::pi;
+    point.hdop = 1.25;
+    DateTime::Calendar calendar;
+    calendar.year = 2007;
+    calendar.month = 2;
+    calendar.day = 12;
+    calendar.hour = 9;
+    calendar.minute = 30;
+    calendar.second = 5;
+    point.time = DateTime::from_calendar(calendar);
+    return point;
+}
+
+const char* const kGoldenRecord =
+    "d8822d08999999213ae201002602000900d4e83b027d0000884ec701804cce60";
+const char* const kGoldenLevelRecord = "d8822d08999999210000000000000000";
+
+TEST(TrackPointRecord, GoldenBytes)
+{
+    std::uint8_t bytes[32];
+    TrackPointRecord::from_point(golden_point()).encode(bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 32), from_hex(kGoldenRecord));
+    const TrackPointRecord record = TrackPointRecord::from_point(golden_point());
+    EXPECT_EQ(record.course, 37480660);
+    EXPECT_EQ(TrackPointRecord::decode(bytes), record);
+}
+
+TEST(TrackPointRecord, ReadsBack)
+{
+    std::uint8_t bytes[32];
+    TrackPointRecord::from_point(golden_point()).encode(bytes);
+    const gps::Point point = TrackPointRecord::decode(bytes).to_point();
+    const gps::Point original = golden_point();
+    EXPECT_NEAR(point.longitude, original.longitude, gps::kDegreesPerStoredUnit);
+    EXPECT_NEAR(point.latitude, original.latitude, gps::kDegreesPerStoredUnit);
+    EXPECT_NEAR(point.altitude, 1234.5, 0.01);
+    EXPECT_NEAR(point.speed, 5.5, 0.01);
+    EXPECT_EQ(point.satellites, 9);
+    EXPECT_NEAR(point.course, std::numbers::pi, 1e-7);
+    EXPECT_NEAR(point.hdop, 1.25, 0.01);
+    EXPECT_TRUE(point.time.equals(original.time));
+}
+
+TEST(LevelRecord, GoldenBytesAndBack)
+{
+    const LevelRecord record{137200344, 563714457, 0x01020304, -2};
+    std::uint8_t bytes[16];
+    record.encode(bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 16),
+              from_hex("d8822d089999992104030201feffffff"));
+    EXPECT_EQ(LevelRecord::decode(bytes), record);
+}
+
+TEST(StoredCoordinates, ConversionsSaturateAndWrap)
+{
+    struct Case {
+        double value;
+        std::int32_t expected;
+    };
+    const Case longitudes[] = {
+        {-180.0, INT32_MIN},  {180.0, INT32_MIN},          {0.0, 0},
+        {11.5, 137200344},    {190.0, -2028179000},        {-190.0, 2028179000},
+        {540.0, INT32_MIN},   {179.99999999999997, INT32_MAX}, {std::nan(""), 0},
+        {-11.5, -137200344},
+    };
+    for (const Case& c : longitudes) {
+        EXPECT_EQ(gps::longitude_to_stored(c.value), c.expected) << c.value;
+    }
+    EXPECT_EQ(gps::latitude_to_stored(90.0), 1073741824);
+    EXPECT_EQ(gps::latitude_to_stored(-90.0), -1073741824);
+    EXPECT_EQ(gps::latitude_to_stored(1e9), INT32_MAX);
+    EXPECT_EQ(gps::latitude_to_stored(-1e9), INT32_MIN);
+
+    EXPECT_EQ(gps::to_stored_field(1e12, 100, 4), INT32_MAX);
+    EXPECT_EQ(gps::to_stored_field(-1e12, 100, 4), INT32_MIN);
+    EXPECT_EQ(gps::to_stored_field(1e6, 100, 3), (1 << 23) - 1);
+    EXPECT_EQ(gps::to_stored_field(-1e6, 100, 3), -(1 << 23));
+    EXPECT_EQ(gps::to_stored_field(-1.239, 100, 3), -123);
+    EXPECT_EQ(gps::to_stored_field(std::nan(""), 100, 3), 0);
+    EXPECT_EQ(gps::to_stored_field(INFINITY, 100, 2), 32767);
+
+    // A saturated field reads back as the field's extreme, not as a wrapped value.
+    gps::Point wild = fix(10, 10, -1e9);
+    wild.speed = 1e6;
+    wild.hdop = 1e9;
+    std::uint8_t bytes[32];
+    TrackPointRecord::from_point(wild).encode(bytes);
+    const gps::Point back = TrackPointRecord::decode(bytes).to_point();
+    EXPECT_NEAR(back.altitude, INT32_MIN * 0.01, 1e-6);
+    EXPECT_NEAR(back.speed, ((1 << 23) - 1) * 0.01, 1e-6);
+    EXPECT_NEAR(back.hdop, ((1 << 23) - 1) * 0.01, 1e-6);
+}
+
+class TrackTest : public ::testing::Test {
+protected:
+    std::u16string base() const { return folder_.wide("track"); }
+    std::string level_name(int n) const { return "track." + std::to_string(n); }
+
+    // The counts of all ten levels.
+    static std::vector<std::int32_t> counts(const Track& track)
+    {
+        std::vector<std::int32_t> result;
+        for (int n = 0; n < Track::kLevels; ++n) {
+            result.push_back(track.get_count(n));
+        }
+        return result;
+    }
+
+    Folder folder_;
+};
+
+TEST_F(TrackTest, NewTrackMakesTenEmptyFiles)
+{
+    Track track(base());
+    EXPECT_TRUE(track.is_open());
+    for (int n = 0; n < Track::kLevels; ++n) {
+        EXPECT_TRUE(std::filesystem::exists(folder_.file(level_name(n)))) << n;
+        EXPECT_EQ(track.get_count(n), 0);
+    }
+    EXPECT_EQ(track.get_size(), 0);
+    EXPECT_EQ(Track::level_path(u"a/b", 7), u"a/b.7");
+}
+
+TEST_F(TrackTest, ThresholdsAndBufferSizes)
+{
+    Track track(base());
+    const double thresholds[] = {0, 1, 4, 16, 64, 256, 1024, 4096, 16384, 65536};
+    const std::int32_t buffers[] = {32768, 8192, 4096, 2048, 1024, 512, 256, 128, 64, 32};
+    for (int n = 0; n < Track::kLevels; ++n) {
+        EXPECT_EQ(track.threshold(n), thresholds[n]);
+        EXPECT_EQ(Track::level_buffer_size(n), buffers[n]);
+    }
+}
+
+TEST_F(TrackTest, FirstPointGoesToEveryLevelWithGoldenBytes)
+{
+    {
+        Track track(base());
+        ASSERT_TRUE(track.append(golden_point(), false));
+        EXPECT_EQ(counts(track), std::vector<std::int32_t>(10, 1));
+        LevelRecord record;
+        ASSERT_TRUE(track.read_level_record(1, 0, record));
+        EXPECT_EQ(record, (LevelRecord{137200344, 563714457, 0, 0}));
+        ASSERT_TRUE(track.read_level_record(9, 0, record));
+        EXPECT_EQ(record, (LevelRecord{137200344, 563714457, 0, 0}));
+        EXPECT_EQ(track.get_size(), 32 + 9 * 16);
+    }
+    EXPECT_EQ(folder_.read("track.0"), from_hex(kGoldenRecord));
+    for (int n = 1; n < Track::kLevels; ++n) {
+        EXPECT_EQ(folder_.read(level_name(n)), from_hex(kGoldenLevelRecord)) << n;
+    }
+}
+
+TEST_F(TrackTest, LevelMembershipFollowsTheDistance)
+{
+    Track track(base());
+    const gps::Point start = fix(7.0, 46.0, 1500.0);
+    ASSERT_TRUE(track.append(start, false));
+    const gps::Point second = moved(start, 2.5, 0.0);
+    ASSERT_TRUE(track.append(second, false));
+    EXPECT_EQ(counts(track), (std::vector<std::int32_t>{2, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    ASSERT_TRUE(track.append(moved(second, 0.5, 0.0), false));
+    EXPECT_EQ(counts(track), (std::vector<std::int32_t>{3, 2, 1, 1, 1, 1, 1, 1, 1, 1}));
+    // Altitude counts: 5 m straight up is past the 4 m of level 2.
+    ASSERT_TRUE(track.append(moved(second, 0.0, 0.0), false));
+    gps::Point up = second;
+    up.altitude += 5.0;
+    ASSERT_TRUE(track.append(up, false));
+    EXPECT_EQ(counts(track), (std::vector<std::int32_t>{5, 3, 2, 1, 1, 1, 1, 1, 1, 1}));
+
+    LevelRecord record;
+    ASSERT_TRUE(track.read_level_record(2, 1, record));
+    EXPECT_EQ(record.index, 4);
+    EXPECT_EQ(record.finer, 2);  // the level-1 record written just before
+    ASSERT_TRUE(track.read_level_record(1, 2, record));
+    EXPECT_EQ(record.index, 4);
+    EXPECT_EQ(record.finer, 4);
+}
+
+TEST_F(TrackTest, LevelsKeepPointsAtTheirThresholdsAlongALine)
+{
+    Track track(base());
+    gps::Point point = fix(-3.0, 40.0);
+    const int steps = 3000;  // 3 m apart: 9 km
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_TRUE(track.append(point, false));
+        point = moved(point, 3.0, 0.0);
+    }
+    ASSERT_EQ(track.get_count(0), steps);
+    for (int n = 1; n < Track::kLevels; ++n) {
+        gps::Point previous;
+        std::int32_t previous_index = -1;
+        for (std::int32_t r = 0; r < track.get_count(n); ++r) {
+            LevelRecord record;
+            ASSERT_TRUE(track.read_level_record(n, r, record));
+            gps::Point here;
+            ASSERT_TRUE(track.get_point(record.index, here));
+            EXPECT_EQ(record.longitude, gps::longitude_to_stored(here.longitude));
+            EXPECT_GT(record.index, previous_index);
+            if (r > 0) {
+                const double d = gps::distance(previous, here, true);
+                EXPECT_GE(d, track.threshold(n)) << n << " " << r;
+                // The finer level's point before it was still too close.
+                const std::int32_t finer_before = record.finer - 1;
+                std::int32_t before_index = finer_before;
+                if (n > 1) {
+                    LevelRecord finer;
+                    ASSERT_TRUE(track.read_level_record(n - 1, finer_before, finer));
+                    before_index = finer.index;
+                }
+                if (before_index > previous_index) {
+                    gps::Point before;
+                    ASSERT_TRUE(track.get_point(before_index, before));
+                    EXPECT_LT(gps::distance(previous, before, true), track.threshold(n));
+                }
+            }
+            previous = here;
+            previous_index = record.index;
+        }
+    }
+    EXPECT_TRUE(track.check_levels());
+}
+
+TEST_F(TrackTest, ForcedAppendReachesEveryLevel)
+{
+    Track track(base());
+    const gps::Point start = fix(7.0, 46.0);
+    ASSERT_TRUE(track.append(start, false));
+    ASSERT_TRUE(track.append(moved(start, 0.1, 0), false));
+    ASSERT_TRUE(track.append(moved(start, 0.2, 0), true));
+    EXPECT_EQ(counts(track), (std::vector<std::int32_t>{3, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+    for (int n = 1; n < Track::kLevels; ++n) {
+        LevelRecord record;
+        ASSERT_TRUE(track.read_level_record(n, 1, record));
+        EXPECT_EQ(record.index, 2);
+        EXPECT_EQ(record.finer, n == 1 ? 2 : 1);
+    }
+    EXPECT_TRUE(track.needs_level_record(start, 5, true));
+    EXPECT_FALSE(track.needs_level_record(moved(start, 0.2, 0), 1, false));
+    EXPECT_TRUE(track.needs_level_record(moved(start, 0.2, 0), 0, false));
+}
+
+TEST_F(TrackTest, PointAccessChecksTheIndex)
+{
+    Track track(base());
+    ASSERT_TRUE(track.append(golden_point(), false));
+    ASSERT_TRUE(track.append(moved(golden_point(), 10, 10), false));
+
+    gps::Point untouched = fix(1, 2, 3);
+    for (std::int32_t index : {2, -1, 1 << 26, INT32_MAX, INT32_MIN}) {
+        EXPECT_FALSE(track.get_point(index, untouched)) << index;
+        EXPECT_EQ(untouched.longitude, 1);
+        Track::Location location;
+        EXPECT_FALSE(track.get_location(index, location));
+        EXPECT_EQ(track.get_altitude(index), 0.0);
+        EXPECT_TRUE(track.point_at(index).is_empty());
+    }
+    LevelRecord record;
+    EXPECT_FALSE(track.read_level_record(1, 2, record));
+    EXPECT_FALSE(track.read_level_record(0, 0, record));
+    EXPECT_FALSE(track.read_level_record(10, 0, record));
+    EXPECT_EQ(track.get_count(10), 0);
+    EXPECT_EQ(track.get_count(-1), 0);
+
+    Track::Location location;
+    ASSERT_TRUE(track.get_location(0, location));
+    EXPECT_EQ(location, (Track::Location{137200344, 563714457, 0}));
+    double lon = 0;
+    double lat = 0;
+    ASSERT_TRUE(track.get_lat_lon(0, lon, lat));
+    EXPECT_NEAR(lon, 11.5, 1e-7);
+    EXPECT_NEAR(lat, 47.25, 1e-7);
+    EXPECT_NEAR(track.get_altitude(0), 1234.5, 1e-9);
+    EXPECT_NEAR(track.get_speed(0), 5.5, 1e-9);
+}
+
+// Reads the ten files as they are on disk and checks that they agree with each other: whole
+// records, every reference inside the files, in track order, the finer chain intact.
+void expect_consistent_on_disk(const Folder& folder)
+{
+    std::vector<std::string> files;
+    for (int n = 0; n < Track::kLevels; ++n) {
+        files.push_back(folder.read("track." + std::to_string(n)));
+    }
+    ASSERT_EQ(files[0].size() % 32, 0u);
+    const std::int64_t points = files[0].size() / 32;
+    for (int n = 1; n < Track::kLevels; ++n) {
+        ASSERT_EQ(files[n].size() % 16, 0u) << n;
+        const std::int64_t finer_count = n == 1 ? points : files[n - 1].size() / 16;
+        std::int64_t previous = -1;
+        for (std::size_t at = 0; at < files[n].size(); at += 16) {
+            const LevelRecord record =
+                LevelRecord::decode(reinterpret_cast<const std::uint8_t*>(files[n].data() + at));
+            ASSERT_LT(record.index, points) << n;
+            ASSERT_GT(record.index, previous) << n;
+            ASSERT_LT(record.finer, finer_count) << n;
+            const auto* point = reinterpret_cast<const std::uint8_t*>(files[0].data() + record.index * 32);
+            ASSERT_EQ(gps::get_little_endian(point, 4), record.longitude);
+            if (n > 1) {
+                const LevelRecord finer = LevelRecord::decode(
+                    reinterpret_cast<const std::uint8_t*>(files[n - 1].data() + record.finer * 16));
+                ASSERT_EQ(finer.index, record.index) << n;
+            } else {
+                ASSERT_EQ(record.finer, record.index);
+            }
+            previous = record.index;
+        }
+    }
+}
+
+TEST_F(TrackTest, FilesOnDiskAgreeAfterEveryFlush)
+{
+    Track track(base());
+    gps::Point point = fix(10.0, 45.0, 1000.0);
+    std::uint64_t seed = 42;
+    std::uintmax_t last_size = 0;
+    int flushes = 0;
+    for (int i = 0; i < 6000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double heading = static_cast<double>(seed >> 40) / (1 << 24) * 2 * std::numbers::pi;
+        const double step = static_cast<double>((seed >> 20) & 0xFFFF) / 0xFFFF * 40.0;
+        point = moved(point, step * std::sin(heading), step * std::cos(heading));
+        ASSERT_TRUE(track.append(point, i % 777 == 0));
+        // Every flush writes level 0's buffer too, so its file grows at each one.
+        if (folder_.size("track.0") != last_size) {
+            last_size = folder_.size("track.0");
+            ++flushes;
+            expect_consistent_on_disk(folder_);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    EXPECT_GE(flushes, 5);
+    ASSERT_TRUE(track.flush());
+    expect_consistent_on_disk(folder_);
+    EXPECT_TRUE(track.check_levels());
+}
+
+TEST_F(TrackTest, ReopenKeepsThePointsAndCutsATornRecord)
+{
+    {
+        Track track(base());
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(track.append(moved(golden_point(), 10.0 * i, 0), false));
+        }
+    }
+    {
+        std::ofstream(folder_.file("track.0"), std::ios::binary | std::ios::app) << "torn!";
+        std::ofstream(folder_.file("track.2"), std::ios::binary | std::ios::app) << "half";
+    }
+    ASSERT_EQ(folder_.size("track.0"), 101u);
+    Track track(base());
+    EXPECT_EQ(track.get_count(0), 3);
+    EXPECT_EQ(folder_.size("track.0"), 96u);
+    EXPECT_EQ(folder_.size("track.2"), 3u * 16u);
+    EXPECT_TRUE(track.check_levels());
+    ASSERT_TRUE(track.append(moved(golden_point(), 30.0, 0), false));
+    EXPECT_EQ(track.get_count(0), 4);
+    gps::Point last;
+    ASSERT_TRUE(track.get_point(3, last));
+    EXPECT_NEAR(gps::distance(last, moved(golden_point(), 30.0, 0), true), 0.0, 0.02);
+}
+
+TEST_F(TrackTest, ClearEmptiesEveryLevel)
+{
+    Track track(base());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(track.append(moved(golden_point(), 5.0 * i, 0), false));
+    }
+    ASSERT_TRUE(track.clear());
+    EXPECT_EQ(counts(track), std::vector<std::int32_t>(10, 0));
+    ASSERT_TRUE(track.append(golden_point(), false));
+    EXPECT_EQ(counts(track), std::vector<std::int32_t>(10, 1));
+    ASSERT_TRUE(track.flush());
+    EXPECT_EQ(folder_.read("track.0"), from_hex(kGoldenRecord));
+}
+
+TEST_F(TrackTest, FullVolumeRefusesTheAppend)
+{
+    Track track(base());
+    double free_bytes = 175;
+    std::u16string asked;
+    track.set_free_space_probe([&](const std::u16string& folder) {
+        asked = folder;
+        return free_bytes;
+    });
+    EXPECT_FALSE(track.append(golden_point(), false));
+    EXPECT_EQ(track.get_size(), 0);
+    EXPECT_EQ(asked, folder_.wide(""));  // the track's own folder, with its separator
+
+    free_bytes = 176;
+    ASSERT_TRUE(track.append(golden_point(), false));
+
+    // The bytes waiting in the buffers count: they are about to be written too.
+    free_bytes = 1e9;
+    track.set_free_space_probe([&](const std::u16string&) { return free_bytes; });
+    for (int i = 1; i < 20; ++i) {
+        ASSERT_TRUE(track.append(moved(golden_point(), 3.0 * i, 0), false));
+    }
+    const double buffered = static_cast<double>(track.get_size());
+    free_bytes = 176 + buffered - 1;
+    track.set_free_space_probe([&](const std::u16string&) { return free_bytes; });
+    EXPECT_FALSE(track.append(moved(golden_point(), 100, 0), false));
+    EXPECT_EQ(track.get_count(0), 20);
+    free_bytes = 176 + buffered;
+    track.set_free_space_probe([&](const std::u16string&) { return free_bytes; });
+    EXPECT_TRUE(track.append(moved(golden_point(), 100, 0), false));
+}
+
+TEST_F(TrackTest, TheRealVolumeIsMeasuredOnTheTracksFolder)
+{
+    Track track(base());
+    ASSERT_TRUE(track.append(golden_point(), false));  // a real volume with room
+    EXPECT_EQ(track.get_count(0), 1);
+}
+
+TEST_F(TrackTest, FlushFailureIsReportedAndRetried)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    Track track(base());
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(track.append(moved(golden_point(), 3.0 * i, 0), false));
+    }
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    EXPECT_FALSE(track.flush());
+    EXPECT_FALSE(track.flush());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(track.flush());
+    EXPECT_EQ(folder_.size("track.0"), 320u);
+    expect_consistent_on_disk(folder_);
+}
+
+TEST_F(TrackTest, CheckLevelsFindsLevelsThatFellBehind)
+{
+    {
+        Track track(base());
+        gps::Point point = fix(8.0, 46.0);
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(track.append(point, false));
+            point = moved(point, 1.5, 0);
+        }
+        EXPECT_TRUE(track.check_levels());
+    }
+    // Level 0 grew by 100 m that no other level saw (a crash before the levels were flushed).
+    {
+        gps::Point last = TrackPointRecord::decode(reinterpret_cast<const std::uint8_t*>(
+                                                       folder_.read("track.0").data() + 199 * 32))
+                              .to_point();
+        std::ofstream out(folder_.file("track.0"), std::ios::binary | std::ios::app);
+        for (int i = 1; i <= 50; ++i) {
+            std::uint8_t bytes[32];
+            TrackPointRecord::from_point(moved(last, 2.0 * i, 0)).encode(bytes);
+            out.write(reinterpret_cast<char*>(bytes), 32);
+        }
+    }
+    Track track(base());
+    EXPECT_EQ(track.get_count(0), 250);
+    EXPECT_FALSE(track.check_levels());
+    ASSERT_TRUE(track.rebuild_levels());
+    EXPECT_TRUE(track.check_levels());
+    expect_consistent_on_disk(folder_);
+}
+
+TEST_F(TrackTest, CheckLevelsRefusesDamagedLevels)
+{
+    const auto build = [&] {
+        std::filesystem::remove_all(folder_.file("x"));
+        for (int n = 0; n < Track::kLevels; ++n) {
+            std::filesystem::remove(folder_.file(level_name(n)));
+        }
+        Track track(base());
+        gps::Point point = fix(8.0, 46.0);
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(track.append(point, false));
+            point = moved(point, 7, 0);
+        }
+    };
+    const auto check = [&] {
+        Track track(base());
+        return track.check_levels();
+    };
+    build();
+    EXPECT_TRUE(check());
+
+    // More records than level 0.
+    folder_.write("track.4", folder_.read("track.4") + std::string(100 * 16 + 16, '\0'));
+    EXPECT_FALSE(check());
+
+    // The last record refers beyond level 0.
+    build();
+    std::string level = folder_.read("track.2");
+    gps::put_little_endian(reinterpret_cast<std::uint8_t*>(level.data() + level.size() - 8), 100000, 4);
+    folder_.write("track.2", level);
+    EXPECT_FALSE(check());
+
+    // The last record's finer index is broken.
+    build();
+    level = folder_.read("track.3");
+    gps::put_little_endian(reinterpret_cast<std::uint8_t*>(level.data() + level.size() - 4), -7, 4);
+    folder_.write("track.3", level);
+    EXPECT_FALSE(check());
+
+    // An empty coarse level.
+    build();
+    folder_.write("track.9", "");
+    EXPECT_FALSE(check());
+
+    // Coordinates that are not those of the point referred to.
+    build();
+    level = folder_.read("track.5");
+    level[level.size() - 16] ^= 0x55;
+    folder_.write("track.5", level);
+    EXPECT_FALSE(check());
+}
+
+TEST_F(TrackTest, RebuildGivesTheLevelsThatAppendsWrite)
+{
+    {
+        Track track(base());
+        gps::Point point = fix(6.5, 45.5, 2000.0);
+        for (int i = 0; i < 5000; ++i) {
+            point = moved(point, 2.0 * std::sin(i * 0.01), 2.0 * std::cos(i * 0.013));
+            point.altitude -= 0.3;
+            // Points exactly as stored, so that appends and the rebuild measure the same.
+            std::uint8_t bytes[32];
+            TrackPointRecord::from_point(point).encode(bytes);
+            ASSERT_TRUE(track.append(TrackPointRecord::decode(bytes).to_point(), false));
+        }
+    }
+    std::vector<std::string> appended;
+    for (int n = 0; n < Track::kLevels; ++n) {
+        appended.push_back(folder_.read(level_name(n)));
+    }
+    for (int n = 1; n < Track::kLevels; ++n) {
+        folder_.write(level_name(n), "garbage that is not a level");
+    }
+    {
+        Track track(base());
+        EXPECT_FALSE(track.check_levels());
+        ASSERT_TRUE(track.rebuild_levels());
+        EXPECT_TRUE(track.check_levels());
+    }
+    for (int n = 0; n < Track::kLevels; ++n) {
+        EXPECT_EQ(folder_.read(level_name(n)), appended[n]) << n;
+    }
+}
+
+TEST_F(TrackTest, RebuildOfAnEmptyTrackDoesNothing)
+{
+    Track track(base());
+    EXPECT_TRUE(track.rebuild_levels());
+    EXPECT_TRUE(track.check_levels());
+    EXPECT_EQ(track.get_size(), 0);
+}
+
+TEST_F(TrackTest, DimensionOfALine)
+{
+    Track track(base());
+    gps::Point point = fix(10.0, 45.0);
+    for (int i = 0; i <= 1000; ++i) {
+        ASSERT_TRUE(track.append(point, false));
+        point = moved(point, 0.0, 10.0);  // 10 km north in all
+    }
+    gps::Point centre;
+    double radius = 0;
+    ASSERT_TRUE(track.dimension(0, track.get_count(0), 2000, centre, radius));
+    EXPECT_NEAR(centre.longitude, 10.0, 1e-4);
+    EXPECT_NEAR(centre.latitude, 45.0 + 5000.0 / 110946.25761481377, 0.01);
+    EXPECT_GT(radius, 4900.0);
+    EXPECT_LT(radius, 5000.0 + 65536.0);
+
+    // A small quota reads a coarse level: the radius grows by half its threshold at most.
+    ASSERT_TRUE(track.dimension(0, track.get_count(0), 3, centre, radius));
+    EXPECT_GT(radius, 4900.0);
+
+    // Part of the track.
+    ASSERT_TRUE(track.dimension(100, 200, 2000, centre, radius));
+    EXPECT_NEAR(centre.latitude, 45.0 + 1500.0 / 110946.25761481377, 0.001);
+    EXPECT_GT(radius, 450.0);
+    EXPECT_LT(radius, 600.0);
+
+    EXPECT_FALSE(track.dimension(5, 5, 2000, centre, radius));
+    EXPECT_FALSE(track.dimension(-1, 5, 2000, centre, radius));
+    EXPECT_FALSE(track.dimension(0, 5, 0, centre, radius));
+    EXPECT_FALSE(track.dimension(2000, 3000, 10, centre, radius));
+}
+
+TEST_F(TrackTest, DimensionAcrossTheDateLine)
+{
+    Track track(base());
+    for (int i = 0; i <= 200; ++i) {
+        const double lon = 179.9 + i * 0.001;  // 179.9 east to 180.1, i.e. -179.9
+        ASSERT_TRUE(track.append(fix(lon > 180.0 ? lon - 360.0 : lon, -16.5), false));
+    }
+    gps::Point centre;
+    double radius = 0;
+    ASSERT_TRUE(track.dimension(0, track.get_count(0), 2000, centre, radius));
+    EXPECT_NEAR(std::fabs(centre.longitude), 180.0, 0.01);
+    const double half_span = 0.1 * std::cos(16.5 * 0.017453292519943295) * 111321.37777777777;
+    EXPECT_GT(radius, half_span * 0.95);
+    EXPECT_LT(radius, half_span * 1.2);
+}
+
+TEST_F(TrackTest, DimensionAcrossThePrimeMeridian)
+{
+    Track track(base());
+    for (int i = 0; i <= 100; ++i) {
+        ASSERT_TRUE(track.append(fix(-0.05 + i * 0.001, 51.5), false));
+    }
+    gps::Point centre;
+    double radius = 0;
+    ASSERT_TRUE(track.dimension(0, track.get_count(0), 2000, centre, radius));
+    EXPECT_NEAR(centre.longitude, 0.0, 1e-4);
+    EXPECT_NEAR(radius, 0.05 * std::cos(51.5 * 0.017453292519943295) * 111321.37777777777, 40.0);
+}
+
+}  // namespace
