@@ -1,7 +1,7 @@
 #pragma once
 
-// The readers under test take a path: each input is written to one scratch file of this
-// process first (removed when the process exits).
+// The readers under test take a path: each input is written to a scratch file of this process,
+// removed again when the input is done.
 
 #include <unistd.h>
 
@@ -13,21 +13,24 @@
 
 #include "platform/utf8.h"
 
-inline const std::string& fuzz_scratch_path(const char* name) {
-  static const std::string path = [name] {
-    std::string made = "/tmp/marvento-" + std::string(name) + "-" + std::to_string(getpid());
-    std::atexit([] { std::remove(fuzz_scratch_path(nullptr).c_str()); });
-    return made;
-  }();
-  return path;
-}
+class FuzzInputFile {
+ public:
+  FuzzInputFile(const char* name, const std::uint8_t* data, std::size_t size)
+      : path_("/tmp/marvento-" + std::string(name) + "-" + std::to_string(getpid())) {
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
+    std::fclose(file);
+  }
+  ~FuzzInputFile() {
+    std::remove(path_.c_str());
+    std::remove((path_ + ".tmp").c_str());
+  }
+  FuzzInputFile(const FuzzInputFile&) = delete;
+  FuzzInputFile& operator=(const FuzzInputFile&) = delete;
 
-inline std::u16string write_fuzz_input(const char* name, const std::uint8_t* data,
-                                       std::size_t size) {
-  const std::string& path = fuzz_scratch_path(name);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
-  std::fclose(file);
-  return platform::utf8_to_utf16(path);
-}
+  std::u16string path() const { return platform::utf8_to_utf16(path_); }
+
+ private:
+  std::string path_;
+};

@@ -39,7 +39,8 @@ int walk(const fundo::XmlNode& node, int depth) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1u << 18) return 0;
-  std::u16string path = write_fuzz_input("xml", data, size);
+  FuzzInputFile input("xml", data, size);
+  std::u16string path = input.path();
   fundo::XmlNode document = fundo::xml_load_document(path);
   if (document.is_null()) return 0;
   check(walk(document, 0) > 0);

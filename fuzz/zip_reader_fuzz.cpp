@@ -20,7 +20,8 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1u << 20) return 0;
-  ZipReader zip(write_fuzz_input("zip_reader", data, size));
+  FuzzInputFile input("zip_reader", data, size);
+  ZipReader zip(input.path());
   std::vector<std::u16string> names = zip.get_file_names();
   std::vector<char> buffer(4096);
   int opened = 0;

@@ -19,7 +19,8 @@ void check(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1u << 20) return 0;
-  fundo::ZipFile zip(write_fuzz_input("zip_stored", data, size));
+  FuzzInputFile input("zip_stored", data, size);
+  fundo::ZipFile zip(input.path());
   std::vector<char> buffer(4096);
   std::u16string first;
   for (int members = 0; members < 64; ++members) {

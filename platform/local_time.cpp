@@ -1,11 +1,14 @@
 #include "platform/local_time.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <cwchar>
 #include <langinfo.h>
 #include <locale.h>
 
+#include <mutex>
 #include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,10 +29,28 @@ CivilTime civil_of(const std::tm& tm, std::int32_t nanoseconds)
     return t;
 }
 
-// localtime_r need not look at TZ again; tzset makes a changed TZ count.
+// localtime_r keeps the zone it first loaded and need not look at TZ again, so a changed TZ is
+// made to count by tzset. tzset is called only then: with TZ unset it would stat the system's
+// zone file on every call.
+void follow_tz_changes()
+{
+    static std::mutex guard;
+    static std::string last_tz;
+    static bool known = false;
+    static bool last_set = false;
+    std::lock_guard<std::mutex> hold(guard);
+    const char* tz = std::getenv("TZ");
+    const bool set = tz != nullptr;
+    if (known && set == last_set && (!set || last_tz == tz)) return;
+    tzset();
+    known = true;
+    last_set = set;
+    last_tz = set ? tz : "";
+}
+
 std::tm local_tm(std::int64_t seconds)
 {
-    tzset();
+    follow_tz_changes();
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);

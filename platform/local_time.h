@@ -1,7 +1,8 @@
 #pragma once
 
 // Local time of the device: the zone rules come from TZ (the system zone when unset), read
-// through localtime_r.
+// through localtime_r. A change of TZ counts from the next call; the system zone is loaded once
+// per value of TZ, so a replaced zone file counts only after TZ changes or the program restarts.
 
 #include <cstdint>
 #include <string>

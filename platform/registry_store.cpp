@@ -41,6 +41,15 @@ std::u16string folded(std::u16string text)
     return text;
 }
 
+// Equal when compared case-insensitively, without building the folded forms.
+bool same_folded(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && lower_case(a[i]) != lower_case(b[i])) return false;
+    return true;
+}
+
 bool is_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 // A key path is stored as its components joined by one separator; a component is neither empty
@@ -305,10 +314,13 @@ struct RegistryStore::Tree {
 
     std::vector<Key> keys;                             // in file order
     std::unordered_map<std::u16string, std::size_t> index;  // folded path -> keys
+    std::u16string lookup;  // reused by find(), so that a lookup allocates nothing
 
     Key* find(const std::u16string& key)
     {
-        const auto found = index.find(folded(key));
+        lookup.assign(key);
+        lower_case_buffer(lookup.data(), static_cast<std::int32_t>(lookup.size()));
+        const auto found = index.find(lookup);
         return found == index.end() ? nullptr : &keys[found->second];
     }
 
@@ -325,9 +337,8 @@ struct RegistryStore::Tree {
 
     static Value* find_value(Key& key, const std::u16string& name)
     {
-        const std::u16string wanted = folded(name);
         for (Value& v : key.values)
-            if (folded(v.name) == wanted) return &v;
+            if (same_folded(v.name, name)) return &v;
         return nullptr;
     }
 
@@ -345,9 +356,8 @@ struct RegistryStore::Tree {
 
     bool remove_value(Key& key, const std::u16string& name)
     {
-        const std::u16string wanted = folded(name);
         for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-            if (folded(it->name) != wanted) continue;
+            if (!same_folded(it->name, name)) continue;
             key.values.erase(it);
             return true;
         }
@@ -446,34 +456,56 @@ RegistryStore::RegistryStore(std::string path) : path_(std::move(path)), tree_(n
 
 RegistryStore::~RegistryStore() = default;
 
-std::string RegistryStore::default_path()
+namespace {
+
+// Sets `path` to the store's path of the environment; reusing the text's room, it allocates
+// nothing once the room suffices.
+void find_default_path(std::string& path)
 {
-    if (const char* chosen = std::getenv("MARVENTO_REGISTRY"); chosen != nullptr && *chosen)
-        return chosen;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/')
-        return std::string(config) + "/marvento/registry";
-    std::string home;
+    if (const char* chosen = std::getenv("MARVENTO_REGISTRY"); chosen != nullptr && *chosen) {
+        path.assign(chosen);
+        return;
+    }
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config == '/') {
+        path.assign(config).append("/marvento/registry");
+        return;
+    }
     if (const char* h = std::getenv("HOME"); h != nullptr && *h) {
-        home = h;
+        path.assign(h);
     } else {
         passwd entry{};
         passwd* found = nullptr;
         char buffer[4096];
+        path.clear();
         if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
-            home = found->pw_dir;
+            path.assign(found->pw_dir);
     }
-    return home + "/.config/marvento/registry";
+    path.append("/.config/marvento/registry");
+}
+
+}  // namespace
+
+std::string RegistryStore::default_path()
+{
+    std::string path;
+    find_default_path(path);
+    return path;
 }
 
 RegistryStore& RegistryStore::shared()
 {
     // Stores replaced by a change of the environment are kept: a caller may still use one.
+    // The last one chosen is found again without a search, as on every log line.
     static std::mutex* guard = new std::mutex;
     static auto* stores = new std::map<std::string, std::unique_ptr<RegistryStore>>;
-    const std::string path = default_path();
+    static auto* path = new std::string;
+    static RegistryStore* last = nullptr;
     std::lock_guard<std::mutex> hold(*guard);
-    std::unique_ptr<RegistryStore>& store = (*stores)[path];
-    if (!store) store = std::make_unique<RegistryStore>(path);
+    find_default_path(*path);
+    if (last != nullptr && last->path() == *path) return *last;
+    std::unique_ptr<RegistryStore>& store = (*stores)[*path];
+    if (!store) store = std::make_unique<RegistryStore>(*path);
+    last = store.get();
     return *store;
 }
 

@@ -22,11 +22,25 @@ std::optional<std::u16string> store_key(const std::u16string& key)
     return std::nullopt;
 }
 
+// True when the key path is already the store's path (its root is followed by "\"), so that
+// reading it, as on every log line, needs no copy.
+bool is_store_key(const std::u16string& key)
+{
+    static const std::u16string_view roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
+                                                u"HKEY_USERS", u"HKEY_CURRENT_USER"};
+    for (const std::u16string_view root : roots)
+        if (key.size() > root.size() + 1 && key.starts_with(root) && key[root.size()] == u'\\')
+            return true;
+    return false;
+}
+
 // Reads a value, creating the key when it is missing; `key_ok` tells whether the key exists.
 std::optional<platform::RegistryValue> read_creating(const std::u16string& key,
                                                      const std::u16string& name, bool& key_ok)
 {
     key_ok = false;
+    if (is_store_key(key))
+        return platform::RegistryStore::shared().read_value(key, name, true, key_ok);
     const std::optional<std::u16string> path = store_key(key);
     if (!path) return std::nullopt;
     return platform::RegistryStore::shared().read_value(*path, name, true, key_ok);

@@ -159,7 +159,8 @@ TEST_F(CompiledSkin, EverySectionOfALargeTreeIsFound) {
     for (int i = 0; i < 50; ++i) body += "kind k" + std::to_string(i * 7 % 50) + "\n  int N " + std::to_string(i * 7 % 50) + "\n";
     const SkinFile file = compile(body);
     for (int i = 0; i < 50; ++i) {
-        const std::u16string name = u"k" + std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+        const std::string digits = std::to_string(i);
+        const std::u16string name = u"k" + std::u16string(digits.begin(), digits.end());
         const auto kind = file.find_section(file.kinds_root(), name);
         ASSERT_TRUE(kind) << i;
         EXPECT_EQ(file.find_integer(kind, u"N"), i);

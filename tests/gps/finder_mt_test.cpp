@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/os/application.h"
+#include "gps/driver_comm_port.h"
+#include "gps/driver_comm_port_finder.h"
+#include "platform/clock.h"
+#include "platform/registry_store.h"
+#include "platform/serial_port.h"
+#include "replay_peer.h"
+#include "tests/base/support/scheduler_sandbox.h"
+
+namespace {
+
+using test_support::ReplayPeer;
+
+void real_pause(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        test_support::pump_messages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+class Searcher : public gps::DriverCommPortFinder::FinderListener {
+public:
+    void on_gps_point(gps::Driver&, const gps::Point&, const DateTime&) override {}
+    void on_gps_change(gps::Driver&, GpsState) override {}
+    void on_finder_not_found(gps::DriverCommPortFinder&) override { not_found = true; }
+    void on_finder_progress(gps::DriverCommPortFinder&, double fraction) override
+    {
+        progress.push_back(fraction);
+    }
+    void on_finder_found(gps::DriverCommPortFinder&, const gps::PortSettings& settings,
+                         gps::DriverCommPort* driver) override
+    {
+        found = settings;
+        // Declined at once: deleting the handed-over probe here must be safe.
+        if (decline)
+            delete driver;
+        else
+            kept.reset(driver);
+        ++found_count;
+    }
+
+    bool decline = false;
+    bool not_found = false;
+    int found_count = 0;
+    gps::PortSettings found;
+    std::vector<double> progress;
+    std::unique_ptr<gps::DriverCommPort> kept;
+};
+
+class FinderTest : public testing::Test {
+protected:
+    void add_port(const std::u16string& sub, const std::u16string& name, const std::u16string& device)
+    {
+        const std::u16string key = std::u16string(platform::serial_ports_key) + u"\\" + sub;
+        platform::RegistryStore::shared().write_value(key, u"Name",
+                                                      platform::RegistryValue::of_string(name));
+        if (!device.empty())
+            platform::RegistryStore::shared().write_value(
+                key, u"Device", platform::RegistryValue::of_string(device));
+    }
+
+    // Moves fake time on in small steps, giving the readers real time in between.
+    void run_fake(std::uint64_t ms, const std::function<bool()>& done)
+    {
+        for (std::uint64_t t = 0; t < ms && !done(); t += 250) {
+            clock_.advance(250);
+            real_pause(15);
+        }
+    }
+
+    test_support::SchedulerSandbox sandbox_;
+    platform::FakeClock clock_;
+    std::unique_ptr<os::Application> application_ = std::make_unique<os::Application>(0);
+    Searcher searcher_;
+};
+
+TEST_F(FinderTest, CandidatesAreTheNumberedPortsThenRegistryPortsWithTheMultiplexerFirst)
+{
+    EXPECT_EQ(gps::DriverCommPortFinder::build_candidates().size(), 20u);
+    add_port(u"a", u"COM7:", u"");
+    add_port(u"b", u"com30:", u"");
+    add_port(u"c", u"BTC1:", u"");
+    add_port(u"d", u"COM31:", u"");
+    add_port(u"e", u"COM31:", u"");
+    platform::RegistryStore::shared().write_value(gps::multiplexer_key, u"DriverInterface",
+                                                  platform::RegistryValue::of_string(u"COM4:"));
+    const auto list = gps::DriverCommPortFinder::build_candidates();
+    std::vector<std::u16string> names;
+    for (const auto& c : list) {
+        names.push_back(c.port);
+        EXPECT_EQ(c.baud_rate, 0);
+        EXPECT_FALSE(c.is_virtual);
+    }
+    ASSERT_EQ(names.size(), 22u);
+    EXPECT_EQ(names[0], u"COM4:");
+    EXPECT_EQ(names[1], u"COM2:");
+    EXPECT_EQ(names[2], u"COM1:");
+    EXPECT_EQ(names[20], u"BTC1:");
+    EXPECT_EQ(names[21], u"COM31:");
+}
+
+TEST_F(FinderTest, NoReceiverAnywhereEndsNotFoundWithProgressInStepsOf21st)
+{
+    gps::DriverCommPortFinder finder(&searcher_);
+    run_fake(60000, [&] { return searcher_.not_found; });
+    real_pause(20);
+    ASSERT_TRUE(searcher_.not_found);
+    ASSERT_EQ(searcher_.progress.size(), 21u);
+    for (std::size_t i = 0; i < 20; ++i) EXPECT_DOUBLE_EQ(searcher_.progress[i], (i + 1) / 21.0);
+    EXPECT_EQ(searcher_.progress.back(), 1.0);
+    for (const auto& c : finder.candidates()) EXPECT_EQ(c.baud_rate, -1);
+}
+
+TEST_F(FinderTest, FindsA4800ReceiverAmongMissingAndSilentPorts)
+{
+    ReplayPeer silent("haicom-305N.log", {"--baud", "1200"});
+    ReplayPeer receiver("haicom-305N.log", {"--rate", "500", "--baud", "4800", "--loop"});
+    add_port(u"silent", u"COM2:", silent.port());
+    add_port(u"missing", u"COM1:", u"/nonexistent/tty");
+    add_port(u"receiver", u"COM3:", receiver.port());
+    {
+        gps::DriverCommPortFinder finder(&searcher_);
+        run_fake(120000, [&] { return searcher_.found_count > 0; });
+        real_pause(20);
+        ASSERT_EQ(searcher_.found_count, 1);
+        EXPECT_EQ(finder.current_index(), 3);
+        EXPECT_TRUE(finder.is_stopped());
+    }
+    EXPECT_EQ(searcher_.found.port, u"COM3:");
+    EXPECT_EQ(searcher_.found.baud_rate, 4800);
+    ASSERT_TRUE(searcher_.kept);
+    EXPECT_GE(searcher_.kept->get_state(), GpsState::NO_POSITION);
+}
+
+TEST_F(FinderTest, DeclinedReceiverIsDeletedSafelyAndTheSearchGoesOn)
+{
+    ReplayPeer receiver("haicom-305N.log", {"--rate", "500", "--loop"});
+    add_port(u"receiver", u"COM4:", receiver.port());
+    searcher_.decline = true;
+    gps::DriverCommPortFinder finder(&searcher_);
+    run_fake(60000, [&] { return searcher_.found_count > 0; });
+    real_pause(20);
+    ASSERT_EQ(searcher_.found_count, 1);
+    EXPECT_EQ(searcher_.found.baud_rate, 57600);
+    finder.resume_search();
+    run_fake(120000, [&] { return searcher_.not_found; });
+    real_pause(20);
+    EXPECT_TRUE(searcher_.not_found);
+    EXPECT_EQ(searcher_.found_count, 1);
+}
+
+TEST_F(FinderTest, DeletingTheFinderDuringAProbeIsSafe)
+{
+    ReplayPeer silent("haicom-305N.log", {"--baud", "1200"});
+    add_port(u"silent", u"COM4:", silent.port());
+    auto finder = std::make_unique<gps::DriverCommPortFinder>(&searcher_);
+    run_fake(20000, [] { return false; });
+    finder.reset();
+    real_pause(20);
+    EXPECT_FALSE(searcher_.not_found);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/registry_store.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class SerialPortTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("MARVENTO_REGISTRY", (folder_.path() / "registry").c_str(), 1);
+    }
+    TempFolder folder_;
+};
+
+TEST_F(SerialPortTest, PublishesUsbAndBluetoothDevicesAndKeepsOtherEntries)
+{
+    const auto dev = folder_.path() / "dev";
+    std::filesystem::create_directories(dev / "serial" / "by-id");
+    for (const char* name : {"ttyUSB0", "ttyACM0", "rfcomm0", "ttyS0", "null"})
+        std::ofstream(dev / name).put('x');
+    std::filesystem::create_symlink(dev / "ttyACM0", dev / "serial" / "by-id" / "usb-Receiver");
+    platform::RegistryStore& store = platform::RegistryStore::shared();
+    const std::u16string own = std::u16string(platform::serial_ports_key) + u"\\Own";
+    store.write_value(own, u"Name", platform::RegistryValue::of_string(u"COM9:"));
+    store.write_value(own, u"Device", platform::RegistryValue::of_string(u"/dev/own"));
+
+    EXPECT_EQ(platform::publish_serial_devices(dev.string()), 3);
+    EXPECT_EQ(platform::publish_serial_devices(dev.string()), 3);
+    EXPECT_EQ(platform::serial_device_of(u"COM1:")->path,
+              (dev / "serial" / "by-id" / "usb-Receiver").string());
+    EXPECT_EQ(platform::serial_device_of(u"com2:")->path, (dev / "ttyUSB0").string());
+    EXPECT_EQ(platform::serial_device_of(u"BTC1:")->path, (dev / "rfcomm0").string());
+    EXPECT_EQ(platform::serial_device_of(u"COM9:")->path, "/dev/own");
+    EXPECT_FALSE(platform::serial_device_of(u"COM3:"));
+    EXPECT_EQ(platform::serial_device_of(u"/dev/ttyX")->path, "/dev/ttyX");
+    EXPECT_EQ(store.subkeys(platform::serial_ports_key).size(), 4u);
+}
+
+TEST_F(SerialPortTest, AFileIsAPortThatEndsAndIsHeldExclusively)
+{
+    const auto file = folder_.path() / "log.nmea";
+    std::ofstream(file) << "$GPGGA";
+    const std::u16string name = file.u16string();
+    const platform::SerialPort port = platform::serial_open(name);
+    ASSERT_NE(port, platform::invalid_serial_port);
+    EXPECT_EQ(platform::serial_open(name), platform::invalid_serial_port);
+    EXPECT_TRUE(platform::serial_make_raw(port));
+    platform::SerialLine line;
+    EXPECT_FALSE(platform::serial_get_line(port, line));
+    char buffer[16];
+    platform::SerialRead read = platform::serial_read(port, buffer, sizeof buffer);
+    EXPECT_EQ(read.count, 6u);
+    EXPECT_FALSE(read.lost);
+    read = platform::serial_read(port, buffer, sizeof buffer);
+    EXPECT_TRUE(read.lost);
+    EXPECT_TRUE(platform::serial_close(port));
+    EXPECT_EQ(platform::serial_open(u"/nonexistent/tty"), platform::invalid_serial_port);
+}
+
+}  // namespace
