@@ -3,35 +3,37 @@
 #include "platform/registry_store.h"
 
 #include <optional>
+#include <string_view>
 
 namespace os {
 namespace {
 
+const std::u16string_view roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS",
+                                     u"HKEY_CURRENT_USER"};
+
+// The length of the root name the key path begins with (case matters), or 0 for none.
+std::size_t root_length(const std::u16string& key)
+{
+    for (const std::u16string_view root : roots)
+        if (key.starts_with(root)) return root.size();
+    return 0;
+}
+
 // The store's path of a key path: its root name, "\" and the sub-key after the root name and
-// its separator; nothing when the path names no root (case matters) or no sub-key.
+// its separator; nothing when the path names no root or no sub-key.
 std::optional<std::u16string> store_key(const std::u16string& key)
 {
-    static const char16_t* const roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
-                                            u"HKEY_USERS", u"HKEY_CURRENT_USER"};
-    for (const char16_t* root : roots) {
-        const std::u16string_view name(root);
-        if (!key.starts_with(name)) continue;
-        if (key.size() <= name.size() + 1) return std::nullopt;
-        return std::u16string(name) + u'\\' + key.substr(name.size() + 1);
-    }
-    return std::nullopt;
+    const std::size_t root = root_length(key);
+    if (root == 0 || key.size() <= root + 1) return std::nullopt;
+    return key.substr(0, root) + u'\\' + key.substr(root + 1);
 }
 
 // True when the key path is already the store's path (its root is followed by "\"), so that
 // reading it, as on every log line, needs no copy.
 bool is_store_key(const std::u16string& key)
 {
-    static const std::u16string_view roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE",
-                                                u"HKEY_USERS", u"HKEY_CURRENT_USER"};
-    for (const std::u16string_view root : roots)
-        if (key.size() > root.size() + 1 && key.starts_with(root) && key[root.size()] == u'\\')
-            return true;
-    return false;
+    const std::size_t root = root_length(key);
+    return root != 0 && key.size() > root + 1 && key[root] == u'\\';
 }
 
 // Reads a value, creating the key when it is missing; `key_ok` tells whether the key exists.
