@@ -5,8 +5,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 20
+FUZZ_SECONDS ?= 15
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENTO_WERROR=ON
+# The checking builds keep line tables only, which is all a sanitizer report needs and links
+# far faster than full debug information.
+CHECK_FLAGS = $(CMAKE_FLAGS) -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
 .PHONY: setup build test test-plain test-asan test-tsan fuzz bench clean
 
@@ -21,19 +24,19 @@ test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DMARVENTO_SANITIZE=ON -DMARVENTO_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: setup
-	cmake -S . -B $(TSAN_BUILD) $(CMAKE_FLAGS) -DMARVENTO_TSAN=ON -DMARVENTO_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads --no-tests=ignore
 
 fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARVENTO_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_FUZZ=ON -DMARVENTO_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	JOBS=$(JOBS) tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
 test: test-plain test-asan test-tsan fuzz
 

@@ -203,9 +203,11 @@ void DriverNMEA::send_point() {
 }
 
 void DriverNMEA::log_point() const {
+  fundo::TextOStream& log = os::log();
+  if (log.discards()) return;
   std::string time;
   accumulated_.time.to_spaced_text(time);
-  os::log() << u"Send point time=" << time << u" height=" << accumulated_.altitude
+  log << u"Send point time=" << time << u" height=" << accumulated_.altitude
             << u" speed=" << accumulated_.speed
             << u" n_sat=" << static_cast<int>(accumulated_.satellites) << u"\n";
 }

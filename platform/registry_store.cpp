@@ -452,7 +452,8 @@ struct RegistryStore::Tree {
     }
 };
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path)), tree_(new Tree) {}
+RegistryStore::RegistryStore(std::string path)
+    : path_(std::move(path)), tree_(new Tree), watch_(path_) {}
 
 RegistryStore::~RegistryStore() = default;
 
@@ -528,6 +529,7 @@ void RegistryStore::load()
     tree_ = std::make_unique<Tree>();
     stamp_ = FileStamp{};
     loaded_ = true;
+    watch_.arm();
     const int fd = open_cloexec(path_, O_RDONLY);
     if (fd < 0) return;
     struct stat st {};
@@ -548,6 +550,17 @@ void RegistryStore::load()
 
 void RegistryStore::refresh()
 {
+    switch (watch_.poll()) {
+    case FileWatch::Change::none:
+        if (loaded_) return;
+        break;
+    case FileWatch::Change::written:
+        loaded_ = false;
+        break;
+    case FileWatch::Change::unknown:
+    case FileWatch::Change::replaced:
+        break;
+    }
     if (!loaded_ || stamp_of_path() != stamp_) load();
 }
 
@@ -574,6 +587,7 @@ bool RegistryStore::save()
     }
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), path_.c_str()) == 0;
+    watch_.arm();
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;

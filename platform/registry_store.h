@@ -17,11 +17,12 @@
 // Each operation is atomic across the threads and processes sharing the file: a change is made
 // under an exclusive `flock` on "<file>.lock" beside it, on the file as it is at that moment,
 // and saved by writing "<file>.tmp" and renaming it over the file, so a crash during a save
-// leaves the previous file whole. Reads take no file lock: before each one a `stat` of the file
-// (device, inode, size, modification time) tells whether it changed since it was last read, by
-// another process or an editor, and it is re-read only then, so reading a value on every log
-// line is cheap. (An editor that rewrites the file in place to the same size within one tick of
-// the file system's clock goes unseen until the next change.)
+// leaves the previous file whole. Reads take no file lock: before each one the kernel's report
+// of changes in the file's folder tells whether it may have changed since it was last read, by
+// another process or an editor; only then does a `stat` of the file (device, inode, size,
+// modification time) decide, and a file written in place is re-read whatever its stat says. So
+// reading a value on every log line costs one empty read of that report. Where the report is not
+// to be had, the `stat` runs before every read.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/file_watch.h"
 
 namespace platform {
 
@@ -109,6 +112,7 @@ private:
     std::mutex mutex_;
     std::unique_ptr<Tree> tree_;
     FileStamp stamp_;
+    FileWatch watch_;
     bool loaded_ = false;
 };
 

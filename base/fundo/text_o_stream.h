@@ -22,6 +22,10 @@ class TextOStream {
   // Pushes what was written so far to its destination.
   virtual void flush() = 0;
 
+  // True for a stream that keeps nothing, so that a caller on a hot path can skip formatting
+  // a line nobody will read.
+  virtual bool discards() const { return false; }
+
   void write(std::u16string_view text) { write(text.data(), text.data() + text.size()); }
 };
 

@@ -5,13 +5,14 @@
 namespace fundo {
 
 // The stream that discards everything: stands in for the log while logging is off, so callers
-// never test whether it is on.
+// need not test whether it is on.
 class TextOStreamEmpty : public TextOStream {
 public:
     using TextOStream::write;
 
     void write(const char16_t* begin, const char16_t* end) override;
     void flush() override;
+    bool discards() const override { return true; }
 };
 
 }  // namespace fundo
