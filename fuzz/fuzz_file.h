@@ -15,8 +15,10 @@
 
 class FuzzInputFile {
  public:
-  FuzzInputFile(const char* name, const std::uint8_t* data, std::size_t size)
-      : path_("/tmp/marvento-" + std::string(name) + "-" + std::to_string(getpid())) {
+  // suffix ends the file's name (a reader that adds an extension to a base path needs it).
+  FuzzInputFile(const char* name, const std::uint8_t* data, std::size_t size,
+                const char* suffix = "")
+      : path_("/tmp/marvento-" + std::string(name) + "-" + std::to_string(getpid()) + suffix) {
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     if (file == nullptr) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();

@@ -101,6 +101,38 @@ std::uint64_t next_timer_due(const ThreadQueue& q, const Filter& f)
     return next;
 }
 
+// The input poll of this thread (see set_input_poll).
+struct InputPoll {
+    std::function<void()> poll;
+    std::uint32_t interval_ms = 0;
+};
+thread_local InputPoll input_poll;
+
+// Runs the poll with the lock released.
+void run_input_poll(Lock& lock)
+{
+    if (!input_poll.poll) return;
+    lock.unlock();
+    input_poll.poll();
+    lock.lock();
+}
+
+// Waits until the queue is woken or `deadline` passes; with an input poll installed, at most its
+// interval of real time, so that the caller polls again.
+void wait_for_wake(ThreadQueue& q, Lock& lock, std::uint64_t deadline)
+{
+    const std::uint64_t seen = q.seq;
+    const auto woken = [&] { return q.seq != seen; };
+    if (!input_poll.poll) {
+        wait_until_ms(q.cv, lock, deadline, woken);
+        return;
+    }
+    const std::uint64_t now = monotonic_ms();
+    if (now >= deadline) return;
+    const std::uint64_t interval = input_poll.interval_ms;
+    detail::wait_real_ms(q.cv, lock, clock_is_fake() ? interval : std::min(deadline - now, interval));
+}
+
 enum class Found { nothing, message, quit };
 
 // One look at the queue in priority order. Requires the lock.
@@ -152,6 +184,7 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
     Lock lock(s.mutex);
     std::shared_ptr<ThreadQueue> q = s.queue_of_current_thread();
     for (;;) {
+        run_input_poll(lock);
         deliver_incoming(lock, *q);
         bool from_input = false;
         const Found found = look(*q, f, remove, msg, &from_input);
@@ -163,8 +196,7 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
             return found;
         }
         if (!wait) return Found::nothing;
-        const std::uint64_t seen = q->seq;
-        wait_until_ms(q->cv, lock, next_timer_due(*q, f), [&] { return q->seq != seen; });
+        wait_for_wake(*q, lock, next_timer_due(*q, f));
     }
 }
 
@@ -260,13 +292,12 @@ bool wait_message(std::uint32_t timeout_ms)
     const std::uint64_t deadline = monotonic_ms() + timeout_ms;
     const Filter all{0, 0, 0};
     for (;;) {
+        run_input_poll(lock);
         deliver_incoming(lock, *q);
         Message m;
         if (look(*q, all, false, m) != Found::nothing) return true;
         if (monotonic_ms() >= deadline) return false;
-        const std::uint64_t seen = q->seq;
-        wait_until_ms(q->cv, lock, std::min(deadline, next_timer_due(*q, all)),
-                      [&] { return q->seq != seen; });
+        wait_for_wake(*q, lock, std::min(deadline, next_timer_due(*q, all)));
     }
 }
 
@@ -306,6 +337,12 @@ void post_quit_message(int exit_code)
     q->quit = true;
     q->quit_code = exit_code;
     s.wake(*q);
+}
+
+void set_input_poll(std::function<void()> poll, std::uint32_t interval_ms)
+{
+    input_poll.poll = std::move(poll);
+    input_poll.interval_ms = std::max<std::uint32_t>(interval_ms, 1);
 }
 
 std::uintptr_t set_timer(WindowHandle window, std::uintptr_t id, std::uint32_t period_ms)

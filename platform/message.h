@@ -72,6 +72,15 @@ bool translate_message(const Message& msg);
 // input is waiting.
 void post_quit_message(int exit_code);
 
+// --- Backends that are polled ----------------------------------------------------------------
+
+// A display backend whose input arrives outside the window system (a host window's events)
+// installs `poll` for the calling thread: that thread's get, peek and wait calls run it before
+// each look at the queue, with no lock held, and while one is installed a wait lasts at most
+// `interval_ms` of real time (also under a fake clock) before it polls again. An empty
+// function removes it. Other threads are not affected.
+void set_input_poll(std::function<void()> poll, std::uint32_t interval_ms);
+
 // --- Window timers -----------------------------------------------------------------------------
 
 // Starts (or restarts with the new period) timer `id` of the window: WM_TIMER (wparam id,

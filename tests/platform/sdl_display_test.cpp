@@ -1,0 +1,389 @@
+#include "platform/clock.h"
+#include "platform/device_profile.h"
+#include "platform/display.h"
+#include "platform/message.h"
+#include "platform/sdl_display.h"
+#include "platform/window.h"
+
+#include "tests/platform/support/display_scene.h"
+#include "tests/platform/support/png_reading.h"
+#include "tests/platform/support/temp_folder.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <optional>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+
+// libdbus, which SDL2 loads, is built without frame pointers: only the slow unwinder sees that
+// its caches are its own (see support/host_library_leaks.cpp).
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+namespace {
+
+bool on_path(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string folder = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+// A virtual X server of our own on the first free display number from :90, ended with the
+// test (and with this process, should it die first).
+class Xvfb {
+public:
+    Xvfb()
+    {
+        for (int number = 90; number < 130 && pid_ <= 0; ++number)
+            if (!taken(number)) try_start(number);
+    }
+    ~Xvfb()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool running() const { return pid_ > 0; }
+    std::string name() const { return ":" + std::to_string(number_); }
+
+private:
+    static bool taken(int number)
+    {
+        const std::string n = std::to_string(number);
+        return access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0 ||
+               access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0;
+    }
+
+    // Xvfb writes the display number to -displayfd once it takes connections.
+    void try_start(int number)
+    {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        const pid_t pid = fork();
+        if (pid == 0) exec_server(number, ready[1]);
+        close(ready[1]);
+        if (pid > 0 && wait_ready(ready[0])) {
+            pid_ = pid;
+            number_ = number;
+        } else if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        close(ready[0]);
+    }
+
+    [[noreturn]] static void exec_server(int number, int ready_fd)
+    {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // Descriptor 3 carries the display number; dup2 onto itself would keep close-on-exec.
+        if (ready_fd == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(ready_fd, 3);
+        const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string display = ":" + std::to_string(number);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               "-displayfd", "3", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+
+    // The number ends with a line break, written separately; the server ends itself when it
+    // cannot write that.
+    static bool wait_ready(int fd)
+    {
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            char c = 0;
+            if (poll(&p, 1, 5000) != 1 || read(fd, &c, 1) != 1) return false;
+            if (c == '\n') return true;
+        }
+    }
+
+    pid_t pid_ = -1;
+    int number_ = 0;
+};
+
+// The X screen through real tools: xwd's dump converted to PNG by ImageMagick.
+Surface capture_x_screen(const std::string& display, const std::filesystem::path& file)
+{
+    const std::string command = "xwd -root -silent -display " + display +
+                                " | convert xwd:- png24:'" + file.string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return read_png_file(file.string());
+}
+
+Surface cut(const Surface& from, Point origin, Point size)
+{
+    Surface part(size.x, size.y);
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) part.set_pixel(x, y, from.pixel(origin.x + x, origin.y + y));
+    return part;
+}
+
+Surface headless_reference()
+{
+    auto display = open_display(DisplayKind::headless);
+    const DisplayScene scene = DisplayScene::build();
+    Surface shown = display->shown();
+    scene.destroy();
+    return shown;
+}
+
+void push(SDL_Event event)
+{
+    SDL_PushEvent(&event);
+}
+
+SDL_Event mouse_button(Uint32 type, int x, int y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouse_motion(int x, int y, Uint32 buttons)
+{
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = buttons;
+    return e;
+}
+
+SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 modifiers = KMOD_NONE)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = modifiers;
+    return e;
+}
+
+SDL_Event text(const char* utf8)
+{
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    return e;
+}
+
+void tap_key(SDL_Keycode sym, Uint16 modifiers = KMOD_NONE)
+{
+    push(key(SDL_KEYDOWN, sym, modifiers));
+    push(key(SDL_KEYUP, sym, modifiers));
+}
+
+// One X server and one SDL window for all the tests; each test builds the scene anew.
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!on_path("Xvfb")) return;
+        server_ = new Xvfb;
+        if (!server_->running()) return;
+        set_device_profile(DeviceProfile{});
+        reference_ = new Surface(headless_reference());
+        setenv("DISPLAY", server_->name().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("MARVENTO_DISPLAY", "sdl", 1);
+        display_ = open_display(&error_).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete display_;
+        delete reference_;
+        delete server_;
+        display_ = nullptr;
+        reference_ = nullptr;
+        server_ = nullptr;
+        reset_device_profile();
+    }
+
+    void SetUp() override
+    {
+        if (!server_) GTEST_SKIP() << "Xvfb is not installed";
+        ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+        ASSERT_NE(display_, nullptr) << error_;
+        ASSERT_EQ(display_->kind(), DisplayKind::sdl);
+        sdl_ = static_cast<SdlDisplay*>(display_);
+        scene_ = DisplayScene::build();
+    }
+    void TearDown() override
+    {
+        if (sdl_) scene_.destroy();
+    }
+
+    // Takes the host's events until the queue is quiet.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            wait_message(5);
+            dispatch_waiting_messages();
+        }
+    }
+
+    static Xvfb* server_;
+    static Surface* reference_;
+    static Display* display_;
+    static std::string error_;
+    SdlDisplay* sdl_ = nullptr;
+    DisplayScene scene_;
+    TempFolder folder_;
+};
+
+Display* SdlDisplayTest::display_ = nullptr;
+Surface* SdlDisplayTest::reference_ = nullptr;
+std::string SdlDisplayTest::error_;
+Xvfb* SdlDisplayTest::server_ = nullptr;
+
+TEST_F(SdlDisplayTest, XScreenShowsTheDeviceScreenPixelForPixel)
+{
+    const Point at = sdl_->window_position();
+    const Point size = display_->size();
+    ASSERT_EQ(size, (Point{240, 320}));
+    ASSERT_EQ(reference_->pixel(25, 60), bgra(200, 40, 30, 255)) << "the scene was drawn";
+    Surface seen;
+    // The X server draws what the window was sent in its own time; look until it has.
+    for (int attempt = 0; attempt < 40 && seen != *reference_; ++attempt) {
+        settle();
+        seen = cut(capture_x_screen(server_->name(), folder_.path() / "x.png"), at, size);
+    }
+    ASSERT_FALSE(seen.empty()) << "xwd or convert failed";
+    int differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) differing += seen.pixel(x, y) != reference_->pixel(x, y);
+    EXPECT_EQ(differing, 0) << "window at " << at.x << "," << at.y;
+    EXPECT_EQ(display_->shown(), *reference_);
+    ASSERT_TRUE(display_->screenshot((folder_.path() / "shot.png").string()));
+    EXPECT_EQ(read_png_file((folder_.path() / "shot.png").string()), *reference_);
+}
+
+TEST_F(SdlDisplayTest, MouseIsTheStylus)
+{
+    push(mouse_motion(5, 5, 0));  // hovering is no stylus
+    push(mouse_button(SDL_MOUSEBUTTONDOWN, 100, 90));
+    push(mouse_motion(104, 93, SDL_BUTTON_LMASK));
+    push(mouse_button(SDL_MOUSEBUTTONUP, 104, 93));
+    settle();
+    const auto& got = DisplayScene::input();
+    const std::uint32_t expected[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};
+    ASSERT_EQ(got.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].window, scene_.front) << i;
+        EXPECT_EQ(got[i].message, expected[i]) << i;
+    }
+    EXPECT_EQ(lparam_x(got[0].lparam), 10);
+    EXPECT_EQ(lparam_y(got[0].lparam), 10);
+    EXPECT_EQ(lparam_x(got[2].lparam), 14);
+    EXPECT_EQ(lparam_y(got[2].lparam), 13);
+}
+
+TEST_F(SdlDisplayTest, KeyboardIsTheKeypad)
+{
+    tap_key(SDLK_RETURN);
+    tap_key(SDLK_ESCAPE);
+    tap_key(SDLK_F1);
+    tap_key(SDLK_F2);
+    tap_key(SDLK_LEFT);
+    tap_key(SDLK_KP_7);
+    push(text("7"));
+    tap_key(SDLK_a, KMOD_LSHIFT);
+    push(text("A"));
+    push(text("!"));
+    settle();
+    struct Row {
+        std::uint32_t message;
+        WParam wparam;
+    };
+    const Row expected[] = {
+        {WM_KEYDOWN, 13},   {WM_CHAR, 13},      {WM_KEYUP, 13},     {WM_KEYDOWN, 27},
+        {WM_CHAR, 27},      {WM_KEYUP, 27},     {WM_KEYDOWN, 0x70}, {WM_KEYUP, 0x70},
+        {WM_KEYDOWN, 0x71}, {WM_KEYUP, 0x71},   {WM_KEYDOWN, 37},   {WM_KEYUP, 37},
+        {WM_KEYDOWN, '7'},  {WM_CHAR, '7'},     {WM_KEYUP, '7'},    {WM_KEYDOWN, 'A'},
+        {WM_CHAR, 'A'},     {WM_KEYUP, 'A'},    {WM_CHAR, '!'},
+    };
+    const auto& got = DisplayScene::input();
+    ASSERT_EQ(got.size(), std::size(expected));
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].window, scene_.front) << i;
+        EXPECT_EQ(got[i].message, expected[i].message) << i;
+        EXPECT_EQ(got[i].wparam, expected[i].wparam) << i;
+    }
+}
+
+TEST_F(SdlDisplayTest, ClosingTheWindowClosesTheActiveWindowOrEndsTheLoop)
+{
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    settle();
+    ASSERT_EQ(DisplayScene::input().size(), 1u);
+    EXPECT_EQ(DisplayScene::input()[0].message, WM_CLOSE);
+    EXPECT_EQ(DisplayScene::input()[0].window, scene_.front);
+
+    scene_.destroy();
+    scene_ = DisplayScene{};
+    push(quit);
+    Message m;
+    ASSERT_TRUE(peek_message(m));
+    EXPECT_EQ(m.message, WM_QUIT);
+}
+
+TEST_F(SdlDisplayTest, IdleTimerResetHoldsOffTheScreenSaverForAWhile)
+{
+    FakeClock clock;
+    dispatch_waiting_messages();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    hold_off_screen_saver();
+    dispatch_waiting_messages();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    clock.advance(4000);
+    dispatch_waiting_messages();
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    clock.advance(2000);
+    dispatch_waiting_messages();
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled()) << "no reset for more than five seconds";
+}
+
+TEST_F(SdlDisplayTest, WaitingUnderAFakeClockStillTakesTheHostsEvents)
+{
+    FakeClock clock;
+    push(mouse_button(SDL_MOUSEBUTTONDOWN, 30, 40));
+    EXPECT_TRUE(wait_message(1000)) << "the poll found the press without the clock moving";
+    dispatch_waiting_messages();
+    ASSERT_EQ(DisplayScene::input().size(), 1u);
+    EXPECT_EQ(DisplayScene::input()[0].window, scene_.back);
+}
+
+}  // namespace
