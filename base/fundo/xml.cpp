@@ -91,7 +91,9 @@ XmlNode xml_load_document(const std::u16string& path) {
 bool xml_save_document(const XmlNode& document, const std::u16string& path) {
   if (document.node().type() != pugi::node_document) return false;
   StringWriter writer;
-  document.document()->save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+  // The files are written exactly as built: no declaration that the document does not hold.
+  document.document()->save(writer, "\t", pugi::format_default | pugi::format_no_declaration,
+                            pugi::encoding_utf8);
   return os::write_file_replacing(path, writer.text.data(),
                                   static_cast<std::int32_t>(writer.text.size()));
 }

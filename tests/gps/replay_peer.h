@@ -16,12 +16,12 @@ namespace test_support {
 
 class ReplayPeer {
 public:
-    // Starts nmea-replay on the log (a name under tests/data/nmea) with extra arguments and
-    // reads the terminal's path it prints.
+    // Starts nmea-replay on the log (a name under tests/data/nmea, or an absolute path) with
+    // extra arguments and reads the terminal's path it prints.
     ReplayPeer(const std::string& log, std::vector<std::string> extra)
     {
-        std::vector<std::string> args = {MARVENTO_BINARY_DIR "/tools/nmea-replay",
-                                         MARVENTO_TEST_DATA "/nmea/" + log};
+        const std::string log_path = log.starts_with('/') ? log : MARVENTO_TEST_DATA "/nmea/" + log;
+        std::vector<std::string> args = {MARVENTO_BINARY_DIR "/tools/nmea-replay", log_path};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());

@@ -1,0 +1,44 @@
+#pragma once
+
+// The user's settings in "%app_path%/Settings.xml":
+//   <Marvento><Settings language="English" unit_system="0"/>
+//             <View view_icons="false" view_mode="0"/></Marvento>
+// Reading keeps the value passed in for every element or attribute that is missing or does not
+// parse; a file that is not XML, or whose root is not "Marvento", changes nothing and is logged
+// (the file itself stays until the next save replaces it).
+//
+// The language names a file "%app_path%/<language>.lng", so a language read from the file is
+// taken only when it is a plain name: 1 to 64 characters, each an ASCII letter or digit, "_",
+// "-", ".", "(", ")", a blank, or a character from U+00A0 up (no surrogates); not beginning with
+// "." or a blank, no "..", no separator or control character. Any other is refused with a log
+// line and the language stays as it was.
+//
+//   Settings settings;                 // the defaults
+//   read_settings_file(settings_file_path, settings);
+//   write_settings_file(settings_file_path, settings);
+
+#include <cstdint>
+#include <string>
+
+struct Settings {
+    std::u16string language = u"English";
+    std::int32_t unit_system = 0;   // UnitSystem, not range-checked
+    bool view_icons = false;        // the track view shows mark icons
+    std::int32_t view_mode = 0;     // the track view colours by speed (0) or height (1)
+};
+
+inline constexpr const char16_t* settings_file_path = u"%app_path%/Settings.xml";
+
+// True when the name may become part of a language file's path (see above).
+bool is_safe_language_name(const std::u16string& name);
+
+// "%app_path%/<language>.lng".
+std::u16string language_file_path(const std::u16string& language);
+
+// Reads the file over the values in settings. False when there was no usable document (missing
+// file, not XML, another root); settings then keeps every value.
+bool read_settings_file(const std::u16string& path, Settings& settings);
+
+// Writes the four values, replacing the file only once the new one is whole. False, with a log
+// line, when it could not be written.
+bool write_settings_file(const std::u16string& path, const Settings& settings);

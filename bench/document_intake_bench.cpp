@@ -1,0 +1,126 @@
+// Fixes through the Document's intake into today's track: the fix tests, the recorder, the
+// append to the level files and the flush rule, as a receiver's fixes arrive.
+//
+//   bench_document_intake_bench      fixes per second of wall time ("fixes_per_second")
+//
+// "Walk" is a steady walk (no marks after the first); "Stops" stops every 40 s for 20 s,
+// slowing all the while, so a Break mark is added and moved to every slower fix, each time
+// saving the marks file and flushing the level files.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "app/document.h"
+#include "base/os/application.h"
+#include "gps/geodesy.h"
+#include "platform/special_folders.h"
+
+namespace {
+
+// Program folder, home, registry and runtime folder of the benchmark's own.
+struct Scratch {
+    Scratch()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        std::filesystem::create_directories(path / "app");
+        std::filesystem::create_directories(path / "runtime");
+        std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
+        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("TZ", "UTC0", 1);
+        platform::set_app_path_for_tests((path / "app").u16string());
+    }
+    ~Scratch()
+    {
+        platform::set_app_path_for_tests(u"");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
+class NoDriver : public gps::Driver {
+public:
+    GpsState get_state() const override { return GpsState::POSITION; }
+    bool is_dgps() const override { return false; }
+    std::uint64_t reserved() const override { return 0; }
+    gps::Point& get_last_point(gps::Point& out) const override { return out; }
+    const gps::SatelliteList& get_satellites() const override { return satellites_; }
+
+private:
+    gps::SatelliteList satellites_;
+};
+
+// Fix number i, one second after the previous: 3 m/s north-east, or, when `stops`, standing
+// during the second half of every 40 s while the receiver's speed sinks towards 0.
+gps::Point fix(std::int64_t i, bool stops)
+{
+    static const std::uint64_t start = [] {
+        DateTime::Calendar calendar;
+        calendar.year = 2009;
+        calendar.month = 1;
+        calendar.day = 5;
+        calendar.hour = 8;
+        return DateTime::from_calendar(calendar).ticks();
+    }();
+    constexpr double pace = 3.0;
+    const std::int64_t in_cycle = i % 40;
+    const bool standing = stops && in_cycle >= 20;
+    const double walked =
+        stops ? pace * static_cast<double>((i / 40) * 20 + std::min<std::int64_t>(in_cycle, 20))
+              : pace * static_cast<double>(i);
+    gps::Point point;
+    point.latitude = 46.0 + walked * 0.7071 / gps::metres_per_degree_latitude;
+    point.longitude = 7.0 + walked * 0.7071 / (gps::metres_per_degree_longitude *
+                                               std::cos(46.0 * gps::radians_per_degree));
+    point.altitude = 500.0 + std::sin(static_cast<double>(i) / 100.0) * 20.0;
+    point.time = DateTime::from_ticks(start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+    point.speed = standing ? 0.3 - 0.01 * static_cast<double>(in_cycle - 20) : pace;
+    point.satellites = 8;
+    point.course = std::numbers::pi / 4;
+    point.hdop = 1.0;
+    return point;
+}
+
+void intake(benchmark::State& state, bool stops)
+{
+    Scratch scratch;
+    os::Application application(0);
+    Document document;
+    NoDriver driver;
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        document.on_gps_point(driver, fix(i, stops), DateTime());
+        ++i;
+    }
+    state.counters["fixes_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["points"] = static_cast<double>(document.track ? document.track->point_count() : 0);
+    state.counters["marks"] = static_cast<double>(document.track ? document.track->marks.size() : 0);
+}
+
+void Walk(benchmark::State& state)
+{
+    intake(state, false);
+}
+
+void Stops(benchmark::State& state)
+{
+    intake(state, true);
+}
+
+BENCHMARK(Walk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Stops)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

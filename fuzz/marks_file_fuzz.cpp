@@ -1,0 +1,59 @@
+// Loads arbitrary bytes as a track's marks file, as an imported archive may hold one. Every mark
+// that loads must lie within the bounds the reader promises, and the marks saved again must load
+// back the same.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "app/track_marks.h"
+#include "fuzz/fuzz_file.h"
+
+namespace {
+
+void check(bool condition)
+{
+    if (!condition) {
+        std::abort();
+    }
+}
+
+void check_bounds(const TrackMarks& marks)
+{
+    for (std::size_t i = 0; i < marks.marks.size(); ++i) {
+        const Mark& mark = marks.marks[i];
+        check(mark.index >= 0 && mark.index <= max_mark_index);
+        check(is_known_mark_kind(mark.kind));
+        check(std::isfinite(mark.value) && std::fabs(mark.value) <= max_mark_value);
+        check(i == 0 || marks.marks[i - 1].index <= mark.index);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzInputFile file("marks_file", data, size, ".xml");
+    std::u16string base = file.path();
+    base.resize(base.size() - 4);
+    TrackMarks loaded(base);
+    check_bounds(loaded);
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    loaded.selection_range(1000, first, end);
+    check(first >= 0 && first <= end && end <= 1000);
+    check(loaded.save());
+
+    const TrackMarks again(base);
+    check(again.date.equals(loaded.date));
+    check(again.marks.size() == loaded.marks.size());
+    for (std::size_t i = 0; i < again.marks.size(); ++i) {
+        check(again.marks[i].index == loaded.marks[i].index);
+        check(again.marks[i].kind == loaded.marks[i].kind);
+        check(again.marks[i].checked == loaded.marks[i].checked);
+        check(std::fabs(again.marks[i].value - loaded.marks[i].value) <= 5e-7);
+    }
+    return 0;
+}

@@ -1,0 +1,554 @@
+// The Document's fix intake, marks, pause and day change, with fixes handed in directly and
+// time driven by a fake clock.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/document.h"
+#include "app/saved_receiver.h"
+#include "base/os/application.h"
+#include "base/os/log.h"
+#include "base/os/registry.h"
+#include "gps/geodesy.h"
+#include "platform/clock.h"
+#include "support/document_sandbox.h"
+
+namespace {
+
+using test_support::pump_messages;
+
+// A receiver whose state the test sets.
+class FakeDriver : public gps::Driver {
+public:
+    GpsState get_state() const override { return state; }
+    bool is_dgps() const override { return false; }
+    std::uint64_t reserved() const override { return 0; }
+    gps::Point& get_last_point(gps::Point& out) const override { return out; }
+    const gps::SatelliteList& get_satellites() const override { return satellites_; }
+
+    GpsState state = GpsState::NO_DATA;
+
+private:
+    gps::SatelliteList satellites_;
+};
+
+// Every hint the Document sends.
+class HintLog : public Document::View {
+public:
+    void update(const Hint& hint) override { codes.push_back(hint.code); }
+    std::vector<int> take()
+    {
+        std::vector<int> taken;
+        taken.swap(codes);
+        return taken;
+    }
+    std::vector<int> codes;
+};
+
+// 2009-01-05 10:00:00 UTC, 20:00 local ten hours east.
+DateTime base_time()
+{
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 10;
+    return DateTime::from_calendar(calendar);
+}
+
+// A walker going east at 2 m/s: the fix `seconds` after the base time, `seconds` x 2 m east.
+gps::Point walk(double seconds)
+{
+    gps::Point point;
+    point.latitude = 46.0;
+    point.longitude = 7.0 + 2.0 * seconds /
+                                (gps::metres_per_degree_longitude *
+                                 std::cos(46.0 * gps::radians_per_degree));
+    point.altitude = 500.0;
+    point.time = DateTime::from_ticks(base_time().ticks() +
+                                      static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+    point.speed = 2.0;
+    point.satellites = 7;
+    point.course = std::numbers::pi / 2;
+    point.hdop = 1.0;
+    return point;
+}
+
+constexpr double hour = 3600.0;
+
+class DocumentTest : public testing::Test {
+protected:
+    // The fix goes to the Document as a driver hands it over; the fake clock moves by step_ms
+    // first, as real time would between two fixes.
+    void deliver(const gps::Point& point, std::uint64_t step_ms = 1000)
+    {
+        clock_.advance(step_ms);
+        document_->on_gps_point(driver_, point, DateTime());
+    }
+    // Fixes of the walk from second first to last, one per second.
+    void walk_from(int first, int last)
+    {
+        for (int i = first; i <= last; ++i) deliver(walk(i));
+    }
+    void advance(std::uint64_t ms)
+    {
+        clock_.advance(ms);
+        pump_messages();
+    }
+    std::int32_t points() const { return document_->track ? document_->track->point_count() : -1; }
+    std::vector<int> kinds() const
+    {
+        std::vector<int> kinds;
+        for (const Mark& mark : document_->track->marks) kinds.push_back(mark.kind);
+        return kinds;
+    }
+    std::vector<int> indices() const
+    {
+        std::vector<int> indices;
+        for (const Mark& mark : document_->track->marks) indices.push_back(mark.index);
+        return indices;
+    }
+
+    app_test::DocumentSandbox sandbox_;
+    platform::FakeClock clock_{100000};
+    os::Application application_{0};
+    std::unique_ptr<Document> document_ = std::make_unique<Document>();
+    HintLog hints_;
+    FakeDriver driver_;
+};
+
+TEST_F(DocumentTest, FirstFixCreatesTodaysFolderAndTrackBeginningWithTrackBegin)
+{
+    ASSERT_FALSE(std::filesystem::exists(sandbox_.today()));
+    deliver(walk(0));
+    ASSERT_TRUE(std::filesystem::is_directory(sandbox_.today()));
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 1);
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+    EXPECT_EQ(indices(), std::vector<int>{0});
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(document_->track->date.hour(), 20);
+    EXPECT_EQ(hints_.take(), (std::vector<int>{Hint::fix, Hint::track_changed, Hint::track_changed}));
+    // The Track_begin mark was saved at once.
+    TrackMarks saved((sandbox_.today() / "track").u16string());
+    ASSERT_EQ(saved.marks.size(), 1u);
+    EXPECT_EQ(saved.marks[0].kind, mark_kind_track_begin);
+    EXPECT_TRUE(saved.has_date());
+}
+
+TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)
+{
+    walk_from(0, 10);
+    EXPECT_EQ(points(), 11);
+    EXPECT_NEAR(document_->run_mark().value, 20.0, 0.05);
+    EXPECT_EQ(document_->run_mark().kind, mark_kind_track_begin);
+}
+
+TEST_F(DocumentTest, InvalidAndImplausibleFixesAreDroppedWithoutHint)
+{
+    walk_from(0, 2);
+    hints_.take();
+    gps::Point few_satellites = walk(3);
+    few_satellites.satellites = 2;
+    gps::Point poor_hdop = walk(3);
+    poor_hdop.hdop = 9.0;
+    gps::Point empty;
+    empty.time = walk(3).time;
+    gps::Point leap = walk(3);
+    leap.latitude += 0.01;  // a kilometre in a second
+    for (const gps::Point& point : {few_satellites, poor_hdop, empty, leap}) deliver(point);
+    EXPECT_TRUE(hints_.codes.empty());
+    EXPECT_EQ(points(), 3);
+    deliver(walk(3));
+    EXPECT_EQ(points(), 4);
+}
+
+TEST_F(DocumentTest, PausedFixesAreAnnouncedOnly)
+{
+    walk_from(0, 2);
+    document_->set_paused(false);
+    EXPECT_TRUE(document_->paused);
+    EXPECT_EQ(hints_.take().back(), Hint::track_changed);
+    const auto recent = document_->recorder.recent;
+    walk_from(3, 6);
+    EXPECT_EQ(hints_.take(), (std::vector<int>(4, Hint::fix)));
+    EXPECT_EQ(points(), 3);
+    ASSERT_EQ(document_->recorder.recent.size(), recent.size());
+    EXPECT_TRUE(document_->recorder.recent.back().time.equals(recent.back().time));
+    document_->set_paused(true);
+    EXPECT_FALSE(document_->paused);
+    deliver(walk(7));
+    EXPECT_EQ(points(), 4);
+}
+
+struct PauseCase {
+    const char* name;
+    std::uint64_t paused_ms;
+    bool driver_kept;
+};
+
+class DocumentPauseTest : public DocumentTest, public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(DocumentPauseTest, PauseKeepsTheReceiverFor300Seconds)
+{
+    save_gps_settings(gps::PortSettings(u"COM7:", 4800, false));
+    auto installed = std::make_unique<FakeDriver>();
+    gps::Driver* const original = installed.get();
+    document_->driver = std::move(installed);
+    document_->set_paused(false);
+    advance(GetParam().paused_ms);
+    const std::vector<int> while_paused = hints_.take();
+    if (GetParam().driver_kept) {
+        EXPECT_EQ(document_->driver.get(), original);
+        EXPECT_EQ(while_paused, std::vector<int>{Hint::track_changed});
+    } else {
+        EXPECT_EQ(document_->driver, nullptr);
+        EXPECT_EQ(while_paused, (std::vector<int>{Hint::track_changed, Hint::no_position}));
+    }
+    document_->set_paused(true);
+    ASSERT_NE(document_->driver, nullptr);
+    EXPECT_EQ(document_->driver.get() == original, GetParam().driver_kept);
+    EXPECT_FALSE(document_->pause_timer.is_active());
+    // A resumed recording is not switched off later.
+    advance(400000);
+    EXPECT_NE(document_->driver, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, DocumentPauseTest,
+                         testing::Values(PauseCase{"ResumedAfter299s", 299000, true},
+                                         PauseCase{"ResumedAfter300s", 300000, false},
+                                         PauseCase{"ResumedAfter20min", 1200000, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, ResumeWithNothingSavedLeavesNoDriver)
+{
+    document_->set_paused(false);
+    advance(300000);
+    document_->set_paused(true);
+    EXPECT_EQ(document_->driver, nullptr);
+    EXPECT_FALSE(document_->paused);
+}
+
+TEST_F(DocumentTest, StateChangesGiveHint3OnlyWithAPositionAndNoDriverHint2)
+{
+    const GpsState states[] = {GpsState::UNKNOWN, GpsState::NO_GPS, GpsState::NO_DATA,
+                               GpsState::NO_POSITION, GpsState::POSITION};
+    for (const GpsState state : states) {
+        driver_.state = state;
+        document_->on_gps_change(driver_, GpsState::UNKNOWN);
+    }
+    document_->announce_gps_state(nullptr);
+    EXPECT_EQ(hints_.take(), (std::vector<int>{2, 2, 2, 2, 3, 2}));
+}
+
+TEST_F(DocumentTest, StateChangesAreLoggedWithBothIdentities)
+{
+    const std::u16string log_key = u"HKEY_CURRENT_USER\\Software\\Ostrel";
+    ASSERT_TRUE(os::registry_write_dword(log_key, u"Log", 1));
+    driver_.state = GpsState::POSITION;
+    document_->on_gps_change(driver_, GpsState::NO_DATA);
+    os::log().flush();
+    ASSERT_TRUE(os::registry_write_dword(log_key, u"Log", 0));
+    os::log().flush();
+    const std::string ids = std::to_string(reinterpret_cast<std::uintptr_t>(document_.get())) +
+                            " " + std::to_string(reinterpret_cast<std::uintptr_t>(&driver_)) +
+                            "\n";
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(sandbox_.app())) {
+        if (entry.path().extension() != ".txt") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) log += bytes[i];
+    }
+    EXPECT_NE(log.find("Document::on_gps_change " + ids), std::string::npos) << log;
+}
+
+struct MarkCase {
+    const char* name;
+    std::int32_t kind;
+    bool track_changed;
+    std::int32_t pushpin_state;
+};
+
+class DocumentMarkTest : public DocumentTest, public testing::WithParamInterface<MarkCase> {};
+
+TEST_P(DocumentMarkTest, AddedMarkIsSavedAtTheNextPointsIndex)
+{
+    walk_from(0, 4);
+    hints_.take();
+    document_->add_mark(u"note", GetParam().kind, 1.5);
+    EXPECT_EQ(hints_.take(), GetParam().track_changed ? std::vector<int>{Hint::track_changed}
+                                                      : std::vector<int>{});
+    EXPECT_EQ(document_->recorder.pushpin_state, GetParam().pushpin_state);
+    TrackMarks saved((sandbox_.today() / "track").u16string());
+    ASSERT_EQ(saved.marks.size(), 2u);
+    EXPECT_EQ(saved.marks[1].kind, GetParam().kind);
+    EXPECT_EQ(saved.marks[1].index, 5);
+    EXPECT_EQ(saved.marks[1].name, u"note");
+    EXPECT_EQ(saved.marks[1].value, 1.5);
+    // The level files were flushed with the marks.
+    EXPECT_EQ(sandbox_.points_on_disk(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DocumentMarkTest,
+                         testing::Values(MarkCase{"Break", mark_kind_break, false, 0},
+                                         MarkCase{"Disconnect", mark_kind_disconnect, true, 0},
+                                         MarkCase{"Pass", mark_kind_pass, true, 0},
+                                         MarkCase{"Pushpin", mark_kind_pushpin, true, 1},
+                                         MarkCase{"TrackBegin", mark_kind_track_begin, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, AddMarkWithoutTrackDoesNothing)
+{
+    document_->add_mark(u"", mark_kind_pushpin, 0.0);
+    EXPECT_EQ(document_->track, nullptr);
+    EXPECT_TRUE(hints_.codes.empty());
+    EXPECT_EQ(document_->recorder.pushpin_state, 0);
+    EXPECT_FALSE(std::filesystem::exists(sandbox_.today()));
+}
+
+TEST_F(DocumentTest, SavedMarksAreSortedAndGiveTheRecorderItsPositions)
+{
+    walk_from(0, 2);
+    StoredTrack& track = *document_->track;
+    track.marks.push_back(Mark(u"", 2, mark_kind_pass, 4.0, true));
+    track.marks.push_back(Mark(u"", 1, mark_kind_break, 30.0, true));
+    track.marks.push_back(Mark(u"", 1, mark_kind_pass, 7.0, true));
+    track.marks.push_back(Mark(u"", 0, mark_kind_break, 10.0, true));
+    document_->save_marks();
+    // Stable by index: TB(0) Break(0) Break(1) Pass(1) Pass(2).
+    EXPECT_EQ(indices(), (std::vector<int>{0, 0, 1, 1, 2}));
+    EXPECT_EQ(kinds(), (std::vector<int>{6, 2, 2, 4, 4}));
+    EXPECT_EQ(document_->recorder.run_position, 0);
+    EXPECT_EQ(document_->recorder.break_position, 2);
+    EXPECT_EQ(document_->recorder.pass_position, 4);
+    EXPECT_EQ(document_->stop_mark().value, 30.0);
+    EXPECT_EQ(document_->pass_mark().value, 4.0);
+    EXPECT_EQ(document_->run_mark().kind, mark_kind_track_begin);
+}
+
+TEST_F(DocumentTest, MissingMarksGiveTheEmptyMarkWhichForgetsChanges)
+{
+    for (Mark& (Document::*lookup)() : {&Document::run_mark, &Document::pass_mark,
+                                        &Document::stop_mark}) {
+        Mark& mark = (document_.get()->*lookup)();
+        EXPECT_EQ(mark.kind, 0);
+        EXPECT_EQ(mark.index, 0);
+        EXPECT_EQ(mark.value, 0.0);
+        EXPECT_TRUE(mark.checked);
+        mark.value = 99.0;
+        mark.name = u"changed";
+        mark.checked = false;
+    }
+    walk_from(0, 2);
+    // No Break and no Pass yet: their positions are the mark count.
+    EXPECT_EQ(document_->recorder.break_position, 1);
+    Mark& stop = document_->stop_mark();
+    EXPECT_EQ(stop.value, 0.0);
+    EXPECT_EQ(stop.name, u"");
+    stop.value = 120.0;
+    EXPECT_EQ(document_->pass_mark().value, 0.0);
+    ASSERT_EQ(document_->track->marks.size(), 1u);
+    document_->save_marks();
+    EXPECT_EQ(TrackMarks((sandbox_.today() / "track").u16string()).marks.size(), 1u);
+}
+
+struct DayChangeCase {
+    const char* name;
+    // The mark added before the last fix of the first day (kind 0: none), and after it.
+    std::int32_t kind_before_last_fix;
+    std::int32_t kind_after_last_fix;
+    // Seconds after the base time of the next fix (the base is 20:00 local).
+    double next_fix;
+    bool new_track;
+};
+
+class DocumentDayChangeTest : public DocumentTest,
+                              public testing::WithParamInterface<DayChangeCase> {};
+
+TEST_P(DocumentDayChangeTest, FixOfAnotherDayAfterABreakStartsANewTrack)
+{
+    walk_from(0, 2);
+    if (GetParam().kind_before_last_fix) document_->add_mark(u"", GetParam().kind_before_last_fix, 0.0);
+    deliver(walk(3));
+    if (GetParam().kind_after_last_fix) document_->add_mark(u"", GetParam().kind_after_last_fix, 0.0);
+    const std::size_t marks_before = document_->track->marks.size();
+    deliver(walk(GetParam().next_fix));
+    ASSERT_NE(document_->track, nullptr);
+    if (GetParam().new_track) {
+        EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05")));
+        EXPECT_EQ(points(), 1);
+        EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+        EXPECT_EQ(indices(), std::vector<int>{0});
+        EXPECT_EQ(date_text(document_->track->date), u"2009-01-06");
+        EXPECT_EQ(document_->recorder.recent.size(), 1u);
+        EXPECT_EQ(sandbox_.points_on_disk(), 0u);
+    } else {
+        EXPECT_FALSE(std::filesystem::exists(sandbox_.track_folder()));
+        EXPECT_EQ(points(), 5);
+        EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+        EXPECT_GE(document_->track->marks.size(), marks_before);
+        EXPECT_EQ(document_->track->marks.front().kind, mark_kind_track_begin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentDayChangeTest,
+    testing::Values(
+        // 14:30 UTC is 00:30 of the next local day.
+        DayChangeCase{"DisconnectAtTheEndNextDay", 0, mark_kind_disconnect, 4.5 * hour, true},
+        DayChangeCase{"PushpinAtTheEndNextDay", 0, mark_kind_pushpin, 4.5 * hour, true},
+        DayChangeCase{"BreakAtTheEndNextDay", 0, mark_kind_break, 4.5 * hour, true},
+        DayChangeCase{"DisconnectBeforeTheLastPointNextDay", mark_kind_disconnect, 0, 4.5 * hour,
+                      false},
+        DayChangeCase{"OnlyTrackBeginNextDay", 0, 0, 4.5 * hour, false},
+        DayChangeCase{"DisconnectAtTheEndSameDay", 0, mark_kind_disconnect, 3.5 * hour, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, ARecordingRunningPastMidnightStaysOneTrack)
+{
+    const double before_midnight = 4.0 * hour - 2;
+    for (int i = 0; i < 5; ++i) deliver(walk(before_midnight + i));
+    EXPECT_EQ(points(), 5);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_FALSE(std::filesystem::exists(sandbox_.track_folder()));
+}
+
+TEST_F(DocumentTest, DayChangeWhoseArchiveFailsKeepsRecordingIntoTheOldTrack)
+{
+    // A file where the track folder should be: the archive cannot be written.
+    std::ofstream(sandbox_.track_folder()) << "in the way";
+    walk_from(0, 3);
+    document_->add_mark(u"", mark_kind_disconnect, 0.0);
+    deliver(walk(4.5 * hour));
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 5);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    document_.reset();
+    EXPECT_EQ(StoredTrack((sandbox_.today() / "track").u16string()).point_count(), 5);
+}
+
+struct FlushCase {
+    const char* name;
+    // Fixes one second apart after the first; the fake clock moves step_ms before each.
+    int fixes;
+    std::uint64_t step_ms;
+    std::uintmax_t on_disk;
+};
+
+class DocumentFlushTest : public DocumentTest, public testing::WithParamInterface<FlushCase> {};
+
+TEST_P(DocumentFlushTest, LevelFilesAreFlushedOnceAMinutePassedSinceTheLastFlush)
+{
+    // The first fix's Track_begin mark flushed the (still empty) level files.
+    deliver(walk(0));
+    for (int i = 1; i < GetParam().fixes; ++i) deliver(walk(i), GetParam().step_ms);
+    EXPECT_EQ(points(), GetParam().fixes);
+    EXPECT_EQ(sandbox_.points_on_disk(), GetParam().on_disk);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentFlushTest,
+    testing::Values(FlushCase{"EverySecondFor60s", 61, 1000, 0},
+                    FlushCase{"EverySecondFor61s", 62, 1000, 62},
+                    FlushCase{"EverySecondFor150s", 151, 1000, 123},
+                    FlushCase{"SecondFix59sLater", 2, 59000, 0},
+                    FlushCase{"SecondFix61sLater", 2, 61000, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
+{
+    walk_from(0, 5);
+    hints_.take();
+    EXPECT_EQ(document_->close_track(), ExportResult::exported);
+    EXPECT_EQ(document_->track, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05_1")));
+    EXPECT_TRUE(std::filesystem::is_empty(sandbox_.today()));
+    EXPECT_TRUE(document_->recorder.recent.empty());
+    EXPECT_EQ(hints_.take(), std::vector<int>{Hint::track_changed});
+    // The next fix begins a new track, far from the last one without a plausibility test.
+    deliver(walk(600));
+    EXPECT_EQ(points(), 1);
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+    walk_from(601, 602);
+    EXPECT_EQ(document_->close_track(), ExportResult::exported);
+    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05_2")));
+    EXPECT_EQ(document_->close_track(), ExportResult::nothing_to_do);
+}
+
+TEST_F(DocumentTest, ReopenedTrackGetsADisconnectMarkAndItsPushpinBack)
+{
+    walk_from(0, 3);
+    document_->add_mark(u"here", mark_kind_pushpin, 0.0);
+    walk_from(4, 6);
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    HintLog hints;
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 7);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_pushpin,
+                                         mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 4, 7}));
+    EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_at);
+    EXPECT_NEAR(document_->recorder.pushpin_point.latitude, walk(4).latitude, 1e-6);
+    EXPECT_NEAR(document_->recorder.pushpin_point.longitude, walk(4).longitude, 1e-6);
+    EXPECT_EQ(hints.codes, std::vector<int>{Hint::track_changed});
+    EXPECT_TRUE(document_->is_new_track_due(to_local_time(walk(4.5 * hour).time)));
+    EXPECT_FALSE(document_->is_new_track_due(to_local_time(walk(3.5 * hour).time)));
+}
+
+TEST_F(DocumentTest, NoDatedTrackOfTodayStartsWithoutTrack)
+{
+    document_->open_today_track();
+    EXPECT_EQ(document_->track, nullptr);
+    EXPECT_TRUE(hints_.codes.empty());
+}
+
+TEST_F(DocumentTest, DeletingTheDocumentSavesTheMarksAndClosesTheLevelFiles)
+{
+    walk_from(0, 9);
+    document_.reset();
+    EXPECT_EQ(sandbox_.points_on_disk(), 10u);
+    TrackMarks saved((sandbox_.today() / "track").u16string());
+    ASSERT_EQ(saved.marks.size(), 1u);
+    EXPECT_NEAR(saved.marks[0].value, 18.0, 0.05);
+}
+
+TEST_F(DocumentTest, SettingsRoundTripAndTheLanguageTranslates)
+{
+    std::ofstream language(sandbox_.app() / "Deutsch.lng", std::ios::binary);
+    language << "\xFF\xFE";
+    for (const char c : std::string("Warning Warnung\r\n")) language << c << '\0';
+    language.close();
+    document_->language = u"Deutsch";
+    document_->unit_system = 2;
+    document_->view_icons = true;
+    document_->view_mode = 1;
+    document_->save_settings();
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    EXPECT_EQ(document_->translate(u"Warning"), u"Warning");
+    document_->load_settings();
+    EXPECT_EQ(document_->language, u"Deutsch");
+    EXPECT_EQ(document_->unit_system, 2);
+    EXPECT_TRUE(document_->view_icons);
+    EXPECT_EQ(document_->view_mode, 1);
+    EXPECT_EQ(document_->translate(u"Warning"), u"Warnung");
+    EXPECT_EQ(document_->dialogs_skin.translate(u"Warning"), u"Warnung");
+}
+
+TEST_F(DocumentTest, BestTrackFolderIsTheDocumentsFolder)
+{
+    EXPECT_EQ(document_->best_track_folder(), sandbox_.track_folder().u16string());
+}
+
+}  // namespace

@@ -1,0 +1,369 @@
+// Marks, the marks file (written by us, or hostile in an imported archive) and the stored track.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "app/mark.h"
+#include "app/stored_track.h"
+#include "app/track_marks.h"
+#include "base/fundo/xml.h"
+#include "platform/utf8.h"
+#include "support/marks_sandbox.h"
+
+namespace {
+
+using marks_test::Sandbox;
+
+class MarksFile : public ::testing::Test {
+protected:
+    std::u16string base() const { return (sandbox.root() / "track").u16string(); }
+    std::filesystem::path marks_file() const { return sandbox.root() / "track.xml"; }
+    TrackMarks load(const std::string& xml) const
+    {
+        Sandbox::write(marks_file(), xml);
+        return TrackMarks(base());
+    }
+
+    Sandbox sandbox;
+};
+
+std::string marks_xml(const std::string& date_attribute, const std::string& marks)
+{
+    return "<Track" + date_attribute + "><Marks>" + marks + "</Marks></Track>";
+}
+
+TEST_F(MarksFile, WrittenFileHasTheLayoutAndReadsBack)
+{
+    TrackMarks marks(base());
+    marks.date = marks_test::utc(2008, 12, 15, 9, 30, 12);
+    marks.marks = {Mark(u"", 0, mark_kind_track_begin, 1234.5, true),
+                   Mark(u"Caf\u00e9 <&\"> note", 17, mark_kind_break, 12.5, false)};
+    ASSERT_TRUE(marks.save());
+
+    const std::string text = Sandbox::read(marks_file());
+    EXPECT_EQ(text.find("<?xml"), std::string::npos);
+    EXPECT_NE(text.find("<Track date=\"20081215T093012\">"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Mark name=\"\" index=\"0\" type=\"6\" value=\"1234.500000\" checked=\"true\""),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("index=\"17\" type=\"2\" value=\"12.500000\" checked=\"false\""),
+              std::string::npos) << text;
+
+    const TrackMarks again(base());
+    EXPECT_TRUE(again.date.equals(marks.date));
+    EXPECT_TRUE(marks_lists_equal(again.marks, marks.marks));
+    ASSERT_EQ(again.marks.size(), 2u);
+    EXPECT_EQ(again.marks[1].name, u"Caf\u00e9 <&\"> note");
+}
+
+TEST_F(MarksFile, DatesAsTheFileWritesThem)
+{
+    struct Case {
+        const char* attribute;
+        bool has_date;
+        int year, month, day, hour;
+    } cases[] = {
+        {"", false, 1601, 1, 1, 0},
+        {" date=\"20090105\"", true, 2009, 1, 5, 0},
+        {" date=\"20090105T174500\"", true, 2009, 1, 5, 17},
+        {" date=\"2009-01-05\"", false, 1601, 1, 1, 0},
+        {" date=\"16010101T000000\"", false, 1601, 1, 1, 0},
+        {" date=\"20091345T000000\"", false, 1601, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        const TrackMarks marks = load(marks_xml(c.attribute, "<Mark index=\"3\" type=\"5\"/>"));
+        EXPECT_EQ(marks.has_date(), c.has_date) << c.attribute;
+        EXPECT_EQ(marks.date.year(), c.year) << c.attribute;
+        EXPECT_EQ(marks.date.month(), c.month) << c.attribute;
+        EXPECT_EQ(marks.date.day(), c.day) << c.attribute;
+        EXPECT_EQ(marks.date.hour(), c.hour) << c.attribute;
+        EXPECT_EQ(marks.marks.size(), 1u) << c.attribute;
+    }
+}
+
+TEST_F(MarksFile, EqualMarksCollapseAndTheListIsSortedStably)
+{
+    const TrackMarks marks = load(marks_xml(" date=\"20090105T100000\"",
+        "<Mark name=\"first\" index=\"9\" type=\"5\" value=\"1\"/>"
+        "<Mark index=\"4\" type=\"2\"/>"
+        "<Mark index=\"9\" type=\"3\"/>"
+        "<Mark name=\"later\" index=\"9\" type=\"5\" value=\"2\"/>"
+        "<Other index=\"1\" type=\"4\"/>"
+        "<Mark/>"));
+    ASSERT_EQ(marks.marks.size(), 5u);
+    EXPECT_EQ(marks.marks[0].index, 0);
+    EXPECT_EQ(marks.marks[0].kind, mark_kind_none);
+    EXPECT_EQ(marks.marks[0].value, 0.0);
+    EXPECT_TRUE(marks.marks[0].checked);
+    EXPECT_EQ(marks.marks[1].kind, mark_kind_pass);   // another element name is read as a mark
+    EXPECT_EQ(marks.marks[2].index, 4);
+    EXPECT_EQ(marks.marks[3].kind, mark_kind_pushpin);  // in the place of the first, file order
+    EXPECT_EQ(marks.marks[3].name, u"later");
+    EXPECT_EQ(marks.marks[3].value, 2.0);
+    EXPECT_EQ(marks.marks[4].kind, mark_kind_disconnect);
+}
+
+TEST_F(MarksFile, AttributesThatDoNotParseKeepTheirDefaults)
+{
+    const TrackMarks marks = load(marks_xml("",
+        "<Mark index=\"abc\" type=\"\" value=\"x1\" checked=\"yes\"/>"
+        "<Mark index=\" +7tail\" type=\"4\" value=\"-1.25e2\" checked=\"FALSE\"/>"
+        "<Mark index=\"8\" value=\"0.1234567890123\" checked=\"0\"/>"));
+    ASSERT_EQ(marks.marks.size(), 3u);
+    EXPECT_EQ(marks.marks[0].index, 0);
+    EXPECT_EQ(marks.marks[0].value, 0.0);
+    EXPECT_TRUE(marks.marks[0].checked);
+    EXPECT_EQ(marks.marks[1].index, 7);
+    EXPECT_EQ(marks.marks[1].value, -125.0);
+    EXPECT_FALSE(marks.marks[1].checked);
+    EXPECT_EQ(marks.marks[2].value, 0.1234567890123);
+    EXPECT_FALSE(marks.marks[2].checked);
+}
+
+TEST_F(MarksFile, HostileMarksAreSkippedOrClampedAndNothingElseIsLost)
+{
+    const TrackMarks marks = load(marks_xml(" date=\"20090105T100000\"",
+        "<!-- <Mark index=\"1\" type=\"5\"/> -->"
+        "some text"
+        "<Mark index=\"-1\" type=\"2\"/>"
+        "<Mark index=\"99999999999999999999\" type=\"2\"/>"
+        "<Mark index=\"4294967297\" type=\"2\"/>"
+        "<Mark index=\"1073741824\" type=\"2\"/>"
+        "<Mark index=\"1073741823\" type=\"3\"/>"
+        "<Mark index=\"2\" type=\"1\"/>"
+        "<Mark index=\"2\" type=\"7\"/>"
+        "<Mark index=\"2\" type=\"-4\"/>"
+        "<Mark index=\"2\" type=\"4294967298\"/>"
+        "<Mark index=\"3\" type=\"6\" value=\"1e999\"/>"
+        "<Mark index=\"4\" type=\"2\" value=\"-1e999\"/>"
+        "<Mark index=\"5\" type=\"4\" value=\"nan\"/>"
+        "<Mark index=\"6\" type=\"4\" value=\"5e300\"/>"
+        "<Mark index=\"7\" type=\"2\" value=\"-5e13\"/>"
+        "<?pi index=\"8\" type=\"5\"?>"
+        "<![CDATA[<Mark index=\"9\" type=\"5\"/>]]>"));
+    ASSERT_EQ(marks.marks.size(), 6u);
+    EXPECT_TRUE(marks.has_date());
+    const struct {
+        int index, kind;
+        double value;
+    } expected[] = {{3, 6, 0.0}, {4, 2, 0.0}, {5, 4, 0.0}, {6, 4, max_mark_value},
+                    {7, 2, -max_mark_value}, {max_mark_index, 3, 0.0}};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(marks.marks[i].index, expected[i].index) << i;
+        EXPECT_EQ(marks.marks[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(marks.marks[i].value, expected[i].value) << i;
+    }
+    const std::string log = sandbox.log_text();
+    EXPECT_NE(log.find("Mark skipped: index=\"-1\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Mark skipped: index=\"4294967297\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Mark skipped: type=\"7\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Mark value=\"1e999\" is not a finite number"), std::string::npos) << log;
+    EXPECT_NE(log.find("Mark value=\"5e300\" is out of range; clamped"), std::string::npos) << log;
+    EXPECT_NE(log.find("TrackMarks: 8 mark(s) of"), std::string::npos) << log;
+}
+
+TEST_F(MarksFile, FilesThatAreNotMarksFilesGiveAnEmptyTrack)
+{
+    const char* files[] = {"", "not xml at all", "<Track date=\"20090105\"><Marks>",
+                           "<Other date=\"20090105\"><Marks><Mark index=\"1\"/></Marks></Other>",
+                           "<Track date=\"20090105\"/><Track/>", "\xff\xfe<\0T\0"};
+    for (const char* file : files) {
+        const TrackMarks marks = load(file);
+        EXPECT_FALSE(marks.has_date()) << file;
+        EXPECT_TRUE(marks.marks.empty()) << file;
+    }
+    std::filesystem::remove(marks_file());
+    const TrackMarks missing(base());
+    EXPECT_FALSE(missing.has_date());
+    EXPECT_TRUE(missing.marks.empty());
+    EXPECT_FALSE(TrackMarks(u"").has_date());
+}
+
+TEST_F(MarksFile, AFailedSaveIsReportedAndKeepsWhatWasThere)
+{
+    std::filesystem::create_directories(marks_file() / "inside");
+    TrackMarks marks(base());
+    marks.put_mark(Mark(u"", 5, mark_kind_pushpin, 0.0, true));
+    EXPECT_FALSE(marks.save());
+    EXPECT_EQ(marks.marks.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(marks_file() / "inside"));
+    EXPECT_NE(sandbox.log_text().find("TrackMarks::save could not write"), std::string::npos);
+}
+
+TEST(Marks, PutMarkReplacesTheFirstEqualMarkOrAppends)
+{
+    TrackMarks marks(u"");
+    marks.put_mark(Mark(u"a", 10, mark_kind_pushpin, 0.0, true));
+    marks.put_mark(Mark(u"", 5, mark_kind_break, 1.0, true));
+    marks.put_mark(Mark(u"b", 10, mark_kind_pushpin, 3.0, false));
+    marks.put_mark(Mark(u"", 10, mark_kind_break, 0.0, true));
+    ASSERT_EQ(marks.marks.size(), 3u);
+    EXPECT_EQ(marks.marks[0].name, u"b");
+    EXPECT_EQ(marks.marks[0].value, 3.0);
+    EXPECT_FALSE(marks.marks[0].checked);
+    EXPECT_EQ(marks.marks[1].index, 5);
+    marks.sort_marks();
+    EXPECT_EQ(marks.marks[0].index, 5);
+    EXPECT_EQ(marks.marks[1].kind, mark_kind_pushpin);
+    EXPECT_EQ(marks.marks[2].kind, mark_kind_break);
+}
+
+TEST(Marks, ComparisonsLookAtTheFieldsThePartNames)
+{
+    const Mark a(u"one", 4, mark_kind_pass, 2.5, true);
+    EXPECT_TRUE(marks_equal(a, Mark(u"two", 4, mark_kind_pass, 9.0, false)));
+    EXPECT_FALSE(marks_equal(a, Mark(u"one", 4, mark_kind_break, 2.5, true)));
+    EXPECT_TRUE(mark_less(Mark(u"", 3, 6, 0, true), a));
+    EXPECT_FALSE(mark_less(a, Mark(u"", 4, 2, 0, true)));
+
+    const MarkList list = {a, Mark(u"", 9, mark_kind_break, 1.0, false)};
+    MarkList renamed = list;
+    renamed[0].name = u"other";
+    EXPECT_TRUE(marks_lists_equal(list, renamed));
+    for (int field = 0; field < 5; ++field) {
+        MarkList changed = list;
+        switch (field) {
+        case 0: changed[1].index = 8; break;
+        case 1: changed[1].kind = 3; break;
+        case 2: changed[1].value = std::nextafter(1.0, 2.0); break;
+        case 3: changed[1].checked = true; break;
+        case 4: changed.pop_back(); break;
+        }
+        EXPECT_FALSE(marks_lists_equal(list, changed)) << field;
+    }
+}
+
+TEST(Marks, DisplayNames)
+{
+    const Translator translate = [](const std::u16string& key) { return u"<" + key + u">"; };
+    EXPECT_EQ(mark_display_name(Mark(u"Lunch", 1, mark_kind_pushpin, 0, true), translate), u"Lunch");
+    const struct {
+        std::int32_t kind;
+        const char16_t* name;
+    } cases[] = {{0, u""}, {1, u""}, {2, u"<Break>"}, {3, u"<Disconnect>"}, {4, u"<Pass>"},
+                 {5, u"<Pushpin>"}, {6, u"<Track_begin>"}, {7, u""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mark_display_name(Mark(u"", 1, c.kind, 0, true), translate), c.name) << c.kind;
+    }
+}
+
+TEST(TrackNames, DateText)
+{
+    EXPECT_EQ(date_text(marks_test::utc(2009, 1, 5, 23, 59, 59)), u"2009-01-05");
+    EXPECT_EQ(date_text(marks_test::utc(2008, 12, 15, 0, 0, 0)), u"2008-12-15");
+    EXPECT_EQ(date_text(DateTime()), u"0-00-00");
+}
+
+TEST(TrackNames, DatesDifferIgnoresTheTimeOfDay)
+{
+    const DateTime day = marks_test::utc(2009, 1, 5, 0, 0, 0);
+    EXPECT_FALSE(dates_differ(day, marks_test::utc(2009, 1, 5, 23, 59, 59)));
+    EXPECT_TRUE(dates_differ(day, marks_test::utc(2009, 1, 6, 0, 0, 0)));
+    EXPECT_TRUE(dates_differ(day, marks_test::utc(2009, 2, 5, 0, 0, 0)));
+    EXPECT_TRUE(dates_differ(day, marks_test::utc(2010, 1, 5, 0, 0, 0)));
+}
+
+TEST(TrackNames, LocalTimeTakesTheZoneInWholeHours)
+{
+    const char* saved = std::getenv("TZ");
+    const std::string old = saved != nullptr ? saved : "";
+    const struct {
+        const char* zone;
+        int hour, day;
+    } cases[] = {{"UTC0", 23, 31}, {"CET-1", 0, 1}, {"EST5", 18, 31}, {"IST-5:30", 4, 1}};
+    for (const auto& c : cases) {
+        setenv("TZ", c.zone, 1);
+        tzset();
+        const DateTime local = to_local_time(marks_test::utc(2008, 12, 31, 23, 30, 0));
+        EXPECT_EQ(local.hour(), c.hour) << c.zone;
+        EXPECT_EQ(local.day(), c.day) << c.zone;
+        EXPECT_EQ(local.minute(), 30) << c.zone;
+    }
+    if (saved != nullptr) {
+        setenv("TZ", old.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
+}
+
+TEST(TrackNames, TrackFiles)
+{
+    const struct {
+        const char16_t* path;
+        bool accepted;
+    } cases[] = {{u"track.0", true}, {u"track.9", true}, {u"track.XML", true},
+                 {u"/a/b.c/track.xml", true}, {u"%app_path%/tracks/today/track.5", true},
+                 {u"track.10", false}, {u"Doc.kml", false}, {u"track", false},
+                 {u"track.xml.tmp", false}, {u"folder.5/track", false}, {u"track.a", false},
+                 {u"track.", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_track_file(c.path), c.accepted) << platform::utf16_to_utf8(c.path);
+    }
+}
+
+TEST(TrackMarksSelection, RangesOfTheCheckedMarks)
+{
+    const struct {
+        std::vector<std::pair<int, bool>> marks;
+        int first, end;
+    } cases[] = {
+        {{}, 0, 100},
+        {{{0, false}, {40, false}}, 0, 100},
+        {{{0, false}, {40, true}}, 40, 100},
+        {{{10, true}, {40, false}, {70, false}}, 10, 40},
+        {{{10, false}, {40, true}, {70, true}}, 40, 100},
+        {{{10, true}, {40, false}, {70, true}, {90, false}}, 10, 90},
+        {{{150, true}}, 0, 100},
+        {{{10, true}, {5000, false}}, 10, 100},
+    };
+    for (const auto& c : cases) {
+        TrackMarks marks(u"");
+        for (const auto& [index, checked] : c.marks) {
+            marks.marks.push_back(Mark(u"", index, mark_kind_pushpin, 0.0, checked));
+        }
+        std::int32_t first = -1;
+        std::int32_t end = -1;
+        marks.selection_range(100, first, end);
+        EXPECT_EQ(first, c.first) << c.marks.size();
+        EXPECT_EQ(end, c.end) << c.marks.size();
+    }
+}
+
+TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
+{
+    const std::vector<gps::Point> points = marks_test::walk(marks_test::utc(2009, 1, 5, 9, 0, 0), 5);
+    {
+        StoredTrack stored(base());
+        stored.date = marks_test::utc(2009, 1, 5, 10, 0, 0);
+        stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+        for (const gps::Point& point : points) {
+            ASSERT_TRUE(stored.track.append(point, false));
+        }
+    }
+    {
+        StoredTrack stored(base());
+        EXPECT_TRUE(stored.has_date());
+        EXPECT_EQ(stored.marks.size(), 1u);
+        EXPECT_EQ(stored.point_count(), 5);
+        EXPECT_EQ(stored.size(),
+                  static_cast<std::int64_t>(std::filesystem::file_size(marks_file())) +
+                      stored.track.get_size());
+        EXPECT_TRUE(stored.reset());
+        EXPECT_FALSE(stored.has_date());
+        EXPECT_TRUE(stored.marks.empty());
+        EXPECT_EQ(stored.point_count(), 0);
+    }
+    const TrackMarks after(base());
+    EXPECT_FALSE(after.has_date());
+    EXPECT_TRUE(after.marks.empty());
+    std::filesystem::remove(marks_file());
+    StoredTrack fresh((sandbox.root() / "other").u16string());
+    EXPECT_EQ(fresh.size(), fresh.track.get_size());
+}
+
+}  // namespace

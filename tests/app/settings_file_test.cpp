@@ -1,0 +1,159 @@
+// The settings file: what is read over the defaults, what is refused, and what is written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/settings_file.h"
+#include "platform/utf8.h"
+#include "support/marks_sandbox.h"
+
+namespace {
+
+using marks_test::Sandbox;
+
+class SettingsFile : public ::testing::Test {
+protected:
+    std::filesystem::path file() const { return sandbox.app() / "Settings.xml"; }
+    Settings read(const std::string& xml, bool& usable) const
+    {
+        Sandbox::write(file(), xml);
+        Settings settings;
+        usable = read_settings_file(settings_file_path, settings);
+        return settings;
+    }
+
+    Sandbox sandbox;
+};
+
+std::string settings_xml(const std::string& settings, const std::string& view)
+{
+    return "<Marvento><Settings " + settings + "/><View " + view + "/></Marvento>";
+}
+
+TEST_F(SettingsFile, NoFileKeepsTheDefaultsAndTheFirstSaveWritesThem)
+{
+    Settings settings;
+    EXPECT_FALSE(read_settings_file(settings_file_path, settings));
+    EXPECT_EQ(settings.language, u"English");
+    EXPECT_EQ(settings.unit_system, 0);
+    EXPECT_FALSE(settings.view_icons);
+    EXPECT_EQ(settings.view_mode, 0);
+    EXPECT_FALSE(std::filesystem::exists(file()));
+
+    ASSERT_TRUE(write_settings_file(settings_file_path, settings));
+    EXPECT_EQ(Sandbox::read(file()),
+              "<Marvento>\n\t<Settings language=\"English\" unit_system=\"0\" />\n"
+              "\t<View view_icons=\"false\" view_mode=\"0\" />\n</Marvento>\n");
+}
+
+TEST_F(SettingsFile, ValuesReadBack)
+{
+    Settings written;
+    written.language = u"Fran\u00e7ais";
+    written.unit_system = 2;
+    written.view_icons = true;
+    written.view_mode = 1;
+    ASSERT_TRUE(write_settings_file(settings_file_path, written));
+    Settings read;
+    ASSERT_TRUE(read_settings_file(settings_file_path, read));
+    EXPECT_EQ(read.language, written.language);
+    EXPECT_EQ(read.unit_system, 2);
+    EXPECT_TRUE(read.view_icons);
+    EXPECT_EQ(read.view_mode, 1);
+}
+
+TEST_F(SettingsFile, EachAttributeKeepsItsDefaultWhenMissingOrUnparsable)
+{
+    const struct {
+        std::string settings, view;
+        const char16_t* language;
+        int unit_system;
+        bool view_icons;
+        int view_mode;
+    } cases[] = {
+        {"language=\"\" unit_system=\"metric\"", "view_icons=\"yes\" view_mode=\"x\"", u"English", 0, false, 0},
+        {"language=\"Deutsch\" unit_system=\"7\"", "view_icons=\"1\" view_mode=\"1\"", u"Deutsch", 7, true, 1},
+        {"unit_system=\"-3\"", "view_icons=\"TRUE\"", u"English", -3, true, 0},
+        {"language=\"Dansk\"", "view_icons=\"True\" view_mode=\" 1trailing\"", u"Dansk", 0, true, 1},
+        {"", "view_icons=\"true \"", u"English", 0, false, 0},
+        {"", "view_icons=\"FALSE\"", u"English", 0, false, 0},
+    };
+    for (const auto& c : cases) {
+        bool usable = false;
+        const Settings settings = read(settings_xml(c.settings, c.view), usable);
+        EXPECT_TRUE(usable) << c.settings;
+        EXPECT_EQ(settings.language, c.language) << c.settings;
+        EXPECT_EQ(settings.unit_system, c.unit_system) << c.settings;
+        EXPECT_EQ(settings.view_icons, c.view_icons) << c.view;
+        EXPECT_EQ(settings.view_mode, c.view_mode) << c.view;
+    }
+}
+
+TEST_F(SettingsFile, ElementsAreFoundByName)
+{
+    bool usable = false;
+    Settings settings = read("<Marvento><!-- c --><View view_mode=\"1\"/>text"
+                             "<Settings unit_system=\"1\"/></Marvento>", usable);
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(settings.unit_system, 1);
+    EXPECT_EQ(settings.view_mode, 1);
+    settings = read("<Marvento/>", usable);
+    EXPECT_TRUE(usable);
+    EXPECT_EQ(settings.language, u"English");
+}
+
+TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSave)
+{
+    const std::string files[] = {"this is not XML", "<Marvento><Settings language=\"Deutsch\">",
+                                 "<Other><Settings language=\"Deutsch\" unit_system=\"2\"/></Other>",
+                                 ""};
+    for (const std::string& text : files) {
+        bool usable = true;
+        const Settings settings = read(text, usable);
+        EXPECT_FALSE(usable) << text;
+        EXPECT_EQ(settings.language, u"English") << text;
+        EXPECT_EQ(settings.unit_system, 0) << text;
+        EXPECT_EQ(Sandbox::read(file()), text);
+    }
+    const std::string log = sandbox.log_text();
+    EXPECT_NE(log.find("is not a well-formed XML document; the settings keep their values"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find("has no \"Marvento\" root"), std::string::npos) << log;
+}
+
+TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
+{
+    const char* refused[] = {"../../etc/passwd", "..", ".hidden", "a/b", "a\\\\b", "C:x",
+                             " lead", "a&#9;b", "a..b", "&#1;x",
+                             "12345678901234567890123456789012345678901234567890123456789012345"};
+    for (const char* name : refused) {
+        bool usable = false;
+        const Settings settings =
+            read(settings_xml(std::string("language=\"") + name + "\"", ""), usable);
+        EXPECT_EQ(settings.language, u"English") << name;
+    }
+    EXPECT_NE(sandbox.log_text().find("Settings: language \"../../etc/passwd\" is not a plain file name"),
+              std::string::npos);
+
+    const char16_t* accepted[] = {u"English", u"Fran\u00e7ais", u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439",
+                                  u"Portugu\u00eas (Brasil)", u"en-GB_2.1", u"Chinese Simplified"};
+    for (const char16_t* name : accepted) {
+        EXPECT_TRUE(is_safe_language_name(name)) << platform::utf16_to_utf8(name);
+    }
+    EXPECT_FALSE(is_safe_language_name(u""));
+    EXPECT_FALSE(is_safe_language_name(std::u16string(u"a\0b", 3)));
+    EXPECT_FALSE(is_safe_language_name(u"\U0001F600"));
+    EXPECT_EQ(language_file_path(u"Deutsch"), u"%app_path%/Deutsch.lng");
+}
+
+TEST_F(SettingsFile, AFailedSaveIsReportedAndKeepsTheOldFile)
+{
+    std::filesystem::create_directories(file() / "inside");
+    EXPECT_FALSE(write_settings_file(settings_file_path, Settings()));
+    EXPECT_TRUE(std::filesystem::is_directory(file() / "inside"));
+    EXPECT_NE(sandbox.log_text().find("Settings: could not write"), std::string::npos);
+}
+
+}  // namespace

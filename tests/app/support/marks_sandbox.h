@@ -1,0 +1,120 @@
+#pragma once
+
+// Shared by the marks, settings and track-folder tests: a program folder of each test's own, an
+// emptied "Marvento" folder in the documents folder (which the program looks up once, so it is
+// the test program's home's), no storage cards unless a test names some, the log switched on and
+// read back, and fixes placed by seconds.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/date_time.h"
+#include "base/fundo/text_o_stream.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+#include "base/os/registry.h"
+#include "gps/point.h"
+#include "platform/file_system.h"
+#include "platform/special_folders.h"
+#include "platform/utf8.h"
+#include "tests/platform/support/temp_folder.h"
+
+namespace marks_test {
+
+class Sandbox {
+public:
+    Sandbox()
+    {
+        std::filesystem::create_directories(app());
+        std::filesystem::remove_all(tracks());
+        platform::set_app_path_for_tests(app().u16string());
+        platform::set_storage_cards_for_tests(std::vector<std::u16string>{});
+        os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+        os::log();
+    }
+    ~Sandbox()
+    {
+        os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 0);
+        os::log();
+        platform::set_storage_cards_for_tests(std::nullopt);
+        platform::set_app_path_for_tests(u"");
+        std::error_code ignored;
+        std::filesystem::remove_all(tracks(), ignored);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    std::filesystem::path root() const { return folder_.path(); }
+    std::filesystem::path app() const { return folder_.path() / "app"; }
+    static std::filesystem::path documents()
+    {
+        return platform::utf16_to_utf8(os::expand_path(u"%my_documents%"));
+    }
+    static std::filesystem::path tracks() { return documents() / "Marvento"; }
+
+    static std::string read(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static void write(const std::filesystem::path& path, const std::string& bytes)
+    {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    // What the log holds so far, as UTF-8.
+    std::string log_text() const
+    {
+        os::log().flush();
+        const std::string bytes = read(platform::utf16_to_utf8(platform::app_full_name()) + ".txt");
+        std::u16string wide;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
+        }
+        return platform::utf16_to_utf8(wide);
+    }
+
+private:
+    TempFolder folder_;
+};
+
+inline DateTime utc(int year, int month, int day, int hour, int minute, int second)
+{
+    DateTime::Calendar calendar;
+    calendar.year = static_cast<std::uint16_t>(year);
+    calendar.month = static_cast<std::uint16_t>(month);
+    calendar.day = static_cast<std::uint16_t>(day);
+    calendar.hour = static_cast<std::uint16_t>(hour);
+    calendar.minute = static_cast<std::uint16_t>(minute);
+    calendar.second = static_cast<std::uint16_t>(second);
+    return DateTime::from_calendar(calendar);
+}
+
+// A walk of count fixes one second and about 10 m apart, starting at start.
+inline std::vector<gps::Point> walk(const DateTime& start, int count)
+{
+    std::vector<gps::Point> points;
+    for (int i = 0; i < count; ++i) {
+        gps::Point point;
+        point.latitude = 46.5 + i * 0.00009;
+        point.longitude = 7.25 + i * 0.00002;
+        point.altitude = 800.0 + i;
+        point.time = start;
+        point.time.set_ticks(start.ticks() + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+        point.speed = 10.0;
+        point.satellites = 8;
+        point.hdop = 1.0;
+        points.push_back(point);
+    }
+    return points;
+}
+
+}  // namespace marks_test

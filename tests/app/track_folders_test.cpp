@@ -1,0 +1,497 @@
+// Track folders, archive names, the KMZ export of a stored track, and closing and reopening
+// today's track.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include "app/stored_track.h"
+#include "app/track_folders.h"
+#include "app/unit_system.h"
+#include "base/zip_reader.h"
+#include "platform/file_system.h"
+#include "platform/utf8.h"
+#include "support/marks_sandbox.h"
+
+namespace {
+
+using marks_test::Sandbox;
+namespace fs = std::filesystem;
+
+const TrackTexts texts{[](const std::u16string& key) { return u"<" + key + u">"; }, 0};
+
+std::string narrow(const std::u16string& text)
+{
+    return platform::utf16_to_utf8(text);
+}
+
+std::string entry_text(const fs::path& archive, const std::u16string& name)
+{
+    ZipReader zip(archive.u16string());
+    std::string text;
+    if (!zip.open_file(name)) {
+        return text;
+    }
+    char chunk[4096];
+    for (std::int32_t got; (got = zip.read(chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    return zip.failed() ? std::string() : text;
+}
+
+std::vector<std::string> entry_names(const fs::path& archive)
+{
+    ZipReader zip(archive.u16string());
+    std::vector<std::string> names;
+    for (const std::u16string& name : zip.get_file_names()) {
+        names.push_back(narrow(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Placemark {
+    std::string name, description, icon;
+    std::vector<double> coordinates;
+    bool line = false;
+};
+
+std::vector<Placemark> placemarks(const std::string& kml)
+{
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_string(kml.c_str())) << kml;
+    std::vector<Placemark> found;
+    for (pugi::xml_node node : document.child("kml").child("Document").children("Placemark")) {
+        Placemark placemark;
+        placemark.name = node.child_value("name");
+        placemark.description = node.child_value("description");
+        for (pugi::xml_node part : node.child("Style").child("IconStyle").child("Icon").children()) {
+            placemark.icon += std::string(part.name()) + "=" + part.child_value() + " ";
+        }
+        placemark.line = !node.child("LineString").empty();
+        std::istringstream in(placemark.line ? node.child("LineString").child_value("coordinates")
+                                             : node.child("Point").child_value("coordinates"));
+        for (std::string triple; in >> triple;) {
+            double longitude = 0, latitude = 0, height = 0;
+            std::sscanf(triple.c_str(), "%lf,%lf,%lf", &longitude, &latitude, &height);
+            placemark.coordinates.push_back(longitude);
+            placemark.coordinates.push_back(latitude);
+        }
+        found.push_back(placemark);
+    }
+    return found;
+}
+
+std::string run(const std::string& command)
+{
+    std::string text;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return text;
+    }
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+        text.append(chunk, n);
+    }
+    return pclose(pipe) == 0 ? text : "command failed: " + command + "\n" + text;
+}
+
+bool have(const char* program)
+{
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class TrackFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC0", 1);
+        tzset();
+    }
+
+    // Today's track with count walked points from 2009-01-05 10:00:00 and the given marks.
+    std::unique_ptr<StoredTrack> today(int count, const MarkList& marks, bool dated = true)
+    {
+        fs::create_directories(sandbox.app() / "tracks" / "today");
+        auto stored = std::make_unique<StoredTrack>(today_track_path);
+        stored->reset();
+        if (dated) {
+            stored->date = start;
+        }
+        points = marks_test::walk(start, count);
+        for (const gps::Point& point : points) {
+            EXPECT_TRUE(stored->track.append(point, false));
+        }
+        stored->marks = marks;
+        return stored;
+    }
+
+    fs::path archive(const std::string& name) const { return sandbox.tracks() / name; }
+    fs::path today_file(const std::string& name) const
+    {
+        return sandbox.app() / "tracks" / "today" / name;
+    }
+
+    void expect_at(const Placemark& placemark, std::size_t vertex, const gps::Point& point) const
+    {
+        ASSERT_GE(placemark.coordinates.size(), 2 * vertex + 2) << placemark.name;
+        EXPECT_NEAR(placemark.coordinates[2 * vertex], point.longitude, 1e-6) << placemark.name;
+        EXPECT_NEAR(placemark.coordinates[2 * vertex + 1], point.latitude, 1e-6) << placemark.name;
+    }
+
+    Sandbox sandbox;
+    const DateTime start = marks_test::utc(2009, 1, 5, 10, 0, 0);
+    std::vector<gps::Point> points;
+};
+
+TEST_F(TrackFolders, TheDocumentsFolderComesFirstThenEachCardOnce)
+{
+    std::vector<std::u16string> folders{u"stale"};
+    find_track_folders(folders);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(narrow(folders[0]), (sandbox.documents() / "Marvento").string());
+
+    const fs::path a = sandbox.root() / "cardA";
+    const fs::path b = sandbox.root() / "cardB";
+    platform::set_storage_cards_for_tests(std::vector<std::u16string>{
+        a.u16string(), b.u16string() + u"/", a.u16string(), Sandbox::documents().parent_path().u16string()});
+    find_track_folders(folders);
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(narrow(folders[1]), (a / "Documents" / "Marvento").string());
+    EXPECT_EQ(narrow(folders[2]), (b / "Documents" / "Marvento").string());
+}
+
+TEST_F(TrackFolders, TheLargestVolumeWinsAndTheFirstWinsATie)
+{
+    const std::vector<std::u16string> folders{u"docs", u"card1", u"card2"};
+    const struct {
+        double docs, card1, card2;
+        const char16_t* best;
+    } cases[] = {{10, 20, 15, u"card1"}, {10, 20, 20, u"card1"}, {30, 20, 10, u"docs"},
+                 {0, 0, 0, u"docs"}, {0, 0, 5, u"card2"}, {10, 10, 10, u"docs"}};
+    for (const auto& c : cases) {
+        const VolumeSizeProbe probe = [&](const std::u16string& folder) {
+            return folder == u"docs" ? c.docs : folder == u"card1" ? c.card1 : c.card2;
+        };
+        EXPECT_EQ(best_track_folder(folders, probe), c.best);
+    }
+    EXPECT_EQ(best_track_folder({}, [](const std::u16string&) { return 1.0; }), u"");
+    EXPECT_EQ(narrow(best_track_folder()), (sandbox.documents() / "Marvento").string());
+}
+
+TEST_F(TrackFolders, ArchiveNames)
+{
+    const std::u16string folder = sandbox.tracks().u16string();
+    const std::string base = (sandbox.tracks() / "2009-01-05").string();
+    EXPECT_EQ(narrow(kmz_file_name(folder, start, false)), base + ".kmz");
+    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_1.kmz");
+    Sandbox::write(base + ".kmz", "x");
+    Sandbox::write(base + "_1.kmz", "x");
+    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_2.kmz");
+    fs::remove(base + ".kmz");
+    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_2.kmz");
+    for (int n = 2; n <= max_track_number; ++n) {
+        std::ofstream(base + "_" + std::to_string(n) + ".kmz");
+    }
+    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + ".kmz");
+    EXPECT_EQ(narrow(kmz_file_name(u"", start, false)), "2009-01-05.kmz");
+    EXPECT_EQ(narrow(kmz_file_name(start, false)), base + ".kmz");
+}
+
+TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
+{
+    auto track = today(30, {Mark(u"", 0, mark_kind_track_begin, 1234.5, true),
+                            Mark(u"", 10, mark_kind_break, 75.0, true),
+                            Mark(u"Lunch", 20, mark_kind_pushpin, 0.0, true),
+                            Mark(u"", 25, mark_kind_break, 42.0, true),
+                            Mark(u"", 30, mark_kind_disconnect, 0.0, true),
+                            Mark(u"", 31, mark_kind_break, 5.0, true)});
+    Sandbox::write(today_file("notes.txt"), "not a track file");
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    EXPECT_EQ(track, nullptr);
+
+    const fs::path kmz = archive("2009-01-05.kmz");
+    EXPECT_EQ(entry_names(kmz),
+              (std::vector<std::string>{"Doc.kml", "track.0", "track.1", "track.2", "track.3",
+                                        "track.4", "track.5", "track.6", "track.7", "track.8",
+                                        "track.9", "track.xml"}));
+    EXPECT_FALSE(fs::exists(sandbox.app() / "Doc.kml"));
+    EXPECT_NE(entry_text(kmz, u"track.xml").find("name=\"Lunch\" index=\"20\" type=\"5\""),
+              std::string::npos);
+
+    const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
+    ASSERT_EQ(found.size(), 6u);
+    const std::string date = narrow(date_time_text(start, true));
+    // Points first, in the order added: golf at 0, coffee at 10, golf at 20, coffee at 25.
+    EXPECT_EQ(found[0].name, "<Track_begin> " + date + " 10:00:00");
+    // A run's times are those of its first and its last own point (the line reaches one more).
+    EXPECT_EQ(found[0].description, date + " 10:00:00 - 10:00:19<br><Distance> 1.2 <Km><br>"
+                                           "<Duration> 19 <Second><br>");
+    EXPECT_NE(found[0].icon.find("palette"), std::string::npos) << found[0].icon;
+    expect_at(found[0], 0, points[0]);
+    EXPECT_EQ(found[1].name, date + " 10:00:10");
+    EXPECT_EQ(found[1].description, "<Break> 1:15 <Min>");
+    expect_at(found[1], 0, points[10]);
+    EXPECT_NE(found[1].icon, found[0].icon);
+    EXPECT_EQ(found[2].name, "Lunch " + date + " 10:00:20");
+    EXPECT_EQ(found[2].description, date + " 10:00:20 - 10:00:29<br><Distance> 0 <Meter><br>"
+                                           "<Duration> 9 <Second><br>");
+    expect_at(found[2], 0, points[20]);
+    EXPECT_EQ(found[3].description, "<Break> 42 <Second>");
+    expect_at(found[3], 0, points[25]);
+    // Lines: the first reaches the next run's first point, the last goes to the last point.
+    ASSERT_TRUE(found[4].line);
+    EXPECT_EQ(found[4].name, found[0].name);
+    ASSERT_EQ(found[4].coordinates.size(), 2u * 21);
+    for (int i = 0; i <= 20; ++i) {
+        expect_at(found[4], static_cast<std::size_t>(i), points[static_cast<std::size_t>(i)]);
+    }
+    ASSERT_TRUE(found[5].line);
+    ASSERT_EQ(found[5].coordinates.size(), 2u * 10);
+    expect_at(found[5], 9, points[29]);
+
+    EXPECT_TRUE(fs::exists(today_file("track.0")));
+    EXPECT_TRUE(fs::exists(today_file("notes.txt")));
+    auto again = std::make_unique<StoredTrack>(today_track_path);
+    EXPECT_EQ(again->point_count(), 30);
+    EXPECT_EQ(again->marks.size(), 6u);
+}
+
+TEST_F(TrackFolders, RunsThatCoverNoPointsGiveNoLine)
+{
+    auto track = today(12, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                            Mark(u"", 5, mark_kind_pass, 3.0, true),
+                            Mark(u"", 5, mark_kind_pushpin, 0.0, true),
+                            Mark(u"", 8, mark_kind_break, 1.0, true),
+                            Mark(u"", 12, mark_kind_break, 1.0, true)});
+    const fs::path kmz = archive("named.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
+    int lines = 0;
+    int golf = 0;
+    for (const Placemark& placemark : found) {
+        lines += placemark.line ? 1 : 0;
+        golf += !placemark.line && placemark.name.rfind("<Break>", 0) != 0 &&
+                        placemark.description.find("<Break>") == std::string::npos
+                    ? 1
+                    : 0;
+    }
+    // Track_begin over 0..5, the Pass at 5 covers nothing (the Pushpin shares its index), the
+    // Pushpin over 5..11 with the stop at 8; the stop at 12 lies after the last point.
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(golf, 2);
+    EXPECT_EQ(found.size(), 5u);
+}
+
+TEST_F(TrackFolders, NothingIsWrittenForATrackWithoutPointsOrDate)
+{
+    std::unique_ptr<StoredTrack> none;
+    EXPECT_EQ(export_kmz(none, u"", texts), ExportResult::nothing_to_do);
+    auto empty = today(0, {Mark(u"", 0, mark_kind_track_begin, 0.0, true)});
+    EXPECT_EQ(export_kmz(empty, u"", texts), ExportResult::nothing_to_do);
+    EXPECT_NE(empty, nullptr);
+    empty.reset();
+    auto undated = today(5, {Mark(u"", 0, mark_kind_track_begin, 0.0, true)}, false);
+    EXPECT_EQ(export_kmz(undated, u"", texts), ExportResult::nothing_to_do);
+    EXPECT_NE(undated, nullptr);
+    EXPECT_FALSE(fs::exists(sandbox.tracks()));
+}
+
+TEST_F(TrackFolders, AFailedExportIsReportedAndLosesNothing)
+{
+    // The archive's place is taken by a folder, then the track folder's place by a file.
+    fs::create_directories(archive("2009-01-05.kmz") / "inside");
+    auto track = today(15, {Mark(u"", 0, mark_kind_track_begin, 10.0, true)});
+    EXPECT_EQ(export_kmz(track, u"", texts), ExportResult::failed);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->point_count(), 15);
+    EXPECT_TRUE(fs::is_directory(archive("2009-01-05.kmz") / "inside"));
+    EXPECT_NE(sandbox.log_text().find("export_kmz: " + archive("2009-01-05.kmz").string() +
+                                      " not written"),
+              std::string::npos)
+        << sandbox.log_text();
+
+    fs::remove_all(sandbox.tracks());
+    Sandbox::write(sandbox.tracks(), "a file where the folder should be");
+    EXPECT_EQ(close_track(track, texts), ExportResult::failed);
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->has_date());
+    EXPECT_TRUE(fs::exists(today_file("track.0")));
+    EXPECT_TRUE(fs::exists(today_file("track.xml")));
+
+    fs::remove(sandbox.tracks());
+    EXPECT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    EXPECT_EQ(placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml")).size(), 2u);
+}
+
+TEST_F(TrackFolders, AFullVolumeKeepsWhatWasRecordedAndStillExports)
+{
+    auto track = today(10, {Mark(u"", 0, mark_kind_track_begin, 10.0, true)});
+    track->track.set_free_space_probe([](const std::u16string&) { return 100.0; });
+    for (const gps::Point& point : marks_test::walk(marks_test::utc(2009, 1, 5, 10, 1, 0), 5)) {
+        EXPECT_FALSE(track->track.append(point, false));
+    }
+    EXPECT_EQ(track->point_count(), 10);
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    const std::vector<Placemark> found = placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].coordinates.size(), 2u * 10);
+}
+
+TEST_F(TrackFolders, AReadOnlyDocumentsFolderFailsTheExportAndKeepsTheTrack)
+{
+    fs::create_directories(sandbox.tracks());
+    fs::permissions(sandbox.tracks(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (access(sandbox.tracks().c_str(), W_OK) == 0) {
+        fs::permissions(sandbox.tracks(), fs::perms::owner_all);
+        GTEST_SKIP() << "the folder stays writable for this user (root)";
+    }
+    auto track = today(10, {Mark(u"", 0, mark_kind_track_begin, 10.0, true)});
+    EXPECT_EQ(export_kmz(track, u"", texts), ExportResult::failed);
+    EXPECT_EQ(close_track(track, texts), ExportResult::failed);
+    fs::permissions(sandbox.tracks(), fs::perms::owner_all);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->point_count(), 10);
+    EXPECT_TRUE(fs::exists(today_file("track.xml")));
+    EXPECT_NE(sandbox.log_text().find("not written"), std::string::npos);
+}
+
+TEST_F(TrackFolders, NewTwiceOnOneDayGivesNumberedArchivesAndEmptiesToday)
+{
+    for (const char* expected : {"2009-01-05_1.kmz", "2009-01-05_2.kmz"}) {
+        auto track = today(8, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+        Sandbox::write(today_file("leftover.txt"), "x");
+        EXPECT_EQ(close_track(track, texts), ExportResult::exported);
+        EXPECT_EQ(track, nullptr);
+        EXPECT_TRUE(fs::exists(archive(expected))) << expected;
+        EXPECT_TRUE(fs::is_empty(sandbox.app() / "tracks" / "today")) << expected;
+        EXPECT_FALSE(TrackMarks(today_track_path).has_date());
+    }
+    EXPECT_FALSE(fs::exists(archive("2009-01-05.kmz")));
+
+    auto empty = today(0, {});
+    EXPECT_EQ(close_track(empty, texts), ExportResult::nothing_to_do);
+    EXPECT_EQ(empty, nullptr);
+    EXPECT_TRUE(fs::is_empty(sandbox.app() / "tracks" / "today"));
+    std::unique_ptr<StoredTrack> none;
+    EXPECT_EQ(close_track(none, texts), ExportResult::nothing_to_do);
+}
+
+TEST_F(TrackFolders, ExitingTwiceRewritesTheSameArchive)
+{
+    auto track = today(6, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    track = std::make_unique<StoredTrack>(today_track_path);
+    for (const gps::Point& point : marks_test::walk(marks_test::utc(2009, 1, 5, 11, 0, 0), 4)) {
+        ASSERT_TRUE(track->track.append(point, false));
+    }
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    const std::vector<Placemark> found = placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[1].coordinates.size(), 2u * 10);
+    EXPECT_EQ(std::distance(fs::directory_iterator(sandbox.tracks()), fs::directory_iterator()), 1);
+}
+
+TEST_F(TrackFolders, TodaysTrackReopensWithItsPushpin)
+{
+    PushpinRestore pushpin;
+    std::unique_ptr<StoredTrack> track;
+    EXPECT_FALSE(open_today_track(track, pushpin));
+    EXPECT_EQ(track, nullptr);
+
+    const struct {
+        MarkList marks;
+        int state;
+        int point;
+    } cases[] = {
+        {{Mark(u"", 0, mark_kind_track_begin, 0, true)}, 0, -1},
+        {{Mark(u"a", 2, mark_kind_pushpin, 0, true), Mark(u"b", 7, mark_kind_pushpin, 0, true),
+          Mark(u"", 9, mark_kind_break, 0, true)}, 2, 7},
+        {{Mark(u"a", 2, mark_kind_pushpin, 0, true), Mark(u"b", 10, mark_kind_pushpin, 0, true)}, 1, -1},
+    };
+    for (const auto& c : cases) {
+        today(10, c.marks).reset();
+        pushpin = PushpinRestore();
+        pushpin.state = 4;
+        ASSERT_TRUE(open_today_track(track, pushpin));
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->point_count(), 10);
+        EXPECT_EQ(track->marks.size(), c.marks.size());
+        EXPECT_EQ(pushpin.state, c.state);
+        if (c.point >= 0) {
+            EXPECT_NEAR(pushpin.point.latitude, points[static_cast<std::size_t>(c.point)].latitude, 1e-6);
+        }
+        track.reset();
+    }
+
+    today(10, {Mark(u"", 0, mark_kind_track_begin, 0, true)}, false).reset();
+    track = std::make_unique<StoredTrack>((sandbox.root() / "other").u16string());
+    pushpin.state = 3;
+    EXPECT_FALSE(open_today_track(track, pushpin));
+    EXPECT_NE(track, nullptr);
+    EXPECT_EQ(pushpin.state, 3);
+}
+
+TEST_F(TrackFolders, OgrReadsTheExportedTrack)
+{
+    if (!have("ogr2ogr")) {
+        GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
+    }
+    auto track = today(40, {Mark(u"", 0, mark_kind_track_begin, 400.0, true),
+                            Mark(u"", 15, mark_kind_break, 30.0, true),
+                            Mark(u"", 25, mark_kind_disconnect, 0.0, true)});
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    const std::string json =
+        run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive("2009-01-05.kmz").string() + "' 2>/dev/null");
+    std::vector<std::vector<double>> lines;
+    int features = 0;
+    std::istringstream rows(json);
+    for (std::string row; std::getline(rows, row);) {
+        if (row.find("\"Feature\"") == std::string::npos) {
+            continue;
+        }
+        ++features;
+        const std::size_t at = row.find("\"LineString\"");
+        if (at == std::string::npos) {
+            continue;
+        }
+        std::vector<double> numbers;
+        const std::string geometry = row.substr(row.find("\"coordinates\"", at) + 15);
+        const char* p = geometry.c_str();
+        for (char* end = nullptr; *p != '\0' && *p != '}';) {
+            const double value = std::strtod(p, &end);
+            if (end != p) {
+                numbers.push_back(value);
+                p = end;
+            } else {
+                ++p;
+            }
+        }
+        lines.push_back(numbers);
+    }
+    EXPECT_EQ(features, 5) << json;
+    ASSERT_EQ(lines.size(), 2u) << json;
+    const auto check = [&](const std::vector<double>& line, int first, int count) {
+        ASSERT_EQ(line.size(), 3u * static_cast<std::size_t>(count)) << json;
+        for (int i = 0; i < count; ++i) {
+            const gps::Point& point = points[static_cast<std::size_t>(first + i)];
+            EXPECT_NEAR(line[3 * static_cast<std::size_t>(i)], point.longitude, 1e-6);
+            EXPECT_NEAR(line[3 * static_cast<std::size_t>(i) + 1], point.latitude, 1e-6);
+        }
+    };
+    check(lines[0], 0, 26);
+    check(lines[1], 25, 15);
+}
+
+}  // namespace
