@@ -22,6 +22,7 @@
 #include "support/log_fixes.h"
 #include "support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
@@ -52,20 +53,7 @@ bool run_until(Condition condition)
     }
 }
 
-std::string run_command(const std::string& command)
-{
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return text;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
-    return pclose(pipe) == 0 ? text : "command failed: " + command + "\n" + text;
-}
-
-bool have(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using peer::have;
 
 // The vertices of every LineString feature of ogr2ogr's GeoJSON, as [longitude, latitude]
 // pairs.
@@ -193,7 +181,7 @@ TEST_F(DocumentEndToEnd, NextDaysFixArchivesTheDayForGdalAndStartsTheNewDaysTrac
     ASSERT_TRUE(std::filesystem::exists(archive));
     if (!have("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
     const std::string json =
-        run_command("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
+        peer::run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
     const auto lines = lines_in(json);
     ASSERT_EQ(lines.size(), 1u) << json;
     ASSERT_EQ(lines[0].size(), first_fixes.size()) << json;

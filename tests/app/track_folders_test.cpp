@@ -23,6 +23,8 @@
 #include "platform/file_system.h"
 #include "platform/utf8.h"
 #include "support/marks_sandbox.h"
+#include "tests/gps/kmz_support.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
@@ -38,16 +40,7 @@ std::string narrow(const std::u16string& text)
 
 std::string entry_text(const fs::path& archive, const std::u16string& name)
 {
-    ZipReader zip(archive.u16string());
-    std::string text;
-    if (!zip.open_file(name)) {
-        return text;
-    }
-    char chunk[4096];
-    for (std::int32_t got; (got = zip.read(chunk, sizeof chunk)) > 0;) {
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    return zip.failed() ? std::string() : text;
+    return kmz_test::entry_text(archive.u16string(), name);
 }
 
 std::vector<std::string> entry_names(const fs::path& archive)
@@ -93,24 +86,8 @@ std::vector<Placemark> placemarks(const std::string& kml)
     return found;
 }
 
-std::string run(const std::string& command)
-{
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        text.append(chunk, n);
-    }
-    return pclose(pipe) == 0 ? text : "command failed: " + command + "\n" + text;
-}
-
-bool have(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using peer::have;
+using peer::run;
 
 class TrackFolders : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include "base/zip_writer.h"
 #include "platform/utf8.h"
 #include "tests/base/support/scratch_folder.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
@@ -70,9 +71,7 @@ std::set<std::string> names_in(const std::filesystem::path& folder) {
   return names;
 }
 
-bool have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using peer::have;
 
 // ---- Writing --------------------------------------------------------------------------------
 

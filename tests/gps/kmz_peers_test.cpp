@@ -13,27 +13,12 @@
 #include "gps/kmz_writer.h"
 #include "gps/track.h"
 #include "kmz_support.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
-std::string run(const std::string& command)
-{
-    std::string text;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return text;
-    }
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        text.append(chunk, n);
-    }
-    return pclose(pipe) == 0 ? text : "command failed: " + command + "\n" + text;
-}
-
-bool have(const char* program)
-{
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using peer::have;
+using peer::run;
 
 // Every number in the text, in order.
 std::vector<double> numbers_in(const std::string& text)

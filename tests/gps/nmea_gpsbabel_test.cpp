@@ -39,6 +39,7 @@
 #include "gps/driver_nmea.h"
 #include "gps/geodesy.h"
 #include "nmea_test_support.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
@@ -49,19 +50,6 @@ const auto* const registry = ::testing::AddGlobalTestEnvironment(new nmea_test::
 // The reads of a port driver are at most this long.
 constexpr std::size_t chunk = 512;
 
-std::string run_command(const std::string& command, int& status) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    status = -1;
-    return output;
-  }
-  char buffer[4096];
-  std::size_t count = 0;
-  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
-  status = ::pclose(pipe);
-  return output;
-}
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
@@ -97,7 +85,7 @@ const std::vector<Record>& gpsbabel_records(const std::string& log) {
   const auto found = read.find(log);
   if (found != read.end()) return found->second;
   int status = 0;
-  const std::string output = run_command(
+  const std::string output = peer::output_of(
       "gpsbabel -t -i nmea -f " + quoted(log) + " -o unicsv,utc=0 -F - 2>/dev/null", status);
   EXPECT_EQ(status, 0) << "gpsbabel failed on " << log;
   return read[log] = read_csv(output);
@@ -269,7 +257,7 @@ TEST(NmeaDumpTool, PrintsEveryFixOfTheLog) {
     SCOPED_TRACE(log.name);
     const std::string path = nmea_test::log_path(log.name);
     int status = 0;
-    const std::string from_file = run_command(quoted(tool) + " " + quoted(path), status);
+    const std::string from_file = peer::output_of(quoted(tool) + " " + quoted(path), status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(from_file.substr(0, from_file.find('\n') + 1),
               "time,lat,lon,alt,speed,course,hdop,sats\n");
@@ -308,11 +296,11 @@ TEST(NmeaDumpTool, ReadsStandardInputAsItComes) {
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not built in this tree";
   const std::string path = nmea_test::log_path("haicom-305N.log");
   int status = 0;
-  const std::string from_file = run_command(quoted(tool) + " " + quoted(path), status);
+  const std::string from_file = peer::output_of(quoted(tool) + " " + quoted(path), status);
   ASSERT_EQ(status, 0);
   // Through a pipe the bytes arrive in reads of whatever size the pipe delivers.
   const std::string from_pipe =
-      run_command("dd bs=37 status=none < " + quoted(path) + " | " + quoted(tool) + " -", status);
+      peer::output_of("dd bs=37 status=none < " + quoted(path) + " | " + quoted(tool) + " -", status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(from_pipe, from_file);
   EXPECT_EQ(static_cast<std::size_t>(std::count(from_file.begin(), from_file.end(), '\n')), 68u);
@@ -322,10 +310,10 @@ TEST(NmeaDumpTool, RefusesAMissingFile) {
   const std::string tool = MARVENTO_BINARY_DIR "/tools/nmea-dump";
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << tool << " is not built in this tree";
   int status = 0;
-  const std::string output = run_command(quoted(tool) + " /nonexistent/log 2>&1", status);
+  const std::string output = peer::output_of(quoted(tool) + " /nonexistent/log 2>&1", status);
   EXPECT_NE(status, 0);
   EXPECT_NE(output.find("cannot open /nonexistent/log"), std::string::npos) << output;
-  run_command(quoted(tool) + " 2>/dev/null", status);
+  peer::output_of(quoted(tool) + " 2>/dev/null", status);
   EXPECT_NE(status, 0);
 }
 

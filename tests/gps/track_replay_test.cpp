@@ -17,6 +17,7 @@
 #include "gps/track.h"
 #include "gps/track_reader.h"
 #include "track_test_support.h"
+#include "tests/support/peer_command.h"
 
 namespace {
 
@@ -38,16 +39,8 @@ std::map<long long, BabelPoint> read_with_gpsbabel(const std::string& log)
 {
     std::map<long long, BabelPoint> points;
     const std::string command = "gpsbabel -t -i nmea -f '" + log + "' -o unicsv,utc=0 -F - 2>/dev/null";
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return points;
-    }
-    std::string text;
-    char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-        text.append(chunk, n);
-    }
-    pclose(pipe);
+    int status = 0;
+    const std::string text = peer::output_of(command, status);
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);

@@ -3,6 +3,7 @@
 #include "ui/dib_surface.h"
 #include "ui/geometry.h"
 #include "ui/rs_canvas_impl.h"
+#include "support/back_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,6 @@ platform::Rect clip_of(const Canvas& canvas) {
     platform::get_clip_box(canvas.dc(), &box);
     return box;
 }
-
-// A canvas over a compatible bitmap, like a form's back buffer.
-class BackBuffer {
-public:
-    BackBuffer(int width, int height)
-        : screen_(platform::get_dc(0)),
-          bitmap_(platform::create_compatible_bitmap(screen_, width, height)),
-          canvas_(std::make_unique<RSCanvasImpl>(screen_, bitmap_, Size{width, height})) {}
-    ~BackBuffer() {
-        canvas_ = Canvas(nullptr);
-        platform::delete_object(bitmap_);
-        platform::release_dc(0, screen_);
-    }
-    Canvas& canvas() { return canvas_; }
-    platform::Surface& pixels() { return *platform::bitmap_surface(bitmap_); }
-
-private:
-    platform::DcHandle screen_;
-    platform::GdiObject bitmap_;
-    Canvas canvas_;
-};
 
 TEST(CanvasTest, ClipsNestAndPopBackExactly) {
     BackBuffer back(240, 320);

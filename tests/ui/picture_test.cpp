@@ -12,6 +12,7 @@
 #include "ui/picture.h"
 #include "ui/rs_canvas_impl.h"
 
+#include "support/back_buffer.h"
 #include "support/picture_files.h"
 #include "support/stored_zip.h"
 
@@ -31,30 +32,6 @@ namespace {
 
 constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF, black = 0;
 constexpr std::uint32_t grey = 0x808080;
-
-class BackBuffer {
-public:
-    BackBuffer(int width, int height, std::uint32_t color)
-        : screen_(platform::get_dc(0)),
-          bitmap_(platform::create_compatible_bitmap(screen_, width, height)),
-          canvas_(std::make_unique<RSCanvasImpl>(screen_, bitmap_, Size{width, height})) {
-        pixels().fill(color | 0xFF000000u);
-    }
-    ~BackBuffer() {
-        canvas_ = Canvas(nullptr);
-        platform::delete_object(bitmap_);
-        platform::release_dc(0, screen_);
-    }
-    Canvas& canvas() { return canvas_; }
-    platform::Surface& pixels() { return *platform::bitmap_surface(bitmap_); }
-    // The colour at (x, y) as 0xRRGGBB.
-    std::uint32_t at(int x, int y) { return pixels().pixel(x, y) & 0xFFFFFFu; }
-
-private:
-    platform::DcHandle screen_;
-    platform::GdiObject bitmap_;
-    Canvas canvas_;
-};
 
 // The pixels of a bitmap's image as 0xRRGGBB rows.
 PixelRows image_rows(const Bitmap& bitmap) {
