@@ -38,18 +38,31 @@ endfunction()
 
 # Every <name>_test.cpp under tests/<subsystem>/ is one test program; a name ending in
 # _mt_test exercises threads and runs under ThreadSanitizer too.
+# The helpers in tests/<subsystem>/support/*.cpp are compiled once and linked into each of the
+# subsystem's test programs.
+function(marvento_test_settings target)
+  target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    MARVENTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    MARVENTO_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    MARVENTO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
 function(marvento_tests subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  if(helpers)
+    add_library(test_support_${subsystem} OBJECT ${helpers})
+    marvento_test_settings(test_support_${subsystem} ${ARGN})
+  endif()
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
     set(target test_${subsystem}_${stem})
-    add_executable(${target} ${source} ${helpers})
-    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${target} PRIVATE
-      MARVENTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      MARVENTO_BINARY_DIR="${PROJECT_BINARY_DIR}"
-      MARVENTO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    add_executable(${target} ${source})
+    if(helpers)
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:test_support_${subsystem}>)
+    endif()
+    marvento_test_settings(${target} ${ARGN} GTest::gtest_main)
     add_test(NAME ${subsystem}.${stem} COMMAND ${target})
     # Each test program gets a home of its own, so no test reads or writes the user's
     # registry, documents or runtime folder.

@@ -2,7 +2,7 @@
 # Runs every built fuzz target for a bounded time, each from its seed corpus, as many at once
 # as there are cores (JOBS overrides). A target that finds a crash fails the run with its log.
 set -euo pipefail
-bin_dir=$1
+bin_dir=$(cd "$1" && pwd)
 seconds=$2
 jobs=${JOBS:-$(nproc)}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
