@@ -4,14 +4,13 @@ JOBS       ?= $(shell nproc)
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 15
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARVENTO_WERROR=ON
 # The checking builds keep line tables only, which is all a sanitizer report needs and links
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
-.PHONY: setup build test test-plain test-asan test-tsan fuzz bench clean
+.PHONY: setup build check-build test test-plain test-asan test-tsan fuzz bench clean
 
 setup:
 	@tools/setup.sh
@@ -23,9 +22,13 @@ build: setup
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_SANITIZE=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests
+# One clang build serves the AddressSanitizer and UBSan run of every test and the fuzz targets:
+# the fuzzers' coverage instrumentation costs the tests little and saves a second build.
+check-build: setup
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_SANITIZE=ON -DMARVENTO_FUZZ=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests fuzz_targets
+
+test-asan: check-build
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: setup
@@ -33,10 +36,8 @@ test-tsan: setup
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads --no-tests=ignore
 
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_FUZZ=ON -DMARVENTO_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
-	JOBS=$(JOBS) tools/run-fuzzers.sh $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+fuzz: check-build
+	JOBS=$(JOBS) tools/run-fuzzers.sh $(ASAN_BUILD)/fuzz $(FUZZ_SECONDS)
 
 test: test-plain test-asan test-tsan fuzz
 
@@ -44,4 +45,4 @@ bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

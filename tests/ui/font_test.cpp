@@ -148,7 +148,8 @@ TEST_F(FontTest, HandlesCountReferencesAndTheLastOneEmptiesTheCache) {
         {
             Font copy = first;
             EXPECT_EQ(entry->count, 2);
-            copy = copy;
+            const Font& same = copy;
+            copy = same;
             EXPECT_EQ(entry->count, 2);
             copy = empty;
             EXPECT_EQ(entry->count, 1);

@@ -428,7 +428,8 @@ TEST_F(PictureTest, BitmapsAreSharedByKeyAndTheCacheEndsWithTheLastPicture) {
         EXPECT_EQ(BitmapCache::instance()->size(), 4u);
 
         Picture copy = first;
-        copy = copy;
+        const Picture& same = copy;
+        copy = same;
         EXPECT_EQ(copy.get_bitmap(), first.get_bitmap());
         Picture assigned;
         assigned = other_skin;

@@ -630,7 +630,7 @@ TEST_F(PropertiesTest, TranslationsComeFromTheLastTableThatLoaded) {
 
 // --- Reload listeners -----------------------------------------------------------------------
 
-class FakeForm : public Properties::ReloadListener {
+class FakeForm final : public Properties::ReloadListener {
 public:
     FakeForm(Properties& properties, std::vector<std::string>& calls, std::string name)
         : properties_(properties), calls_(calls), name_(std::move(name)) {
