@@ -111,14 +111,15 @@ void TrackMarks::load()
 }
 
 // As put_mark for every mark in file order (the later of two equal marks wins, in the place of
-// the earlier), with the equal mark found by lookup so that a long file loads in linear time.
+// the earlier). Each child is reached from the one before and the equal mark is found by
+// lookup, so that a long file loads in linear time.
 void TrackMarks::load_marks(const fundo::XmlNode& marks_element)
 {
     std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> positions;
     std::int32_t skipped = 0;
-    const std::int32_t count = fundo::xml_child_count(marks_element);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const fundo::XmlNode node = fundo::xml_child_at(marks_element, i);
+    for (pugi::xml_node child = marks_element.node().first_child(); child;
+         child = child.next_sibling()) {
+        const fundo::XmlNode node = marks_element.handle_to(child);
         if (!is_element(node)) {
             continue;
         }

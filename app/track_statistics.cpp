@@ -10,9 +10,9 @@ namespace {
 double average(double sum, std::int32_t count) { return count == 0 ? 0.0 : sum / count; }
 
 // The slope of a step: dh over the 3-D step length, in single precision like the receiver's
-// own numbers.
+// own numbers; the arc tangent itself is taken in double precision.
 double step_angle(double dh, double d) {
-  return static_cast<float>(std::atan(static_cast<float>(dh / d)));
+  return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
 }
 
 // Takes the candidate and its index when it exceeds the current maximum.

@@ -15,6 +15,7 @@ constexpr double knots_per_mps = 1.9438444924406049;
 constexpr double feet_per_metre = 3.278688524590164;  // a foot of 0.305 m
 constexpr double metres_per_foot = 0.305;
 constexpr double metres_per_km = 1000.0;
+constexpr double km_per_metre = 0.001;
 constexpr double metres_per_mile = 1609.0;
 constexpr double metres_per_nautical_mile = 1852.0;
 constexpr double degrees_per_radian = 57.29577951308232;
@@ -143,7 +144,7 @@ std::u16string format_length(double metres, bool is_distance, bool show_unit,
                              UnitSystem system, const Translator& translate) {
   if (is_metric_length(system)) {
     if (is_distance && metres >= metres_per_km) {
-      return format_value_unit(metres / metres_per_km, true, translate(u"Km"), show_unit);
+      return format_value_unit(metres * km_per_metre, true, translate(u"Km"), show_unit);
     }
     return format_value_unit(metres, is_distance, translate(u"Meter"), show_unit);
   }

@@ -66,7 +66,7 @@ ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiO
     platform::DecodedImage image = platform::decode_png(source);
     if (!image.ok()) {
         log_decode_error(path, image.error);
-        return Outcome::failed;
+        return source.failed() ? Outcome::failed : Outcome::missing;
     }
     bitmap = platform::create_bitmap_from_surface(std::move(image.surface));
     return bitmap == GdiObject::none ? Outcome::failed : Outcome::found;

@@ -8,7 +8,7 @@
 //   4. files <name>.bmp, <name>.gif, <name>.jpg in the folder, in this order.
 // A missing member or file moves on to the next one. A member that exists but does not decode,
 // or a PNG file that cannot be read whole, ends the search without an image; a damaged loose
-// BMP, GIF or JPEG file moves on. Decoder errors are logged.
+// PNG, BMP, GIF or JPEG file moves on. Decoder errors are logged.
 //
 // Archive members decode at the requested bit depth (0: the screen's), loose files at the
 // screen's; both are streamed through the decoder, never read whole.

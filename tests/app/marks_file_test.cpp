@@ -212,7 +212,7 @@ TEST(Marks, PutMarkReplacesTheFirstEqualMarkOrAppends)
     EXPECT_EQ(marks.marks[2].kind, mark_kind_break);
 }
 
-TEST(Marks, ComparisonsLookAtTheFieldsThePartNames)
+TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
 {
     const Mark a(u"one", 4, mark_kind_pass, 2.5, true);
     EXPECT_TRUE(marks_equal(a, Mark(u"two", 4, mark_kind_pass, 9.0, false)));
@@ -364,6 +364,19 @@ TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
     std::filesystem::remove(marks_file());
     StoredTrack fresh((sandbox.root() / "other").u16string());
     EXPECT_EQ(fresh.size(), fresh.track.get_size());
+}
+
+// An imported archive may hold a marks file of any length; each mark is reached once.
+TEST_F(MarksFile, ALongFileLoadsEveryMark)
+{
+    constexpr int count = 100000;
+    std::string marks;
+    for (int i = 0; i < count; ++i) {
+        marks += "<Mark index=\"" + std::to_string(i) + "\" type=\"2\"/>";
+    }
+    const TrackMarks loaded = load(marks_xml(" date=\"20090105\"", marks));
+    ASSERT_EQ(loaded.marks.size(), static_cast<std::size_t>(count));
+    EXPECT_EQ(loaded.marks.back().index, count - 1);
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ TrackStatistics statistics_of(const std::vector<gps::Point>& points) {
   return statistics_of(points, 0, points.size() - 1);
 }
 
-// The angle the engine keeps for a step, in single precision.
+// The angle the engine keeps for a step: the single-precision quotient's arc tangent in
+// double precision, kept in single precision.
 double kept_angle(double dh, double d) {
-  return static_cast<float>(std::atan(static_cast<float>(dh / d)));
+  return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
 }
 
 // The weighted mean of the five oldest of ten window angles when the newest `fresh` of them
@@ -214,6 +215,19 @@ TEST(TrackStatistics, SteadyClimbIsOneLiftRunAtItsTrueAngle) {
   }
   EXPECT_NEAR(s.lift_angle_sum, expected_sum, 1e-5);
   EXPECT_EQ(s.window.size(), 10u);
+}
+
+TEST(TrackStatistics, StepAngleIsTheDoubleArcTangentOfTheSinglePrecisionQuotient) {
+  // A single-precision arc tangent differs in the last bit for about one quotient in 200.
+  for (int centimetres = 1; centimetres <= 2000; ++centimetres) {
+    TrackBuilder track;
+    track.stay(0.0, 3.0);
+    const gps::Point& last = track.step(3.0, centimetres * 0.01, 1.0, 3.0);
+    const TrackStatistics s = statistics_of(track.points());
+    const double d = gps::distance(last, track.points()[0], true);
+    ASSERT_EQ(s.angles.back(), kept_angle(last.altitude - track.points()[0].altitude, d))
+        << centimetres;
+  }
 }
 
 TEST(TrackStatistics, LongestSlopeRunSurvivesAShorterOneAfterAStop) {

@@ -155,6 +155,8 @@ TEST(UnitSystem, LengthsSwitchToTheLongUnitForDistancesOnly) {
       {999.7, true, 0, "1000 Meter"},  {1000.0, true, 0, "1 Km"},
       {12345.0, true, 0, "12.3 Km"},   {150.37, true, 0, "150 Meter"},
       {1234.5, false, 0, "1234.5 Meter"},
+      // Kilometres are metres x 0.001, whose last bit lifts these to the next tenth.
+      {1150.0, true, 0, "1.2 Km"},     {2550.0, true, 0, "2.6 Km"},
       {500.0, true, 1, "1639 Foot"},   {2000.0, true, 1, "1.2 Mile"},
       {2000.0, true, 2, "1.1 Mile"},   {1700.0, true, 2, "5574 Foot"},
       {1609.0, true, 1, "1 Mile"},     {2000.0, false, 1, "6557.4 Foot"},

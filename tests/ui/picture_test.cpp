@@ -203,9 +203,9 @@ TEST_F(PictureTest, LooseFilesAreTriedInTheirOrder) {
         {"jpg last", {{"ok.jpg", fixture("solid.jpg")}}, 16},
         {"gif before jpg", {{"ok.gif", fixture("transparent.gif")}, {"ok.jpg", fixture("solid.jpg")}}, 4},
         {"damaged bmp moves on", {{"ok.bmp", damaged}, {"ok.jpg", fixture("solid.jpg")}}, 16},
-        {"damaged png ends the search", {{"ok.png", damaged}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 0},
-        {"cut png ends the search",
-         {{"ok.png", cut_png}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 0},
+        {"damaged png moves on", {{"ok.png", damaged}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 2},
+        {"cut png moves on", {{"ok.png", cut_png}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 2},
+        {"damaged png alone", {{"ok.png", damaged}}, 0},
         {"nothing", {}, 0},
     };
     for (const Case& c : cases) {
