@@ -3,10 +3,11 @@
 // Zip archives laid out byte by byte for the skin tests: members stored as they are (the way
 // skin archives are packed) or marked as deflated, with the central directory and its end.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 struct ZipMember {
     std::string name;
@@ -15,18 +16,7 @@ struct ZipMember {
 };
 
 inline std::uint32_t zip_crc32(const std::vector<std::uint8_t>& data) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const std::uint8_t byte : data) crc = table[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
 }
 
 inline std::vector<std::uint8_t> stored_zip(const std::vector<ZipMember>& members) {
