@@ -18,10 +18,10 @@
 #include <numbers>
 #include <string>
 
-#include "app/document.h"
+#include "app/document/document.h"
 #include "base/os/application.h"
-#include "gps/geodesy.h"
-#include "platform/special_folders.h"
+#include "gps/geo/geodesy.h"
+#include "platform/files/special_folders.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "gps/driver_nmea.h"
+#include "gps/nmea/driver_nmea.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_encoder.h"
-#include "ui/canvas.h"
-#include "ui/dib_surface.h"
-#include "ui/picture.h"
+#include "platform/image/png_encoder.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/draw/picture.h"
 
 namespace {
 

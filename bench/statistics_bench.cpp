@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/track_statistics.h"
-#include "gps/geodesy.h"
+#include "app/statistics/track_statistics.h"
+#include "gps/geo/geodesy.h"
 
 namespace {
 

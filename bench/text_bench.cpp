@@ -6,10 +6,10 @@
 
 #include <memory>
 
-#include "platform/font_engine.h"
-#include "ui/canvas.h"
-#include "ui/dib_surface.h"
-#include "ui/font.h"
+#include "platform/font/font_engine.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/font/font.h"
 
 namespace {
 

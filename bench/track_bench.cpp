@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "gps/track.h"
+#include "gps/track/track.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 find_program(MARVENTO_RSVG_CONVERT rsvg-convert REQUIRED)
 
-# The compiler shares only the header ui/skin_format.h with the UI library: it links nothing of
+# The compiler shares only the header ui/skin/skin_format.h with the UI library: it links nothing of
 # the project, so building skins never waits for (or breaks with) the libraries.
 set_target_properties(skin-compiler PROPERTIES LINK_LIBRARIES "")
 target_include_directories(skin-compiler PRIVATE ${PROJECT_SOURCE_DIR})

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/image_source.h"
-#include "platform/surface.h"
+#include "platform/image/image_source.h"
+#include "platform/gdi/surface.h"
 
 namespace decoder_fuzz {
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/draw_text.h"
-#include "platform/font_engine.h"
-#include "ui/canvas.h"
-#include "ui/dib_surface.h"
-#include "ui/font.h"
-#include "ui/font_rep.h"
+#include "platform/gdi/draw_text.h"
+#include "platform/font/font_engine.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/font/font.h"
+#include "ui/font/font_rep.h"
 
 namespace {
 

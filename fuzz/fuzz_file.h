@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 class FuzzInputFile {
  public:

@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes as a JPEG picture (see decoder_fuzz.h).
 
 #include "fuzz/decoder_fuzz.h"
-#include "platform/jpeg_decoder.h"
+#include "platform/image/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     return decoder_fuzz::run(data, size, [](auto& input) { return platform::decode_jpeg(input); });

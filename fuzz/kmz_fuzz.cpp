@@ -11,9 +11,9 @@
 #include <string>
 
 #include "fuzz/fuzz_file.h"
-#include "gps/google_earth_kmz.h"
-#include "gps/kml_document.h"
-#include "platform/utf8.h"
+#include "gps/kmz/google_earth_kmz.h"
+#include "gps/kmz/kml_document.h"
+#include "platform/text/utf8.h"
 
 namespace {
 

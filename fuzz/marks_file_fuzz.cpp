@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/track_marks.h"
+#include "app/track/track_marks.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <string>
 
-#include "gps/cs_gga.h"
-#include "gps/cs_gsa.h"
-#include "gps/cs_gsv.h"
-#include "gps/cs_rmc.h"
-#include "gps/driver_nmea.h"
-#include "gps/nmea_fields.h"
+#include "gps/nmea/cs_gga.h"
+#include "gps/nmea/cs_gsa.h"
+#include "gps/nmea/cs_gsv.h"
+#include "gps/nmea/cs_rmc.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/nmea/nmea_fields.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz/fuzz_file.h"
-#include "platform/font_engine.h"
-#include "ui/properties_impl.h"
+#include "platform/font/font_engine.h"
+#include "ui/skin/properties_impl.h"
 
 namespace {
 

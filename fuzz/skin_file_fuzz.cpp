@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/skin_file.h"
+#include "ui/skin/skin_file.h"
 
 namespace {
 

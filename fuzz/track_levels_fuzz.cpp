@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <string>
 
-#include "gps/track.h"
-#include "gps/track_reader.h"
+#include "gps/track/track.h"
+#include "gps/track/track_reader.h"
 
 namespace {
 

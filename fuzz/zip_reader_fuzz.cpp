@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/zip_names.h"
-#include "base/zip_reader.h"
+#include "base/zip/zip_names.h"
+#include "base/zip/zip_reader.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {

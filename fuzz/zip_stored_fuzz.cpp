@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "base/fundo/zip_file.h"
+#include "base/zip/zip_file.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/fundo/singleton.h"
-#include "base/gluck.h"
+#include "base/fatal/gluck.h"
 
 namespace fundo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/gluck.h"
+#include "base/fatal/gluck.h"
 
 namespace fundo {
 

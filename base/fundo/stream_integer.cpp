@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/gluck.h"
+#include "base/fatal/gluck.h"
 
 namespace Stream {
 

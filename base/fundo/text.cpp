@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "base/fundo/scoped_array.h"
-#include "platform/code_page.h"
+#include "platform/text/code_page.h"
 
 namespace fundo {
 namespace {

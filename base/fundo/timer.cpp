@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "base/c_active_scheduler.h"
+#include "base/active/c_active_scheduler.h"
 
 namespace fundo {
 

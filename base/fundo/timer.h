@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/c_active.h"
+#include "base/active/c_active.h"
 #include "base/fundo/nocopy.h"
 
 namespace fundo {

@@ -6,7 +6,7 @@
 #include "base/fundo/text.h"
 #include "base/os/file.h"
 #include "base/os/file_replace.h"
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace fundo {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <atomic>
 
-#include "base/c_active_scheduler.h"
-#include "base/gluck.h"
+#include "base/active/c_active_scheduler.h"
+#include "base/fatal/gluck.h"
 #include "base/os/com_initializer.h"
 #include "base/os/log.h"
-#include "platform/clock.h"
-#include "platform/ipc.h"
-#include "platform/message.h"
-#include "platform/named_mutex.h"
-#include "platform/window.h"
+#include "platform/device/clock.h"
+#include "platform/ipc/ipc.h"
+#include "platform/window/message.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/window/window.h"
 
 namespace os {
 

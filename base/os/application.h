@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/fundo/nocopy.h"
-#include "platform/window_types.h"
+#include "platform/window/window_types.h"
 
 class CActiveScheduler;
 

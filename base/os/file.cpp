@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "base/os/path.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace os {
 

@@ -3,7 +3,7 @@
 #include "base/os/file.h"
 #include "base/os/file_system.h"
 #include "base/os/path.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace os {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/os/path.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace os {
 

@@ -5,7 +5,7 @@
 
 #include "base/os/log.h"
 #include "base/os/path.h"
-#include "platform/file_system.h"
+#include "platform/files/file_system.h"
 
 namespace {
 

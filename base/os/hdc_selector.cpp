@@ -1,6 +1,6 @@
 #include "base/os/hdc_selector.h"
 
-#include "base/gluck.h"
+#include "base/fatal/gluck.h"
 
 namespace os {
 

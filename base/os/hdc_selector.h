@@ -3,7 +3,7 @@
 // A memory device context with a bitmap selected into it for the length of a scope, so that no
 // path leaks the context or leaves the bitmap selected.
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 namespace os {
 

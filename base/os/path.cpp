@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/fundo/text.h"
-#include "platform/special_folders.h"
-#include "platform/utf8.h"
+#include "platform/files/special_folders.h"
+#include "platform/text/utf8.h"
 
 namespace os {
 namespace {

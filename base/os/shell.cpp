@@ -2,7 +2,7 @@
 
 #include "base/os/log.h"
 #include "base/os/path.h"
-#include "platform/shell.h"
+#include "platform/device/shell.h"
 
 bool execute_file(const std::u16string& file, const std::u16string& arguments) {
   const std::u16string program = os::expand_path(file);

@@ -1,8 +1,8 @@
 #include "base/os/time.h"
 
-#include "base/stopwatch.h"
-#include "platform/clock.h"
-#include "platform/local_time.h"
+#include "base/time/stopwatch.h"
+#include "platform/device/clock.h"
+#include "platform/device/local_time.h"
 
 namespace os {
 namespace {

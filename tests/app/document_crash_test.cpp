@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "app/document.h"
-#include "app/saved_receiver.h"
+#include "app/document/document.h"
+#include "app/document/saved_receiver.h"
 #include "base/os/application.h"
-#include "platform/clock.h"
-#include "platform/message.h"
+#include "platform/device/clock.h"
+#include "platform/window/message.h"
 #include "support/document_sandbox.h"
 #include "support/log_fixes.h"
 #include "support/shifted_log.h"

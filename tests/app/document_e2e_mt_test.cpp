@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/document.h"
-#include "app/saved_receiver.h"
+#include "app/document/document.h"
+#include "app/document/saved_receiver.h"
 #include "base/os/application.h"
 #include "support/document_sandbox.h"
 #include "support/log_fixes.h"

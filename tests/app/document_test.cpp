@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/document.h"
-#include "app/saved_receiver.h"
+#include "app/document/document.h"
+#include "app/document/saved_receiver.h"
 #include "base/os/application.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "gps/geodesy.h"
-#include "platform/clock.h"
+#include "gps/geo/geodesy.h"
+#include "platform/device/clock.h"
 #include "support/document_sandbox.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <limits>
 #include <string>
 
-#include "app/mark.h"
-#include "app/stored_track.h"
-#include "app/track_marks.h"
+#include "app/track/mark.h"
+#include "app/track/stored_track.h"
+#include "app/track/track_marks.h"
 #include "base/fundo/xml.h"
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
 
 namespace {

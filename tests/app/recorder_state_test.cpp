@@ -1,4 +1,4 @@
-#include "app/recorder_state.h"
+#include "app/document/recorder_state.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/hint.h"
-#include "gps/geodesy.h"
+#include "app/document/hint.h"
+#include "gps/geo/geodesy.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/saved_receiver.h"
+#include "app/document/saved_receiver.h"
 #include "base/os/application.h"
 #include "base/os/registry.h"
-#include "gps/driver_comm_port.h"
+#include "gps/receiver/driver_comm_port.h"
 #include "tests/base/support/scheduler_sandbox.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings_file.h"
-#include "platform/utf8.h"
+#include "app/settings/settings_file.h"
+#include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
 
 namespace {

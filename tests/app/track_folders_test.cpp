@@ -16,12 +16,12 @@
 
 #include <pugixml.hpp>
 
-#include "app/stored_track.h"
-#include "app/track_folders.h"
-#include "app/unit_system.h"
-#include "base/zip_reader.h"
-#include "platform/file_system.h"
-#include "platform/utf8.h"
+#include "app/track/stored_track.h"
+#include "app/track/track_folders.h"
+#include "app/units/unit_system.h"
+#include "base/zip/zip_reader.h"
+#include "platform/files/file_system.h"
+#include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/support/peer_command.h"

@@ -1,4 +1,4 @@
-#include "app/track_statistics.h"
+#include "app/statistics/track_statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gps/geodesy.h"
+#include "gps/geo/geodesy.h"
 
 namespace {
 

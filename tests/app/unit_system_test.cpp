@@ -1,4 +1,4 @@
-#include "app/unit_system.h"
+#include "app/units/unit_system.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/c_active.h"
-#include "base/c_active_scheduler.h"
+#include "base/active/c_active.h"
+#include "base/active/c_active_scheduler.h"
 #include "base/fundo/event.h"
 #include "base/fundo/thread.h"
 #include "base/os/application.h"
 #include "base/os/sleep.h"
-#include "platform/message.h"
+#include "platform/window/message.h"
 #include "support/scheduler_sandbox.h"
 
 namespace {

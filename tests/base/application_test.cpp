@@ -11,16 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "base/c_active.h"
-#include "base/c_active_scheduler.h"
+#include "base/active/c_active.h"
+#include "base/active/c_active_scheduler.h"
 #include "base/os/application.h"
 #include "base/os/sleep.h"
-#include "platform/ipc.h"
-#include "platform/message.h"
-#include "platform/named_mutex.h"
-#include "platform/shell.h"
-#include "platform/special_folders.h"
-#include "platform/window.h"
+#include "platform/ipc/ipc.h"
+#include "platform/window/message.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/device/shell.h"
+#include "platform/files/special_folders.h"
+#include "platform/window/window.h"
 #include "support/scheduler_sandbox.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "base/date_time.h"
+#include "base/time/date_time.h"
 
 #include "base/fundo/stream_reader.h"
 #include "base/fundo/stream_writer.h"

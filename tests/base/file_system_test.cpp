@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "base/date_time.h"
-#include "base/file_info.h"
-#include "platform/special_folders.h"
+#include "base/time/date_time.h"
+#include "base/os/file_info.h"
+#include "platform/files/special_folders.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/special_folders.h"
+#include "platform/files/file_system.h"
+#include "platform/files/special_folders.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace {

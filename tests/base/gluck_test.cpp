@@ -1,9 +1,9 @@
-#include "base/gluck.h"
+#include "base/fatal/gluck.h"
 
-#include "base/gluck_owner.h"
+#include "base/fatal/gluck_owner.h"
 #include "base/os/registry.h"
-#include "platform/message_box.h"
-#include "platform/special_folders.h"
+#include "platform/window/message_box.h"
+#include "platform/files/special_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/os/log.h"
 
 #include "base/os/registry.h"
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 
 #include <gtest/gtest.h>
 

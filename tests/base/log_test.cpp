@@ -3,7 +3,7 @@
 #include "base/fundo/text_o_stream_empty.h"
 #include "base/os/registry.h"
 #include "base/os/text_o_stream_file.h"
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace {

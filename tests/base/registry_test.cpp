@@ -1,6 +1,6 @@
 #include "base/os/registry.h"
 
-#include "platform/registry_store.h"
+#include "platform/files/registry_store.h"
 
 #include <gtest/gtest.h>
 

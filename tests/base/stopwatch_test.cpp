@@ -1,8 +1,8 @@
-#include "base/stopwatch.h"
+#include "base/time/stopwatch.h"
 
 #include "base/os/time.h"
-#include "base/tick_counter.h"
-#include "platform/clock.h"
+#include "base/time/tick_counter.h"
+#include "platform/device/clock.h"
 
 #include <gtest/gtest.h>
 

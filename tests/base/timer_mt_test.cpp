@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "base/c_active_scheduler.h"
+#include "base/active/c_active_scheduler.h"
 #include "base/fundo/timer.h"
 #include "base/os/application.h"
-#include "platform/clock.h"
-#include "platform/message.h"
+#include "platform/device/clock.h"
+#include "platform/window/message.h"
 #include "support/scheduler_sandbox.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fundo/zip_file.h"
-#include "platform/utf8.h"
+#include "base/zip/zip_file.h"
+#include "platform/text/utf8.h"
 #include "tests/base/support/scratch_folder.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "base/zip_names.h"
-#include "base/zip_reader.h"
-#include "base/zip_writer.h"
-#include "platform/utf8.h"
+#include "base/zip/zip_names.h"
+#include "base/zip/zip_reader.h"
+#include "base/zip/zip_writer.h"
+#include "platform/text/utf8.h"
 #include "tests/base/support/scratch_folder.h"
 #include "tests/support/peer_command.h"
 

@@ -1,4 +1,4 @@
-#include "gps/append_read_file.h"
+#include "gps/track/append_read_file.h"
 
 #include <gtest/gtest.h>
 

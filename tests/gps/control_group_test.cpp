@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "gps/control.h"
-#include "gps/control_group.h"
-#include "gps/driver_nmea.h"
+#include "gps/receiver/control.h"
+#include "gps/receiver/control_group.h"
+#include "gps/nmea/driver_nmea.h"
 
 namespace {
 

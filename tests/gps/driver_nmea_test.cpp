@@ -2,7 +2,7 @@
 // satellite table. Every stream is also fed split at each byte boundary and byte by byte: a
 // read from a port may end anywhere.
 
-#include "gps/driver_nmea.h"
+#include "gps/nmea/driver_nmea.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gps/geodesy.h"
+#include "gps/geo/geodesy.h"
 #include "nmea_test_support.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/os/application.h"
-#include "gps/driver_comm_port.h"
-#include "gps/driver_comm_port_finder.h"
-#include "platform/clock.h"
-#include "platform/registry_store.h"
-#include "platform/serial_port.h"
+#include "gps/receiver/driver_comm_port.h"
+#include "gps/receiver/driver_comm_port_finder.h"
+#include "platform/device/clock.h"
+#include "platform/files/registry_store.h"
+#include "platform/device/serial_port.h"
 #include "replay_peer.h"
 #include "tests/base/support/scheduler_sandbox.h"
 

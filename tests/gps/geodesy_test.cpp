@@ -1,4 +1,4 @@
-#include "gps/geodesy.h"
+#include "gps/geo/geodesy.h"
 
 #include <gtest/gtest.h>
 

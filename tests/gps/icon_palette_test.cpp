@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "gps/icon_palette.h"
+#include "gps/kmz/icon_palette.h"
 
 namespace {
 

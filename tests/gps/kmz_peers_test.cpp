@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "gps/kmz_writer.h"
-#include "gps/track.h"
+#include "gps/kmz/kmz_writer.h"
+#include "gps/track/track.h"
 #include "kmz_support.h"
 #include "tests/support/peer_command.h"
 

@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
-#include "base/zip_reader.h"
-#include "gps/track.h"
+#include "base/zip/zip_reader.h"
+#include "gps/track/track.h"
 #include "track_test_support.h"
 
 namespace kmz_test {

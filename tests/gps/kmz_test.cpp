@@ -9,12 +9,12 @@
 #include <minizip/zip.h>
 #include <pugixml.hpp>
 
-#include "gps/google_earth_kmz.h"
-#include "gps/kml_document.h"
-#include "gps/kml_text.h"
-#include "gps/kmz_writer.h"
-#include "gps/track.h"
-#include "gps/track_reader.h"
+#include "gps/kmz/google_earth_kmz.h"
+#include "gps/kmz/kml_document.h"
+#include "gps/kmz/kml_text.h"
+#include "gps/kmz/kmz_writer.h"
+#include "gps/track/track.h"
+#include "gps/track/track_reader.h"
 #include "kmz_support.h"
 
 namespace {

@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "gps/driver_nmea.h"
-#include "gps/geodesy.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/geo/geodesy.h"
 #include "nmea_test_support.h"
 #include "tests/support/peer_command.h"
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "gps/cs_gga.h"
-#include "gps/cs_gsa.h"
-#include "gps/cs_gsv.h"
-#include "gps/cs_rmc.h"
-#include "gps/geodesy.h"
-#include "gps/nmea_fields.h"
+#include "gps/nmea/cs_gga.h"
+#include "gps/nmea/cs_gsa.h"
+#include "gps/nmea/cs_gsv.h"
+#include "gps/nmea/cs_rmc.h"
+#include "gps/geo/geodesy.h"
+#include "gps/nmea/nmea_fields.h"
 
 namespace {
 

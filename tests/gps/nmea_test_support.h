@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gps/driver.h"
+#include "gps/receiver/driver.h"
 
 namespace nmea_test {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "gps/geodesy.h"
-#include "gps/gps_state.h"
-#include "gps/point.h"
-#include "gps/port_settings.h"
-#include "gps/satellite_info.h"
+#include "gps/geo/geodesy.h"
+#include "gps/receiver/gps_state.h"
+#include "gps/geo/point.h"
+#include "gps/receiver/port_settings.h"
+#include "gps/receiver/satellite_info.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "gps/track.h"
-#include "gps/track_point_record.h"
+#include "gps/track/track.h"
+#include "gps/track/track_point_record.h"
 #include "track_test_support.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "gps/level_record.h"
-#include "gps/stored_coordinates.h"
-#include "gps/track.h"
-#include "gps/track_point_record.h"
-#include "gps/track_reader.h"
+#include "gps/track/level_record.h"
+#include "gps/track/stored_coordinates.h"
+#include "gps/track/track.h"
+#include "gps/track/track_point_record.h"
+#include "gps/track/track_reader.h"
 #include "track_test_support.h"
 
 namespace {

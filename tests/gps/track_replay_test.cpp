@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "gps/driver_nmea.h"
-#include "gps/stored_coordinates.h"
-#include "gps/track.h"
-#include "gps/track_reader.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/track/stored_coordinates.h"
+#include "gps/track/track.h"
+#include "gps/track/track_reader.h"
 #include "track_test_support.h"
 #include "tests/support/peer_command.h"
 

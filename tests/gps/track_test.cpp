@@ -1,4 +1,4 @@
-#include "gps/track.h"
+#include "gps/track/track.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "gps/geodesy.h"
-#include "gps/level_record.h"
-#include "gps/little_endian.h"
-#include "gps/stored_coordinates.h"
-#include "gps/track_point_record.h"
+#include "gps/geo/geodesy.h"
+#include "gps/track/level_record.h"
+#include "gps/track/little_endian.h"
+#include "gps/track/stored_coordinates.h"
+#include "gps/track/track_point_record.h"
 #include "track_test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "gps/point.h"
+#include "gps/geo/point.h"
 
 namespace track_test {
 

@@ -1,4 +1,4 @@
-#include "gps/simple_transformation.h"
+#include "gps/geo/simple_transformation.h"
 
 #include <gtest/gtest.h>
 

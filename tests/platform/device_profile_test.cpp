@@ -1,4 +1,4 @@
-#include "platform/device_profile.h"
+#include "platform/device/device_profile.h"
 
 #include <gtest/gtest.h>
 

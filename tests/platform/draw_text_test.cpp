@@ -1,11 +1,11 @@
-#include "platform/draw_text.h"
+#include "platform/gdi/draw_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/font_engine.h"
-#include "platform/gdi.h"
+#include "platform/font/font_engine.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/font_engine.h"
+#include "platform/font/font_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
 
 #include "tests/platform/private_runtime_folder.h"
 

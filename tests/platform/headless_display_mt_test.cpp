@@ -1,8 +1,8 @@
-#include "platform/device_profile.h"
-#include "platform/display.h"
-#include "platform/gdi.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

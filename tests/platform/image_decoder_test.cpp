@@ -2,11 +2,11 @@
 // BMP files laid out here byte by byte, and damaged or lying data, which must be refused
 // without a picture.
 
-#include "platform/bmp_decoder.h"
-#include "platform/gif_decoder.h"
-#include "platform/image_decoder.h"
-#include "platform/jpeg_decoder.h"
-#include "platform/png_decoder.h"
+#include "platform/image/bmp_decoder.h"
+#include "platform/image/gif_decoder.h"
+#include "platform/image/image_decoder.h"
+#include "platform/image/jpeg_decoder.h"
+#include "platform/image/png_decoder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,14 +3,14 @@
 
 #include "tests/platform/private_runtime_folder.h"
 
-#include "platform/clock.h"
-#include "platform/ipc.h"
-#include "platform/ipc_wire.h"
-#include "platform/message.h"
-#include "platform/named_mutex.h"
-#include "platform/runtime_folder.h"
-#include "platform/utf8.h"
-#include "platform/window.h"
+#include "platform/device/clock.h"
+#include "platform/ipc/ipc.h"
+#include "platform/ipc/detail/ipc_wire.h"
+#include "platform/window/message.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/ipc/runtime_folder.h"
+#include "platform/text/utf8.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/platform/private_runtime_folder.h"
 
-#include "platform/clock.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/device/clock.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/serial_port.h"
+#include "platform/device/serial_port.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/registry_store.h"
+#include "platform/files/registry_store.h"
 #include "support/temp_folder.h"
 
 namespace {

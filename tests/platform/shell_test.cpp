@@ -1,4 +1,4 @@
-#include "platform/shell.h"
+#include "platform/device/shell.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

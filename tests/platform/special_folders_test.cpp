@@ -1,4 +1,4 @@
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/shell.h"
-#include "platform/utf8.h"
+#include "platform/device/shell.h"
+#include "platform/text/utf8.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace {

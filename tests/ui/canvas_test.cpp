@@ -1,8 +1,8 @@
-#include "ui/canvas.h"
-#include "ui/clip_scope.h"
-#include "ui/dib_surface.h"
-#include "ui/geometry.h"
-#include "ui/rs_canvas_impl.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/clip_scope.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/draw/geometry.h"
+#include "ui/draw/rs_canvas_impl.h"
 #include "support/back_buffer.h"
 
 #include <gtest/gtest.h>

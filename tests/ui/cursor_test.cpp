@@ -1,4 +1,4 @@
-#include "ui/cursor.h"
+#include "ui/draw/cursor.h"
 
 #include <gtest/gtest.h>
 

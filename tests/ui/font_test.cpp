@@ -1,4 +1,4 @@
-#include "ui/font.h"
+#include "ui/font/font.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "platform/font_engine.h"
-#include "platform/special_folders.h"
-#include "ui/canvas.h"
-#include "ui/dib_surface.h"
-#include "ui/font_cache.h"
-#include "ui/font_description.h"
-#include "ui/font_rep.h"
-#include "ui/wait_cursor.h"
+#include "platform/font/font_engine.h"
+#include "platform/files/special_folders.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/font/font_cache.h"
+#include "ui/font/font_description.h"
+#include "ui/font/font_rep.h"
+#include "ui/draw/wait_cursor.h"
 
 namespace {
 

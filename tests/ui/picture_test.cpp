@@ -5,12 +5,12 @@
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "platform/special_folders.h"
-#include "ui/bitmap_cache.h"
-#include "ui/dib_surface.h"
-#include "ui/nine_slice.h"
-#include "ui/picture.h"
-#include "ui/rs_canvas_impl.h"
+#include "platform/files/special_folders.h"
+#include "ui/draw/bitmap_cache.h"
+#include "ui/draw/dib_surface.h"
+#include "ui/draw/nine_slice.h"
+#include "ui/draw/picture.h"
+#include "ui/draw/rs_canvas_impl.h"
 
 #include "support/back_buffer.h"
 #include "support/picture_files.h"

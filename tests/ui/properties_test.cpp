@@ -1,4 +1,4 @@
-#include "ui/properties.h"
+#include "ui/skin/properties.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +16,14 @@
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "platform/device_profile.h"
-#include "platform/font_engine.h"
-#include "platform/special_folders.h"
-#include "platform/window.h"
-#include "platform/utf8.h"
+#include "platform/device/device_profile.h"
+#include "platform/font/font_engine.h"
+#include "platform/files/special_folders.h"
+#include "platform/window/window.h"
+#include "platform/text/utf8.h"
 #include "tests/ui/support/skin_test_support.h"
 #include "tests/ui/support/stored_zip.h"
-#include "ui/properties_impl.h"
+#include "ui/skin/properties_impl.h"
 
 namespace {
 

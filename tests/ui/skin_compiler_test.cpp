@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/skin_test_support.h"
-#include "ui/skin_file.h"
+#include "ui/skin/skin_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/skin_file.h"
+#include "ui/skin/skin_file.h"
 
 #include <gtest/gtest.h>
 

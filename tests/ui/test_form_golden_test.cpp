@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/device_profile.h"
-#include "platform/display.h"
-#include "platform/font_engine.h"
-#include "platform/gdi.h"
-#include "platform/png_decoder.h"
-#include "platform/png_encoder.h"
-#include "platform/utf8.h"
-#include "platform/window.h"
-#include "ui/canvas.h"
-#include "ui/clip_scope.h"
-#include "ui/properties.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/font/font_engine.h"
+#include "platform/gdi/gdi.h"
+#include "platform/image/png_decoder.h"
+#include "platform/image/png_encoder.h"
+#include "platform/text/utf8.h"
+#include "platform/window/window.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/clip_scope.h"
+#include "ui/skin/properties.h"
 
 namespace {
 

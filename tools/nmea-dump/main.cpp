@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gps/driver_nmea.h"
-#include "gps/geodesy.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/geo/geodesy.h"
 
 namespace {
 

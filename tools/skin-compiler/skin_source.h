@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/skin_format.h"
+#include "ui/skin/skin_format.h"
 
 namespace skin_compiler {
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/special_folders.h"
+#include "platform/files/special_folders.h"
 #include "tests/base/support/scheduler_sandbox.h"
 
 namespace app_test {

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "gps/driver_nmea.h"
-#include "gps/geodesy.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/geo/geodesy.h"
 
 namespace app_test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gps/point.h"
+#include "gps/geo/point.h"
 
 namespace app_test {
 

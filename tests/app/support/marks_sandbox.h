@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "base/date_time.h"
+#include "base/time/date_time.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "base/os/registry.h"
-#include "gps/point.h"
-#include "platform/file_system.h"
-#include "platform/special_folders.h"
-#include "platform/utf8.h"
+#include "gps/geo/point.h"
+#include "platform/files/file_system.h"
+#include "platform/files/special_folders.h"
+#include "platform/text/utf8.h"
 #include "tests/platform/support/temp_folder.h"
 
 namespace marks_test {

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/message.h"
+#include "platform/window/message.h"
 
 namespace test_support {
 

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/utf8.h"
+#include "platform/text/utf8.h"
 
 class ScratchFolder {
  public:

@@ -1,8 +1,8 @@
 #include "tests/platform/support/display_scene.h"
 
-#include "platform/gdi.h"
-#include "platform/message.h"
-#include "platform/window.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
 
 using namespace platform;
 

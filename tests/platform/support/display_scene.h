@@ -4,7 +4,7 @@
 // themselves through the drawing layer (fills, a line and a row of single pixels), and a log of
 // the input they were given.
 
-#include "platform/window_types.h"
+#include "platform/window/window_types.h"
 
 #include <vector>
 

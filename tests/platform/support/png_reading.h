@@ -2,7 +2,7 @@
 
 // Reading PNG files back into surfaces, for comparing what was written or shown.
 
-#include "platform/surface.h"
+#include "platform/gdi/surface.h"
 
 #include <cstdint>
 #include <string>

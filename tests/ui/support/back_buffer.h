@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gdi.h"
-#include "ui/canvas.h"
-#include "ui/geometry.h"
-#include "ui/rs_canvas_impl.h"
+#include "platform/gdi/gdi.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/geometry.h"
+#include "ui/draw/rs_canvas_impl.h"
 
 class BackBuffer {
 public:

@@ -3,8 +3,8 @@
 // Picture files for the picture tests, written pixel by pixel: 24-bit BMP files laid out here,
 // PNG files through the project's encoder. A picture is given as rows of 0xRRGGBB colours.
 
-#include "platform/png_encoder.h"
-#include "platform/surface.h"
+#include "platform/image/png_encoder.h"
+#include "platform/gdi/surface.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/skin_format.h"
+#include "ui/skin/skin_format.h"
 
 class SkinTestFolder {
 public:

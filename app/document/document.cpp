@@ -1,0 +1,245 @@
+#include "app/document/document.h"
+
+#include <cstdint>
+
+#include "app/document/saved_receiver.h"
+#include "app/settings/settings_file.h"
+#include "base/os/file_system.h"
+#include "base/os/log.h"
+#include "gps/geo/geodesy.h"
+
+namespace {
+
+// What run_mark, pass_mark and stop_mark return when their mark does not exist. The recorder
+// may write into it; each call resets it, so such a change never outlives the next call.
+Mark empty_mark;
+
+unsigned long long identity(const void* object)
+{
+    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
+}
+
+}  // namespace
+
+Document::Document() : pause_timer(this) {}
+
+Document::~Document() = default;
+
+std::u16string Document::translate(const std::u16string& key) const
+{
+    return main_skin.translate(key);
+}
+
+void Document::create_driver()
+{
+    // The old driver goes first: it holds the port, which the new one may have to open.
+    driver.reset();
+    driver = create_saved_driver(this);
+}
+
+void Document::set_paused(bool run)
+{
+    if (run) {
+        pause_timer.cancel();
+        if (!driver) create_driver();
+        paused = false;
+    } else {
+        paused = true;
+        pause_timer.start(pause_seconds);
+    }
+    send_hint(Hint::track_changed);
+}
+
+void Document::on_timer_event(fundo::Timer* timer)
+{
+    if (timer != &pause_timer) return;
+    driver.reset();
+    announce_gps_state(nullptr);
+}
+
+void Document::on_gps_change(gps::Driver& source, GpsState previous)
+{
+    announce_gps_state(&source);
+}
+
+void Document::announce_gps_state(const gps::Driver* reporting)
+{
+    os::log() << u"Document::on_gps_change " << identity(this) << u" " << identity(reporting)
+              << u"\n";
+    const bool position = reporting && reporting->get_state() == GpsState::POSITION;
+    send_hint(position ? Hint::position : Hint::no_position);
+}
+
+void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time)
+{
+    if (!passes_fix_tests(point)) return;
+    send_hint(Hint::fix);
+    if (paused) return;
+    prepare_track_for(to_local_time(point.time));
+    process_point(point);
+    track->track.append(point, false);
+    flush_when_due();
+    send_hint(Hint::track_changed);
+}
+
+bool Document::passes_fix_tests(const gps::Point& point) const
+{
+    if (!gps::is_valid_fix(point)) return false;
+    return recorder.recent.empty() || gps::is_plausible_fix(point, recorder.recent.back());
+}
+
+// Makes sure that a track takes the fix: the current one, or a new day's track once the
+// finished one is safely archived. An archive that could not be written keeps the old track
+// recording, so nothing of it is lost; the next export tries again.
+void Document::prepare_track_for(const DateTime& local)
+{
+    if (track) {
+        if (!is_new_track_due(local)) return;
+        if (export_kmz(track, u"") == ExportResult::failed) return;
+    }
+    if (!track) create_today_track();
+    begin_new_track(local);
+}
+
+void Document::create_today_track()
+{
+    os::create_folders(today_folder);
+    track = std::make_unique<StoredTrack>(today_track_path);
+}
+
+void Document::begin_new_track(const DateTime& local)
+{
+    track->reset();
+    track->date = local;
+    recorder = RecorderState();
+    add_mark(u"", mark_kind_track_begin, 0.0);
+}
+
+void Document::flush_when_due()
+{
+    if (flush_stopwatch_.elapsed() > flush_seconds) flush_level_files();
+}
+
+// A flush that did not get everything to the disk leaves the stopwatch running, so the next
+// recorded fix tries again.
+void Document::flush_level_files()
+{
+    if (track->track.flush()) flush_stopwatch_.lap();
+}
+
+void Document::add_mark(const std::u16string& name, std::int32_t kind, double value)
+{
+    if (!track) return;
+    track->put_mark(Mark(name, track->point_count(), kind, value, true));
+    save_marks();
+    if (kind == mark_kind_pushpin) recorder.pushpin_state = RecorderState::pushpin_set;
+    if (kind > mark_kind_break) send_hint(Hint::track_changed);
+}
+
+void Document::save_marks()
+{
+    if (!track) return;
+    track->sort_marks();
+    recorder.update_mark_positions(track->marks);
+    track->save();
+    flush_level_files();
+}
+
+Mark& Document::run_mark()
+{
+    return mark_at(recorder.run_position);
+}
+
+Mark& Document::pass_mark()
+{
+    return mark_at(recorder.pass_position);
+}
+
+Mark& Document::stop_mark()
+{
+    return mark_at(recorder.break_position);
+}
+
+Mark& Document::mark_at(std::int32_t position)
+{
+    empty_mark = Mark(u"", 0, mark_kind_none, 0.0, true);
+    if (!track || position < 0 || static_cast<std::size_t>(position) >= track->marks.size())
+        return empty_mark;
+    return track->marks[static_cast<std::size_t>(position)];
+}
+
+bool Document::is_new_track_due(const DateTime& local) const
+{
+    if (!track || !dates_differ(local, track->date) || track->marks.empty()) return false;
+    const Mark& last = track->marks.back();
+    return last.index >= track->point_count() && last.kind >= mark_kind_break;
+}
+
+void Document::load_settings()
+{
+    Settings settings{language, unit_system, view_icons, view_mode};
+    read_settings_file(settings_file_path, settings);
+    language = settings.language;
+    unit_system = settings.unit_system;
+    view_icons = settings.view_icons;
+    view_mode = settings.view_mode;
+    main_skin.load_language(language_file_path(language));
+    dialogs_skin.load_language(language_file_path(language));
+}
+
+void Document::save_settings()
+{
+    write_settings_file(settings_file_path, Settings{language, unit_system, view_icons, view_mode});
+}
+
+ExportResult Document::export_kmz(std::unique_ptr<StoredTrack>& track,
+                                  const std::u16string& file_name)
+{
+    return ::export_kmz(track, file_name, track_texts());
+}
+
+ExportResult Document::close_track()
+{
+    if (!track) return ExportResult::nothing_to_do;
+    const ExportResult closed = ::close_track(track, track_texts());
+    if (closed == ExportResult::failed) return closed;
+    recorder = RecorderState();
+    send_hint(Hint::track_changed);
+    return closed;
+}
+
+void Document::open_today_track()
+{
+    PushpinRestore pushpin;
+    if (!::open_today_track(track, pushpin)) return;
+    if (pushpin.state != RecorderState::pushpin_none) {
+        recorder.pushpin_state = pushpin.state;
+        recorder.pushpin_point = pushpin.point;
+    }
+    add_mark(u"", mark_kind_disconnect, 0.0);
+}
+
+std::u16string Document::best_track_folder() const
+{
+    return ::best_track_folder();
+}
+
+void Document::process_point(const gps::Point& point)
+{
+    recorder.process_point(point, *this);
+}
+
+std::int32_t Document::recorded_point_count()
+{
+    return track ? track->point_count() : 0;
+}
+
+void Document::send_hint(std::int32_t code)
+{
+    update_all_views(Hint{code});
+}
+
+TrackTexts Document::track_texts() const
+{
+    return TrackTexts{[this](const std::u16string& key) { return translate(key); }, unit_system};
+}

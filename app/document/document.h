@@ -1,0 +1,133 @@
+#pragma once
+
+// The application's one document: it owns the receiver driver and today's track, hears every
+// fix and state change of the receiver, decides whether and where a fix is recorded, runs the
+// recorder on it, appends it to the track store and tells its views what changed by a Hint.
+// It also holds the two skin holders, through which every text is translated, and the user's
+// settings. Pausing keeps the receiver running for 300 s and then switches it off.
+//
+//   Document document;                         // the one instance: Document::instance()
+//   document.load_settings();
+//   document.open_today_track();
+//   document.create_driver();                  // fixes now arrive through the scheduler
+//
+// UI thread only; nothing here takes a lock.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/document/hint.h"
+#include "app/track/mark.h"
+#include "app/document/recorder_state.h"
+#include "app/track/stored_track.h"
+#include "app/track/track_folders.h"
+#include "base/time/date_time.h"
+#include "base/fundo/document.h"
+#include "base/fundo/timer.h"
+#include "base/time/stopwatch.h"
+#include "gps/receiver/driver.h"
+#include "ui/skin/properties.h"
+
+class Document : public fundo::Timer::Listener,
+                 public gps::Driver::Listener,
+                 public fundo::Document<Document, Hint>,
+                 public RecorderHost {
+public:
+    // Seconds that a paused recording keeps the receiver running.
+    static constexpr double pause_seconds = 300.0;
+    // Seconds after which a recorded fix flushes the level files, so that a crash or a power
+    // loss costs at most this much of the recording.
+    static constexpr double flush_seconds = 60.0;
+
+    // The one document; a second one while this one lives is fatal.
+    Document();
+    // Stops the pause timer, saves and closes the track, stops the receiver, then releases the
+    // skins.
+    ~Document() override;
+
+    // The main skin's translation of key; the key itself when the language table lacks it.
+    std::u16string translate(const std::u16string& key) const;
+
+    // Installs a driver on the saved receiver (none when nothing usable is saved), replacing
+    // the current one.
+    void create_driver();
+    // false pauses: fixes are announced but not recorded, and the receiver is switched off
+    // after pause_seconds. true resumes, with a new driver when the receiver was switched off.
+    void set_paused(bool run);
+
+    void on_timer_event(fundo::Timer* timer) override;
+    // Logs the change and tells the views whether the receiver has a position (hint 3) or not
+    // (hint 2).
+    void on_gps_change(gps::Driver& source, GpsState previous) override;
+    // The same for a driver that may be none: after the pause timer switched the receiver off,
+    // or when the GPS set-up returned no driver.
+    void announce_gps_state(const gps::Driver* reporting);
+    // Tests the fix, announces it, and records it unless paused; a fix of another local day
+    // after a break in the recording starts a new day's track.
+    void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
+
+    // Adds a mark at the index of the next recorded point and saves the marks; nothing without
+    // a track.
+    void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
+    // Sorts the marks, finds the recorder's mark positions again, saves the marks file and
+    // flushes the level files.
+    void save_marks() override;
+    // The marks at the recorder's run, pass and break positions; when there is none, a scratch
+    // mark (reset at every call) whose changes never reach a file.
+    Mark& run_mark() override;
+    Mark& pass_mark() override;
+    Mark& stop_mark() override;
+    // A fix of this local date must start a new track: the track's date differs and its last
+    // mark, of kind Break or higher, lies after its last point.
+    bool is_new_track_due(const DateTime& local) const;
+
+    // Reads "%app_path%/Settings.xml" into the settings and loads the chosen language into
+    // both skin holders; writes the settings back.
+    void load_settings();
+    void save_settings();
+
+    // Writes the track into its KMZ archive (file_name, or the date's archive in the best
+    // track folder when empty) and deletes it; see ::export_kmz for what a failure leaves.
+    ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name);
+    // "New": today's track goes to a numbered archive and today's files are removed; unless
+    // that failed, the recorder starts afresh and the views hear of it.
+    ExportResult close_track();
+    // At start-up: reopens today's track when it has a date, restores its pushpin and adds a
+    // Disconnect mark, so a fix of another day starts a new track.
+    void open_today_track();
+    // The track folder on the largest volume; "" when there is none.
+    std::u16string best_track_folder() const;
+    // Runs the recorder on a fix about to be recorded.
+    void process_point(const gps::Point& point);
+
+    // What the forms read.
+    vestro::Properties main_skin;
+    vestro::Properties dialogs_skin;
+    std::unique_ptr<gps::Driver> driver;
+    // Today's track on "%app_path%/tracks/today/track"; none between "New" and the next fix.
+    std::unique_ptr<StoredTrack> track;
+    RecorderState recorder;
+    bool paused = false;
+    fundo::Timer pause_timer;
+    std::u16string language = u"English";
+    std::int32_t unit_system = 0;
+    bool view_icons = false;
+    std::int32_t view_mode = 0;
+
+private:
+    std::int32_t recorded_point_count() override;
+    void send_hint(std::int32_t code) override;
+
+    bool passes_fix_tests(const gps::Point& point) const;
+    void prepare_track_for(const DateTime& local);
+    void create_today_track();
+    void begin_new_track(const DateTime& local);
+    void flush_when_due();
+    void flush_level_files();
+    Mark& mark_at(std::int32_t position);
+    TrackTexts track_texts() const;
+
+    // Since the last flush of the level files.
+    Stopwatch flush_stopwatch_;
+};

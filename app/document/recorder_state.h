@@ -1,0 +1,107 @@
+#pragma once
+
+// The recorder's live state and the step every recorded fix goes through before it is appended
+// to the track. From the state it sets the track's automatic marks and sends the event hints:
+//   - a stop: the user slows to walking pace and stays within 50 m; a Break mark at the slowest
+//     fix whose value is the stop's duration;
+//   - a disconnection: more than a minute without fixes, or a fix older than the previous one;
+//     a Disconnect mark;
+//   - a pass: back within 10 m of the pushpin after more than 20 m away; a Pass mark whose
+//     value is the closest approach;
+//   - the track's distance, accumulated in the Track_begin mark's value;
+//   - four short-term detectors: speeding up, slowing down, climbing, descending.
+//
+//   void Document::process_point(const gps::Point& fix) { recorder.process_point(fix, *this); }
+//
+// The marks' value changes are made in memory; they reach the marks file with the next
+// save_marks.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "app/track/mark.h"
+#include "base/time/date_time.h"
+#include "gps/geo/point.h"
+
+// What the recorder needs of the recording it runs in (the Document's track and marks).
+class RecorderHost {
+ public:
+  virtual ~RecorderHost() = default;
+
+  // Level-0 points of the track before the new fix: the index the new fix will get.
+  virtual std::int32_t recorded_point_count() = 0;
+  // Adds a mark at recorded_point_count() (the Document's add_mark, saving the marks).
+  virtual void add_mark(const std::u16string& name, std::int32_t kind, double value) = 0;
+  // Sorts and saves the marks (the Document's save_marks, which calls
+  // RecorderState::update_mark_positions).
+  virtual void save_marks() = 0;
+  // The marks at the state's run, pass and break positions, or a scratch mark that never
+  // reaches a file when there is none.
+  virtual Mark& run_mark() = 0;
+  virtual Mark& pass_mark() = 0;
+  virtual Mark& stop_mark() = 0;
+  // A Hint code to every view.
+  virtual void send_hint(std::int32_t code) = 0;
+};
+
+struct RecorderState {
+  static constexpr double stop_speed = 0.4166666;       // m/s: 1.5 km/h
+  static constexpr double stop_radius = 50.0;           // m
+  static constexpr double pushpin_leave_distance = 20.0;   // m
+  static constexpr double pushpin_return_distance = 10.0;  // m
+  static constexpr double disconnection_gap = 60.0;     // s
+  static constexpr std::int32_t recent_length = 2;
+  static constexpr double stop_detector_factor = 1.0;
+  static constexpr double speed_detector_factor = 0.1;
+  static constexpr double altitude_detector_factor = 0.3;  // m/s
+  static constexpr double detector_window = 2.0;        // s
+
+  enum PushpinState : std::int32_t {
+    pushpin_none = 0,
+    pushpin_set = 1,      // just set: the next fix becomes the pushpin point
+    pushpin_at = 2,
+    pushpin_away = 3,
+    pushpin_passing = 4,
+  };
+
+  // The latest recorded fixes, oldest first; at most recent_length after each fix.
+  std::deque<gps::Point> recent;
+  bool stopped = false;
+  DateTime stop_time;       // UTC time of the fix that began the stop
+  gps::Point stop_point;    // the slowest fix of the stop so far
+  std::int32_t pushpin_state = pushpin_none;
+  gps::Point pushpin_point;
+  // Positions in the track's mark list: of the mark that accumulates the distance (the
+  // Track_begin mark), of the last Pass mark and of the last Break mark.
+  std::int32_t run_position = 0;
+  std::int32_t pass_position = 0;
+  std::int32_t break_position = 0;
+
+  // Runs the stop, pushpin, distance and detector steps for a fix about to be recorded, then
+  // keeps it among the recent fixes.
+  void process_point(const gps::Point& fix, RecorderHost& host);
+
+  // The positions after the marks were sorted: run, the first mark of kind 6 or higher
+  // (unchanged when there is none); pass and break, the last mark of kind 4 and 2 (the list's
+  // length when there is none).
+  void update_mark_positions(const MarkList& marks);
+
+ private:
+  void track_stop(const gps::Point& fix, RecorderHost& host);
+  void track_pushpin(const gps::Point& fix, RecorderHost& host);
+  void track_distance(const gps::Point& fix, RecorderHost& host);
+  void run_detectors(const gps::Point& fix, RecorderHost& host) const;
+  void remember(const gps::Point& fix);
+};
+
+// The four detectors over the recent fixes: true only when the list holds one or two fixes and
+// every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age:
+//   slow down:  fix's speed below its speed / (1 + factor x dt);
+//   speed up:   fix's speed above its speed x (1 + factor x dt);
+//   climbing:   fix's altitude above its altitude + factor x dt;
+//   descending: fix's altitude below its altitude - factor x dt.
+bool is_slow_down(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor);
+bool is_speed_up(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor);
+bool is_climbing(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor);
+bool is_descending(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor);

@@ -1,0 +1,124 @@
+#include "app/settings/settings_file.h"
+
+#include "base/os/file_info.h"
+#include "base/fundo/xml.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+
+namespace {
+
+constexpr std::size_t max_language_length = 64;
+
+bool is_safe_language_character(char16_t character)
+{
+    if ((character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z') ||
+        (character >= u'0' && character <= u'9')) {
+        return true;
+    }
+    switch (character) {
+    case u'_':
+    case u'-':
+    case u'.':
+    case u'(':
+    case u')':
+    case u' ':
+        return true;
+    default:
+        return character >= 0xA0 && (character < 0xD800 || character > 0xDFFF) &&
+               character != 0xFFFE && character != 0xFFFF;
+    }
+}
+
+fundo::XmlNode load_root(const std::u16string& path)
+{
+    const fundo::XmlNode document = fundo::xml_load_document(path);
+    if (!document) {
+        if (FileInfo(path).exists()) {
+            os::log() << u"Settings: " << os::expand_path(path)
+                      << u" is not a well-formed XML document; the settings keep their values\n";
+        }
+        return {};
+    }
+    const fundo::XmlNode root = fundo::xml_find_child(document, u"Marvento");
+    if (!root) {
+        os::log() << u"Settings: " << os::expand_path(path)
+                  << u" has no \"Marvento\" root; the settings keep their values\n";
+    }
+    return root;
+}
+
+void read_language(const fundo::XmlNode& element, Settings& settings)
+{
+    std::u16string language;
+    if (!fundo::xml_get_attribute(element, u"language", language) || language.empty()) {
+        return;
+    }
+    if (!is_safe_language_name(language)) {
+        os::log() << u"Settings: language \"" << language
+                  << u"\" is not a plain file name; \"" << settings.language << u"\" kept\n";
+        return;
+    }
+    settings.language = language;
+}
+
+void read_settings_element(const fundo::XmlNode& element, Settings& settings)
+{
+    read_language(element, settings);
+    fundo::xml_get_attribute_int(element, u"unit_system", settings.unit_system);
+}
+
+void read_view_element(const fundo::XmlNode& element, Settings& settings)
+{
+    fundo::xml_get_attribute_bool(element, u"view_icons", settings.view_icons);
+    fundo::xml_get_attribute_int(element, u"view_mode", settings.view_mode);
+}
+
+}  // namespace
+
+bool is_safe_language_name(const std::u16string& name)
+{
+    if (name.empty() || name.size() > max_language_length || name.front() == u'.' ||
+        name.front() == u' ' || name.find(u"..") != std::u16string::npos) {
+        return false;
+    }
+    for (const char16_t character : name) {
+        if (!is_safe_language_character(character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::u16string language_file_path(const std::u16string& language)
+{
+    return u"%app_path%/" + language + u".lng";
+}
+
+bool read_settings_file(const std::u16string& path, Settings& settings)
+{
+    const fundo::XmlNode root = load_root(path);
+    if (!root) {
+        return false;
+    }
+    read_settings_element(fundo::xml_find_child(root, u"Settings"), settings);
+    read_view_element(fundo::xml_find_child(root, u"View"), settings);
+    return true;
+}
+
+bool write_settings_file(const std::u16string& path, const Settings& settings)
+{
+    fundo::XmlNode document = fundo::xml_new_document();
+    fundo::XmlNode root = fundo::xml_create_child(document, u"Marvento");
+    fundo::XmlNode element = fundo::xml_create_child(root, u"Settings");
+    fundo::xml_set_attribute(element, u"language", settings.language);
+    fundo::xml_set_attribute_int(element, u"unit_system", settings.unit_system);
+    fundo::xml_create_child(root, u"View");
+    const fundo::XmlNode view = fundo::xml_find_child(root, u"View");
+    fundo::xml_set_attribute_bool(view, u"view_icons", settings.view_icons);
+    fundo::xml_set_attribute_int(view, u"view_mode", settings.view_mode);
+    if (fundo::xml_save_document(document, path)) {
+        return true;
+    }
+    os::log() << u"Settings: could not write " << os::expand_path(path) << u"\n";
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// A stored track: its marks (TrackMarks) and its ten level files (gps::Track) on one base path.
+// The single owner creates and deletes it; deleting saves the marks file and closes the level
+// files.
+//
+//   auto today = std::make_unique<StoredTrack>(u"%app_path%/tracks/today/track");
+//   today->reset();                       // a new recording in the same files
+//   today->date = to_local_time(fix.time);
+//   today->track.append(fix, false);
+
+#include <cstdint>
+#include <string>
+
+#include "app/track/track_marks.h"
+#include "gps/track/track.h"
+
+class StoredTrack : public TrackMarks {
+public:
+    // Loads the marks file, then opens (creating when missing) the level files.
+    explicit StoredTrack(const std::u16string& base_path);
+    // Saves the marks file; the level files are flushed and closed after it.
+    ~StoredTrack() override;
+    StoredTrack(const StoredTrack&) = delete;
+    StoredTrack& operator=(const StoredTrack&) = delete;
+
+    // Date back to the default value, marks emptied (the marks file is rewritten by the next
+    // save).
+    void reset_marks();
+    // reset_marks, then every level file truncated; false when a level could not be emptied.
+    bool reset();
+    // Bytes of the marks file (0 when it is missing) plus the level files.
+    std::int64_t size() const;
+    // Points in level 0.
+    std::int32_t point_count() const { return track.get_count(0); }
+
+    gps::Track track;
+};

@@ -1,0 +1,153 @@
+#include "app/track/track_export.h"
+
+#include "app/track/track_folders.h"
+#include "app/units/unit_system.h"
+#include "base/fundo/text.h"
+#include "base/os/file_system.h"
+#include "base/os/folder_walk.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+#include "gps/kmz/kmz_writer.h"
+
+namespace {
+
+// Collects the files a walk meets.
+class FileCollector : public os::Finder {
+public:
+    bool on_file(const std::u16string& path) override
+    {
+        files.push_back(path);
+        return true;
+    }
+
+    std::vector<std::u16string> files;
+};
+
+constexpr KmzWriter::Color run_color{0, 0, 255};
+constexpr double run_width = 4.0;
+
+// The position of the next mark of kind 3 or higher after position, or the list's length.
+std::size_t next_run_mark(const MarkList& marks, std::size_t position)
+{
+    std::size_t next = position + 1;
+    while (next < marks.size() && marks[next].kind < mark_kind_disconnect) {
+        ++next;
+    }
+    return next;
+}
+
+std::u16string stamp_text(const DateTime& local)
+{
+    return date_time_text(local, true) + u" " + format_clock(local, true);
+}
+
+std::u16string run_description(const Mark& mark, const DateTime& t0, const DateTime& t1,
+                               const TrackTexts& texts)
+{
+    return stamp_text(t0) + u" - " + format_clock(t1, true) + u"<br>" +
+           texts.translate(u"Distance") + u" " +
+           format_length(mark.value, true, true, texts.unit_system, texts.translate) + u"<br>" +
+           texts.translate(u"Duration") + u" " +
+           format_duration(t1.diff_seconds(t0), texts.translate) + u"<br>";
+}
+
+void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, std::size_t to,
+                const TrackTexts& texts)
+{
+    const std::int32_t count = stored.point_count();
+    for (std::size_t i = from; i < to; ++i) {
+        const Mark& mark = stored.marks[i];
+        if (mark.kind != mark_kind_break || mark.index < 0 || mark.index >= count) {
+            continue;
+        }
+        const gps::Point point = stored.track.point_at(mark.index);
+        writer.add_placemark(point, stamp_text(to_local_time(point.time)),
+                             mark_display_name(mark, texts.translate) + u" " +
+                                 format_duration(mark.value, texts.translate),
+                             u"coffee");
+    }
+}
+
+void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
+             const TrackTexts& texts)
+{
+    const MarkList& marks = stored.marks;
+    const Mark& mark = marks[position];
+    const std::int32_t count = stored.point_count();
+    const std::size_t next_position = next_run_mark(marks, position);
+    const std::int32_t next = next_position < marks.size() ? marks[next_position].index : count;
+    if (mark.index < 0 || mark.index >= next || next > count) {
+        return;
+    }
+    const gps::Point first = stored.track.point_at(mark.index);
+    const DateTime t0 = to_local_time(first.time);
+    const DateTime t1 = to_local_time(stored.track.point_at(next - 1).time);
+    const std::u16string name = mark_display_name(mark, texts.translate) + u" " + stamp_text(t0);
+    const std::u16string description = run_description(mark, t0, t1, texts);
+    writer.add_track(stored.track, mark.index, std::min(next + 1, count), name, description,
+                     run_color, run_width, false);
+    writer.add_placemark(first, name, description, u"golf");
+    add_breaks(writer, stored, position + 1, next_position, texts);
+}
+
+void add_runs(KmzWriter& writer, const StoredTrack& stored, const TrackTexts& texts)
+{
+    for (std::size_t i = 0; i < stored.marks.size(); ++i) {
+        if (stored.marks[i].kind >= mark_kind_disconnect) {
+            add_run(writer, stored, i, texts);
+        }
+    }
+}
+
+// Puts every file of the track's folder that belongs to a stored track into the archive.
+bool add_track_files(KmzWriter& writer, const StoredTrack& stored)
+{
+    FileCollector collector;
+    walk_folder(collector, os::get_folder(stored.base_path), u"*.*", u"*", false);
+    bool whole = true;
+    for (const std::u16string& file : collector.files) {
+        if (is_track_file(file) && !writer.add_file(file, u"")) {
+            whole = false;
+        }
+    }
+    return whole;
+}
+
+// The marks file and every buffered point must be on disk before the files go into the archive.
+bool store_track_files(StoredTrack& stored)
+{
+    const bool saved = stored.save();
+    const bool flushed = stored.track.flush();
+    return saved && flushed;
+}
+
+ExportResult report_failure(const std::u16string& file, const char16_t* why)
+{
+    os::log() << u"export_kmz: " << os::expand_path(file) << u" not written (" << why
+              << u"); the track stays\n";
+    return ExportResult::failed;
+}
+
+}  // namespace
+
+ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
+                        const TrackTexts& texts)
+{
+    if (!track || track->point_count() == 0 || !track->has_date()) {
+        return ExportResult::nothing_to_do;
+    }
+    const std::u16string file = file_name.empty() ? kmz_file_name(track->date, false) : file_name;
+    os::create_folders(os::get_folder(file));
+    if (!store_track_files(*track)) {
+        return report_failure(file, u"the track's files could not be brought to disk");
+    }
+    KmzWriter writer(file);
+    add_runs(writer, *track, texts);
+    const bool files_added = add_track_files(writer, *track);
+    if (!writer.close() || !files_added) {
+        return report_failure(file, files_added ? u"the archive could not be completed"
+                                                : u"a track file could not be stored");
+    }
+    track.reset();
+    return ExportResult::exported;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The KMZ archive of a stored track: its runs and stops as placemarks, and the track's own
+// level and marks files, so that the track list can open the archive again.
+//
+// An archive is written under a temporary name and put in place only when complete, so an
+// export that fails leaves the old archive, the track's files and the track object as they
+// were; the failure is logged and returned.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/document/translator.h"
+#include "app/track/stored_track.h"
+
+// What the archive's texts need from the Document: its translation and unit system.
+struct TrackTexts {
+    Translator translate;
+    std::int32_t unit_system = 0;
+};
+
+enum class ExportResult {
+    exported,       // the archive is complete and in place; the track object was deleted
+    nothing_to_do,  // no track, no points or no date: nothing written, the track stays
+    failed,         // logged; the old archive and the track's files are as they were
+};
+
+// Writes the track into a KMZ archive (file_name, or kmz_file_name(date, false) when empty):
+// one line and one "golf" placemark per run (from a mark of kind 3 or higher to the next), a
+// "coffee" placemark per stop, and the track's own level and marks files (saved and flushed
+// first). On success the track object is deleted (its level files closed) and the pointer
+// cleared. After a failure the track stays with the owner, open and whole: the owner must not
+// reset it or delete its files (a day change then keeps recording into it; the next export
+// tries again).
+ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
+                        const TrackTexts& texts);
+

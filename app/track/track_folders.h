@@ -1,0 +1,77 @@
+#pragma once
+
+// Where finished tracks go, and the operations that close and reopen today's track (the
+// archive itself is written by track_export.h).
+// The Document owns today's track and the recorder state; these functions work on what they
+// are given, so the Document's members are one-line calls:
+//
+//   TrackTexts texts{[this](const std::u16string& key) { return translate(key); }, unit_system};
+//   export_kmz(track, u"", texts);                 // the date's archive in the best folder
+//   close_track(track, texts);                     // "New": a numbered archive, today emptied
+//   open_today_track(track, pushpin);              // at start-up; then add the Disconnect mark
+//
+// Track folders: the documents folder's "Marvento" first, then the same documents folder name
+// under every storage card, followed by "Marvento"; the best one is on the largest volume.
+//
+// An archive is written under a temporary name and put in place only when complete, so an
+// export that fails leaves the old archive, today's files and the track object as they were;
+// the failure is logged and returned. Today's files are only deleted after a complete archive
+// holds them.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/track/mark.h"
+#include "app/track/stored_track.h"
+#include "app/track/track_export.h"
+#include "base/time/date_time.h"
+#include "gps/geo/point.h"
+
+// Today's track: the folder, and the base path of its files in it.
+inline constexpr const char16_t* today_folder = u"%app_path%/tracks/today";
+inline constexpr const char16_t* today_track_path = u"%app_path%/tracks/today/track";
+// The name of the track folder in a documents folder.
+inline constexpr const char16_t* track_folder_name = u"Marvento";
+// The highest number that a new track's archive name may carry ("2009-01-05_9999.kmz").
+inline constexpr std::int32_t max_track_number = 9999;
+
+// Measures the total size of the volume that holds a folder (os::get_total_space by default).
+using VolumeSizeProbe = std::function<double(const std::u16string& folder)>;
+
+// The track folders, the documents folder's first, without duplicates.
+void find_track_folders(std::vector<std::u16string>& folders);
+
+// The folder on the largest volume (the first wins a tie); "" for an empty list.
+std::u16string best_track_folder(const std::vector<std::u16string>& folders,
+                                 const VolumeSizeProbe& probe);
+// The same over find_track_folders with os::get_total_space.
+std::u16string best_track_folder();
+
+// The archive path of a track of that date in folder: "<folder>/2009-01-05.kmz", or with
+// unique the first "<folder>/2009-01-05_N.kmz" (N from 1 to 9999) that does not exist (the
+// plain name when all do).
+std::u16string kmz_file_name(const std::u16string& folder, const DateTime& date, bool unique);
+// The same in best_track_folder().
+std::u16string kmz_file_name(const DateTime& date, bool unique);
+
+// "New": exports a track with points under the first free numbered name of its date; then,
+// unless that export failed, deletes the track object and every file of today's folder.
+// Returns the export's result (nothing_to_do without a track or points: the files are still
+// deleted). The caller then resets its recorder state and tells its views.
+ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts);
+
+// Where a reopened track's pushpin stands: state 0 none, 1 set after the last point, 2 at the
+// point given (the recorder's pushpin states).
+struct PushpinRestore {
+    std::int32_t state = 0;
+    gps::Point point;
+};
+
+// Reopens today's track when its marks file has a date: track becomes a StoredTrack on
+// today_track_path (the previous one deleted) and pushpin says where the last Pushpin mark
+// stands. False, with track and pushpin unchanged, when there is no dated track of today. The
+// caller then adds the Disconnect mark (Document::add_mark).
+bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin);

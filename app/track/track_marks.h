@@ -1,0 +1,77 @@
+#pragma once
+
+// The marks part of a stored track: its base path, its date and its marks, with the marks
+// file "<base path>.xml" they are loaded from and saved to.
+//
+//   TrackMarks marks(u"%app_path%/tracks/today/track");   // loads track.xml if it is there
+//   if (marks.has_date()) ...
+//   marks.put_mark(Mark(u"", 42, mark_kind_break, 0.0, true));
+//   marks.sort_marks();
+//   marks.save();
+//
+// The marks file:
+//   <Track date="20081215T093012"><Marks>
+//     <Mark name="" index="0" type="6" value="1234.500000" checked="true"/> ...
+//   </Marks></Track>
+// A missing or malformed file gives a track without date and without marks. Only elements
+// under "Marks" are read as marks (comments and texts are not); see app/mark.h for what a mark
+// read from a file must satisfy.
+
+#include <cstdint>
+#include <string>
+
+#include "app/track/mark.h"
+#include "base/time/date_time.h"
+
+class TrackMarks {
+public:
+    // Stores the path, then loads the marks file (default date and no marks when it is missing
+    // or malformed).
+    explicit TrackMarks(std::u16string base_path);
+    virtual ~TrackMarks() = default;
+    TrackMarks(const TrackMarks&) = default;
+    TrackMarks& operator=(const TrackMarks&) = default;
+
+    // "<base path>.xml".
+    std::u16string marks_path() const;
+
+    // Writes the marks file from the list, replacing the old file only once the new one is
+    // whole. False, with a log line, when it could not be written (the list stays as it is).
+    bool save() const;
+
+    // The base path is not empty and the date is not the default value.
+    bool has_date() const;
+
+    // Overwrites the first mark with the same index and kind, else appends; the list is not
+    // re-sorted.
+    void put_mark(const Mark& mark);
+
+    // Sorts the list by index, keeping the order of marks with equal indices.
+    void sort_marks();
+
+    // The point range [first, end) covered by the checked marks of a track of count points.
+    void selection_range(std::int32_t count, std::int32_t& first, std::int32_t& end) const;
+
+    std::u16string base_path;
+    // Local date and time of the track's first fix; the default value: no date (no recording).
+    DateTime date;
+    // Ascending by index once sorted.
+    MarkList marks;
+
+private:
+    void load();
+    void load_marks(const fundo::XmlNode& marks_element);
+};
+
+// "2008-12-15": the year unpadded, two-digit month and day; "0-00-00" for the default date.
+std::u16string date_text(const DateTime& date);
+
+// The UTC time of a fix in local time (the zone's bias in whole hours taken off).
+DateTime to_local_time(const DateTime& utc);
+
+// Year, month or day differ (the time of day is ignored).
+bool dates_differ(const DateTime& a, const DateTime& b);
+
+// The name of one of a stored track's own files: an extension of one digit "0" to "9", or
+// "xml" in any case. "Doc.kml", "track.10" and "track" are refused.
+bool is_track_file(const std::u16string& path);

@@ -1,0 +1,38 @@
+#include "base/fatal/gluck.h"
+
+#include "base/fundo/text_o_stream.h"
+#include "base/fatal/gluck_owner.h"
+#include "base/os/log.h"
+#include "platform/window/message_box.h"
+#include "platform/device/process_exit.h"
+
+#include <atomic>
+
+namespace {
+
+// A fatal error must not look like success to whoever started the process.
+constexpr int fatal_exit_status = 3;
+
+std::atomic<GluckOwnerSource> owner_source{nullptr};
+
+int box_owner()
+{
+    const GluckOwnerSource source = owner_source.load();
+    return source != nullptr ? source() : 0;
+}
+
+}  // namespace
+
+GluckOwnerSource set_gluck_owner_source(GluckOwnerSource source)
+{
+    return owner_source.exchange(source);
+}
+
+void Gluck(const std::u16string& where, const std::u16string& message)
+{
+    fundo::TextOStream& log = os::log();
+    log << u"Gluck: " << message << u" @ " << where << u"\n";
+    log.flush();
+    platform::show_message_box(box_owner(), message, where, platform::message_box_ok);
+    platform::end_process_now(fatal_exit_status);
+}

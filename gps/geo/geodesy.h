@@ -1,0 +1,38 @@
+#pragma once
+
+// Metric computations on fixes over a local flat approximation (no ellipsoid), and the two
+// tests that decide whether a fix from the receiver is used.
+
+#include "gps/geo/point.h"
+#include "gps/geo/vector3.h"
+
+namespace gps {
+
+constexpr double metres_per_degree_longitude = 111319.49079327358;  // at the equator
+constexpr double metres_per_degree_latitude = 110946.25761481377;
+constexpr double radians_per_degree = 0.017453292519943295;
+
+// Offset from a to b in metres. The longitude difference takes the shorter way across the date
+// line; the east component is scaled by the cosine of the latitude nearer a pole. Up is the
+// altitude difference when `with_altitude`, else 0.
+Vector3 offset_between(const Point& a, const Point& b, bool with_altitude);
+
+// Length of offset_between: horizontal, or three-dimensional `with_altitude`.
+double distance(const Point& a, const Point& b, bool with_altitude);
+
+// Distance in metres from p to the segment from a to b.
+double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude);
+
+// Latitude, longitude and altitude exactly equal; the rest is ignored.
+bool points_equal(const Point& a, const Point& b);
+
+// A fix worth using: not the empty point, every number finite, at least 3 satellites, hdop at
+// most 8 and speed at most 100 m/s.
+bool is_valid_fix(const Point& p);
+
+// A valid fix that fits the previous accepted one: it moved at most 100 m/s, changed speed by
+// at most 15 m/s per second and altitude by at most 50 m per second, and, when faster than
+// 5 m/s within 2 s, turned by at most a quarter turn. True whenever `previous` is not valid.
+bool is_plausible_fix(const Point& fix, const Point& previous);
+
+}  // namespace gps

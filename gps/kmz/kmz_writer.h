@@ -1,0 +1,71 @@
+#pragma once
+
+// Builds a KMZ archive: the track's own files plus a KML 2.1 "Doc.kml" of placemarks and
+// lines, which is staged as a file in the staging folder and added last.
+//
+//   KmzWriter kmz(u"%my_documents%/Marvento/2009-01-05.kmz");
+//   kmz.add_track(track, 0, track.get_count(0), name, description, {0, 0, 255}, 4.0, false);
+//   kmz.add_placemark(track.point_at(0), name, description, u"golf");
+//   kmz.add_file(u"%app_path%/tracks/today/track.0", u"");
+//   if (!kmz.close()) ...   // the old archive, if any, is untouched
+//
+// A "Doc.kml" left in the staging folder by an export that was interrupted is discarded, never
+// merged into this archive.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/fundo/nocopy.h"
+#include "gps/kmz/google_earth_kmz.h"
+#include "gps/kmz/kml_document.h"
+#include "gps/geo/point.h"
+
+namespace gps {
+class Track;
+}
+
+class KmzWriter : fundo::Nocopy {
+public:
+    struct Color {
+        std::uint8_t red = 0;
+        std::uint8_t green = 0;
+        std::uint8_t blue = 0;
+    };
+
+    // The name of the KML document inside the archive and in the staging folder.
+    static constexpr const char16_t* kml_name = u"Doc.kml";
+
+    // Starts the archive for archive_path; the KML is staged as "<staging_folder>/Doc.kml".
+    explicit KmzWriter(const std::u16string& archive_path,
+                       const std::u16string& staging_folder = u"%app_path%");
+    // Closes the archive when `close` was not called.
+    ~KmzWriter();
+
+    // Stores the file under archive_folder ("" for the root); false when it was not stored
+    // whole (the archive will then not be put in place).
+    bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
+
+    // A point placemark at the point's longitude and latitude with the palette icon named icon
+    // ("golf", "coffee"; an unknown name gives no icon).
+    void add_placemark(const gps::Point& point, const std::u16string& name,
+                       const std::u16string& description, const std::u16string& icon);
+
+    // A line over the level-0 points min(from, n) to min(to, n) - 1 of the track (n its point
+    // count); with closed and at least two points the first point ends the line again.
+    void add_track(const gps::Track& track, std::int32_t from, std::int32_t to,
+                   const std::u16string& name, const std::u16string& description, Color color,
+                   double width, bool closed);
+
+    // Saves "Doc.kml", adds it to the archive's root, removes the staged file and completes the
+    // archive. True only when the archive is complete and in place; later calls give the same
+    // answer.
+    bool close();
+
+private:
+    std::u16string kml_path_;
+    std::unique_ptr<gps::GoogleEarthKMZ> archive_;
+    std::unique_ptr<KmlDocument> document_;
+    bool closed_ = false;
+    bool complete_ = false;
+};

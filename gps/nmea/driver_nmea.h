@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "gps/nmea/cs_gga.h"
+#include "gps/nmea/cs_gsa.h"
+#include "gps/nmea/cs_gsv.h"
+#include "gps/nmea/cs_rmc.h"
+#include "gps/receiver/driver.h"
+
+namespace gps {
+
+// A receiver that speaks NMEA 0183 over a byte stream. It frames the sentences (from "$" to CR
+// or LF, with a mandatory "*hh" checksum), parses RMC, GGA, GSV and GSA, groups the sentences
+// of one second (an epoch) into one point, and tells its listener. It knows nothing of ports:
+// a port driver derives from it and feeds it the bytes it reads, on the UI thread.
+//
+// An epoch is opened by the RMC or GGA sentence that brings a new time of day; it is closed,
+// and its point handed over, when the next one brings another time, or when the sentence type
+// that opened it, or a type already seen in it, comes again. Only a point whose date an RMC
+// with status A has set is handed over, so the last epoch before the receiver falls silent,
+// and an epoch without a valid RMC, never reach the listener.
+//
+// A listener may replace the listener from within a call, but must neither feed bytes to the
+// driver nor delete it there.
+class DriverNMEA : public Driver {
+ public:
+  // Longest run kept while waiting for the end of a sentence.
+  static constexpr std::size_t max_pending = 1000;
+
+  // State UNKNOWN, no satellites, default points; `listener` may be null.
+  explicit DriverNMEA(Listener* listener);
+  ~DriverNMEA() override;
+
+  // Replaces the listener (null allowed).
+  void set_listener(Listener* listener);
+
+  // Takes the next bytes of the stream and processes every sentence they complete.
+  void process_bytes(const char* bytes, std::size_t count);
+
+  // Hands the accumulated point over (when it carries a date) and starts a new epoch.
+  void send_point();
+
+  // The port is lost: state NO_GPS, no satellites; the listener hears of it once.
+  void switch_off();
+
+  GpsState get_state() const override;
+  bool is_dgps() const override;
+  std::uint64_t reserved() const override;
+  Point& get_last_point(Point& out) const override;
+  const SatelliteList& get_satellites() const override;
+
+ private:
+  enum class Opener { rmc, gga };
+
+  // Moves `start` to the "$" of the next sentence (or drops what cannot begin one) and returns
+  // the position of its terminator, or npos while it is incomplete. `sum` becomes the
+  // exclusive-or of the characters between the "$" and the terminator.
+  std::size_t frame_next(std::size_t& start, unsigned& sum);
+  void process_sentence(const char* text, std::size_t length);
+  void notify_sentence(const char* text, std::size_t length);
+  void on_rmc(const char* text, std::size_t length);
+  void on_gga(const char* text, std::size_t length);
+  bool on_gsa(const char* text, std::size_t length);
+  // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
+  // belong to it; `type` then opens the next one.
+  void test_epoch(const DateTime& time, Opener type, bool seen_before);
+  void log_point() const;
+
+  CSRMC rmc_;
+  CSGGA gga_;
+  CSGSA gsa_;
+  CSGSV gsv_;
+  Opener opener_ = Opener::rmc;
+  Point accumulated_;
+  std::string pending_;
+  SatelliteList satellites_;
+  Point last_point_;
+  GpsState state_ = GpsState::UNKNOWN;
+  bool dgps_ = false;
+  Listener* listener_;
+  // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
+  std::u16string sentence_text_;
+};
+
+}  // namespace gps

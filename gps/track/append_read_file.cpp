@@ -1,0 +1,170 @@
+#include "gps/track/append_read_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::int32_t kMaxSize = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+AppendReadFile::AppendReadFile(const std::u16string& path, std::int32_t capacity)
+    : os::File(path, os::File::open_read_write),
+      capacity_(std::max<std::int32_t>(capacity, 1)),
+      buffer_(fundo::SharedBuffer::with_size(capacity_))
+{
+    size_ = os::File::size();
+}
+
+AppendReadFile::~AppendReadFile()
+{
+    flush();
+}
+
+std::int32_t AppendReadFile::read(void* destination, std::int32_t count)
+{
+    if (failed() || count <= 0 || position_ < 0 || position_ >= size_) {
+        return 0;
+    }
+    auto* out = static_cast<std::uint8_t*>(destination);
+    std::int32_t got = 0;
+    if (position_ < file_length()) {
+        const std::int32_t k = std::min(file_length() - position_, count);
+        if (!os::File::set_position(position_)) {
+            return 0;
+        }
+        got = std::max<std::int32_t>(os::File::read(out, k), 0);
+        position_ += got;
+        if (got < k) {
+            return got;
+        }
+    }
+    if (got < count && position_ >= file_length()) {
+        const std::int32_t k = std::min(count - got, size_ - position_);
+        std::memcpy(out + got, buffer_.bytes() + (position_ - file_length()), k);
+        position_ += k;
+        got += k;
+    }
+    return got;
+}
+
+std::int32_t AppendReadFile::write(const void* data, std::int32_t count)
+{
+    if (failed() || count <= 0) {
+        return 0;
+    }
+    count = std::min(count, kMaxSize - size_);
+    const auto* in = static_cast<const std::uint8_t*>(data);
+    std::int32_t written = 0;
+    while (written < count) {
+        const std::int32_t chunk = std::min(count - written, capacity_ - buffered_);
+        std::memcpy(buffer_.data() + buffered_, in + written, chunk);
+        buffered_ += chunk;
+        size_ += chunk;
+        written += chunk;
+        if (buffered_ == capacity_) {
+            const std::int32_t taken = write_buffer();
+            sync_file();
+            if (taken != capacity_) {
+                break;
+            }
+        }
+    }
+    position_ = size_;
+    return written;
+}
+
+std::int32_t AppendReadFile::skip(std::int32_t count)
+{
+    if (failed()) {
+        return 0;
+    }
+    const std::int64_t moved = std::int64_t{position_} + count;
+    position_ = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(moved, std::numeric_limits<std::int32_t>::min(), kMaxSize));
+    return count;
+}
+
+std::int32_t AppendReadFile::size()
+{
+    return failed() ? 0 : size_;
+}
+
+bool AppendReadFile::set_position(std::int32_t offset)
+{
+    if (failed() || offset < 0 || offset > size_) {
+        return false;
+    }
+    position_ = offset;
+    return true;
+}
+
+std::int32_t AppendReadFile::position()
+{
+    return failed() ? 0 : position_;
+}
+
+bool AppendReadFile::flush()
+{
+    if (failed()) {
+        return false;
+    }
+    if (buffered_ > 0) {
+        write_buffer();
+    }
+    const bool synced = sync_file();
+    return synced && buffered_ == 0;
+}
+
+bool AppendReadFile::truncate(std::int32_t n)
+{
+    if (failed() || n < 0 || n > size_) {
+        return false;
+    }
+    if (n == size_) {
+        return true;
+    }
+    position_ = 0;
+    if (n >= file_length()) {
+        // Only buffered bytes go: the file itself keeps its length.
+        buffered_ = n - file_length();
+        size_ = n;
+        return true;
+    }
+    if (!os::File::truncate(n)) {
+        return false;
+    }
+    buffered_ = 0;
+    size_ = os::File::size();
+    unsynced_ = true;
+    return size_ == n;
+}
+
+std::int32_t AppendReadFile::write_buffer()
+{
+    if (!os::File::set_position(file_length())) {
+        return 0;
+    }
+    const std::int32_t taken = std::clamp(os::File::write(buffer_.bytes(), buffered_), 0, buffered_);
+    if (taken > 0) {
+        unsynced_ = true;
+        std::uint8_t* bytes = buffer_.data();
+        std::memmove(bytes, bytes + taken, buffered_ - taken);
+        buffered_ -= taken;
+    }
+    return taken;
+}
+
+bool AppendReadFile::sync_file()
+{
+    if (!unsynced_) {
+        return true;
+    }
+    if (!os::File::flush()) {
+        return false;
+    }
+    unsynced_ = false;
+    return true;
+}

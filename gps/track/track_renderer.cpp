@@ -1,0 +1,266 @@
+#include "gps/track/track_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "base/fundo/text_o_stream.h"
+#include "base/os/log.h"
+#include "base/time/stopwatch.h"
+#include "gps/track/stored_coordinates.h"
+
+namespace gps {
+namespace {
+
+constexpr double kMetresPerDegreeLongitude = 111321.37777777777;
+constexpr double kLatitudeUnitsPerMetre = 107.35123607328933;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+
+// Metres to stored units, truncated to an unsigned 32-bit half-size.
+std::int64_t to_half_size(double units)
+{
+    if (std::isnan(units) || units >= 4294967295.0) {
+        return 4294967295LL;
+    }
+    return units <= 0.0 ? 0 : static_cast<std::int64_t>(units);
+}
+
+// The way from the centre to a stored longitude, the short way round.
+std::int64_t longitude_offset(std::int32_t longitude, std::int32_t centre)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(longitude) -
+                                     static_cast<std::uint32_t>(centre));
+}
+
+void append_line(std::u16string& text, const char* label, std::int64_t value)
+{
+    for (const char* c = label; *c != '\0'; ++c) {
+        text += static_cast<char16_t>(*c);
+    }
+    for (char c : std::to_string(value)) {
+        text += static_cast<char16_t>(c);
+    }
+}
+
+}  // namespace
+
+TrackRenderer::TrackRenderer(Track& track, fundo::SharedBuffer& cache)
+    : track_(track), reader_(track, cache, LevelReader::kCacheBytes)
+{
+}
+
+std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t quota,
+                                   Track::LineProcessor* processor)
+{
+    if (quota <= 0 || processor == nullptr || !levels_usable(track_)) {
+        return 0;
+    }
+    Stopwatch stopwatch;
+    points_ = track_.get_count(0);
+    set_area(viewport);
+    const int finest = finest_level(track_, viewport.resolution);
+    const int start = start_level(finest);
+
+    std::vector<Entry> previous(static_cast<std::size_t>(track_.get_count(start)) + 1);
+    for (std::size_t r = 0; r < previous.size(); ++r) {
+        previous[r].finer = static_cast<std::int32_t>(r);
+    }
+    bool refined = false;
+    Selection current;
+    for (int level = start;; --level) {
+        current = walk(level, previous, refined ? quota : kNoLimit);
+        if (current.visible == 0) {
+            os::log() << u"render: nothing visible\n";
+            return 0;
+        }
+        const bool worth_refining =
+            current.visible * 2 <= quota && current.visible * 2 <= current.covered;
+        if (!worth_refining || level == finest) {
+            break;
+        }
+        previous = std::move(current.entries);
+        refined = true;
+    }
+    const std::vector<Entry>& chosen =
+        current.visible > quota && refined ? previous : current.entries;
+    const double basic_ms = stopwatch.lap() * 1000.0;
+    const std::int32_t delivered = deliver(chosen, *processor);
+    const double on_line_ms = stopwatch.lap() * 1000.0;
+
+    std::u16string text;
+    append_line(text, "render: basic time=", static_cast<std::int64_t>(basic_ms));
+    append_line(text, "\nrender: on_line time=", static_cast<std::int64_t>(on_line_ms));
+    append_line(text, "\nrender: quota=", quota);
+    append_line(text, " return=", delivered);
+    text += u'\n';
+    os::log().write(text);
+    return delivered;
+}
+
+bool TrackRenderer::levels_usable(const Track& track)
+{
+    const std::int32_t points = track.get_count(0);
+    for (int n = 1; n < Track::kLevels; ++n) {
+        // A level longer than level 0 is damaged (check_levels refuses it): reading it could
+        // cost more than the whole track.
+        if (track.get_count(n) == 0 || track.get_count(n) > points) {
+            return false;
+        }
+    }
+    return points >= 2;
+}
+
+void TrackRenderer::set_area(const Track::Viewport& viewport)
+{
+    cull_ = viewport.area;
+    centre_longitude_ = longitude_to_stored(viewport.centre.longitude);
+    centre_latitude_ = latitude_to_stored(viewport.centre.latitude);
+    radius_ = viewport.radius;
+    const double cos_latitude = std::cos(viewport.centre.latitude * kRadiansPerDegree);
+    longitude_units_per_metre_ =
+        kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kMetresPerDegreeLongitude);
+    latitude_units_per_metre_ = kLatitudeUnitsPerMetre;
+}
+
+int TrackRenderer::finest_level(const Track& track, double resolution)
+{
+    int finest = 1;
+    while (finest < Track::kLevels - 1 && track.threshold(finest + 1) <= resolution) {
+        ++finest;
+    }
+    return finest;
+}
+
+int TrackRenderer::start_level(int finest) const
+{
+    int start = Track::kLevels - 1;
+    while (start > finest && track_.get_count(start) <= 1) {
+        --start;
+    }
+    return start;
+}
+
+TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>& previous,
+                                             std::int64_t stop_above)
+{
+    Selection out;
+    const std::int32_t count = track_.get_count(level);
+    const Box box = box_of(level);
+    std::int64_t last_visited = -1;
+    std::int32_t last_index = -1;  // level-0 index of the last point visited
+    bool has_previous_point = false;
+    bool previous_appended = false;
+    Entry previous_point;
+    std::size_t run_end = 0;
+    std::int32_t run_until = 0;
+
+    for (std::size_t k = 1; k < previous.size(); ++k) {
+        if (previous[k].kind != kContinues) {
+            continue;
+        }
+        const std::int32_t from = std::clamp(previous[k - 1].finer, 0, count);
+        const std::int32_t to = std::clamp(previous[k].finer, 0, count);
+        if (to < from) {
+            continue;  // a damaged level: its finer indices run backwards
+        }
+        if (from > last_visited) {
+            has_previous_point = false;
+        }
+        if (k > run_end) {
+            run_end = k;
+            while (run_end + 1 < previous.size() && previous[run_end + 1].kind == kContinues) {
+                ++run_end;
+            }
+            run_until = std::clamp(previous[run_end].finer, 0, count);
+        }
+        for (std::int64_t r = std::max<std::int64_t>(from, last_visited + 1); r <= to; ++r) {
+            Entry point;
+            if (!read_point(level, static_cast<std::int32_t>(r), run_until, point)) {
+                continue;
+            }
+            if (r == count && point.index == last_index) {
+                continue;  // the level's last record already is the newest point
+            }
+            last_index = point.index;
+            if (has_previous_point && segment_visible(previous_point, point, box)) {
+                if (!previous_appended) {
+                    previous_point.kind = kNewLine;
+                    out.entries.push_back(previous_point);
+                }
+                point.kind = kContinues;
+                out.entries.push_back(point);
+                out.covered += std::int64_t{point.index} - previous_point.index;
+                ++out.visible;
+                previous_appended = true;
+                if (out.visible > stop_above) {
+                    return out;
+                }
+            } else {
+                previous_appended = false;
+            }
+            previous_point = point;
+            has_previous_point = true;
+        }
+        last_visited = std::max<std::int64_t>(last_visited, to);
+    }
+    return out;
+}
+
+bool TrackRenderer::read_point(int level, std::int32_t record, std::int32_t until, Entry& entry)
+{
+    if (record == track_.get_count(level)) {
+        Track::Location newest;
+        if (!track_.get_location(points_ - 1, newest)) {
+            return false;
+        }
+        entry = Entry{track_.get_count(level - 1), kContinues, newest.longitude, newest.latitude,
+                      newest.index};
+        return true;
+    }
+    LevelRecord stored;
+    if (!reader_.read(level, record, until, stored) || stored.index < 0 ||
+        stored.index >= points_) {
+        return false;
+    }
+    entry = Entry{stored.finer, kContinues, stored.longitude, stored.latitude, stored.index};
+    return true;
+}
+
+TrackRenderer::Box TrackRenderer::box_of(int level) const
+{
+    const double metres = radius_ + track_.threshold(level);
+    return Box{to_half_size(metres * longitude_units_per_metre_),
+               to_half_size(metres * latitude_units_per_metre_)};
+}
+
+bool TrackRenderer::segment_visible(const Entry& a, const Entry& b, const Box& box) const
+{
+    if (!cull_) {
+        return true;
+    }
+    const std::int64_t ax = longitude_offset(a.longitude, centre_longitude_);
+    const std::int64_t bx = longitude_offset(b.longitude, centre_longitude_);
+    const std::int64_t ay = std::int64_t{a.latitude} - centre_latitude_;
+    const std::int64_t by = std::int64_t{b.latitude} - centre_latitude_;
+    const bool west = ax < -box.half_longitude && bx < -box.half_longitude;
+    const bool east = ax > box.half_longitude && bx > box.half_longitude;
+    const bool south = ay < -box.half_latitude && by < -box.half_latitude;
+    const bool north = ay > box.half_latitude && by > box.half_latitude;
+    return !(west || east || south || north);
+}
+
+std::int32_t TrackRenderer::deliver(const std::vector<Entry>& entries,
+                                    Track::LineProcessor& processor)
+{
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const bool continues = k + 1 < entries.size() && entries[k + 1].kind == kContinues;
+        const Entry& e = entries[k];
+        processor.process(Track::Location{e.longitude, e.latitude, e.index}, continues);
+    }
+    return static_cast<std::int32_t>(entries.size());
+}
+
+}  // namespace gps

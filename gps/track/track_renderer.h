@@ -1,0 +1,71 @@
+#pragma once
+
+// The point selection behind gps::Track::render: starting from a coarse level, it keeps the
+// segments that may touch the viewport's circle and refines towards level 1 while the budget
+// (quota) allows and a finer level adds detail, then hands the chosen points to the line
+// processor in track order.
+
+#include <cstdint>
+#include <vector>
+
+#include "base/fundo/shared_buffer.h"
+#include "gps/track/level_reader.h"
+#include "gps/track/track.h"
+
+namespace gps {
+
+class TrackRenderer {
+public:
+    TrackRenderer(Track& track, fundo::SharedBuffer& cache);
+
+    // Returns the number of points delivered to the processor.
+    std::int32_t render(const Track::Viewport& viewport, std::int32_t quota,
+                        Track::LineProcessor* processor);
+
+private:
+    // A chosen point. kind 1 starts a new line, kind 2 continues the line from the previous
+    // entry; finer is the record's index in the next finer level.
+    struct Entry {
+        std::int32_t finer = 0;
+        std::int32_t kind = 2;
+        std::int32_t longitude = 0;
+        std::int32_t latitude = 0;
+        std::int32_t index = 0;
+    };
+    static constexpr std::int32_t kNewLine = 1;
+    static constexpr std::int32_t kContinues = 2;
+
+    // Half-sizes of a level's culling box in stored units.
+    struct Box {
+        std::int64_t half_longitude = 0;
+        std::int64_t half_latitude = 0;
+    };
+
+    struct Selection {
+        std::vector<Entry> entries;
+        std::int64_t visible = 0;  // visible segments
+        std::int64_t covered = 0;  // level-0 points those segments span
+    };
+
+    static bool levels_usable(const Track& track);
+    void set_area(const Track::Viewport& viewport);
+    static int finest_level(const Track& track, double resolution);
+    int start_level(int finest) const;
+    Selection walk(int level, const std::vector<Entry>& previous, std::int64_t stop_above);
+    bool read_point(int level, std::int32_t record, std::int32_t until, Entry& entry);
+    Box box_of(int level) const;
+    bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
+    static std::int32_t deliver(const std::vector<Entry>& entries, Track::LineProcessor& processor);
+
+    Track& track_;
+    LevelReader reader_;
+    bool cull_ = true;
+    std::int32_t centre_longitude_ = 0;
+    std::int32_t centre_latitude_ = 0;
+    double radius_ = 0.0;
+    double longitude_units_per_metre_ = 0.0;
+    double latitude_units_per_metre_ = 0.0;
+    std::int32_t points_ = 0;
+};
+
+}  // namespace gps

@@ -1,0 +1,20 @@
+#pragma once
+
+// JPEG reader (libjpeg-turbo): baseline and progressive, grey, colour and CMYK (Adobe's
+// inverted CMYK included), decoded into opaque pixels. The data is streamed in pieces of 4096
+// bytes; data after the last row is not needed.
+//
+// Refused, with libjpeg's error text: a bad signature or damaged data, a width or height
+// beyond max_surface_side, and data that ends before the last row.
+
+#include <cstdint>
+#include <span>
+
+#include "platform/image/image_source.h"
+
+namespace platform {
+
+DecodedImage decode_jpeg(ImageSource& source);
+DecodedImage decode_jpeg(std::span<const std::uint8_t> bytes);
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/window/input.h"
+
+#include "platform/window/detail/window_system.h"
+
+#include <cstdlib>
+
+namespace platform {
+
+using detail::WindowRecord;
+using detail::WindowSystem;
+using detail::ws;
+
+namespace {
+
+// How far (pixels, each axis) the second press of a double click may be from the first.
+constexpr int double_click_slop = 4;
+
+// Requires the lock.
+void queue_input(WindowSystem& s, WindowHandle target, std::uint32_t message, WParam wparam,
+                 LParam lparam, char16_t key_char)
+{
+    WindowRecord* w = s.find_local(target);
+    if (!w || !w->queue || !w->queue->alive) return;
+    Message m;
+    m.window = target;
+    m.message = message;
+    m.wparam = wparam;
+    m.lparam = lparam;
+    m.time = tick_count();
+    m.point = s.pointer;
+    m.key_char = key_char;
+    w->queue->input.push_back(m);
+    s.wake(*w->queue);
+}
+
+// Requires the lock.
+bool is_double_click(WindowSystem& s, WindowHandle target, Point p, std::uint64_t now)
+{
+    WindowRecord* w = s.find_local(target);
+    const bool second = w && (w->class_style & CS_DBLCLKS) && !s.last_down_was_double &&
+                        s.last_down_window == target && now - s.last_down_time <= s.double_click_ms &&
+                        std::abs(p.x - s.last_down_point.x) <= double_click_slop &&
+                        std::abs(p.y - s.last_down_point.y) <= double_click_slop;
+    s.last_down_window = target;
+    s.last_down_time = now;
+    s.last_down_point = p;
+    s.last_down_was_double = second;
+    return second;
+}
+
+// Keys go to the focus window, else to the active one. Requires the lock.
+WindowHandle key_target(WindowSystem& s)
+{
+    return s.focus != 0 ? s.focus : s.active;
+}
+
+}  // namespace
+
+void inject_pointer(PointerAction action, Point screen_point)
+{
+    WindowSystem& s = ws();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    s.pointer = screen_point;
+    const WindowHandle target = s.capture != 0 ? s.capture : s.hit_test(screen_point);
+    if (action == PointerAction::down) s.button_down = true;
+    if (action == PointerAction::up) s.button_down = false;
+    if (target == 0) return;
+    const Point o = s.client_origin(target);
+    const LParam at = make_lparam(screen_point.x - o.x, screen_point.y - o.y);
+    switch (action) {
+    case PointerAction::down: {
+        const bool twice = is_double_click(s, target, screen_point, monotonic_ms());
+        queue_input(s, target, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, at, 0);
+        break;
+    }
+    case PointerAction::move:
+        queue_input(s, target, WM_MOUSEMOVE, s.button_down ? MK_LBUTTON : 0, at, 0);
+        break;
+    case PointerAction::up:
+        queue_input(s, target, WM_LBUTTONUP, 0, at, 0);
+        break;
+    }
+}
+
+void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system)
+{
+    WindowSystem& s = ws();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    const WindowHandle target = key_target(s);
+    if (target == 0) return;
+    // Repeat count 1; a release also carries the previous-state and transition bits.
+    const LParam flags = down ? 1 : static_cast<LParam>(0xC0000001u);
+    const std::uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                                       : (system ? WM_SYSKEYUP : WM_KEYUP);
+    queue_input(s, target, message, virtual_key, flags, down ? character : 0);
+}
+
+void inject_char(char16_t character)
+{
+    WindowSystem& s = ws();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    const WindowHandle target = key_target(s);
+    if (target != 0) queue_input(s, target, WM_CHAR, character, 1, 0);
+}
+
+void invalidate_screen(const Rect& screen_rect)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    ws().expose(screen_rect);
+}
+
+void set_display_events(DisplayEvents* events)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    ws().display = events;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+
+// The seam between the window system and a display backend (headless or SDL2).
+//
+// A backend drives the window system through the inject calls below (from any thread, usually
+// its own event thread): pointer and key input becomes queued input messages of the thread
+// that owns the target window, and damage of the screen becomes update areas. In the other
+// direction the window system tells the backend, through `DisplayEvents`, what changed on the
+// screen so it can compose and present it.
+
+#include "platform/window/window_types.h"
+
+#include <cstdint>
+
+namespace platform {
+
+// The stylus (mouse) in screen coordinates. Goes to the capture window when there is one,
+// otherwise to the window under the point (disabled windows take none); a down on a window
+// whose top-level window is not active activates it when the message is taken from the queue.
+// A second down soon after the first on a CS_DBLCLKS window becomes WM_LBUTTONDBLCLK.
+enum class PointerAction { down, move, up };
+void inject_pointer(PointerAction action, Point screen_point);
+
+// A key (virtual-key code) pressed or released, with the character it produces when pressed
+// (0 when none; `translate_message` queues it as WM_CHAR). Goes to the focus window, or to the
+// active window when nothing has the focus. `system` gives WM_SYSKEYDOWN / WM_SYSKEYUP.
+void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
+
+// A character without a key (text input): WM_CHAR to the focus window (or the active one).
+void inject_char(char16_t character);
+
+// Damage of the screen in screen coordinates (the backend lost its contents): every visible
+// window it touches gets that part as its update area.
+void invalidate_screen(const Rect& screen_rect);
+
+// Told by the window system, on the thread that made the change, with no lock held.
+class DisplayEvents {
+public:
+    virtual ~DisplayEvents() = default;
+    virtual void window_created(WindowHandle window) {}
+    virtual void window_destroyed(WindowHandle window) {}
+    // Shown, hidden, moved, sized or restacked: its screen area and what it covered changed.
+    virtual void window_changed(WindowHandle window) {}
+    // `end_paint` finished drawing this area (client coordinates).
+    virtual void window_painted(WindowHandle window, const Rect& client_rect) {}
+};
+
+// Installs the backend's listener (nullptr removes it). Not owned.
+void set_display_events(DisplayEvents* events);
+
+}  // namespace platform
