@@ -10,7 +10,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
-.PHONY: setup build check-build test test-plain test-asan test-tsan fuzz bench clean
+.PHONY: setup build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
 
 setup:
 	@tools/setup.sh
@@ -39,7 +39,16 @@ test-tsan: setup
 fuzz: check-build
 	JOBS=$(JOBS) tools/run-fuzzers.sh $(ASAN_BUILD)/fuzz $(FUZZ_SECONDS)
 
-test: test-plain test-asan test-tsan fuzz
+# Every C++ source of the tree, as git knows it.
+SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format: setup
+	@clang-format -i $(SOURCES)
+
+format-check: setup
+	@clang-format --dry-run -Werror $(SOURCES) && echo "Every source follows .clang-format"
+
+test: format-check test-plain test-asan test-tsan fuzz
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done

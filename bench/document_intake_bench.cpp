@@ -29,8 +29,10 @@ namespace {
 struct Scratch {
     Scratch()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "marvento-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
         std::filesystem::create_directories(path / "app");
         std::filesystem::create_directories(path / "runtime");
         std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
@@ -82,10 +84,12 @@ gps::Point fix(std::int64_t i, bool stops)
               : pace * static_cast<double>(i);
     gps::Point point;
     point.latitude = 46.0 + walked * 0.7071 / gps::metres_per_degree_latitude;
-    point.longitude = 7.0 + walked * 0.7071 / (gps::metres_per_degree_longitude *
-                                               std::cos(46.0 * gps::radians_per_degree));
+    point.longitude =
+        7.0 + walked * 0.7071 /
+                  (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 500.0 + std::sin(static_cast<double>(i) / 100.0) * 20.0;
-    point.time = DateTime::from_ticks(start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+    point.time =
+        DateTime::from_ticks(start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
     point.speed = standing ? 0.3 - 0.01 * static_cast<double>(in_cycle - 20) : pace;
     point.satellites = 8;
     point.course = std::numbers::pi / 4;
@@ -106,8 +110,10 @@ void intake(benchmark::State& state, bool stops)
     }
     state.counters["fixes_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["points"] = static_cast<double>(document.track ? document.track->point_count() : 0);
-    state.counters["marks"] = static_cast<double>(document.track ? document.track->marks.size() : 0);
+    state.counters["points"] =
+        static_cast<double>(document.track ? document.track->point_count() : 0);
+    state.counters["marks"] =
+        static_cast<double>(document.track ? document.track->marks.size() : 0);
 }
 
 void Walk(benchmark::State& state)
@@ -123,4 +129,4 @@ void Stops(benchmark::State& state)
 BENCHMARK(Walk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Stops)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-}  // namespace
+} // namespace

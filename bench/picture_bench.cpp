@@ -23,17 +23,21 @@ namespace {
 
 // A folder with a skin file beside its pictures, for the length of one benchmark.
 struct SkinFolder {
-    SkinFolder() {
+    SkinFolder()
+    {
         std::filesystem::create_directories(path);
         std::FILE* skin = std::fopen((path / "bench.skin").c_str(), "wb");
-        if (skin != nullptr) std::fclose(skin);
+        if (skin != nullptr)
+            std::fclose(skin);
     }
-    ~SkinFolder() {
+    ~SkinFolder()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
     void write(const std::string& name, int width, int height, std::uint32_t border,
-               std::uint32_t centre) const {
+               std::uint32_t centre) const
+    {
         platform::Surface surface(width, height);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -51,19 +55,23 @@ struct SkinFolder {
 using vestro::Size;
 
 struct Scene {
-    explicit Scene(Size size) : surface(size), canvas(surface.create_canvas()) {
+    explicit Scene(Size size) : surface(size), canvas(surface.create_canvas())
+    {
         surface.fill(vestro::Color{255, 255, 255, 255});
     }
     vestro::DibSurface surface;
     vestro::Canvas canvas;
 };
 
-void draw_frame(benchmark::State& state, const vestro::Picture& picture, Size size) {
+void draw_frame(benchmark::State& state, const vestro::Picture& picture, Size size)
+{
     Scene scene(size);
-    for (auto _ : state) picture.draw(scene.canvas, {0, 0}, size);
+    for (auto _ : state)
+        picture.draw(scene.canvas, {0, 0}, size);
 }
 
-void BM_StretchFrameWithOnePixelStrips(benchmark::State& state) {
+void BM_StretchFrameWithOnePixelStrips(benchmark::State& state)
+{
     const SkinFolder folder;
     folder.write("frame", 3, 3, 0x808080, 0x0A141E);
     vestro::Picture picture(folder.skin(), u"frame", true, 1);
@@ -72,7 +80,8 @@ void BM_StretchFrameWithOnePixelStrips(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchFrameWithOnePixelStrips);
 
-void BM_TiledFrame(benchmark::State& state) {
+void BM_TiledFrame(benchmark::State& state)
+{
     const SkinFolder folder;
     folder.write("frame", 24, 24, 0x808080, 0x0A141E);
     vestro::Picture picture(folder.skin(), u"frame", false, 1);
@@ -81,7 +90,8 @@ void BM_TiledFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TiledFrame);
 
-void BM_GreyMaskedButton(benchmark::State& state) {
+void BM_GreyMaskedButton(benchmark::State& state)
+{
     const SkinFolder folder;
     folder.write("button", 16, 16, 0x808080, 0x0A141E);
     folder.write("button_8", 16, 16, 0x404040, 0xFFFFFF);
@@ -91,4 +101,4 @@ void BM_GreyMaskedButton(benchmark::State& state) {
 }
 BENCHMARK(BM_GreyMaskedButton);
 
-}  // namespace
+} // namespace

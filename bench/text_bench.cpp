@@ -14,7 +14,8 @@
 namespace {
 
 struct Scene {
-    Scene() {
+    Scene()
+    {
         platform::use_fixed_metric_fonts(false);
         vestro::FontDescription description = vestro::default_font_description(1);
         font = vestro::Font::from_description(description);
@@ -26,7 +27,8 @@ struct Scene {
     std::unique_ptr<vestro::Canvas> canvas;
 };
 
-void BM_DrawLabel(benchmark::State& state) {
+void BM_DrawLabel(benchmark::State& state)
+{
     Scene scene;
     for (auto _ : state)
         scene.font.draw_text(*scene.canvas, vestro::Color{0, 0, 0, 255}, u"Distance: 12.34 km",
@@ -34,13 +36,16 @@ void BM_DrawLabel(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawLabel);
 
-void BM_MeasureLabel(benchmark::State& state) {
+void BM_MeasureLabel(benchmark::State& state)
+{
     Scene scene;
-    for (auto _ : state) benchmark::DoNotOptimize(scene.font.get_text_size(u"Distance: 12.34 km"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scene.font.get_text_size(u"Distance: 12.34 km"));
 }
 BENCHMARK(BM_MeasureLabel);
 
-void BM_DrawEllipsis(benchmark::State& state) {
+void BM_DrawEllipsis(benchmark::State& state)
+{
     Scene scene;
     for (auto _ : state)
         scene.font.draw_text_ellipsis(*scene.canvas, vestro::Color{0, 0, 0, 255},
@@ -49,4 +54,4 @@ void BM_DrawEllipsis(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawEllipsis);
 
-}  // namespace
+} // namespace

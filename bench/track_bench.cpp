@@ -1,21 +1,22 @@
 // Appending a day and a week of 1 Hz fixes, and rendering one viewport of tracks of growing
 // length with the track view's budget.
 //
-//   bench_track_bench --benchmark_filter=Append   fixes per second of wall time ("items_per_second")
-//   bench_track_bench --benchmark_filter=Render   time per render for 10^4, 10^5, 10^6 points
+//   bench_track_bench --benchmark_filter=Append   fixes per second of wall time
+//   ("items_per_second") bench_track_bench --benchmark_filter=Render   time per render for 10^4,
+//   10^5, 10^6 points
 //
 // "disk" runs in the system's temporary folder, "memory" in /dev/shm, which leaves out the
 // device's cost of pushing the files to storage (fsync) when a level buffer fills.
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdlib.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "gps/track/track.h"
@@ -42,7 +43,8 @@ struct Scratch {
 const Scratch& registry_scratch()
 {
     static const Scratch scratch(std::filesystem::temp_directory_path());
-    static const bool set = setenv("MARVENTO_REGISTRY", (scratch.path / "registry").c_str(), 1) == 0;
+    static const bool set =
+        setenv("MARVENTO_REGISTRY", (scratch.path / "registry").c_str(), 1) == 0;
     (void)set;
     return scratch;
 }
@@ -68,7 +70,8 @@ std::vector<gps::Point> fixes(std::int64_t count)
         heading += (static_cast<double>(seed >> 40) / (1 << 24) - 0.5) * 0.3;
         const double step = 2.0 + 6.0 * static_cast<double>((seed >> 16) & 0xFF) / 255.0;
         latitude += step * std::cos(heading) / 110946.25761481377;
-        longitude += step * std::sin(heading) / (111319.49079327358 * std::cos(latitude * 0.017453292519943295));
+        longitude += step * std::sin(heading) /
+                     (111319.49079327358 * std::cos(latitude * 0.017453292519943295));
         gps::Point& p = points[static_cast<std::size_t>(i)];
         p.latitude = latitude;
         p.longitude = longitude;
@@ -105,13 +108,24 @@ void BM_AppendDay(benchmark::State& state)
 {
     append_fixes(state, 86400, state.range(0) != 0);
 }
-BENCHMARK(BM_AppendDay)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AppendDay)
+    ->ArgName("memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_AppendWeek(benchmark::State& state)
 {
     append_fixes(state, 604800, state.range(0) != 0);
 }
-BENCHMARK(BM_AppendWeek)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_AppendWeek)
+    ->ArgName("memory")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 class NullProcessor : public gps::Track::LineProcessor {
 public:
@@ -127,7 +141,8 @@ public:
 // One track per length, built once, in the system's temporary folder.
 gps::Track& track_of(std::int64_t points)
 {
-    static std::map<std::int64_t, std::pair<std::unique_ptr<Scratch>, std::unique_ptr<gps::Track>>> tracks;
+    static std::map<std::int64_t, std::pair<std::unique_ptr<Scratch>, std::unique_ptr<gps::Track>>>
+        tracks;
     auto& entry = tracks[points];
     if (!entry.second) {
         registry_scratch();
@@ -153,6 +168,7 @@ void BM_Render(benchmark::State& state)
     }
     state.counters["delivered"] = delivered;
 }
-BENCHMARK(BM_Render)->ArgName("points")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Render)->ArgName("points")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(
+    benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

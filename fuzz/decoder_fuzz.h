@@ -10,17 +10,20 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/image/image_source.h"
 #include "platform/gdi/surface.h"
+#include "platform/image/image_source.h"
 
 namespace decoder_fuzz {
 
-inline void check(bool condition) {
-    if (!condition) std::abort();
+inline void check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
 template <class Image>
-void check_result(const Image& image) {
+void check_result(const Image& image)
+{
     check(image.ok() == image.error.empty());
     check(image.surface.width() <= platform::max_surface_side);
     check(image.surface.height() <= platform::max_surface_side);
@@ -28,8 +31,10 @@ void check_result(const Image& image) {
 
 // `decode` takes a byte span or a platform::ImageSource and returns a platform::DecodedImage.
 template <class Decode>
-int run(const std::uint8_t* data, std::size_t size, Decode decode) {
-    if (size > 1u << 20) return 0;
+int run(const std::uint8_t* data, std::size_t size, Decode decode)
+{
+    if (size > 1u << 20)
+        return 0;
     std::span<const std::uint8_t> bytes(data, size);
     const auto whole = decode(bytes);
     check_result(whole);
@@ -42,8 +47,9 @@ int run(const std::uint8_t* data, std::size_t size, Decode decode) {
     });
     const auto streamed = decode(source);
     check_result(streamed);
-    if (whole.ok() && streamed.ok()) check(whole.surface == streamed.surface);
+    if (whole.ok() && streamed.ok())
+        check(whole.surface == streamed.surface);
     return 0;
 }
 
-}  // namespace decoder_fuzz
+} // namespace decoder_fuzz

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gdi/draw_text.h"
 #include "platform/font/font_engine.h"
+#include "platform/gdi/draw_text.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/dib_surface.h"
 #include "ui/font/font.h"
@@ -18,17 +18,22 @@
 
 namespace {
 
-void check(bool condition) {
-    if (!condition) std::abort();
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
-std::u16string units(const std::uint8_t* data, std::size_t size) {
+std::u16string units(const std::uint8_t* data, std::size_t size)
+{
     std::u16string text;
-    for (std::size_t at = 0; at + 1 < size; at += 2) text += char16_t(data[at] | data[at + 1] << 8);
+    for (std::size_t at = 0; at + 1 < size; at += 2)
+        text += char16_t(data[at] | data[at + 1] << 8);
     return text;
 }
 
-void draw_everything(const vestro::Font& font, const std::u16string& text, int number) {
+void draw_everything(const vestro::Font& font, const std::u16string& text, int number)
+{
     vestro::DibSurface surface(vestro::Size{48, 24});
     vestro::Canvas canvas(surface.create_canvas());
     vestro::Point at{number % 64 - 32, (number / 64) % 48 - 24};
@@ -41,9 +46,10 @@ void draw_everything(const vestro::Font& font, const std::u16string& text, int n
     platform::draw_text(canvas.dc(), text, rect, unsigned(number) & 0x0C2F);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     std::u16string input = units(data, size);
     std::size_t split = input.find(u'\n');
     std::u16string description_text = input.substr(0, split);
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vestro::FontDescription description = vestro::default_font_description(1 + int(size % 2));
     vestro::parse_font_description(description, description_text);
     vestro::FontRep::logical_font(description);
-    description.height %= 40;  // drawing has no use for fonts larger than the surface
+    description.height %= 40; // drawing has no use for fonts larger than the surface
     int number = int(size * 7919 % 100000);
 
     platform::use_fixed_metric_fonts(true);

@@ -17,58 +17,67 @@
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
-const std::filesystem::path& scratch_folder() {
-  static const std::filesystem::path folder = [] {
-    std::filesystem::path made =
-        std::filesystem::temp_directory_path() / ("marvento-kmz-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(made / "dest");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(scratch_folder(), ignored);
-    });
-    return made;
-  }();
-  return folder;
+const std::filesystem::path& scratch_folder()
+{
+    static const std::filesystem::path folder = [] {
+        std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                     ("marvento-kmz-fuzz-" + std::to_string(getpid()));
+        std::filesystem::create_directories(made / "dest");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratch_folder(), ignored);
+        });
+        return made;
+    }();
+    return folder;
 }
 
-void read_as_archive(const std::u16string& path) {
-  const std::filesystem::path dest = scratch_folder() / "dest";
-  gps::GoogleEarthKMZ kmz(path, gps::GoogleEarthKMZ::read_mode);
-  int tried = 0;
-  for (const std::u16string& name : kmz.list()) {
-    if (++tried > 16) break;
-    kmz.extract(name, platform::utf8_to_utf16(dest.string()));
-  }
-  for (const auto& entry : std::filesystem::directory_iterator(scratch_folder())) {
-    check(entry.path().filename() == "dest");
-  }
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(dest)) {
-    check(entry.is_regular_file());
-    std::filesystem::remove(entry.path(), ignored);
-  }
+void read_as_archive(const std::u16string& path)
+{
+    const std::filesystem::path dest = scratch_folder() / "dest";
+    gps::GoogleEarthKMZ kmz(path, gps::GoogleEarthKMZ::read_mode);
+    int tried = 0;
+    for (const std::u16string& name : kmz.list()) {
+        if (++tried > 16)
+            break;
+        kmz.extract(name, platform::utf8_to_utf16(dest.string()));
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_folder())) {
+        check(entry.path().filename() == "dest");
+    }
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dest)) {
+        check(entry.is_regular_file());
+        std::filesystem::remove(entry.path(), ignored);
+    }
 }
 
 // Saving rewrites the scratch input in place, which is written afresh for every input.
-void read_as_document(const std::u16string& path) {
-  KmlDocument document(path);
-  const std::int32_t points = document.point_count();
-  const std::int32_t lines = document.line_count();
-  if (!document.save()) return;
-  KmlDocument again(path);
-  check(again.point_count() == points && again.line_count() == lines);
+void read_as_document(const std::u16string& path)
+{
+    KmlDocument document(path);
+    const std::int32_t points = document.point_count();
+    const std::int32_t lines = document.line_count();
+    if (!document.save())
+        return;
+    KmlDocument again(path);
+    check(again.point_count() == points && again.line_count() == lines);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1u << 20) return 0;
-  const FuzzInputFile input("kmz", data, size);
-  read_as_archive(input.path());
-  read_as_document(input.path());
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
+    const FuzzInputFile input("kmz", data, size);
+    read_as_archive(input.path());
+    read_as_document(input.path());
+    return 0;
 }

@@ -11,23 +11,29 @@
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1u << 20) return 0;
-  fundo::MemoryReader reader(data, static_cast<std::int32_t>(size));
-  fundo::StringTranslator translator;
-  check(translator.load(reader, u"fuzz.lng"));
-  for (const auto& [key, text] : translator.table()) {
-    check(!key.empty());
-    check(key.size() < 2 || key[0] != u'/' || key[1] != u'/');
-    for (char16_t unit : key) check(!fundo::is_space(unit));
-    for (char16_t unit : text) check(unit != u'\r' && unit != u'\n');
-    check(translator.translate(key, u"") == text);
-  }
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
+    fundo::MemoryReader reader(data, static_cast<std::int32_t>(size));
+    fundo::StringTranslator translator;
+    check(translator.load(reader, u"fuzz.lng"));
+    for (const auto& [key, text] : translator.table()) {
+        check(!key.empty());
+        check(key.size() < 2 || key[0] != u'/' || key[1] != u'/');
+        for (char16_t unit : key)
+            check(!fundo::is_space(unit));
+        for (char16_t unit : text)
+            check(unit != u'\r' && unit != u'\n');
+        check(translator.translate(key, u"") == text);
+    }
+    return 0;
 }

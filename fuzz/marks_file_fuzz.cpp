@@ -31,7 +31,7 @@ void check_bounds(const TrackMarks& marks)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -22,51 +22,63 @@
 namespace {
 
 class Checker : public gps::Driver::Listener {
- public:
-  void on_gps_point(gps::Driver& driver, const gps::Point& point, const DateTime&) override {
-    if (point.time.year() == 1601) std::abort();  // only dated points are handed over
-  }
-  void on_gps_change(gps::Driver& driver, GpsState) override {
-    if (driver.get_satellites().size() > gps::max_satellite_number + 1) std::abort();
-  }
-  void on_nmea_sentence(gps::Driver&, const std::u16string& text) override {
-    if (text.empty() || text[0] != u'$') std::abort();
-  }
+public:
+    void on_gps_point(gps::Driver& driver, const gps::Point& point, const DateTime&) override
+    {
+        if (point.time.year() == 1601)
+            std::abort(); // only dated points are handed over
+    }
+    void on_gps_change(gps::Driver& driver, GpsState) override
+    {
+        if (driver.get_satellites().size() > gps::max_satellite_number + 1)
+            std::abort();
+    }
+    void on_nmea_sentence(gps::Driver&, const std::u16string& text) override
+    {
+        if (text.empty() || text[0] != u'$')
+            std::abort();
+    }
 };
 
 // The driver's log lines read the registry: a folder of the fuzzer's own keeps it away from the
 // user's, and goes when the fuzzer ends.
 char registry_folder[] = "/tmp/marvento-nmea-fuzz-XXXXXX";
 
-void remove_registry_folder() { std::filesystem::remove_all(registry_folder); }
-
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(registry_folder) != nullptr) {
-    std::atexit(remove_registry_folder);
-    setenv("MARVENTO_REGISTRY", (std::string(registry_folder) + "/registry").c_str(), 1);
-  }
-  return 0;
+void remove_registry_folder()
+{
+    std::filesystem::remove_all(registry_folder);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  Checker checker;
-  gps::DriverNMEA driver(&checker);
-  const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
-  driver.process_bytes(bytes, cut);
-  driver.process_bytes(bytes + cut, size - cut);
-  driver.switch_off();
+} // namespace
 
-  gps::CSRMC rmc;
-  gps::CSGGA gga;
-  gps::CSGSV gsv;
-  gps::CSGSA gsa;
-  rmc.parse(bytes, size);
-  gga.parse(bytes, size);
-  gsv.parse(bytes, size);
-  gsa.parse(bytes, size);
-  if (gsv.satellites.size() > gps::max_satellite_number + 1) std::abort();
-  return 0;
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (mkdtemp(registry_folder) != nullptr) {
+        std::atexit(remove_registry_folder);
+        setenv("MARVENTO_REGISTRY", (std::string(registry_folder) + "/registry").c_str(), 1);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const char* bytes = reinterpret_cast<const char*>(data);
+    Checker checker;
+    gps::DriverNMEA driver(&checker);
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    driver.process_bytes(bytes, cut);
+    driver.process_bytes(bytes + cut, size - cut);
+    driver.switch_off();
+
+    gps::CSRMC rmc;
+    gps::CSGGA gga;
+    gps::CSGSV gsv;
+    gps::CSGSA gsa;
+    rmc.parse(bytes, size);
+    gga.parse(bytes, size);
+    gsv.parse(bytes, size);
+    gsa.parse(bytes, size);
+    if (gsv.satellites.size() > gps::max_satellite_number + 1)
+        std::abort();
+    return 0;
 }

@@ -12,9 +12,11 @@
 
 namespace {
 
-const std::u16string names[] = {u"", u"Size", u"Text", u"Main", u"btnOK", u"Auto.Button", u"Background", u"Font", u"F"};
+const std::u16string names[] = {u"",           u"Size", u"Text", u"Main", u"btnOK", u"Auto.Button",
+                                u"Background", u"Font", u"F"};
 
-void ask_section(const vestro::PropertiesImpl& skin, vestro::PropertiesImpl::Section section) {
+void ask_section(const vestro::PropertiesImpl& skin, vestro::PropertiesImpl::Section section)
+{
     for (const auto& name : names) {
         (void)skin.find_color(section, name);
         (void)skin.find_string(section, name);
@@ -26,27 +28,34 @@ void ask_section(const vestro::PropertiesImpl& skin, vestro::PropertiesImpl::Sec
     }
 }
 
-void ask_forms(const vestro::PropertiesImpl& skin) {
+void ask_forms(const vestro::PropertiesImpl& skin)
+{
     (void)skin.check_version(u"Marvento_1.0", skin.screen_size());
     (void)skin.check_version(u"", vestro::Size{480, 640});
-    if (!skin.is_valid()) return;
+    if (!skin.is_valid())
+        return;
     for (const auto& name : names) {
         const auto form = skin.choose_form(name);
-        if (!form) continue;
+        if (!form)
+            continue;
         ask_section(skin, form);
         const int count = skin.auto_control_count(name);
-        for (int i = 0; i <= count && i < 64; ++i) (void)skin.auto_control(name, i);
+        for (int i = 0; i <= count && i < 64; ++i)
+            (void)skin.auto_control(name, i);
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1u << 20) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
     platform::use_fixed_metric_fonts(true);
     const FuzzInputFile input("properties", data, size, ".skin");
     for (const vestro::Size screen : {vestro::Size{240, 320}, vestro::Size{480, 640}}) {
-        const vestro::PropertiesImpl skin(input.path(), screen, vestro::Size{screen.x, screen.y - 52});
+        const vestro::PropertiesImpl skin(input.path(), screen,
+                                          vestro::Size{screen.x, screen.y - 52});
         ask_forms(skin);
     }
     return 0;

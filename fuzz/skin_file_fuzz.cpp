@@ -9,9 +9,11 @@
 
 namespace {
 
-const std::u16string names[] = {u"", u"Size", u"Text", u"Main", u"btnOK", u"Auto.Button", u"A", u"Z"};
+const std::u16string names[] = {u"",      u"Size",        u"Text", u"Main",
+                                u"btnOK", u"Auto.Button", u"A",    u"Z"};
 
-void ask_section(const vestro::SkinFile& file, vestro::SkinFile::Section section) {
+void ask_section(const vestro::SkinFile& file, vestro::SkinFile::Section section)
+{
     (void)file.section_name(section);
     for (const auto& name : names) {
         (void)file.find_integer(section, name);
@@ -24,14 +26,17 @@ void ask_section(const vestro::SkinFile& file, vestro::SkinFile::Section section
     }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 1u << 20) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1u << 20)
+        return 0;
     const vestro::SkinFile file(std::vector<std::uint8_t>(data, data + size));
     (void)file.skin_name();
     (void)file.devices();
-    for (std::uint32_t i = 0; i <= vestro::skin_format::resolution_count; ++i) (void)file.resolution(i);
+    for (std::uint32_t i = 0; i <= vestro::skin_format::resolution_count; ++i)
+        (void)file.resolution(i);
     (void)file.picture_names();
     (void)file.font_descriptions();
     for (const auto& name : names) {
@@ -42,10 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < forms.size() && i < 64; ++i) {
         ask_section(file, forms[i]);
         const auto count = file.auto_control_count(forms[i]);
-        for (std::uint32_t a = 0; a < count && a < 64; ++a) (void)file.auto_control(forms[i], a);
+        for (std::uint32_t a = 0; a < count && a < 64; ++a)
+            (void)file.auto_control(forms[i], a);
         (void)file.auto_control(forms[i], count);
         const auto controls = file.sections_in_preorder(file.controls_root(forms[i]));
-        for (std::size_t c = 0; c < controls.size() && c < 64; ++c) ask_section(file, controls[c]);
+        for (std::size_t c = 0; c < controls.size() && c < 64; ++c)
+            ask_section(file, controls[c]);
     }
     return 0;
 }

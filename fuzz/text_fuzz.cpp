@@ -11,78 +11,83 @@
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
-void fuzz_narrow(const std::string& narrow) {
-  const char* begin = narrow.data();
-  const char* end = begin + narrow.size();
+void fuzz_narrow(const std::string& narrow)
+{
+    const char* begin = narrow.data();
+    const char* end = begin + narrow.size();
 
-  std::u16string wide = u"unchanged";
-  if (fundo::to_wide(narrow, wide)) {
-    check(wide.size() == narrow.size());
-    check(fundo::narrow_string(wide) == narrow);
-  } else {
-    check(wide == u"unchanged");
-  }
+    std::u16string wide = u"unchanged";
+    if (fundo::to_wide(narrow, wide)) {
+        check(wide.size() == narrow.size());
+        check(fundo::narrow_string(wide) == narrow);
+    } else {
+        check(wide == u"unchanged");
+    }
 
-  int number = 0;
-  const char* after = fundo::parse_int_narrow(number, begin, end);
-  check(after == nullptr || (after > begin && after <= end));
-  double real = 0;
-  after = fundo::parse_double_narrow(real, begin, end);
-  check(after == nullptr || (after > begin && after <= end));
-  if (after != nullptr) {
-    std::u16string text = fundo::format_double(real).wide();
-    check(!text.empty() && text.size() < fundo::NumberText::capacity);
-  }
+    int number = 0;
+    const char* after = fundo::parse_int_narrow(number, begin, end);
+    check(after == nullptr || (after > begin && after <= end));
+    double real = 0;
+    after = fundo::parse_double_narrow(real, begin, end);
+    check(after == nullptr || (after > begin && after <= end));
+    if (after != nullptr) {
+        std::u16string text = fundo::format_double(real).wide();
+        check(!text.empty() && text.size() < fundo::NumberText::capacity);
+    }
 }
 
-void fuzz_wide(const std::u16string& wide) {
-  const char16_t* begin = wide.data();
-  const char16_t* end = begin + wide.size();
+void fuzz_wide(const std::u16string& wide)
+{
+    const char16_t* begin = wide.data();
+    const char16_t* end = begin + wide.size();
 
-  std::string narrow = "unchanged";
-  if (fundo::wide_to_narrow(begin, static_cast<std::int32_t>(wide.size()), narrow)) {
-    check(fundo::wide_string(narrow) == wide);
-  } else {
-    check(narrow == "unchanged");
-  }
+    std::string narrow = "unchanged";
+    if (fundo::wide_to_narrow(begin, static_cast<std::int32_t>(wide.size()), narrow)) {
+        check(fundo::wide_string(narrow) == wide);
+    } else {
+        check(narrow == "unchanged");
+    }
 
-  std::u16string lower = fundo::to_lower(wide);
-  check(lower.size() == wide.size());
-  check(fundo::to_lower(lower) == lower);
+    std::u16string lower = fundo::to_lower(wide);
+    check(lower.size() == wide.size());
+    check(fundo::to_lower(lower) == lower);
 
-  int number = 0;
-  const char16_t* after = fundo::parse_int_wide(number, begin, end);
-  check(after == nullptr || (after > begin && after <= end));
-  double real = 0;
-  after = fundo::parse_double_wide(real, begin, end);
-  check(after == nullptr || (after > begin && after <= end));
-  bool flag = false;
-  fundo::parse_bool(wide, flag);
+    int number = 0;
+    const char16_t* after = fundo::parse_int_wide(number, begin, end);
+    check(after == nullptr || (after > begin && after <= end));
+    double real = 0;
+    after = fundo::parse_double_wide(real, begin, end);
+    check(after == nullptr || (after > begin && after <= end));
+    bool flag = false;
+    fundo::parse_bool(wide, flag);
 
-  std::u16string word;
-  const char16_t* p = begin;
-  while (p != end) {
-    p = fundo::skip_spaces(p, end);
-    const char16_t* stop = fundo::read_word(word, p, end);
-    check(stop >= p && stop <= end);
-    check(static_cast<std::size_t>(stop - p) == word.size());
-    p = stop;
-  }
+    std::u16string word;
+    const char16_t* p = begin;
+    while (p != end) {
+        p = fundo::skip_spaces(p, end);
+        const char16_t* stop = fundo::read_word(word, p, end);
+        check(stop >= p && stop <= end);
+        check(static_cast<std::size_t>(stop - p) == word.size());
+        p = stop;
+    }
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string narrow(reinterpret_cast<const char*>(data), size);
-  fuzz_narrow(narrow);
-  std::u16string wide(size / 2, u'\0');
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-  }
-  fuzz_wide(wide);
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string narrow(reinterpret_cast<const char*>(data), size);
+    fuzz_narrow(narrow);
+    std::u16string wide(size / 2, u'\0');
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        wide[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    }
+    fuzz_wide(wide);
+    return 0;
 }

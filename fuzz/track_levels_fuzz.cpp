@@ -34,7 +34,8 @@ const std::filesystem::path& folder()
         const std::filesystem::path parent = std::filesystem::is_directory("/dev/shm")
                                                  ? std::filesystem::path("/dev/shm")
                                                  : std::filesystem::temp_directory_path();
-        const std::filesystem::path made = parent / ("marvento-track_levels-" + std::to_string(getpid()));
+        const std::filesystem::path made =
+            parent / ("marvento-track_levels-" + std::to_string(getpid()));
         std::filesystem::create_directories(made);
         setenv("MARVENTO_REGISTRY", (made / "registry").c_str(), 1);
         return made;
@@ -77,7 +78,7 @@ private:
     std::int32_t points_;
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

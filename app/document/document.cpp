@@ -19,9 +19,10 @@ unsigned long long identity(const void* object)
     return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
 }
 
-}  // namespace
+} // namespace
 
-Document::Document() : pause_timer(this) {}
+Document::Document() : pause_timer(this)
+{}
 
 Document::~Document() = default;
 
@@ -41,7 +42,8 @@ void Document::set_paused(bool run)
 {
     if (run) {
         pause_timer.cancel();
-        if (!driver) create_driver();
+        if (!driver)
+            create_driver();
         paused = false;
     } else {
         paused = true;
@@ -52,7 +54,8 @@ void Document::set_paused(bool run)
 
 void Document::on_timer_event(fundo::Timer* timer)
 {
-    if (timer != &pause_timer) return;
+    if (timer != &pause_timer)
+        return;
     driver.reset();
     announce_gps_state(nullptr);
 }
@@ -72,9 +75,11 @@ void Document::announce_gps_state(const gps::Driver* reporting)
 
 void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time)
 {
-    if (!passes_fix_tests(point)) return;
+    if (!passes_fix_tests(point))
+        return;
     send_hint(Hint::fix);
-    if (paused) return;
+    if (paused)
+        return;
     prepare_track_for(to_local_time(point.time));
     process_point(point);
     track->track.append(point, false);
@@ -84,7 +89,8 @@ void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const 
 
 bool Document::passes_fix_tests(const gps::Point& point) const
 {
-    if (!gps::is_valid_fix(point)) return false;
+    if (!gps::is_valid_fix(point))
+        return false;
     return recorder.recent.empty() || gps::is_plausible_fix(point, recorder.recent.back());
 }
 
@@ -94,10 +100,13 @@ bool Document::passes_fix_tests(const gps::Point& point) const
 void Document::prepare_track_for(const DateTime& local)
 {
     if (track) {
-        if (!is_new_track_due(local)) return;
-        if (export_kmz(track, u"") == ExportResult::failed) return;
+        if (!is_new_track_due(local))
+            return;
+        if (export_kmz(track, u"") == ExportResult::failed)
+            return;
     }
-    if (!track) create_today_track();
+    if (!track)
+        create_today_track();
     begin_new_track(local);
 }
 
@@ -117,28 +126,34 @@ void Document::begin_new_track(const DateTime& local)
 
 void Document::flush_when_due()
 {
-    if (flush_stopwatch_.elapsed() > flush_seconds) flush_level_files();
+    if (flush_stopwatch_.elapsed() > flush_seconds)
+        flush_level_files();
 }
 
 // A flush that did not get everything to the disk leaves the stopwatch running, so the next
 // recorded fix tries again.
 void Document::flush_level_files()
 {
-    if (track->track.flush()) flush_stopwatch_.lap();
+    if (track->track.flush())
+        flush_stopwatch_.lap();
 }
 
 void Document::add_mark(const std::u16string& name, std::int32_t kind, double value)
 {
-    if (!track) return;
+    if (!track)
+        return;
     track->put_mark(Mark(name, track->point_count(), kind, value, true));
     save_marks();
-    if (kind == mark_kind_pushpin) recorder.pushpin_state = RecorderState::pushpin_set;
-    if (kind > mark_kind_break) send_hint(Hint::track_changed);
+    if (kind == mark_kind_pushpin)
+        recorder.pushpin_state = RecorderState::pushpin_set;
+    if (kind > mark_kind_break)
+        send_hint(Hint::track_changed);
 }
 
 void Document::save_marks()
 {
-    if (!track) return;
+    if (!track)
+        return;
     track->sort_marks();
     recorder.update_mark_positions(track->marks);
     track->save();
@@ -170,7 +185,8 @@ Mark& Document::mark_at(std::int32_t position)
 
 bool Document::is_new_track_due(const DateTime& local) const
 {
-    if (!track || !dates_differ(local, track->date) || track->marks.empty()) return false;
+    if (!track || !dates_differ(local, track->date) || track->marks.empty())
+        return false;
     const Mark& last = track->marks.back();
     return last.index >= track->point_count() && last.kind >= mark_kind_break;
 }
@@ -200,9 +216,11 @@ ExportResult Document::export_kmz(std::unique_ptr<StoredTrack>& track,
 
 ExportResult Document::close_track()
 {
-    if (!track) return ExportResult::nothing_to_do;
+    if (!track)
+        return ExportResult::nothing_to_do;
     const ExportResult closed = ::close_track(track, track_texts());
-    if (closed == ExportResult::failed) return closed;
+    if (closed == ExportResult::failed)
+        return closed;
     recorder = RecorderState();
     send_hint(Hint::track_changed);
     return closed;
@@ -211,7 +229,8 @@ ExportResult Document::close_track()
 void Document::open_today_track()
 {
     PushpinRestore pushpin;
-    if (!::open_today_track(track, pushpin)) return;
+    if (!::open_today_track(track, pushpin))
+        return;
     if (pushpin.state != RecorderState::pushpin_none) {
         recorder.pushpin_state = pushpin.state;
         recorder.pushpin_point = pushpin.point;

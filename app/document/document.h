@@ -18,13 +18,13 @@
 #include <string>
 
 #include "app/document/hint.h"
-#include "app/track/mark.h"
 #include "app/document/recorder_state.h"
+#include "app/track/mark.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_folders.h"
-#include "base/time/date_time.h"
 #include "base/fundo/document.h"
 #include "base/fundo/timer.h"
+#include "base/time/date_time.h"
 #include "base/time/stopwatch.h"
 #include "gps/receiver/driver.h"
 #include "ui/skin/properties.h"

@@ -26,73 +26,73 @@
 
 // What the recorder needs of the recording it runs in (the Document's track and marks).
 class RecorderHost {
- public:
-  virtual ~RecorderHost() = default;
+public:
+    virtual ~RecorderHost() = default;
 
-  // Level-0 points of the track before the new fix: the index the new fix will get.
-  virtual std::int32_t recorded_point_count() = 0;
-  // Adds a mark at recorded_point_count() (the Document's add_mark, saving the marks).
-  virtual void add_mark(const std::u16string& name, std::int32_t kind, double value) = 0;
-  // Sorts and saves the marks (the Document's save_marks, which calls
-  // RecorderState::update_mark_positions).
-  virtual void save_marks() = 0;
-  // The marks at the state's run, pass and break positions, or a scratch mark that never
-  // reaches a file when there is none.
-  virtual Mark& run_mark() = 0;
-  virtual Mark& pass_mark() = 0;
-  virtual Mark& stop_mark() = 0;
-  // A Hint code to every view.
-  virtual void send_hint(std::int32_t code) = 0;
+    // Level-0 points of the track before the new fix: the index the new fix will get.
+    virtual std::int32_t recorded_point_count() = 0;
+    // Adds a mark at recorded_point_count() (the Document's add_mark, saving the marks).
+    virtual void add_mark(const std::u16string& name, std::int32_t kind, double value) = 0;
+    // Sorts and saves the marks (the Document's save_marks, which calls
+    // RecorderState::update_mark_positions).
+    virtual void save_marks() = 0;
+    // The marks at the state's run, pass and break positions, or a scratch mark that never
+    // reaches a file when there is none.
+    virtual Mark& run_mark() = 0;
+    virtual Mark& pass_mark() = 0;
+    virtual Mark& stop_mark() = 0;
+    // A Hint code to every view.
+    virtual void send_hint(std::int32_t code) = 0;
 };
 
 struct RecorderState {
-  static constexpr double stop_speed = 0.4166666;       // m/s: 1.5 km/h
-  static constexpr double stop_radius = 50.0;           // m
-  static constexpr double pushpin_leave_distance = 20.0;   // m
-  static constexpr double pushpin_return_distance = 10.0;  // m
-  static constexpr double disconnection_gap = 60.0;     // s
-  static constexpr std::int32_t recent_length = 2;
-  static constexpr double stop_detector_factor = 1.0;
-  static constexpr double speed_detector_factor = 0.1;
-  static constexpr double altitude_detector_factor = 0.3;  // m/s
-  static constexpr double detector_window = 2.0;        // s
+    static constexpr double stop_speed = 0.4166666;         // m/s: 1.5 km/h
+    static constexpr double stop_radius = 50.0;             // m
+    static constexpr double pushpin_leave_distance = 20.0;  // m
+    static constexpr double pushpin_return_distance = 10.0; // m
+    static constexpr double disconnection_gap = 60.0;       // s
+    static constexpr std::int32_t recent_length = 2;
+    static constexpr double stop_detector_factor = 1.0;
+    static constexpr double speed_detector_factor = 0.1;
+    static constexpr double altitude_detector_factor = 0.3; // m/s
+    static constexpr double detector_window = 2.0;          // s
 
-  enum PushpinState : std::int32_t {
-    pushpin_none = 0,
-    pushpin_set = 1,      // just set: the next fix becomes the pushpin point
-    pushpin_at = 2,
-    pushpin_away = 3,
-    pushpin_passing = 4,
-  };
+    enum PushpinState : std::int32_t {
+        pushpin_none = 0,
+        pushpin_set = 1, // just set: the next fix becomes the pushpin point
+        pushpin_at = 2,
+        pushpin_away = 3,
+        pushpin_passing = 4,
+    };
 
-  // The latest recorded fixes, oldest first; at most recent_length after each fix.
-  std::deque<gps::Point> recent;
-  bool stopped = false;
-  DateTime stop_time;       // UTC time of the fix that began the stop
-  gps::Point stop_point;    // the slowest fix of the stop so far
-  std::int32_t pushpin_state = pushpin_none;
-  gps::Point pushpin_point;
-  // Positions in the track's mark list: of the mark that accumulates the distance (the
-  // Track_begin mark), of the last Pass mark and of the last Break mark.
-  std::int32_t run_position = 0;
-  std::int32_t pass_position = 0;
-  std::int32_t break_position = 0;
+    // The latest recorded fixes, oldest first; at most recent_length after each fix.
+    std::deque<gps::Point> recent;
+    bool stopped = false;
+    DateTime stop_time;    // UTC time of the fix that began the stop
+    gps::Point stop_point; // the slowest fix of the stop so far
+    std::int32_t pushpin_state = pushpin_none;
+    gps::Point pushpin_point;
+    // Positions in the track's mark list: of the mark that accumulates the distance (the
+    // Track_begin mark), of the last Pass mark and of the last Break mark.
+    std::int32_t run_position = 0;
+    std::int32_t pass_position = 0;
+    std::int32_t break_position = 0;
 
-  // Runs the stop, pushpin, distance and detector steps for a fix about to be recorded, then
-  // keeps it among the recent fixes.
-  void process_point(const gps::Point& fix, RecorderHost& host);
+    // Runs the stop, pushpin, distance and detector steps for a fix about to be recorded, then
+    // keeps it among the recent fixes.
+    void process_point(const gps::Point& fix, RecorderHost& host);
 
-  // The positions after the marks were sorted: run, the first mark of kind 6 or higher
-  // (unchanged when there is none); pass and break, the last mark of kind 4 and 2 (the list's
-  // length when there is none).
-  void update_mark_positions(const MarkList& marks);
+    // The positions after the marks were sorted: run, the first mark of kind 6 or higher
+    // (unchanged when there is none); pass and break, the last mark of kind 4 and 2 (the list's
+    // length when there is none).
+    void update_mark_positions(const MarkList& marks);
 
- private:
-  void track_stop(const gps::Point& fix, RecorderHost& host);
-  void track_pushpin(const gps::Point& fix, RecorderHost& host);
-  void track_distance(const gps::Point& fix, RecorderHost& host);
-  void run_detectors(const gps::Point& fix, RecorderHost& host) const;
-  void remember(const gps::Point& fix);
+private:
+    void track_stop(const gps::Point& fix, RecorderHost& host);
+    void track_pushpin(const gps::Point& fix, RecorderHost& host);
+    void track_distance(const gps::Point& fix, RecorderHost& host);
+    void run_detectors(const gps::Point& fix, RecorderHost& host) const;
+    void remember(const gps::Point& fix);
 };
 
 // The four detectors over the recent fixes: true only when the list holds one or two fixes and

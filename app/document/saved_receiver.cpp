@@ -11,7 +11,7 @@ namespace {
 constexpr char16_t port_value[] = u"port";
 constexpr char16_t baud_rate_value[] = u"baudrate";
 
-}  // namespace
+} // namespace
 
 gps::PortSettings load_gps_settings()
 {
@@ -34,6 +34,7 @@ void save_gps_settings(const gps::PortSettings& settings)
 std::unique_ptr<gps::Driver> create_saved_driver(gps::Driver::Listener* listener)
 {
     const gps::PortSettings settings = load_gps_settings();
-    if (settings.port.empty() || settings.baud_rate == 0) return nullptr;
+    if (settings.port.empty() || settings.baud_rate == 0)
+        return nullptr;
     return std::make_unique<gps::DriverCommPort>(listener, settings, false);
 }

@@ -1,7 +1,7 @@
 #include "app/settings/settings_file.h"
 
-#include "base/os/file_info.h"
 #include "base/fundo/xml.h"
+#include "base/os/file_info.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 
@@ -54,8 +54,8 @@ void read_language(const fundo::XmlNode& element, Settings& settings)
         return;
     }
     if (!is_safe_language_name(language)) {
-        os::log() << u"Settings: language \"" << language
-                  << u"\" is not a plain file name; \"" << settings.language << u"\" kept\n";
+        os::log() << u"Settings: language \"" << language << u"\" is not a plain file name; \""
+                  << settings.language << u"\" kept\n";
         return;
     }
     settings.language = language;
@@ -73,7 +73,7 @@ void read_view_element(const fundo::XmlNode& element, Settings& settings)
     fundo::xml_get_attribute_int(element, u"view_mode", settings.view_mode);
 }
 
-}  // namespace
+} // namespace
 
 bool is_safe_language_name(const std::u16string& name)
 {

@@ -22,9 +22,9 @@
 
 struct Settings {
     std::u16string language = u"English";
-    std::int32_t unit_system = 0;   // UnitSystem, not range-checked
-    bool view_icons = false;        // the track view shows mark icons
-    std::int32_t view_mode = 0;     // the track view colours by speed (0) or height (1)
+    std::int32_t unit_system = 0; // UnitSystem, not range-checked
+    bool view_icons = false;      // the track view shows mark icons
+    std::int32_t view_mode = 0;   // the track view colours by speed (0) or height (1)
 };
 
 inline constexpr const char16_t* settings_file_path = u"%app_path%/Settings.xml";

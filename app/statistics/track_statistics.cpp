@@ -7,230 +7,262 @@
 
 namespace {
 
-double average(double sum, std::int32_t count) { return count == 0 ? 0.0 : sum / count; }
+double average(double sum, std::int32_t count)
+{
+    return count == 0 ? 0.0 : sum / count;
+}
 
 // The slope of a step: dh over the 3-D step length, in single precision like the receiver's
 // own numbers; the arc tangent itself is taken in double precision.
-double step_angle(double dh, double d) {
-  return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
+double step_angle(double dh, double d)
+{
+    return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
 }
 
 // Takes the candidate and its index when it exceeds the current maximum.
 void raise_maximum(double candidate, std::int32_t index, double& maximum,
-                   std::int32_t& maximum_index) {
-  if (candidate > maximum) {
-    maximum = candidate;
-    maximum_index = index;
-  }
+                   std::int32_t& maximum_index)
+{
+    if (candidate > maximum) {
+        maximum = candidate;
+        maximum_index = index;
+    }
 }
 
-}  // namespace
+} // namespace
 
-void TrackStatistics::clear() { *this = TrackStatistics(); }
-
-void TrackStatistics::add_point(const gps::Point& point, std::int32_t index) {
-  update_extremes(point, index);
-  ++points;
-  speed_sum += point.speed;
-  window.push_back(point);
-  angles.push_back(0.0);
-  if (window.size() < 2) return;
-
-  const gps::Point& previous = window[window.size() - 2];
-  const Step step = measure_step(point, previous);
-  total_time += std::max(step.dt, 0.0);
-  if (step.dt < 0.0 || step.dt > step_gap) {
-    lift_run = 0.0;
-    slope_run = 0.0;
-    return;
-  }
-  prune_window(point);
-  if (step.dt <= 0.0) return;
-  if (point.speed < moving_threshold || step.d < moving_threshold) {
-    stopped_time += step.dt;
-    lift_run = 0.0;
-    slope_run = 0.0;
-    return;
-  }
-  add_moving_step(point, index, step);
+void TrackStatistics::clear()
+{
+    *this = TrackStatistics();
 }
 
-void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t index) {
-  if (points == 0) {
-    max_speed = min_speed = point.speed;
-    max_altitude = min_altitude = point.altitude;
-    max_speed_index = max_altitude_index = min_altitude_index = index;
-    return;
-  }
-  raise_maximum(point.speed, index, max_speed, max_speed_index);
-  if (min_speed == 0.0 || point.speed < min_speed) min_speed = point.speed;
-  if (max_altitude == 0.0 || point.altitude > max_altitude) {
-    max_altitude = point.altitude;
-    max_altitude_index = index;
-  }
-  if (min_altitude == 0.0 || point.altitude < min_altitude) {
-    min_altitude = point.altitude;
-    min_altitude_index = index;
-  }
+void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
+{
+    update_extremes(point, index);
+    ++points;
+    speed_sum += point.speed;
+    window.push_back(point);
+    angles.push_back(0.0);
+    if (window.size() < 2)
+        return;
+
+    const gps::Point& previous = window[window.size() - 2];
+    const Step step = measure_step(point, previous);
+    total_time += std::max(step.dt, 0.0);
+    if (step.dt < 0.0 || step.dt > step_gap) {
+        lift_run = 0.0;
+        slope_run = 0.0;
+        return;
+    }
+    prune_window(point);
+    if (step.dt <= 0.0)
+        return;
+    if (point.speed < moving_threshold || step.d < moving_threshold) {
+        stopped_time += step.dt;
+        lift_run = 0.0;
+        slope_run = 0.0;
+        return;
+    }
+    add_moving_step(point, index, step);
+}
+
+void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t index)
+{
+    if (points == 0) {
+        max_speed = min_speed = point.speed;
+        max_altitude = min_altitude = point.altitude;
+        max_speed_index = max_altitude_index = min_altitude_index = index;
+        return;
+    }
+    raise_maximum(point.speed, index, max_speed, max_speed_index);
+    if (min_speed == 0.0 || point.speed < min_speed)
+        min_speed = point.speed;
+    if (max_altitude == 0.0 || point.altitude > max_altitude) {
+        max_altitude = point.altitude;
+        max_altitude_index = index;
+    }
+    if (min_altitude == 0.0 || point.altitude < min_altitude) {
+        min_altitude = point.altitude;
+        min_altitude_index = index;
+    }
 }
 
 TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
-                                                    const gps::Point& previous) {
-  Step step;
-  step.d = gps::distance(point, previous, true);
-  total_distance += step.d;
-  if (point.altitude != 0.0 && previous.altitude != 0.0) {
-    step.dh = point.altitude - previous.altitude;
-  }
-  if (step.d != 0.0) angles.back() = step_angle(step.dh, step.d);
-  step.dt = point.time.diff_seconds(previous.time);
-  return step;
-}
-
-void TrackStatistics::prune_window(const gps::Point& point) {
-  for (std::size_t position = window.size() - 1; position-- > 0;) {
-    const double age = point.time.diff_seconds(window[position].time);
-    if (age < 0.0 || age > window_span) {
-      window.erase(position);
-      angles.erase(position);
+                                                    const gps::Point& previous)
+{
+    Step step;
+    step.d = gps::distance(point, previous, true);
+    total_distance += step.d;
+    if (point.altitude != 0.0 && previous.altitude != 0.0) {
+        step.dh = point.altitude - previous.altitude;
     }
-  }
+    if (step.d != 0.0)
+        angles.back() = step_angle(step.dh, step.d);
+    step.dt = point.time.diff_seconds(previous.time);
+    return step;
 }
 
-void TrackStatistics::add_moving_step(const gps::Point& point, std::int32_t index,
-                                      const Step& step) {
-  moving_time += step.dt;
-  if (step.dh > 0.0) {
-    climb += step.dh;
-  } else {
-    descent -= step.dh;
-  }
-  if (is_lift(point)) {
-    add_lift_step(point, index, step);
-  } else {
-    add_slope_step(point, index, step);
-  }
+void TrackStatistics::prune_window(const gps::Point& point)
+{
+    for (std::size_t position = window.size() - 1; position-- > 0;) {
+        const double age = point.time.diff_seconds(window[position].time);
+        if (age < 0.0 || age > window_span) {
+            window.erase(position);
+            angles.erase(position);
+        }
+    }
+}
+
+void TrackStatistics::add_moving_step(const gps::Point& point, std::int32_t index, const Step& step)
+{
+    moving_time += step.dt;
+    if (step.dh > 0.0) {
+        climb += step.dh;
+    } else {
+        descent -= step.dh;
+    }
+    if (is_lift(point)) {
+        add_lift_step(point, index, step);
+    } else {
+        add_slope_step(point, index, step);
+    }
 }
 
 // Going up: above the oldest point of the window, with more rises than falls in between.
-bool TrackStatistics::is_lift(const gps::Point& point) const {
-  int rises = 0;
-  int falls = 0;
-  for (std::size_t i = 1; i < window.size(); ++i) {
-    const double here = window[i].altitude;
-    const double before = window[i - 1].altitude;
-    rises += here > before ? 1 : 0;
-    falls += here < before ? 1 : 0;
-  }
-  return point.altitude > window.front().altitude && rises > falls;
+bool TrackStatistics::is_lift(const gps::Point& point) const
+{
+    int rises = 0;
+    int falls = 0;
+    for (std::size_t i = 1; i < window.size(); ++i) {
+        const double here = window[i].altitude;
+        const double before = window[i - 1].altitude;
+        rises += here > before ? 1 : 0;
+        falls += here < before ? 1 : 0;
+    }
+    return point.altitude > window.front().altitude && rises > falls;
 }
 
 // The weighted mean of the oldest angles of the window, the newer of them weighing more.
-double TrackStatistics::mean_angle() const {
-  const std::size_t m = std::min<std::size_t>(angles.size(), mean_angle_depth);
-  if (m == 0) return 0.0;
-  double sum = 0.0;
-  for (std::size_t k = 1; k <= m; ++k) sum += static_cast<double>(k) * angles[k - 1];
-  return sum / (static_cast<double>(m * (m + 1)) / 2.0);
+double TrackStatistics::mean_angle() const
+{
+    const std::size_t m = std::min<std::size_t>(angles.size(), mean_angle_depth);
+    if (m == 0)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t k = 1; k <= m; ++k)
+        sum += static_cast<double>(k) * angles[k - 1];
+    return sum / (static_cast<double>(m * (m + 1)) / 2.0);
 }
 
-void TrackStatistics::add_lift_step(const gps::Point& point, std::int32_t index,
-                                    const Step& step) {
-  ++lift_points;
-  lift_time += step.dt;
-  lift_distance += step.d;
-  lift_speed_sum += point.speed;
-  raise_maximum(point.speed, index, lift_max_speed, lift_max_speed_index);
-  lift_run += step.d;
-  slope_run = 0.0;
-  longest_lift_run = std::max(longest_lift_run, lift_run);
-  const double angle = std::max(mean_angle(), 0.0);
-  lift_angle_sum += angle;
-  raise_maximum(angle, index, max_lift_angle, max_lift_angle_index);
+void TrackStatistics::add_lift_step(const gps::Point& point, std::int32_t index, const Step& step)
+{
+    ++lift_points;
+    lift_time += step.dt;
+    lift_distance += step.d;
+    lift_speed_sum += point.speed;
+    raise_maximum(point.speed, index, lift_max_speed, lift_max_speed_index);
+    lift_run += step.d;
+    slope_run = 0.0;
+    longest_lift_run = std::max(longest_lift_run, lift_run);
+    const double angle = std::max(mean_angle(), 0.0);
+    lift_angle_sum += angle;
+    raise_maximum(angle, index, max_lift_angle, max_lift_angle_index);
 }
 
-void TrackStatistics::add_slope_step(const gps::Point& point, std::int32_t index,
-                                     const Step& step) {
-  ++slope_points;
-  slope_time += step.dt;
-  slope_distance += step.d;
-  slope_speed_sum += point.speed;
-  raise_maximum(point.speed, index, slope_max_speed, slope_max_speed_index);
-  slope_run += step.d;
-  lift_run = 0.0;
-  longest_slope_run = std::max(longest_slope_run, slope_run);
-  const double angle = std::max(-mean_angle(), 0.0);
-  slope_angle_sum += angle;
-  raise_maximum(angle, index, max_slope_angle, max_slope_angle_index);
+void TrackStatistics::add_slope_step(const gps::Point& point, std::int32_t index, const Step& step)
+{
+    ++slope_points;
+    slope_time += step.dt;
+    slope_distance += step.d;
+    slope_speed_sum += point.speed;
+    raise_maximum(point.speed, index, slope_max_speed, slope_max_speed_index);
+    slope_run += step.d;
+    lift_run = 0.0;
+    longest_slope_run = std::max(longest_slope_run, slope_run);
+    const double angle = std::max(-mean_angle(), 0.0);
+    slope_angle_sum += angle;
+    raise_maximum(angle, index, max_slope_angle, max_slope_angle_index);
 }
 
-void TrackStatistics::merge(const TrackStatistics& other) {
-  if (other.points == 0) return;
-  if (points == 0) {
-    *this = other;
-    return;
-  }
-  add_sums(other);
-  merge_extremes(other);
-  for (std::size_t i = 0; i < other.window.size(); ++i) {
-    window.push_back(other.window[i]);
-    angles.push_back(other.angles[i]);
-  }
+void TrackStatistics::merge(const TrackStatistics& other)
+{
+    if (other.points == 0)
+        return;
+    if (points == 0) {
+        *this = other;
+        return;
+    }
+    add_sums(other);
+    merge_extremes(other);
+    for (std::size_t i = 0; i < other.window.size(); ++i) {
+        window.push_back(other.window[i]);
+        angles.push_back(other.angles[i]);
+    }
 }
 
-void TrackStatistics::add_sums(const TrackStatistics& other) {
-  points += other.points;
-  lift_points += other.lift_points;
-  slope_points += other.slope_points;
-  total_time += other.total_time;
-  moving_time += other.moving_time;
-  stopped_time += other.stopped_time;
-  lift_time += other.lift_time;
-  slope_time += other.slope_time;
-  total_distance += other.total_distance;
-  lift_distance += other.lift_distance;
-  slope_distance += other.slope_distance;
-  climb += other.climb;
-  descent += other.descent;
-  lift_run += other.lift_run;
-  slope_run += other.slope_run;
-  speed_sum += other.speed_sum;
-  lift_speed_sum += other.lift_speed_sum;
-  slope_speed_sum += other.slope_speed_sum;
-  lift_angle_sum += other.lift_angle_sum;
-  slope_angle_sum += other.slope_angle_sum;
+void TrackStatistics::add_sums(const TrackStatistics& other)
+{
+    points += other.points;
+    lift_points += other.lift_points;
+    slope_points += other.slope_points;
+    total_time += other.total_time;
+    moving_time += other.moving_time;
+    stopped_time += other.stopped_time;
+    lift_time += other.lift_time;
+    slope_time += other.slope_time;
+    total_distance += other.total_distance;
+    lift_distance += other.lift_distance;
+    slope_distance += other.slope_distance;
+    climb += other.climb;
+    descent += other.descent;
+    lift_run += other.lift_run;
+    slope_run += other.slope_run;
+    speed_sum += other.speed_sum;
+    lift_speed_sum += other.lift_speed_sum;
+    slope_speed_sum += other.slope_speed_sum;
+    lift_angle_sum += other.lift_angle_sum;
+    slope_angle_sum += other.slope_angle_sum;
 }
 
-void TrackStatistics::merge_extremes(const TrackStatistics& other) {
-  longest_lift_run = std::max(longest_lift_run, other.longest_lift_run);
-  longest_slope_run = std::max(longest_slope_run, other.longest_slope_run);
-  raise_maximum(other.max_speed, other.max_speed_index, max_speed, max_speed_index);
-  raise_maximum(other.lift_max_speed, other.lift_max_speed_index, lift_max_speed,
-                lift_max_speed_index);
-  raise_maximum(other.slope_max_speed, other.slope_max_speed_index, slope_max_speed,
-                slope_max_speed_index);
-  raise_maximum(other.max_altitude, other.max_altitude_index, max_altitude, max_altitude_index);
-  raise_maximum(other.max_lift_angle, other.max_lift_angle_index, max_lift_angle,
-                max_lift_angle_index);
-  raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
-                max_slope_angle_index);
-  if (min_speed == 0.0 || min_speed > other.min_speed) min_speed = other.min_speed;
-  if (min_altitude == 0.0 || min_altitude > other.min_altitude) {
-    min_altitude = other.min_altitude;
-    min_altitude_index = other.min_altitude_index;
-  }
+void TrackStatistics::merge_extremes(const TrackStatistics& other)
+{
+    longest_lift_run = std::max(longest_lift_run, other.longest_lift_run);
+    longest_slope_run = std::max(longest_slope_run, other.longest_slope_run);
+    raise_maximum(other.max_speed, other.max_speed_index, max_speed, max_speed_index);
+    raise_maximum(other.lift_max_speed, other.lift_max_speed_index, lift_max_speed,
+                  lift_max_speed_index);
+    raise_maximum(other.slope_max_speed, other.slope_max_speed_index, slope_max_speed,
+                  slope_max_speed_index);
+    raise_maximum(other.max_altitude, other.max_altitude_index, max_altitude, max_altitude_index);
+    raise_maximum(other.max_lift_angle, other.max_lift_angle_index, max_lift_angle,
+                  max_lift_angle_index);
+    raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
+                  max_slope_angle_index);
+    if (min_speed == 0.0 || min_speed > other.min_speed)
+        min_speed = other.min_speed;
+    if (min_altitude == 0.0 || min_altitude > other.min_altitude) {
+        min_altitude = other.min_altitude;
+        min_altitude_index = other.min_altitude_index;
+    }
 }
 
-double TrackStatistics::speed_average() const { return average(speed_sum, points); }
-double TrackStatistics::lift_speed_average() const {
-  return average(lift_speed_sum, lift_points);
+double TrackStatistics::speed_average() const
+{
+    return average(speed_sum, points);
 }
-double TrackStatistics::slope_speed_average() const {
-  return average(slope_speed_sum, slope_points);
+double TrackStatistics::lift_speed_average() const
+{
+    return average(lift_speed_sum, lift_points);
 }
-double TrackStatistics::lift_angle_average() const {
-  return average(lift_angle_sum, lift_points);
+double TrackStatistics::slope_speed_average() const
+{
+    return average(slope_speed_sum, slope_points);
 }
-double TrackStatistics::slope_angle_average() const {
-  return average(slope_angle_sum, slope_points);
+double TrackStatistics::lift_angle_average() const
+{
+    return average(lift_angle_sum, lift_points);
+}
+double TrackStatistics::slope_angle_average() const
+{
+    return average(slope_angle_sum, slope_points);
 }

@@ -88,12 +88,11 @@ void read_value(const fundo::XmlNode& element, Mark& mark)
     mark.value = value;
 }
 
-}  // namespace
+} // namespace
 
 Mark::Mark(std::u16string name, std::int32_t index, std::int32_t kind, double value, bool checked)
     : name(std::move(name)), index(index), kind(kind), value(value), checked(checked)
-{
-}
+{}
 
 bool marks_equal(const Mark& a, const Mark& b)
 {

@@ -19,11 +19,11 @@
 // The kinds of marks; the number is what the marks file stores (1 is not used).
 enum MarkKind : std::int32_t {
     mark_kind_none = 0,
-    mark_kind_break = 2,         // a stop began; value: its duration in seconds
-    mark_kind_disconnect = 3,    // fixes stopped or the track was reopened; value 0
-    mark_kind_pass = 4,          // back near the pushpin; value: closest approach in metres
-    mark_kind_pushpin = 5,       // set by the user, the note as name; value 0
-    mark_kind_track_begin = 6,   // first point of a track; value: the track's distance in metres
+    mark_kind_break = 2,       // a stop began; value: its duration in seconds
+    mark_kind_disconnect = 3,  // fixes stopped or the track was reopened; value 0
+    mark_kind_pass = 4,        // back near the pushpin; value: closest approach in metres
+    mark_kind_pushpin = 5,     // set by the user, the note as name; value 0
+    mark_kind_track_begin = 6, // first point of a track; value: the track's distance in metres
 };
 
 // The highest point index a mark may carry (room is left so that index + 1 never overflows).
@@ -32,11 +32,11 @@ inline constexpr std::int32_t max_mark_index = 0x3FFFFFFF;
 inline constexpr double max_mark_value = 1.0e12;
 
 struct Mark {
-    std::u16string name;          // the user's note; empty for marks set by the recorder
-    std::int32_t index = 0;       // the marked level-0 point
+    std::u16string name;    // the user's note; empty for marks set by the recorder
+    std::int32_t index = 0; // the marked level-0 point
     std::int32_t kind = mark_kind_none;
     double value = 0.0;
-    bool checked = true;          // selected in the track view
+    bool checked = true; // selected in the track view
 
     Mark() = default;
     Mark(std::u16string name, std::int32_t index, std::int32_t kind, double value, bool checked);

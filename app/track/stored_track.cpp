@@ -3,8 +3,7 @@
 #include "base/os/file_info.h"
 
 StoredTrack::StoredTrack(const std::u16string& base_path) : TrackMarks(base_path), track(base_path)
-{
-}
+{}
 
 StoredTrack::~StoredTrack()
 {

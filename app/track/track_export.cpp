@@ -128,7 +128,7 @@ ExportResult report_failure(const std::u16string& file, const char16_t* why)
     return ExportResult::failed;
 }
 
-}  // namespace
+} // namespace
 
 ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
                         const TrackTexts& texts)

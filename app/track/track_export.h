@@ -21,9 +21,9 @@ struct TrackTexts {
 };
 
 enum class ExportResult {
-    exported,       // the archive is complete and in place; the track object was deleted
-    nothing_to_do,  // no track, no points or no date: nothing written, the track stays
-    failed,         // logged; the old archive and the track's files are as they were
+    exported,      // the archive is complete and in place; the track object was deleted
+    nothing_to_do, // no track, no points or no date: nothing written, the track stays
+    failed,        // logged; the old archive and the track's files are as they were
 };
 
 // Writes the track into a KMZ archive (file_name, or kmz_file_name(date, false) when empty):
@@ -35,4 +35,3 @@ enum class ExportResult {
 // tries again).
 ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
                         const TrackTexts& texts);
-

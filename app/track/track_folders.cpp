@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/units/unit_system.h"
-#include "base/os/file_info.h"
 #include "base/fundo/text.h"
+#include "base/os/file_info.h"
 #include "base/os/file_system.h"
 #include "base/os/folder_walk.h"
 #include "base/os/log.h"
@@ -58,12 +58,13 @@ void restore_pushpin(const StoredTrack& stored, PushpinRestore& pushpin)
     }
 }
 
-}  // namespace
+} // namespace
 
 void find_track_folders(std::vector<std::u16string>& folders)
 {
     folders.clear();
-    const std::u16string documents = os::strip_trailing_separator(os::expand_path(u"%my_documents%"));
+    const std::u16string documents =
+        os::strip_trailing_separator(os::expand_path(u"%my_documents%"));
     folders.push_back(os::expand_path(documents + u"/" + track_folder_name));
     FolderCollector cards;
     find_drives(cards);
@@ -96,9 +97,8 @@ std::u16string best_track_folder()
 {
     std::vector<std::u16string> folders;
     find_track_folders(folders);
-    return best_track_folder(folders, [](const std::u16string& folder) {
-        return os::get_total_space(folder);
-    });
+    return best_track_folder(
+        folders, [](const std::u16string& folder) { return os::get_total_space(folder); });
 }
 
 std::u16string kmz_file_name(const std::u16string& folder, const DateTime& date, bool unique)

@@ -27,7 +27,7 @@ std::u16string two_digits(int value)
     return fundo::append_int(text, value);
 }
 
-}  // namespace
+} // namespace
 
 TrackMarks::TrackMarks(std::u16string base_path) : base_path(std::move(base_path))
 {

@@ -55,8 +55,8 @@ std::u16string format_speed(double metres_per_second, bool show_unit, UnitSystem
 
 // A distance (is_distance: switches to km or miles from one long unit up, whole numbers
 // above 99.5) or an altitude (metres or feet only, one decimal).
-std::u16string format_length(double metres, bool is_distance, bool show_unit,
-                             UnitSystem system, const Translator& translate);
+std::u16string format_length(double metres, bool is_distance, bool show_unit, UnitSystem system,
+                             const Translator& translate);
 
 // Degrees, whole above 99.5, followed by "°" without a blank.
 std::u16string format_angle(double radians);

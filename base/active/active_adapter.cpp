@@ -22,7 +22,8 @@ void ActiveAdapter::run()
 
 void ActiveAdapter::RunL()
 {
-    if (!on_completion()) return;
+    if (!on_completion())
+        return;
     SetActive();
     event_.set();
 }

@@ -1,17 +1,18 @@
 #include "base/active/c_active.h"
 
 #include "base/active/c_active_scheduler.h"
-#include "base/fundo/text.h"
 #include "base/fatal/gluck.h"
+#include "base/fundo/text.h"
 #include "base/os/application.h"
 
 namespace {
 
 std::atomic<int> next_id{1};
 
-}  // namespace
+} // namespace
 
-CActive::CActive() : id_(next_id.fetch_add(1)) {}
+CActive::CActive() : id_(next_id.fetch_add(1))
+{}
 
 CActive::~CActive()
 {
@@ -38,12 +39,14 @@ bool CActive::NotifyIfActive()
 
 void CActive::Cancel()
 {
-    if (IsActive()) scheduler().cancel(this);
+    if (IsActive())
+        scheduler().cancel(this);
 }
 
 CActiveScheduler& CActive::scheduler()
 {
     os::Application* application = os::Application::instance();
-    if (!application) Gluck(u"CActive::scheduler()", u"Active objects need the application object");
+    if (!application)
+        Gluck(u"CActive::scheduler()", u"Active objects need the application object");
     return application->get_scheduler();
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/active/c_active.h"
+#include "base/fatal/gluck.h"
 #include "base/fundo/atomic.h"
 #include "base/fundo/text.h"
-#include "base/fatal/gluck.h"
 #include "base/os/log.h"
 #include "platform/device/clock.h"
 #include "platform/window/message.h"
@@ -21,7 +21,7 @@ std::u16string id_text(const CActive* object)
     return fundo::format_int(object->id()).wide();
 }
 
-}  // namespace
+} // namespace
 
 CActiveScheduler::CActiveScheduler()
 {
@@ -46,8 +46,9 @@ CActiveScheduler::~CActiveScheduler()
 {
     const std::int32_t live = fundo::atomic_read(&active_counter_);
     if (live != 0) {
-        Gluck(u"", u"Some active objects still live while scheduler is terminating active_counter=" +
-                       fundo::format_int(live).wide());
+        Gluck(u"",
+              u"Some active objects still live while scheduler is terminating active_counter=" +
+                  fundo::format_int(live).wide());
     }
     if (window_) {
         platform::set_window_user_data(window_, 0);
@@ -78,7 +79,8 @@ void CActiveScheduler::notify(CActive* object)
 bool CActiveScheduler::notify_if_active(CActive* object)
 {
     fundo::MutexGuard guard(lock_);
-    if (!object->active_.load() || is_ready(object)) return false;
+    if (!object->active_.load() || is_ready(object))
+        return false;
     append_ready(object);
     return true;
 }
@@ -87,7 +89,8 @@ bool CActiveScheduler::process_actives()
 {
     CActive* object = nullptr;
     while (take_ready(object)) {
-        if (trace_log_.load()) os::log() << u"CActive::RunL() " << object->id() << u"\n";
+        if (trace_log_.load())
+            os::log() << u"CActive::RunL() " << object->id() << u"\n";
         object->RunL();
     }
     return true;
@@ -104,7 +107,8 @@ void CActiveScheduler::cancel(CActive* object)
             fundo::MutexGuard guard(lock_);
             // Not ready but idle: the UI thread ran it meanwhile (a cancel from the thread
             // that started a timer can meet its expiry).
-            if (drop_ready(object) || !object->active_.load()) break;
+            if (drop_ready(object) || !object->active_.load())
+                break;
         }
         platform::Message message;
         const int got = platform::get_message(message, window_, message_ready, message_ready);
@@ -121,14 +125,17 @@ void CActiveScheduler::cancel(CActive* object)
         }
         took_message = true;
     }
-    if (took_message) platform::post_message(window_, message_ready, 0, 0);
-    if (quit) platform::post_quit_message(quit_code);
+    if (took_message)
+        platform::post_message(window_, message_ready, 0, 0);
+    if (quit)
+        platform::post_quit_message(quit_code);
 }
 
 void CActiveScheduler::check_timers()
 {
     const bool ui_thread = on_ui_thread();
-    if (ui_thread) platform::kill_timer(window_, timer_id);
+    if (ui_thread)
+        platform::kill_timer(window_, timer_id);
     const std::int32_t nearest = notify_due_timers();
     if (ui_thread)
         arm_window_timer(nearest);
@@ -167,8 +174,7 @@ platform::LResult CActiveScheduler::window_proc(platform::WindowHandle window,
                                                 std::uint32_t message, platform::WParam wparam,
                                                 platform::LParam lparam)
 {
-    auto* scheduler =
-        reinterpret_cast<CActiveScheduler*>(platform::get_window_user_data(window));
+    auto* scheduler = reinterpret_cast<CActiveScheduler*>(platform::get_window_user_data(window));
     if (scheduler) {
         if (message == message_ready)
             scheduler->process_actives();
@@ -187,7 +193,8 @@ bool CActiveScheduler::on_ui_thread() const
 void CActiveScheduler::mark_active(CActive* object)
 {
     os::log() << u"CActive::SetActive() " << object->id() << u"\n";
-    if (!object->active_.exchange(true)) fundo::atomic_increment(&active_counter_);
+    if (!object->active_.exchange(true))
+        fundo::atomic_increment(&active_counter_);
 }
 
 // Under the lock.
@@ -201,7 +208,8 @@ void CActiveScheduler::mark_idle(CActive* object)
 bool CActiveScheduler::drop_ready(CActive* object)
 {
     const auto ready = std::find(ready_.begin(), ready_.end(), object);
-    if (ready == ready_.end()) return false;
+    if (ready == ready_.end())
+        return false;
     ready_.erase(ready);
     mark_idle(object);
     return true;
@@ -210,7 +218,8 @@ bool CActiveScheduler::drop_ready(CActive* object)
 // Under the lock.
 void CActiveScheduler::append_ready(CActive* object)
 {
-    if (trace_log_.load()) os::log() << u"In CActive::Notify() " << object->id() << u"\n";
+    if (trace_log_.load())
+        os::log() << u"In CActive::Notify() " << object->id() << u"\n";
     ready_.push_back(object);
     platform::post_message(window_, message_ready, 0, 0);
 }
@@ -225,7 +234,8 @@ bool CActiveScheduler::is_ready(CActive* object) const
 bool CActiveScheduler::take_ready(CActive*& object)
 {
     fundo::MutexGuard guard(lock_);
-    if (ready_.empty()) return false;
+    if (ready_.empty())
+        return false;
     object = ready_.front();
     ready_.pop_front();
     if (!object->active_.load()) {

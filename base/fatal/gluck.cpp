@@ -1,10 +1,10 @@
 #include "base/fatal/gluck.h"
 
-#include "base/fundo/text_o_stream.h"
 #include "base/fatal/gluck_owner.h"
+#include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
-#include "platform/window/message_box.h"
 #include "platform/device/process_exit.h"
+#include "platform/window/message_box.h"
 
 #include <atomic>
 
@@ -21,7 +21,7 @@ int box_owner()
     return source != nullptr ? source() : 0;
 }
 
-}  // namespace
+} // namespace
 
 GluckOwnerSource set_gluck_owner_source(GluckOwnerSource source)
 {

@@ -20,4 +20,4 @@ std::int32_t atomic_read(const std::int32_t* count)
     return std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(count)).load();
 }
 
-}  // namespace fundo
+} // namespace fundo

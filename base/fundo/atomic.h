@@ -14,4 +14,4 @@ std::int32_t atomic_decrement(std::int32_t* count);
 // The current value.
 std::int32_t atomic_read(const std::int32_t* count);
 
-}  // namespace fundo
+} // namespace fundo

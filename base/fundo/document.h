@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "base/fundo/singleton.h"
 #include "base/fatal/gluck.h"
+#include "base/fundo/singleton.h"
 
 namespace fundo {
 
@@ -51,14 +51,16 @@ private:
 template <class D, class Hint>
 Document<D, Hint>::View::View()
 {
-    if (!current_) Gluck(u"Document::View::View()", u"Document does not exist");
+    if (!current_)
+        Gluck(u"Document::View::View()", u"Document does not exist");
     current_->add_view(this);
 }
 
 template <class D, class Hint>
 Document<D, Hint>::View::~View()
 {
-    if (current_) current_->remove_view(this);
+    if (current_)
+        current_->remove_view(this);
 }
 
 template <class D, class Hint>
@@ -68,13 +70,15 @@ void Document<D, Hint>::update_all_views(const Hint& hint)
         explicit Broadcast(Document& document) : document(document) { ++document.broadcasts_; }
         ~Broadcast()
         {
-            if (--document.broadcasts_ == 0) std::erase(document.views_, nullptr);
+            if (--document.broadcasts_ == 0)
+                std::erase(document.views_, nullptr);
         }
         Document& document;
     } broadcast(*this);
     const std::size_t count = views_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (views_[i]) views_[i]->update(hint);
+        if (views_[i])
+            views_[i]->update(hint);
     }
 }
 
@@ -87,4 +91,4 @@ void Document<D, Hint>::remove_view(View* view)
         std::erase(views_, view);
 }
 
-}  // namespace fundo
+} // namespace fundo

@@ -2,6 +2,9 @@
 
 namespace fundo {
 
-void ErrorBase::add_error(const std::u16string& text) { errors_.push_back(text); }
+void ErrorBase::add_error(const std::u16string& text)
+{
+    errors_.push_back(text);
+}
 
-}  // namespace fundo
+} // namespace fundo

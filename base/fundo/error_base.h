@@ -11,21 +11,21 @@
 namespace fundo {
 
 class ErrorBase {
- public:
-  ErrorBase() = default;
-  virtual ~ErrorBase() = default;
+public:
+    ErrorBase() = default;
+    virtual ~ErrorBase() = default;
 
-  // Appends text to the error list.
-  virtual void add_error(const std::u16string& text);
+    // Appends text to the error list.
+    virtual void add_error(const std::u16string& text);
 
-  // The texts recorded so far, in the order recorded.
-  const std::vector<std::u16string>& errors() const { return errors_; }
+    // The texts recorded so far, in the order recorded.
+    const std::vector<std::u16string>& errors() const { return errors_; }
 
-  // True once any error was recorded.
-  bool failed() const { return !errors_.empty(); }
+    // True once any error was recorded.
+    bool failed() const { return !errors_.empty(); }
 
- private:
-  std::vector<std::u16string> errors_;
+private:
+    std::vector<std::u16string> errors_;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -2,7 +2,8 @@
 
 namespace fundo {
 
-Event::Event(bool manual_reset) : manual_reset_(manual_reset) {}
+Event::Event(bool manual_reset) : manual_reset_(manual_reset)
+{}
 
 Event::~Event() = default;
 
@@ -22,7 +23,8 @@ void Event::wait()
 {
     std::unique_lock<std::mutex> hold(mutex_);
     signalled_cv_.wait(hold, [this] { return signalled_; });
-    if (!manual_reset_) signalled_ = false;
+    if (!manual_reset_)
+        signalled_ = false;
 }
 
-}  // namespace fundo
+} // namespace fundo

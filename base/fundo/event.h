@@ -27,4 +27,4 @@ private:
     bool signalled_ = false;
 };
 
-}  // namespace fundo
+} // namespace fundo

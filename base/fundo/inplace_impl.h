@@ -23,24 +23,26 @@ namespace fundo {
 // Size and Align must be at least T's; the constructor checks this at compile time.
 template <typename T, std::size_t Size, std::size_t Align = alignof(std::max_align_t)>
 class InplaceImpl : Nocopy {
- public:
-  template <typename... Args>
-  explicit InplaceImpl(Args&&... args) {
-    static_assert(sizeof(T) <= Size, "InplaceImpl: Size is smaller than the implementation");
-    static_assert(alignof(T) <= Align, "InplaceImpl: Align is weaker than the implementation's");
-    ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
-  }
-  ~InplaceImpl() { get()->~T(); }
+public:
+    template <typename... Args>
+    explicit InplaceImpl(Args&&... args)
+    {
+        static_assert(sizeof(T) <= Size, "InplaceImpl: Size is smaller than the implementation");
+        static_assert(alignof(T) <= Align,
+                      "InplaceImpl: Align is weaker than the implementation's");
+        ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
+    }
+    ~InplaceImpl() { get()->~T(); }
 
-  T* get() { return std::launder(reinterpret_cast<T*>(storage_)); }
-  const T* get() const { return std::launder(reinterpret_cast<const T*>(storage_)); }
-  T* operator->() { return get(); }
-  const T* operator->() const { return get(); }
-  T& operator*() { return *get(); }
-  const T& operator*() const { return *get(); }
+    T* get() { return std::launder(reinterpret_cast<T*>(storage_)); }
+    const T* get() const { return std::launder(reinterpret_cast<const T*>(storage_)); }
+    T* operator->() { return get(); }
+    const T* operator->() const { return get(); }
+    T& operator*() { return *get(); }
+    const T& operator*() const { return *get(); }
 
- private:
-  alignas(Align) unsigned char storage_[Size];
+private:
+    alignas(Align) unsigned char storage_[Size];
 };
 
-}  // namespace fundo
+} // namespace fundo

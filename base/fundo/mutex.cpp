@@ -26,4 +26,4 @@ MutexGuard::~MutexGuard()
     mutex_.unlock();
 }
 
-}  // namespace fundo
+} // namespace fundo

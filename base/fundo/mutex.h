@@ -30,4 +30,4 @@ private:
     Mutex& mutex_;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -22,4 +22,4 @@ bool read_text(ResourceReader& reader, std::string& narrow, std::u16string& wide
 // (empty when that conversion fails).
 std::u16string read_text_wide(ResourceReader& reader, std::int32_t maximum);
 
-}  // namespace fundo
+} // namespace fundo

@@ -8,15 +8,15 @@ namespace fundo {
 
 // A reader over a resource of known size with a movable position (a file, an archive member).
 class ResourceReader : public StreamReader {
- public:
-  // Total size in bytes (0 on failure).
-  virtual std::int32_t size() = 0;
+public:
+    // Total size in bytes (0 on failure).
+    virtual std::int32_t size() = 0;
 
-  // Moves to offset bytes from the start; true on success.
-  virtual bool set_position(std::int32_t offset) = 0;
+    // Moves to offset bytes from the start; true on success.
+    virtual bool set_position(std::int32_t offset) = 0;
 
-  // The offset from the start (0 on failure).
-  virtual std::int32_t position() = 0;
+    // The offset from the start (0 on failure).
+    virtual std::int32_t position() = 0;
 };
 
-}  // namespace fundo
+} // namespace fundo

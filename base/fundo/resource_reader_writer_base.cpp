@@ -2,8 +2,9 @@
 
 namespace fundo {
 
-void ResourceReaderWriterBase::add_error(const std::u16string& text) {
-  static_cast<ResourceReader&>(*this).ErrorBase::add_error(text);
+void ResourceReaderWriterBase::add_error(const std::u16string& text)
+{
+    static_cast<ResourceReader&>(*this).ErrorBase::add_error(text);
 }
 
-}  // namespace fundo
+} // namespace fundo

@@ -14,16 +14,16 @@ namespace fundo {
 //
 // One override of size, set_position and position in a derived class serves both sides.
 class ResourceReaderWriterBase : public ResourceReader, public ResourceWriter {
- public:
-  ResourceReaderWriterBase() = default;
+public:
+    ResourceReaderWriterBase() = default;
 
-  void add_error(const std::u16string& text) override;
+    void add_error(const std::u16string& text) override;
 
-  const std::vector<std::u16string>& errors() const { return ResourceReader::errors(); }
-  bool failed() const { return ResourceReader::failed(); }
+    const std::vector<std::u16string>& errors() const { return ResourceReader::errors(); }
+    bool failed() const { return ResourceReader::failed(); }
 
-  // Both sides name the same error list, so the object is one ErrorBase to its users.
-  ErrorBase& error_base() { return static_cast<ResourceReader&>(*this); }
+    // Both sides name the same error list, so the object is one ErrorBase to its users.
+    ErrorBase& error_base() { return static_cast<ResourceReader&>(*this); }
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -19,7 +19,8 @@ public:
 protected:
     Singleton()
     {
-        if (instance_) Gluck(u"Singleton::Singleton()", u"Singleton is already instantiated");
+        if (instance_)
+            Gluck(u"Singleton::Singleton()", u"Singleton is already instantiated");
         instance_ = this;
     }
     // Also runs when T's constructor throws, so a failed construction leaves no instance.
@@ -30,4 +31,4 @@ private:
     inline static Singleton* instance_ = nullptr;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -21,4 +21,4 @@ std::int32_t read_integer(fundo::StreamReader& reader, int n);
 // 0 to 4 is a programming error and ends the program through Gluck.
 bool write_integer(fundo::StreamWriter& writer, std::int32_t value, int n);
 
-}  // namespace Stream
+} // namespace Stream

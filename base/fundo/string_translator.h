@@ -22,41 +22,41 @@
 namespace fundo {
 
 class StringTranslator {
- public:
-  // Language files are small; a larger resource is read only up to this many bytes.
-  static constexpr std::int32_t max_file_bytes = 16 * 1024 * 1024;
+public:
+    // Language files are small; a larger resource is read only up to this many bytes.
+    static constexpr std::int32_t max_file_bytes = 16 * 1024 * 1024;
 
-  StringTranslator() = default;
-  virtual ~StringTranslator() = default;
+    StringTranslator() = default;
+    virtual ~StringTranslator() = default;
 
-  // A table loaded from the file at path (see load).
-  static StringTranslator from_file(const std::u16string& path);
+    // A table loaded from the file at path (see load).
+    static StringTranslator from_file(const std::u16string& path);
 
-  // Opens the file (its path macro expanded), adds its entries to the table (replacing texts of
-  // keys already present; other keys stay), remembers path as the file name and returns true.
-  // A file that cannot be opened changes nothing and returns false.
-  bool load(const std::u16string& path);
+    // Opens the file (its path macro expanded), adds its entries to the table (replacing texts of
+    // keys already present; other keys stay), remembers path as the file name and returns true.
+    // A file that cannot be opened changes nothing and returns false.
+    bool load(const std::u16string& path);
 
-  // Adds the entries of the rest of reader, as load does; name becomes the file name. False,
-  // with nothing changed, when the reader has already failed.
-  bool load(ResourceReader& reader, const std::u16string& name);
+    // Adds the entries of the rest of reader, as load does; name becomes the file name. False,
+    // with nothing changed, when the reader has already failed.
+    bool load(ResourceReader& reader, const std::u16string& name);
 
-  // Adds the entries of an already decoded text.
-  void add_entries(const std::u16string& text);
+    // Adds the entries of an already decoded text.
+    void add_entries(const std::u16string& text);
 
-  // The stored text of key (case-sensitive), or fallback when the key is absent. Callers pass
-  // the key itself as the fallback, so a missing translation shows the key.
-  std::u16string translate(const std::u16string& key, const std::u16string& fallback) const;
+    // The stored text of key (case-sensitive), or fallback when the key is absent. Callers pass
+    // the key itself as the fallback, so a missing translation shows the key.
+    std::u16string translate(const std::u16string& key, const std::u16string& fallback) const;
 
-  // The path of the last file loaded successfully; empty before.
-  const std::u16string& file_name() const { return file_name_; }
+    // The path of the last file loaded successfully; empty before.
+    const std::u16string& file_name() const { return file_name_; }
 
-  // Every entry, ordered by key.
-  const std::map<std::u16string, std::u16string>& table() const { return table_; }
+    // Every entry, ordered by key.
+    const std::map<std::u16string, std::u16string>& table() const { return table_; }
 
- private:
-  std::map<std::u16string, std::u16string> table_;
-  std::u16string file_name_;
+private:
+    std::map<std::u16string, std::u16string> table_;
+    std::u16string file_name_;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -19,11 +19,11 @@ namespace fundo {
 // A run of characters given by its first unit and its count.
 template <typename Char>
 struct TextRange {
-  const Char* first = nullptr;
-  std::int32_t count = 0;
+    const Char* first = nullptr;
+    std::int32_t count = 0;
 
-  const Char* begin() const { return first; }
-  const Char* end() const { return first + count; }
+    const Char* begin() const { return first; }
+    const Char* end() const { return first + count; }
 };
 
 using NarrowRange = TextRange<char>;
@@ -52,8 +52,7 @@ const char16_t* assign_wide_range_narrow(std::string& narrow, const char16_t* be
                                          const char16_t* end);
 
 // Copy a range of the same width into a string; return the end position.
-const char16_t* assign_wide_range(std::u16string& wide, const char16_t* begin,
-                                  const char16_t* end);
+const char16_t* assign_wide_range(std::u16string& wide, const char16_t* begin, const char16_t* end);
 const char* assign_narrow_range_narrow(std::string& narrow, const char* begin, const char* end);
 
 // Whole-string conversion 8-bit to wide; true on success (wide unchanged on failure).
@@ -87,38 +86,38 @@ const char16_t* read_word(std::u16string& word, const char16_t* begin, const cha
 
 // The text of one formatted number, held in a buffer large enough for any "%f" of a double.
 class NumberText {
- public:
-  static constexpr std::size_t capacity = 400;
+public:
+    static constexpr std::size_t capacity = 400;
 
-  NumberText() = default;
-  NumberText(const char* text, std::size_t length);
+    NumberText() = default;
+    NumberText(const char* text, std::size_t length);
 
-  const char* begin() const { return buffer_; }
-  const char* end() const { return buffer_ + length_; }
-  std::int32_t length() const { return static_cast<std::int32_t>(length_); }
-  std::string_view view() const { return {buffer_, length_}; }
-  std::string narrow() const { return std::string(view()); }
-  std::u16string wide() const;
+    const char* begin() const { return buffer_; }
+    const char* end() const { return buffer_ + length_; }
+    std::int32_t length() const { return static_cast<std::int32_t>(length_); }
+    std::string_view view() const { return {buffer_, length_}; }
+    std::string narrow() const { return std::string(view()); }
+    std::u16string wide() const;
 
- private:
-  char buffer_[capacity] = {};
-  std::size_t length_ = 0;
+private:
+    char buffer_[capacity] = {};
+    std::size_t length_ = 0;
 };
 
-NumberText format_int(int value);            // "%d"
-NumberText format_unsigned(unsigned value);  // "%u"
-NumberText format_long(long value);          // "%ld"
-NumberText format_unsigned_long(unsigned long value);  // "%lu"
-NumberText format_long_long(long long value);          // "%lld"
-NumberText format_unsigned_long_long(unsigned long long value);  // "%llu"
-NumberText format_double(double value);      // "%f": six decimals, no exponent
+NumberText format_int(int value);                               // "%d"
+NumberText format_unsigned(unsigned value);                     // "%u"
+NumberText format_long(long value);                             // "%ld"
+NumberText format_unsigned_long(unsigned long value);           // "%lu"
+NumberText format_long_long(long long value);                   // "%lld"
+NumberText format_unsigned_long_long(unsigned long long value); // "%llu"
+NumberText format_double(double value);                         // "%f": six decimals, no exponent
 
 // One row of the bool-name table. A row's wide name, where present, is used instead of its
 // narrow name; no row of this program has one.
 struct BoolName {
-  int value;
-  const char* narrow_name;
-  const char16_t* wide_name;
+    int value;
+    const char* narrow_name;
+    const char16_t* wide_name;
 };
 
 // "true", "false", "True", "False", "TRUE", "FALSE", "1", "0" in this order, with the values
@@ -177,4 +176,4 @@ std::string& append_int_narrow(std::string& target, int value);
 // The wide text converted through the ANSI code page (nothing when the conversion fails).
 std::string& append_text_narrow(std::string& target, const char16_t* text);
 
-}  // namespace fundo
+} // namespace fundo

@@ -2,8 +2,10 @@
 
 namespace fundo {
 
-void TextOStreamEmpty::write(const char16_t*, const char16_t*) {}
+void TextOStreamEmpty::write(const char16_t*, const char16_t*)
+{}
 
-void TextOStreamEmpty::flush() {}
+void TextOStreamEmpty::flush()
+{}
 
-}  // namespace fundo
+} // namespace fundo

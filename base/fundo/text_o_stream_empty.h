@@ -15,4 +15,4 @@ public:
     bool discards() const override { return true; }
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -11,16 +11,19 @@ struct ThreadImpl {
     std::thread thread;
 };
 
-Thread::Thread() : impl_() {}
+Thread::Thread() : impl_()
+{}
 
 Thread::~Thread()
 {
-    if (impl_->thread.joinable()) impl_->thread.detach();
+    if (impl_->thread.joinable())
+        impl_->thread.detach();
 }
 
 bool Thread::start()
 {
-    if (impl_->thread.joinable()) return false;
+    if (impl_->thread.joinable())
+        return false;
     stop_request_.store(0);
     try {
         impl_->thread = std::thread(&Thread::entry, this);
@@ -42,7 +45,8 @@ bool Thread::need_termination() const
 
 void Thread::join()
 {
-    if (impl_->thread.joinable()) impl_->thread.join();
+    if (impl_->thread.joinable())
+        impl_->thread.join();
 }
 
 void Thread::entry(Thread* thread)
@@ -51,4 +55,4 @@ void Thread::entry(Thread* thread)
     thread->run();
 }
 
-}  // namespace fundo
+} // namespace fundo

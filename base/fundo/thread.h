@@ -44,4 +44,4 @@ private:
     std::atomic<int> stop_request_{0};
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -12,13 +12,14 @@ namespace {
 std::int32_t delay_ms_of(double seconds)
 {
     const double ms = seconds * 1000.0;
-    if (!(ms > 0.0)) return 0;
+    if (!(ms > 0.0))
+        return 0;
     if (ms >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(ms);
 }
 
-}  // namespace
+} // namespace
 
 void Timer::Impl::start(std::int32_t delay_ms)
 {
@@ -35,7 +36,8 @@ void Timer::Impl::DoCancel()
     scheduler().make_timer_due(this);
 }
 
-Timer::Timer(Listener* listener) : impl_(std::make_unique<Impl>(*this)), listener_(listener) {}
+Timer::Timer(Listener* listener) : impl_(std::make_unique<Impl>(*this)), listener_(listener)
+{}
 
 Timer::~Timer()
 {
@@ -57,4 +59,4 @@ bool Timer::is_active() const
     return impl_->IsActive();
 }
 
-}  // namespace fundo
+} // namespace fundo

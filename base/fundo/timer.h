@@ -62,4 +62,4 @@ private:
     Listener* listener_;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -15,205 +15,261 @@ namespace {
 constexpr unsigned load_options =
     pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_fragment;
 
-std::string utf8(const std::u16string& text) { return platform::utf16_to_utf8(text); }
-
-std::u16string utf16(const char* text) { return platform::utf8_to_utf16(text); }
-
-bool is_name_start(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+std::string utf8(const std::u16string& text)
+{
+    return platform::utf16_to_utf8(text);
 }
 
-bool is_name_char(unsigned char c) {
-  return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+std::u16string utf16(const char* text)
+{
+    return platform::utf8_to_utf16(text);
+}
+
+bool is_name_start(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+bool is_name_char(unsigned char c)
+{
+    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
 // An XML name as the writer must produce it; characters beyond ASCII are taken as they come.
-bool is_xml_name(const std::string& name) {
-  if (name.empty() || !is_name_start(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name) {
-    if (!is_name_char(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
+bool is_xml_name(const std::string& name)
+{
+    if (name.empty() || !is_name_start(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name) {
+        if (!is_name_char(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
 }
 
-bool is_element(const XmlNode& node) { return node.node().type() == pugi::node_element; }
+bool is_element(const XmlNode& node)
+{
+    return node.node().type() == pugi::node_element;
+}
 
 // A document must have exactly one root element and nothing but markup beside it.
-bool has_single_root(const pugi::xml_document& document) {
-  int elements = 0;
-  for (pugi::xml_node child : document.children()) {
-    if (child.type() == pugi::node_element) ++elements;
-    if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) return false;
-  }
-  return elements == 1;
+bool has_single_root(const pugi::xml_document& document)
+{
+    int elements = 0;
+    for (pugi::xml_node child : document.children()) {
+        if (child.type() == pugi::node_element)
+            ++elements;
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            return false;
+    }
+    return elements == 1;
 }
 
 // A document holds one root element; the parser itself refuses the other impossible pairs.
-bool can_hold(pugi::xml_node parent, pugi::xml_node_type child_type) {
-  if (parent.type() != pugi::node_document || child_type != pugi::node_element) return true;
-  for (pugi::xml_node child : parent.children()) {
-    if (child.type() == pugi::node_element) return false;
-  }
-  return true;
+bool can_hold(pugi::xml_node parent, pugi::xml_node_type child_type)
+{
+    if (parent.type() != pugi::node_document || child_type != pugi::node_element)
+        return true;
+    for (pugi::xml_node child : parent.children()) {
+        if (child.type() == pugi::node_element)
+            return false;
+    }
+    return true;
 }
 
-bool read_whole_file(const std::u16string& path, std::string& bytes) {
-  os::File file(path, 0);
-  std::int32_t size = file.size();
-  if (file.failed()) return false;
-  bytes.resize(static_cast<std::size_t>(size));
-  std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
-  return !file.failed() && got == size;
+bool read_whole_file(const std::u16string& path, std::string& bytes)
+{
+    os::File file(path, 0);
+    std::int32_t size = file.size();
+    if (file.failed())
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
+    return !file.failed() && got == size;
 }
 
 class StringWriter : public pugi::xml_writer {
- public:
-  void write(const void* data, std::size_t size) override {
-    text.append(static_cast<const char*>(data), size);
-  }
-  std::string text;
+public:
+    void write(const void* data, std::size_t size) override
+    {
+        text.append(static_cast<const char*>(data), size);
+    }
+    std::string text;
 };
 
-}  // namespace
+} // namespace
 
-XmlNode xml_new_document() { return XmlNode::new_document(); }
-
-XmlNode xml_load_document(const std::u16string& path) {
-  std::string bytes;
-  if (!read_whole_file(path, bytes)) return {};
-  XmlNode document = XmlNode::new_document();
-  pugi::xml_parse_result result =
-      document.document()->load_buffer(bytes.data(), bytes.size(), load_options);
-  if (!result || !has_single_root(*document.document())) return {};
-  return document;
+XmlNode xml_new_document()
+{
+    return XmlNode::new_document();
 }
 
-bool xml_save_document(const XmlNode& document, const std::u16string& path) {
-  if (document.node().type() != pugi::node_document) return false;
-  StringWriter writer;
-  // The files are written exactly as built: no declaration that the document does not hold.
-  document.document()->save(writer, "\t", pugi::format_default | pugi::format_no_declaration,
-                            pugi::encoding_utf8);
-  return os::write_file_replacing(path, writer.text.data(),
-                                  static_cast<std::int32_t>(writer.text.size()));
+XmlNode xml_load_document(const std::u16string& path)
+{
+    std::string bytes;
+    if (!read_whole_file(path, bytes))
+        return {};
+    XmlNode document = XmlNode::new_document();
+    pugi::xml_parse_result result =
+        document.document()->load_buffer(bytes.data(), bytes.size(), load_options);
+    if (!result || !has_single_root(*document.document()))
+        return {};
+    return document;
 }
 
-XmlNode xml_find_child(const XmlNode& node, const std::u16string& name) {
-  if (name.empty()) return {};
-  for (pugi::xml_node child : node.node().children()) {
-    XmlNode handle = node.handle_to(child);
-    if (xml_get_name(handle) == name) return handle;
-  }
-  return {};
+bool xml_save_document(const XmlNode& document, const std::u16string& path)
+{
+    if (document.node().type() != pugi::node_document)
+        return false;
+    StringWriter writer;
+    // The files are written exactly as built: no declaration that the document does not hold.
+    document.document()->save(writer, "\t", pugi::format_default | pugi::format_no_declaration,
+                              pugi::encoding_utf8);
+    return os::write_file_replacing(path, writer.text.data(),
+                                    static_cast<std::int32_t>(writer.text.size()));
 }
 
-std::int32_t xml_child_count(const XmlNode& node) {
-  std::int32_t count = 0;
-  for (pugi::xml_node child = node.node().first_child(); child; child = child.next_sibling()) {
-    ++count;
-  }
-  return count;
+XmlNode xml_find_child(const XmlNode& node, const std::u16string& name)
+{
+    if (name.empty())
+        return {};
+    for (pugi::xml_node child : node.node().children()) {
+        XmlNode handle = node.handle_to(child);
+        if (xml_get_name(handle) == name)
+            return handle;
+    }
+    return {};
 }
 
-XmlNode xml_child_at(const XmlNode& node, std::int32_t index) {
-  if (index < 0) return {};
-  pugi::xml_node child = node.node().first_child();
-  for (std::int32_t i = 0; child && i < index; ++i) child = child.next_sibling();
-  return node.handle_to(child);
+std::int32_t xml_child_count(const XmlNode& node)
+{
+    std::int32_t count = 0;
+    for (pugi::xml_node child = node.node().first_child(); child; child = child.next_sibling()) {
+        ++count;
+    }
+    return count;
 }
 
-XmlNode xml_create_child(const XmlNode& parent, const std::u16string& name) {
-  std::string tag = utf8(name);
-  pugi::xml_node target = parent.node();
-  if (!is_xml_name(tag) || !can_hold(target, pugi::node_element)) return {};
-  return parent.handle_to(target.append_child(tag.c_str()));
+XmlNode xml_child_at(const XmlNode& node, std::int32_t index)
+{
+    if (index < 0)
+        return {};
+    pugi::xml_node child = node.node().first_child();
+    for (std::int32_t i = 0; child && i < index; ++i)
+        child = child.next_sibling();
+    return node.handle_to(child);
 }
 
-XmlNode xml_append_child(const XmlNode& parent, XmlNode child) {
-  pugi::xml_node target = parent.node();
-  pugi::xml_node moved = child.node();
-  if (!target || !moved || !can_hold(target, moved.type())) return {};
-  if (child.document() == parent.document()) {
-    return parent.handle_to(target.append_move(moved));
-  }
-  return parent.handle_to(target.append_copy(moved));
+XmlNode xml_create_child(const XmlNode& parent, const std::u16string& name)
+{
+    std::string tag = utf8(name);
+    pugi::xml_node target = parent.node();
+    if (!is_xml_name(tag) || !can_hold(target, pugi::node_element))
+        return {};
+    return parent.handle_to(target.append_child(tag.c_str()));
 }
 
-bool xml_set_text(const XmlNode& node, const std::u16string& text) {
-  pugi::xml_node target = node.node();
-  std::string value = utf8(text);
-  switch (target.type()) {
+XmlNode xml_append_child(const XmlNode& parent, XmlNode child)
+{
+    pugi::xml_node target = parent.node();
+    pugi::xml_node moved = child.node();
+    if (!target || !moved || !can_hold(target, moved.type()))
+        return {};
+    if (child.document() == parent.document()) {
+        return parent.handle_to(target.append_move(moved));
+    }
+    return parent.handle_to(target.append_copy(moved));
+}
+
+bool xml_set_text(const XmlNode& node, const std::u16string& text)
+{
+    pugi::xml_node target = node.node();
+    std::string value = utf8(text);
+    switch (target.type()) {
     case pugi::node_element:
-      while (target.first_child()) target.remove_child(target.first_child());
-      return value.empty() || target.append_child(pugi::node_pcdata).set_value(value.c_str());
+        while (target.first_child())
+            target.remove_child(target.first_child());
+        return value.empty() || target.append_child(pugi::node_pcdata).set_value(value.c_str());
     case pugi::node_pcdata:
     case pugi::node_cdata:
     case pugi::node_comment:
     case pugi::node_pi:
-      return target.set_value(value.c_str());
+        return target.set_value(value.c_str());
     default:
-      return false;
-  }
+        return false;
+    }
 }
 
 bool xml_set_attribute(const XmlNode& element, const std::u16string& name,
-                       const std::u16string& value) {
-  std::string key = utf8(name);
-  if (!is_element(element) || !is_xml_name(key)) return false;
-  pugi::xml_node target = element.node();
-  pugi::xml_attribute attribute = target.attribute(key.c_str());
-  if (!attribute) attribute = target.append_attribute(key.c_str());
-  return attribute.set_value(utf8(value).c_str());
+                       const std::u16string& value)
+{
+    std::string key = utf8(name);
+    if (!is_element(element) || !is_xml_name(key))
+        return false;
+    pugi::xml_node target = element.node();
+    pugi::xml_attribute attribute = target.attribute(key.c_str());
+    if (!attribute)
+        attribute = target.append_attribute(key.c_str());
+    return attribute.set_value(utf8(value).c_str());
 }
 
-bool xml_set_attribute_bool(const XmlNode& element, const std::u16string& name, bool value) {
-  std::u16string text;
-  return to_text(value, text) && xml_set_attribute(element, name, text);
+bool xml_set_attribute_bool(const XmlNode& element, const std::u16string& name, bool value)
+{
+    std::u16string text;
+    return to_text(value, text) && xml_set_attribute(element, name, text);
 }
 
-bool xml_set_attribute_int(const XmlNode& element, const std::u16string& name, int value) {
-  return xml_set_attribute(element, name, format_int(value).wide());
+bool xml_set_attribute_int(const XmlNode& element, const std::u16string& name, int value)
+{
+    return xml_set_attribute(element, name, format_int(value).wide());
 }
 
-bool xml_get_attribute(const XmlNode& node, const std::u16string& name, std::u16string& text) {
-  if (!is_element(node)) return false;
-  pugi::xml_attribute attribute = node.node().attribute(utf8(name).c_str());
-  if (!attribute) return false;
-  text = utf16(attribute.value());
-  return true;
+bool xml_get_attribute(const XmlNode& node, const std::u16string& name, std::u16string& text)
+{
+    if (!is_element(node))
+        return false;
+    pugi::xml_attribute attribute = node.node().attribute(utf8(name).c_str());
+    if (!attribute)
+        return false;
+    text = utf16(attribute.value());
+    return true;
 }
 
-bool xml_get_attribute_bool(const XmlNode& node, const std::u16string& name, bool& value) {
-  std::u16string text;
-  return xml_get_attribute(node, name, text) && parse_bool(text, value);
+bool xml_get_attribute_bool(const XmlNode& node, const std::u16string& name, bool& value)
+{
+    std::u16string text;
+    return xml_get_attribute(node, name, text) && parse_bool(text, value);
 }
 
-bool xml_get_attribute_int(const XmlNode& node, const std::u16string& name, int& value) {
-  std::u16string text;
-  int parsed = 0;
-  if (!xml_get_attribute(node, name, text) || !parse_int(text, parsed)) return false;
-  value = parsed;
-  return true;
+bool xml_get_attribute_int(const XmlNode& node, const std::u16string& name, int& value)
+{
+    std::u16string text;
+    int parsed = 0;
+    if (!xml_get_attribute(node, name, text) || !parse_int(text, parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
-std::u16string xml_get_name(const XmlNode& node) {
-  pugi::xml_node target = node.node();
-  switch (target.type()) {
+std::u16string xml_get_name(const XmlNode& node)
+{
+    pugi::xml_node target = node.node();
+    switch (target.type()) {
     case pugi::node_document:
-      return u"#document";
+        return u"#document";
     case pugi::node_pcdata:
-      return u"#text";
+        return u"#text";
     case pugi::node_cdata:
-      return u"#cdata-section";
+        return u"#cdata-section";
     case pugi::node_comment:
-      return u"#comment";
+        return u"#comment";
     case pugi::node_element:
     case pugi::node_pi:
     case pugi::node_declaration:
-      return utf16(target.name());
+        return utf16(target.name());
     default:
-      return {};
-  }
+        return {};
+    }
 }
 
-}  // namespace fundo
+} // namespace fundo

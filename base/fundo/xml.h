@@ -47,8 +47,8 @@ XmlNode xml_child_at(const XmlNode& node, std::int32_t index);
 XmlNode xml_create_child(const XmlNode& parent, const std::u16string& name);
 
 // Appends child to parent and returns the appended node (pass the child with std::move to give
-// the handle up). A node of the same document moves; a node of another document is copied. Null when parent
-// cannot hold it (a document, an ancestor of parent, a second root element).
+// the handle up). A node of the same document moves; a node of another document is copied. Null
+// when parent cannot hold it (a document, an ancestor of parent, a second root element).
 XmlNode xml_append_child(const XmlNode& parent, XmlNode child);
 
 // An element's content becomes the one text (its children are replaced; an empty text leaves it
@@ -83,4 +83,4 @@ bool xml_get_attribute_int(const XmlNode& node, const std::u16string& name, int&
 // processing instruction's target; empty for a null handle.
 std::u16string xml_get_name(const XmlNode& node);
 
-}  // namespace fundo
+} // namespace fundo

@@ -12,31 +12,31 @@
 namespace fundo {
 
 class XmlNode {
- public:
-  XmlNode() = default;
-  XmlNode(std::shared_ptr<pugi::xml_document> document, pugi::xml_node node);
+public:
+    XmlNode() = default;
+    XmlNode(std::shared_ptr<pugi::xml_document> document, pugi::xml_node node);
 
-  // A handle to a new, empty document.
-  static XmlNode new_document();
+    // A handle to a new, empty document.
+    static XmlNode new_document();
 
-  bool is_null() const { return !node_; }
-  explicit operator bool() const { return !is_null(); }
+    bool is_null() const { return !node_; }
+    explicit operator bool() const { return !is_null(); }
 
-  // The parser's node (empty for a null handle).
-  pugi::xml_node node() const { return node_; }
+    // The parser's node (empty for a null handle).
+    pugi::xml_node node() const { return node_; }
 
-  // The document the node belongs to (null for a null handle).
-  const std::shared_ptr<pugi::xml_document>& document() const { return document_; }
+    // The document the node belongs to (null for a null handle).
+    const std::shared_ptr<pugi::xml_document>& document() const { return document_; }
 
-  // A handle to another node of the same document (null when node is empty).
-  XmlNode handle_to(pugi::xml_node node) const;
+    // A handle to another node of the same document (null when node is empty).
+    XmlNode handle_to(pugi::xml_node node) const;
 
-  // Two handles are equal when they name the same node (all null handles are equal).
-  bool operator==(const XmlNode& other) const { return node_ == other.node_; }
+    // Two handles are equal when they name the same node (all null handles are equal).
+    bool operator==(const XmlNode& other) const { return node_ == other.node_; }
 
- private:
-  std::shared_ptr<pugi::xml_document> document_;
-  pugi::xml_node node_;
+private:
+    std::shared_ptr<pugi::xml_document> document_;
+    pugi::xml_node node_;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -8,8 +8,8 @@
 #include "base/os/log.h"
 #include "platform/device/clock.h"
 #include "platform/ipc/ipc.h"
-#include "platform/window/message.h"
 #include "platform/ipc/named_mutex.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 
 namespace os {
@@ -29,13 +29,14 @@ void log_destruction_step(const char16_t* step)
     log() << platform::tick_count() << step;
 }
 
-}  // namespace
+} // namespace
 
 Application::Application(InstanceHandle instance)
     : com_(std::make_unique<ComInitializer>()), instance_handle_(instance),
       class_name_(class_prefix)
 {
-    if (the_instance.load()) Gluck(u"Application::Application", u"instance != 0");
+    if (the_instance.load())
+        Gluck(u"Application::Application", u"instance != 0");
     the_instance.store(this);
     scheduler_ = std::make_unique<CActiveScheduler>();
 }
@@ -77,7 +78,8 @@ bool Application::show_running_instance_open_bracket(const std::u16string& comma
     platform::WindowHandle dialog = 0;
     platform::enum_windows([&](platform::WindowHandle window) {
         const std::u16string window_class = platform::get_class_name(window);
-        if (platform::get_parent(window) != 0) return true;
+        if (platform::get_parent(window) != 0)
+            return true;
         if (window_class == class_name_) {
             running = window;
             return false;
@@ -102,7 +104,8 @@ bool Application::show_running_instance_open_bracket(const std::u16string& comma
 
 void Application::release_instance_mutex()
 {
-    if (!mutex_) return;
+    if (!mutex_)
+        return;
     mutex_->unlock();
     mutex_.reset();
 }
@@ -128,4 +131,4 @@ void Application::hand_over_command_line(platform::WindowHandle window)
     }
 }
 
-}  // namespace os
+} // namespace os

@@ -69,4 +69,4 @@ private:
     std::u16string command_line_;
 };
 
-}  // namespace os
+} // namespace os

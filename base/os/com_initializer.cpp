@@ -6,4 +6,4 @@ ComInitializer::ComInitializer() = default;
 
 ComInitializer::~ComInitializer() = default;
 
-}  // namespace os
+} // namespace os

@@ -14,4 +14,4 @@ public:
     ~ComInitializer();
 };
 
-}  // namespace os
+} // namespace os

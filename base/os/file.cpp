@@ -8,84 +8,114 @@
 namespace os {
 
 struct FileImpl {
-  int descriptor = -1;
+    int descriptor = -1;
 };
 
 namespace {
 
-platform::FileOpenMode open_mode_of(int mode) {
-  switch (mode) {
+platform::FileOpenMode open_mode_of(int mode)
+{
+    switch (mode) {
     case File::open_read:
-      return platform::FileOpenMode::read_existing;
+        return platform::FileOpenMode::read_existing;
     case File::open_create:
-      return platform::FileOpenMode::create_empty;
+        return platform::FileOpenMode::create_empty;
     case File::open_append:
-      return platform::FileOpenMode::write_append;
+        return platform::FileOpenMode::write_append;
     default:
-      return platform::FileOpenMode::read_write;
-  }
+        return platform::FileOpenMode::read_write;
+    }
 }
 
 // A size or offset as the streams' 32-bit count; 0 when it does not fit (or reports failure).
-std::int32_t to_count(std::int64_t value) {
-  if (value < 0 || value > std::numeric_limits<std::int32_t>::max()) return 0;
-  return static_cast<std::int32_t>(value);
+std::int32_t to_count(std::int64_t value)
+{
+    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
+        return 0;
+    return static_cast<std::int32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
-File::File(const std::u16string& path, int mode) : impl_() {
-  impl_->descriptor = platform::file_open(expand_path(path), open_mode_of(mode));
-  if (impl_->descriptor < 0) add_error(u"can't open file '" + path + u"'");
+File::File(const std::u16string& path, int mode) : impl_()
+{
+    impl_->descriptor = platform::file_open(expand_path(path), open_mode_of(mode));
+    if (impl_->descriptor < 0)
+        add_error(u"can't open file '" + path + u"'");
 }
 
-File::~File() {
-  if (impl_->descriptor >= 0) platform::file_close(impl_->descriptor);
-  impl_->descriptor = -1;
+File::~File()
+{
+    if (impl_->descriptor >= 0)
+        platform::file_close(impl_->descriptor);
+    impl_->descriptor = -1;
 }
 
-bool File::usable() const { return !failed() && impl_->descriptor >= 0; }
-
-std::int32_t File::read(void* buffer, std::int32_t count) {
-  if (count <= 0 || !usable()) return 0;
-  return to_count(platform::file_read(impl_->descriptor, buffer, static_cast<std::size_t>(count)));
+bool File::usable() const
+{
+    return !failed() && impl_->descriptor >= 0;
 }
 
-std::int32_t File::write(const void* bytes, std::int32_t count) {
-  if (count <= 0 || !usable()) return 0;
-  return to_count(platform::file_write(impl_->descriptor, bytes, static_cast<std::size_t>(count)));
+std::int32_t File::read(void* buffer, std::int32_t count)
+{
+    if (count <= 0 || !usable())
+        return 0;
+    return to_count(
+        platform::file_read(impl_->descriptor, buffer, static_cast<std::size_t>(count)));
 }
 
-std::int32_t File::skip(std::int32_t count) {
-  if (!usable()) return 0;
-  const std::int64_t old_position =
-      platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current);
-  if (old_position < 0) return 0;
-  const std::int64_t new_position =
-      platform::file_seek(impl_->descriptor, count, platform::SeekOrigin::current);
-  if (new_position < 0) return 0;
-  return static_cast<std::int32_t>(new_position - old_position);
+std::int32_t File::write(const void* bytes, std::int32_t count)
+{
+    if (count <= 0 || !usable())
+        return 0;
+    return to_count(
+        platform::file_write(impl_->descriptor, bytes, static_cast<std::size_t>(count)));
 }
 
-std::int32_t File::size() {
-  if (!usable()) return 0;
-  return to_count(platform::file_size(impl_->descriptor));
+std::int32_t File::skip(std::int32_t count)
+{
+    if (!usable())
+        return 0;
+    const std::int64_t old_position =
+        platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current);
+    if (old_position < 0)
+        return 0;
+    const std::int64_t new_position =
+        platform::file_seek(impl_->descriptor, count, platform::SeekOrigin::current);
+    if (new_position < 0)
+        return 0;
+    return static_cast<std::int32_t>(new_position - old_position);
 }
 
-bool File::set_position(std::int32_t offset) {
-  if (!usable() || offset < 0) return false;
-  return platform::file_seek(impl_->descriptor, offset, platform::SeekOrigin::start) >= 0;
+std::int32_t File::size()
+{
+    if (!usable())
+        return 0;
+    return to_count(platform::file_size(impl_->descriptor));
 }
 
-std::int32_t File::position() {
-  if (!usable()) return 0;
-  return to_count(platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current));
+bool File::set_position(std::int32_t offset)
+{
+    if (!usable() || offset < 0)
+        return false;
+    return platform::file_seek(impl_->descriptor, offset, platform::SeekOrigin::start) >= 0;
 }
 
-bool File::truncate(std::int32_t offset) {
-  return set_position(offset) && platform::file_truncate(impl_->descriptor, offset);
+std::int32_t File::position()
+{
+    if (!usable())
+        return 0;
+    return to_count(platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current));
 }
 
-bool File::flush() { return usable() && platform::file_flush(impl_->descriptor); }
+bool File::truncate(std::int32_t offset)
+{
+    return set_position(offset) && platform::file_truncate(impl_->descriptor, offset);
+}
 
-}  // namespace os
+bool File::flush()
+{
+    return usable() && platform::file_flush(impl_->descriptor);
+}
+
+} // namespace os

@@ -29,50 +29,50 @@ namespace os {
 struct FileImpl;
 
 class File : public fundo::ResourceReaderWriterBase {
- public:
-  // Open modes.
-  static constexpr int open_read = 0;    // read an existing file
-  static constexpr int open_create = 1;  // write a new file; an existing one is emptied
-  static constexpr int open_append = 2;  // write, creating the file when missing; starts at
-                                         // the end
-  static constexpr int open_read_write = 3;  // read and write, creating the file when missing
-                                             // (any value other than 0, 1 and 2 means this)
+public:
+    // Open modes.
+    static constexpr int open_read = 0;       // read an existing file
+    static constexpr int open_create = 1;     // write a new file; an existing one is emptied
+    static constexpr int open_append = 2;     // write, creating the file when missing; starts at
+                                              // the end
+    static constexpr int open_read_write = 3; // read and write, creating the file when missing
+                                              // (any value other than 0, 1 and 2 means this)
 
-  File(const std::u16string& path, int mode);
-  ~File() override;  // closes the file
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
+    File(const std::u16string& path, int mode);
+    ~File() override; // closes the file
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
 
-  // Up to count bytes into buffer; the bytes read, fewer only at the end of the file; 0 when
-  // count is 0 or not positive, at the end, or on failure.
-  std::int32_t read(void* buffer, std::int32_t count) override;
+    // Up to count bytes into buffer; the bytes read, fewer only at the end of the file; 0 when
+    // count is 0 or not positive, at the end, or on failure.
+    std::int32_t read(void* buffer, std::int32_t count) override;
 
-  // count bytes; the bytes written (fewer when the device refuses the rest, e.g. it is full).
-  std::int32_t write(const void* bytes, std::int32_t count) override;
+    // count bytes; the bytes written (fewer when the device refuses the rest, e.g. it is full).
+    std::int32_t write(const void* bytes, std::int32_t count) override;
 
-  // Moves the position by count bytes (negative moves back); returns how far it moved, 0 when
-  // the move fails.
-  std::int32_t skip(std::int32_t count) override;
+    // Moves the position by count bytes (negative moves back); returns how far it moved, 0 when
+    // the move fails.
+    std::int32_t skip(std::int32_t count) override;
 
-  // The file's size in bytes.
-  std::int32_t size() override;
+    // The file's size in bytes.
+    std::int32_t size() override;
 
-  // Moves to offset bytes from the start; true on success (false for a negative offset).
-  bool set_position(std::int32_t offset) override;
+    // Moves to offset bytes from the start; true on success (false for a negative offset).
+    bool set_position(std::int32_t offset) override;
 
-  // The offset from the start.
-  std::int32_t position() override;
+    // The offset from the start.
+    std::int32_t position() override;
 
-  // Moves to offset from the start and ends the file there; true on success.
-  bool truncate(std::int32_t offset);
+    // Moves to offset from the start and ends the file there; true on success.
+    bool truncate(std::int32_t offset);
 
-  // Pushes what was written through to the device; true on success.
-  bool flush();
+    // Pushes what was written through to the device; true on success.
+    bool flush();
 
- private:
-  bool usable() const;
+private:
+    bool usable() const;
 
-  fundo::InplaceImpl<FileImpl, 8, 8> impl_;
+    fundo::InplaceImpl<FileImpl, 8, 8> impl_;
 };
 
-}  // namespace os
+} // namespace os

@@ -8,29 +8,35 @@
 namespace os {
 namespace {
 
-bool write_whole(const std::u16string& path, const void* bytes, std::int32_t count) {
-  File file(path, File::open_create);
-  bool written = count == 0 || file.write(bytes, count) == count;
-  return written && file.flush() && !file.failed();
+bool write_whole(const std::u16string& path, const void* bytes, std::int32_t count)
+{
+    File file(path, File::open_create);
+    bool written = count == 0 || file.write(bytes, count) == count;
+    return written && file.flush() && !file.failed();
 }
 
-}  // namespace
+} // namespace
 
-std::u16string temporary_path_for(const std::u16string& path) { return path + u".tmp"; }
-
-bool replace_file(const std::u16string& from, const std::u16string& to) {
-  return platform::replace_file(expand_path(from), expand_path(to));
+std::u16string temporary_path_for(const std::u16string& path)
+{
+    return path + u".tmp";
 }
 
-bool write_file_replacing(const std::u16string& path, const void* bytes, std::int32_t count) {
-  std::u16string target = expand_path(path);
-  std::u16string temporary = temporary_path_for(target);
-  if (count >= 0 && write_whole(temporary, bytes, count) &&
-      platform::replace_file(temporary, target)) {
-    return true;
-  }
-  delete_file(temporary);
-  return false;
+bool replace_file(const std::u16string& from, const std::u16string& to)
+{
+    return platform::replace_file(expand_path(from), expand_path(to));
 }
 
-}  // namespace os
+bool write_file_replacing(const std::u16string& path, const void* bytes, std::int32_t count)
+{
+    std::u16string target = expand_path(path);
+    std::u16string temporary = temporary_path_for(target);
+    if (count >= 0 && write_whole(temporary, bytes, count) &&
+        platform::replace_file(temporary, target)) {
+        return true;
+    }
+    delete_file(temporary);
+    return false;
+}
+
+} // namespace os

@@ -20,4 +20,4 @@ bool replace_file(const std::u16string& from, const std::u16string& to);
 // temporary file; false when creating, writing, flushing or replacing fails.
 bool write_file_replacing(const std::u16string& path, const void* bytes, std::int32_t count);
 
-}  // namespace os
+} // namespace os

@@ -21,4 +21,4 @@ double get_free_space(const std::u16string& path);
 // Total bytes of that volume, measured the same way; 0 when it cannot be measured.
 double get_total_space(const std::u16string& path);
 
-}  // namespace os
+} // namespace os

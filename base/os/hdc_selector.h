@@ -26,4 +26,4 @@ private:
     platform::GdiObject previous_ = platform::GdiObject::none;
 };
 
-}  // namespace os
+} // namespace os

@@ -55,18 +55,20 @@ void switch_stream(LogState& s, bool on)
     s.on = on;
 }
 
-}  // namespace
+} // namespace
 
 fundo::TextOStream& log()
 {
     LogState& s = state();
     fundo::MutexGuard hold(s.mutex);
     const bool on = logging_wanted();
-    if (s.current == nullptr || on != s.on) switch_stream(s, on);
+    if (s.current == nullptr || on != s.on)
+        switch_stream(s, on);
     return *s.current;
 }
 
-Log::Log(const std::u16string& path) : TextOStreamFile(path) {}
+Log::Log(const std::u16string& path) : TextOStreamFile(path)
+{}
 
 Log::~Log() = default;
 
@@ -88,4 +90,4 @@ void Log::retire()
     close();
 }
 
-}  // namespace os
+} // namespace os

@@ -35,4 +35,4 @@ private:
     fundo::Mutex mutex_;
 };
 
-}  // namespace os
+} // namespace os

@@ -92,4 +92,4 @@ bool paths_equal(const std::u16string& a, const std::u16string& b);
 // only at whole name components ("/cards/A" does not hold "/cards/AB/x").
 bool is_path_under(const std::u16string& folder, const std::u16string& path);
 
-}  // namespace os
+} // namespace os

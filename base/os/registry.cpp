@@ -15,7 +15,8 @@ const std::u16string_view roots[] = {u"HKEY_CLASSES_ROOT", u"HKEY_LOCAL_MACHINE"
 std::size_t root_length(const std::u16string& key)
 {
     for (const std::u16string_view root : roots)
-        if (key.starts_with(root)) return root.size();
+        if (key.starts_with(root))
+            return root.size();
     return 0;
 }
 
@@ -24,7 +25,8 @@ std::size_t root_length(const std::u16string& key)
 std::optional<std::u16string> store_key(const std::u16string& key)
 {
     const std::size_t root = root_length(key);
-    if (root == 0 || key.size() <= root + 1) return std::nullopt;
+    if (root == 0 || key.size() <= root + 1)
+        return std::nullopt;
     return key.substr(0, root) + u'\\' + key.substr(root + 1);
 }
 
@@ -44,18 +46,20 @@ std::optional<platform::RegistryValue> read_creating(const std::u16string& key,
     if (is_store_key(key))
         return platform::RegistryStore::shared().read_value(key, name, true, key_ok);
     const std::optional<std::u16string> path = store_key(key);
-    if (!path) return std::nullopt;
+    if (!path)
+        return std::nullopt;
     return platform::RegistryStore::shared().read_value(*path, name, true, key_ok);
 }
 
-}  // namespace
+} // namespace
 
 bool registry_read_string(const std::u16string& key, const std::u16string& name,
                           std::u16string& text)
 {
     bool key_ok = false;
     const std::optional<platform::RegistryValue> value = read_creating(key, name, key_ok);
-    if (!value || value->type != platform::RegistryValue::Type::string) return false;
+    if (!value || value->type != platform::RegistryValue::Type::string)
+        return false;
     text = value->text.substr(0, value->text.find(u'\0'));
     return true;
 }
@@ -65,7 +69,8 @@ bool registry_read_dword(const std::u16string& key, const std::u16string& name,
 {
     bool key_ok = false;
     const std::optional<platform::RegistryValue> value = read_creating(key, name, key_ok);
-    if (value && value->type == platform::RegistryValue::Type::dword) number = value->dword;
+    if (value && value->type == platform::RegistryValue::Type::dword)
+        number = value->dword;
     return key_ok;
 }
 
@@ -88,8 +93,9 @@ bool registry_write_dword(const std::u16string& key, const std::u16string& name,
 std::vector<std::u16string> registry_enum_subkeys(const std::u16string& key)
 {
     const std::optional<std::u16string> path = store_key(key);
-    if (!path) return {};
+    if (!path)
+        return {};
     return platform::RegistryStore::shared().subkeys(*path);
 }
 
-}  // namespace os
+} // namespace os

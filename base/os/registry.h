@@ -39,4 +39,4 @@ bool registry_write_dword(const std::u16string& key, const std::u16string& name,
 // exist (it is not created).
 std::vector<std::u16string> registry_enum_subkeys(const std::u16string& key);
 
-}  // namespace os
+} // namespace os

@@ -18,4 +18,4 @@ namespace os {
 // "open_in_browser: refused {<address>}". True when the browser was started.
 bool open_in_browser(const std::u16string& address);
 
-}  // namespace os
+} // namespace os

@@ -10,4 +10,4 @@ void sleep(std::uint32_t milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-}  // namespace os
+} // namespace os

@@ -19,7 +19,8 @@ TextOStreamFile::~TextOStreamFile() = default;
 
 void TextOStreamFile::write(const char16_t* begin, const char16_t* end)
 {
-    if (!file_ || end <= begin) return;
+    if (!file_ || end <= begin)
+        return;
     constexpr std::ptrdiff_t most = std::numeric_limits<std::int32_t>::max() / 2;
     const std::ptrdiff_t count = std::min(end - begin, most);
     std::vector<unsigned char> bytes(static_cast<std::size_t>(count) * 2);
@@ -32,7 +33,8 @@ void TextOStreamFile::write(const char16_t* begin, const char16_t* end)
 
 void TextOStreamFile::flush()
 {
-    if (file_) file_->flush();
+    if (file_)
+        file_->flush();
 }
 
 void TextOStreamFile::close()
@@ -40,4 +42,4 @@ void TextOStreamFile::close()
     file_.reset();
 }
 
-}  // namespace os
+} // namespace os

@@ -35,4 +35,4 @@ private:
     std::unique_ptr<File> file_;
 };
 
-}  // namespace os
+} // namespace os

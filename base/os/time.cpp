@@ -10,7 +10,7 @@ namespace {
 // Started by the static initialisers, before the main entry runs.
 const Stopwatch process_start;
 
-}  // namespace
+} // namespace
 
 std::uint32_t tick_count()
 {
@@ -29,4 +29,4 @@ double seconds_since_start()
     return process_start.elapsed();
 }
 
-}  // namespace os
+} // namespace os

@@ -15,4 +15,4 @@ int time_zone_bias_hours();
 // Seconds since the program was loaded (a stopwatch started by the static initialisers).
 double seconds_since_start();
 
-}  // namespace os
+} // namespace os

@@ -55,7 +55,7 @@ void civil_from_days(std::int64_t days, DateTime::Calendar& calendar)
     calendar.year = static_cast<std::uint16_t>(year);
     calendar.month = static_cast<std::uint16_t>(month);
     calendar.day = static_cast<std::uint16_t>(day);
-    calendar.day_of_week = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01: Monday
+    calendar.day_of_week = static_cast<std::uint16_t>((days + 1) % 7); // 1601-01-01: Monday
 }
 
 // The device's test of a calendar: every field in its range, the day within its month, the
@@ -69,7 +69,8 @@ bool is_possible(const DateTime::Calendar& c)
 
 bool calendar_to_ticks(const DateTime::Calendar& c, std::uint64_t& ticks)
 {
-    if (!is_possible(c)) return false;
+    if (!is_possible(c))
+        return false;
     const std::int64_t seconds_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
     ticks = static_cast<std::uint64_t>(days_from_civil(c.year, c.month, c.day) * ticks_per_day +
                                        seconds_of_day * DateTime::ticks_per_second +
@@ -79,7 +80,8 @@ bool calendar_to_ticks(const DateTime::Calendar& c, std::uint64_t& ticks)
 
 bool ticks_to_calendar(std::uint64_t ticks, DateTime::Calendar& c)
 {
-    if (ticks >= first_invalid_ticks) return false;
+    if (ticks >= first_invalid_ticks)
+        return false;
     const auto count = static_cast<std::int64_t>(ticks);
     civil_from_days(count / ticks_per_day, c);
     std::int64_t rest = count % ticks_per_day;
@@ -112,7 +114,8 @@ std::int64_t signed_difference(std::uint64_t a, std::uint64_t b)
 std::u16string widened(const char* text)
 {
     std::u16string wide;
-    while (*text) wide += static_cast<char16_t>(*text++);
+    while (*text)
+        wide += static_cast<char16_t>(*text++);
     return wide;
 }
 
@@ -123,7 +126,7 @@ bool read_field(const std::u16string& text, std::size_t begin, std::size_t count
     return fundo::parse_int_wide(value, first, first + count) != nullptr;
 }
 
-}  // namespace
+} // namespace
 
 DateTime DateTime::now()
 {
@@ -187,10 +190,11 @@ bool DateTime::set_system_time(const Calendar& calendar)
 {
     calendar_ = calendar;
     std::uint64_t ticks = 0;
-    if (!calendar_to_ticks(calendar, ticks)) return false;
+    if (!calendar_to_ticks(calendar, ticks))
+        return false;
     ticks_ = ticks;
     file_time_ = file_time_of(ticks);
-    ticks_to_calendar(ticks, calendar_);  // the day of week follows the date
+    ticks_to_calendar(ticks, calendar_); // the day of week follows the date
     return true;
 }
 
@@ -202,7 +206,8 @@ bool DateTime::set_file_time(const FileTime& file_time)
 bool DateTime::set_ticks(std::uint64_t ticks)
 {
     Calendar calendar;
-    if (!ticks_to_calendar(ticks, calendar)) return false;
+    if (!ticks_to_calendar(ticks, calendar))
+        return false;
     calendar_ = calendar;
     ticks_ = ticks;
     file_time_ = file_time_of(ticks);
@@ -253,7 +258,8 @@ bool DateTime::read(fundo::StreamReader& reader)
     FileTime file_time;
     file_time.high = static_cast<std::uint32_t>(Stream::read_integer(reader, 4));
     file_time.low = static_cast<std::uint32_t>(Stream::read_integer(reader, 4));
-    if (reader.failed()) return false;
+    if (reader.failed())
+        return false;
     return set_file_time(file_time);
 }
 
@@ -290,8 +296,10 @@ DateTime DateTime::from_text(const std::u16string& text)
 
     DateTime value;
     value.set_date(year, month, day);
-    if (time.empty()) return value;
-    if (time.size() != 4 && time.size() != 6) return DateTime();
+    if (time.empty())
+        return value;
+    if (time.size() != 4 && time.size() != 6)
+        return DateTime();
     int hour = 0, minute = 0, second = 0;
     if (!read_field(time, 0, 2, hour) || !read_field(time, 2, 2, minute) ||
         (time.size() == 6 && !read_field(time, 4, 2, second)))
@@ -303,9 +311,8 @@ DateTime DateTime::from_text(const std::u16string& text)
 bool DateTime::to_spaced_text(std::string& out) const
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%d %02d %02d %02d %02d %02d", calendar_.year,
-                  calendar_.month, calendar_.day, calendar_.hour, calendar_.minute,
-                  calendar_.second);
+    std::snprintf(text, sizeof text, "%d %02d %02d %02d %02d %02d", calendar_.year, calendar_.month,
+                  calendar_.day, calendar_.hour, calendar_.minute, calendar_.second);
     out += text;
     if (calendar_.milliseconds != 0) {
         std::snprintf(text, sizeof text, ".%03d", calendar_.milliseconds);

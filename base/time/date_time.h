@@ -6,7 +6,7 @@
 namespace fundo {
 class StreamReader;
 class StreamWriter;
-}  // namespace fundo
+} // namespace fundo
 
 // A date and time of day without a zone. GPS fixes carry UTC in it, the clock and file times
 // local time; the owner of a value knows which it holds.

@@ -9,9 +9,10 @@ double now_ms()
     return static_cast<double>(platform::monotonic_ms());
 }
 
-}  // namespace
+} // namespace
 
-Stopwatch::Stopwatch() : start_ms_(now_ms()) {}
+Stopwatch::Stopwatch() : start_ms_(now_ms())
+{}
 
 double Stopwatch::elapsed() const
 {

@@ -2,7 +2,8 @@
 
 #include "platform/device/clock.h"
 
-TickCounter::TickCounter() : count_(platform::tick_count()) {}
+TickCounter::TickCounter() : count_(platform::tick_count())
+{}
 
 std::uint32_t TickCounter::lap()
 {

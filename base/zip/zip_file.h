@@ -22,62 +22,62 @@
 namespace fundo {
 
 class ZipFile : public ResourceReaderWriterBase, Nocopy {
- public:
-  // Opens the archive at path (its leading path macro expanded) for reading. An archive that
-  // cannot be opened leaves every walk empty.
-  explicit ZipFile(const std::u16string& path);
-  ~ZipFile() override;
+public:
+    // Opens the archive at path (its leading path macro expanded) for reading. An archive that
+    // cannot be opened leaves every walk empty.
+    explicit ZipFile(const std::u16string& path);
+    ~ZipFile() override;
 
-  // Reads the local header at the next-entry offset: the member's name when it is a stored
-  // member (it becomes the current member and the walk moves past its data), or an empty name
-  // at the end of the walk (nothing changes then). Names flagged as UTF-8 are read as UTF-8,
-  // others through the ANSI code page; a name ends at its first NUL byte.
-  std::u16string read_next_entry();
+    // Reads the local header at the next-entry offset: the member's name when it is a stored
+    // member (it becomes the current member and the walk moves past its data), or an empty name
+    // at the end of the walk (nothing changes then). Names flagged as UTF-8 are read as UTF-8,
+    // others through the ANSI code page; a name ends at its first NUL byte.
+    std::u16string read_next_entry();
 
-  // Walks from the first header to the first stored member whose name equals name as
-  // os::paths_equal compares paths (case-insensitive, "/" and "\" alike); true when found (it
-  // is then the current member). When none matches there is no current member.
-  bool open_entry(const std::u16string& name);
+    // Walks from the first header to the first stored member whose name equals name as
+    // os::paths_equal compares paths (case-insensitive, "/" and "\" alike); true when found (it
+    // is then the current member). When none matches there is no current member.
+    bool open_entry(const std::u16string& name);
 
-  // Reads min(count, size - position) bytes of the current member; 0 without a member.
-  std::int32_t read(void* buffer, std::int32_t count) override;
+    // Reads min(count, size - position) bytes of the current member; 0 without a member.
+    std::int32_t read(void* buffer, std::int32_t count) override;
 
-  // Passes over min(count, size - position) bytes of the current member.
-  std::int32_t skip(std::int32_t count) override;
+    // Passes over min(count, size - position) bytes of the current member.
+    std::int32_t skip(std::int32_t count) override;
 
-  // The current member's size (0 without a member).
-  std::int32_t size() override;
+    // The current member's size (0 without a member).
+    std::int32_t size() override;
 
-  // Moves within the current member; false for an offset outside [0, size].
-  bool set_position(std::int32_t offset) override;
+    // Moves within the current member; false for an offset outside [0, size].
+    bool set_position(std::int32_t offset) override;
 
-  // The read position within the current member.
-  std::int32_t position() override;
+    // The read position within the current member.
+    std::int32_t position() override;
 
-  // The offset of the current member's data in the archive file.
-  std::int32_t data_offset() const { return data_offset_; }
+    // The offset of the current member's data in the archive file.
+    std::int32_t data_offset() const { return data_offset_; }
 
-  // The archive is read-only: always 0.
-  std::int32_t write(const void* bytes, std::int32_t count) override;
+    // The archive is read-only: always 0.
+    std::int32_t write(const void* bytes, std::int32_t count) override;
 
- private:
-  struct LocalHeader;
+private:
+    struct LocalHeader;
 
-  bool read_local_header(LocalHeader& header);
-  bool is_servable(const LocalHeader& header) const;
-  void make_current(const LocalHeader& header);
-  bool verify_member();
+    bool read_local_header(LocalHeader& header);
+    bool is_servable(const LocalHeader& header) const;
+    void make_current(const LocalHeader& header);
+    bool verify_member();
 
-  os::File archive_;
-  std::int32_t archive_size_;
-  std::int32_t next_entry_ = 0;
-  std::int32_t position_ = 0;
-  std::int32_t data_offset_ = 0;
-  std::int32_t member_size_ = 0;
-  std::uint32_t member_crc_ = 0;
-  std::u16string member_name_;
-  bool has_member_ = false;
-  bool verified_ = false;
+    os::File archive_;
+    std::int32_t archive_size_;
+    std::int32_t next_entry_ = 0;
+    std::int32_t position_ = 0;
+    std::int32_t data_offset_ = 0;
+    std::int32_t member_size_ = 0;
+    std::uint32_t member_crc_ = 0;
+    std::u16string member_name_;
+    bool has_member_ = false;
+    bool verified_ = false;
 };
 
-}  // namespace fundo
+} // namespace fundo

@@ -25,61 +25,61 @@
 #include "base/fundo/resource_reader.h"
 
 class ZipReader : public fundo::ResourceReader, fundo::Nocopy {
- public:
-  // The largest entry this reader opens (bytes of uncompressed data).
-  static constexpr std::int32_t max_member_size = 256 * 1024 * 1024;
+public:
+    // The largest entry this reader opens (bytes of uncompressed data).
+    static constexpr std::int32_t max_member_size = 256 * 1024 * 1024;
 
-  // Opens the archive at path (its leading path macro expanded). An archive that cannot be
-  // opened records "ZipReader - can't open archive '<path>'"; it then lists and opens nothing.
-  explicit ZipReader(const std::u16string& path);
-  ~ZipReader() override;
+    // Opens the archive at path (its leading path macro expanded). An archive that cannot be
+    // opened records "ZipReader - can't open archive '<path>'"; it then lists and opens nothing.
+    explicit ZipReader(const std::u16string& path);
+    ~ZipReader() override;
 
-  // True while the archive is open.
-  bool is_open() const { return archive_ != nullptr; }
+    // True while the archive is open.
+    bool is_open() const { return archive_ != nullptr; }
 
-  // Closes the entry that is open, then opens the first entry whose name equals name exactly
-  // (case and separators as stored). False when none matches, when the entry is refused (an
-  // error is then recorded) or when the reader has failed.
-  bool open_file(const std::u16string& name);
+    // Closes the entry that is open, then opens the first entry whose name equals name exactly
+    // (case and separators as stored). False when none matches, when the entry is refused (an
+    // error is then recorded) or when the reader has failed.
+    bool open_file(const std::u16string& name);
 
-  // The names of all entries, in archive order (folder entries end in "/").
-  std::vector<std::u16string> get_file_names();
+    // The names of all entries, in archive order (folder entries end in "/").
+    std::vector<std::u16string> get_file_names();
 
-  // Extracts the entry called name into folder under the last component of its name (after its
-  // last "/" or "\"): written to a temporary file, checked whole, then put in place of a file of
-  // that name. Refuses a name whose last component is empty, "." or ".." (logged). True when
-  // the file is in place; false leaves the folder as it was.
-  bool extract(const std::u16string& name, const std::u16string& folder);
+    // Extracts the entry called name into folder under the last component of its name (after its
+    // last "/" or "\"): written to a temporary file, checked whole, then put in place of a file of
+    // that name. Refuses a name whose last component is empty, "." or ".." (logged). True when
+    // the file is in place; false leaves the folder as it was.
+    bool extract(const std::u16string& name, const std::u16string& folder);
 
-  // With an entry open: the next bytes of its data (0 at its end); negative when the data is
-  // damaged (the error is then recorded). Without an open entry: 0.
-  std::int32_t read(void* buffer, std::int32_t count) override;
+    // With an entry open: the next bytes of its data (0 at its end); negative when the data is
+    // damaged (the error is then recorded). Without an open entry: 0.
+    std::int32_t read(void* buffer, std::int32_t count) override;
 
-  // Reads and discards count bytes of the open entry; the bytes passed, or the negative result
-  // of a read of damaged data.
-  std::int32_t skip(std::int32_t count) override;
+    // Reads and discards count bytes of the open entry; the bytes passed, or the negative result
+    // of a read of damaged data.
+    std::int32_t skip(std::int32_t count) override;
 
-  // The open entry's uncompressed size; 0 without one.
-  std::int32_t size() override;
+    // The open entry's uncompressed size; 0 without one.
+    std::int32_t size() override;
 
-  // Deflated data cannot be sought: always false.
-  bool set_position(std::int32_t offset) override;
+    // Deflated data cannot be sought: always false.
+    bool set_position(std::int32_t offset) override;
 
-  // The offset of the next byte of the open entry's data; 0 without one.
-  std::int32_t position() override;
+    // The offset of the next byte of the open entry's data; 0 without one.
+    std::int32_t position() override;
 
- private:
-  bool read_entry_name(unz_file_info& info, std::u16string& name);
-  bool admit_entry(const unz_file_info& info, const std::u16string& name);
-  bool finish_entry();
-  void close_entry();
-  bool copy_entry_to(const std::u16string& path);
+private:
+    bool read_entry_name(unz_file_info& info, std::u16string& name);
+    bool admit_entry(const unz_file_info& info, const std::u16string& name);
+    bool finish_entry();
+    void close_entry();
+    bool copy_entry_to(const std::u16string& path);
 
-  unzFile archive_ = nullptr;
-  std::int64_t archive_size_ = 0;
-  bool entry_open_ = false;
-  unz_file_info entry_{};
-  std::u16string entry_name_;
-  std::uint32_t crc_ = 0;
-  std::int64_t delivered_ = 0;
+    unzFile archive_ = nullptr;
+    std::int64_t archive_size_ = 0;
+    bool entry_open_ = false;
+    unz_file_info entry_{};
+    std::u16string entry_name_;
+    std::uint32_t crc_ = 0;
+    std::int64_t delivered_ = 0;
 };

@@ -24,68 +24,68 @@
 #include "base/fundo/resource_writer.h"
 
 class ZipWriter : public fundo::ResourceWriter, fundo::Nocopy {
- public:
-  // The writer of one open entry; its bytes are deflated into the archive. Errors land in the
-  // owning writer's list.
-  class ZipStream : public fundo::StreamWriter, fundo::Nocopy {
-   public:
-    explicit ZipStream(ZipWriter& owner);
+public:
+    // The writer of one open entry; its bytes are deflated into the archive. Errors land in the
+    // owning writer's list.
+    class ZipStream : public fundo::StreamWriter, fundo::Nocopy {
+    public:
+        explicit ZipStream(ZipWriter& owner);
 
-    void add_error(const std::u16string& text) override;
+        void add_error(const std::u16string& text) override;
 
-    // count bytes into the entry; count on success, 0 when the writer has failed.
+        // count bytes into the entry; count on success, 0 when the writer has failed.
+        std::int32_t write(const void* bytes, std::int32_t count) override;
+
+    private:
+        ZipWriter& owner_;
+    };
+
+    // Starts the archive for path (its leading path macro expanded) under the temporary name. A
+    // temporary file that cannot be created records "ZipWriter - can't create archive '<path>'".
+    explicit ZipWriter(const std::u16string& path);
+
+    // Completes the archive with `close` when that was not done.
+    ~ZipWriter() override;
+
+    // Opens the entry for the file at local_path: the archive folder joined with the file's name,
+    // with "/" separators, and a final "/" when local_path is a folder. Returns the stream, owned
+    // by this writer, or null: when a stream is open already (logged "ZipWriter - can't open
+    // second stream\n") or the entry cannot be opened (an error is recorded).
+    ZipStream* open_stream(const std::u16string& local_path, const std::u16string& archive_folder);
+
+    // Closes the open entry and frees its stream; false when the archive reports an error.
+    bool close_stream();
+
+    // Adds the file at local_path under archive_folder ("" for the archive's root), writing the
+    // folder's own entry (archive_folder + "/") first unless it was written already. True when
+    // the file's entry was written whole.
+    bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
+
+    // Completes the archive (the central directory with the comment "comment"), then puts it in
+    // place of the file at the path. True when the archive is complete and in place; false
+    // leaves the file at the path untouched and removes the temporary one. Later calls return
+    // the same answer and write nothing.
+    bool close();
+
+    // Bytes reach the archive only through a ZipStream: writing here is a programming error
+    // (fatal).
     std::int32_t write(const void* bytes, std::int32_t count) override;
 
-   private:
-    ZipWriter& owner_;
-  };
+    std::int32_t size() override { return 0; }
+    bool set_position(std::int32_t offset) override { return false; }
+    std::int32_t position() override { return 0; }
 
-  // Starts the archive for path (its leading path macro expanded) under the temporary name. A
-  // temporary file that cannot be created records "ZipWriter - can't create archive '<path>'".
-  explicit ZipWriter(const std::u16string& path);
+private:
+    ZipStream* open_entry(const std::u16string& entry_name, uLong attributes, const tm_zip& time);
+    bool write_folder_entry(const std::u16string& local_path, const std::u16string& archive_folder);
+    bool copy_file(const std::u16string& local_path, ZipStream& stream);
+    bool finish_archive();
 
-  // Completes the archive with `close` when that was not done.
-  ~ZipWriter() override;
-
-  // Opens the entry for the file at local_path: the archive folder joined with the file's name,
-  // with "/" separators, and a final "/" when local_path is a folder. Returns the stream, owned
-  // by this writer, or null: when a stream is open already (logged "ZipWriter - can't open
-  // second stream\n") or the entry cannot be opened (an error is recorded).
-  ZipStream* open_stream(const std::u16string& local_path, const std::u16string& archive_folder);
-
-  // Closes the open entry and frees its stream; false when the archive reports an error.
-  bool close_stream();
-
-  // Adds the file at local_path under archive_folder ("" for the archive's root), writing the
-  // folder's own entry (archive_folder + "/") first unless it was written already. True when
-  // the file's entry was written whole.
-  bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
-
-  // Completes the archive (the central directory with the comment "comment"), then puts it in
-  // place of the file at the path. True when the archive is complete and in place; false
-  // leaves the file at the path untouched and removes the temporary one. Later calls return
-  // the same answer and write nothing.
-  bool close();
-
-  // Bytes reach the archive only through a ZipStream: writing here is a programming error
-  // (fatal).
-  std::int32_t write(const void* bytes, std::int32_t count) override;
-
-  std::int32_t size() override { return 0; }
-  bool set_position(std::int32_t offset) override { return false; }
-  std::int32_t position() override { return 0; }
-
- private:
-  ZipStream* open_entry(const std::u16string& entry_name, uLong attributes, const tm_zip& time);
-  bool write_folder_entry(const std::u16string& local_path, const std::u16string& archive_folder);
-  bool copy_file(const std::u16string& local_path, ZipStream& stream);
-  bool finish_archive();
-
-  std::u16string path_;
-  std::u16string temporary_;
-  zipFile archive_ = nullptr;
-  std::vector<std::u16string> folders_;
-  std::unique_ptr<ZipStream> stream_;
-  bool closed_ = false;
-  bool complete_ = false;
+    std::u16string path_;
+    std::u16string temporary_;
+    zipFile archive_ = nullptr;
+    std::vector<std::u16string> folders_;
+    std::unique_ptr<ZipStream> stream_;
+    bool closed_ = false;
+    bool complete_ = false;
 };

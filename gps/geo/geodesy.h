@@ -8,7 +8,7 @@
 
 namespace gps {
 
-constexpr double metres_per_degree_longitude = 111319.49079327358;  // at the equator
+constexpr double metres_per_degree_longitude = 111319.49079327358; // at the equator
 constexpr double metres_per_degree_latitude = 110946.25761481377;
 constexpr double radians_per_degree = 0.017453292519943295;
 
@@ -35,4 +35,4 @@ bool is_valid_fix(const Point& p);
 // 5 m/s within 2 s, turned by at most a quarter turn. True whenever `previous` is not valid.
 bool is_plausible_fix(const Point& fix, const Point& previous);
 
-}  // namespace gps
+} // namespace gps

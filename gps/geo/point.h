@@ -8,24 +8,24 @@ namespace gps {
 
 // One fix from the receiver. Passed and stored by value; owns nothing.
 struct Point {
-  double latitude = 0.0;   // degrees, north positive
-  double longitude = 0.0;  // degrees, east positive
-  double altitude = 0.0;   // metres, antenna altitude as the receiver sent it
-  DateTime time;           // UTC; the default value means that no time has been set
-  double speed = 0.0;      // metres per second
-  std::uint8_t satellites = 0;  // satellites used (the low 8 bits of the receiver's count)
-  double course = 0.0;     // radians clockwise from true north
-  double hdop = 0.0;       // horizontal dilution of precision
+    double latitude = 0.0;       // degrees, north positive
+    double longitude = 0.0;      // degrees, east positive
+    double altitude = 0.0;       // metres, antenna altitude as the receiver sent it
+    DateTime time;               // UTC; the default value means that no time has been set
+    double speed = 0.0;          // metres per second
+    std::uint8_t satellites = 0; // satellites used (the low 8 bits of the receiver's count)
+    double course = 0.0;         // radians clockwise from true north
+    double hdop = 0.0;           // horizontal dilution of precision
 
-  Point() = default;
-  Point(const Point& other) = default;
-  Point& operator=(const Point& other) = default;
+    Point() = default;
+    Point(const Point& other) = default;
+    Point& operator=(const Point& other) = default;
 
-  // Copies every field.
-  void assign(const Point& other) { *this = other; }
+    // Copies every field.
+    void assign(const Point& other) { *this = other; }
 
-  // Latitude, longitude and altitude are all exactly 0: the point that stands for "no point".
-  bool is_empty() const { return latitude == 0.0 && longitude == 0.0 && altitude == 0.0; }
+    // Latitude, longitude and altitude are all exactly 0: the point that stands for "no point".
+    bool is_empty() const { return latitude == 0.0 && longitude == 0.0 && altitude == 0.0; }
 };
 
-}  // namespace gps
+} // namespace gps

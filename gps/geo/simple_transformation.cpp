@@ -13,7 +13,7 @@ bool is_latitude(double latitude)
     return latitude >= -90.0 && latitude <= 90.0;
 }
 
-}  // namespace
+} // namespace
 
 bool SimpleTransformation::to_screen(double longitude, double latitude, double& x, double& y) const
 {
@@ -101,4 +101,4 @@ void SimpleTransformation::update_matrix()
     i11_ = cr / k;
 }
 
-}  // namespace gps
+} // namespace gps

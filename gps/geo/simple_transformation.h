@@ -38,4 +38,4 @@ private:
     double i00_ = 1.0, i01_ = 0.0, i10_ = 0.0, i11_ = 1.0;
 };
 
-}  // namespace gps
+} // namespace gps

@@ -20,4 +20,4 @@ double normalize_longitude(double degrees)
     return degrees;
 }
 
-}  // namespace gps
+} // namespace gps

@@ -33,4 +33,4 @@ protected:
 // part; the fraction is kept as it is, so 180.5 stays 180.5 and 540 becomes 180.
 double normalize_longitude(double degrees);
 
-}  // namespace gps
+} // namespace gps

@@ -19,7 +19,8 @@ GoogleEarthKMZ::~GoogleEarthKMZ()
     close();
 }
 
-bool GoogleEarthKMZ::add_file(const std::u16string& local_path, const std::u16string& archive_folder)
+bool GoogleEarthKMZ::add_file(const std::u16string& local_path,
+                              const std::u16string& archive_folder)
 {
     return writer_ != nullptr && writer_->add_file(local_path, archive_folder);
 }
@@ -68,4 +69,4 @@ std::vector<std::u16string> GoogleEarthKMZ::errors() const
     return {u"GoogleEarthKMZ - no archive opened for '" + path_ + u"'"};
 }
 
-}  // namespace gps
+} // namespace gps

@@ -2,8 +2,9 @@
 
 // A KMZ archive, opened either to read entries back or to write a new archive.
 //
-//   gps::GoogleEarthKMZ kmz(u"%my_documents%/Marvento/2009-01-05.kmz", gps::GoogleEarthKMZ::read_mode);
-//   for (const std::u16string& name : kmz.list()) kmz.extract(name, u"%app_path%/tracks/imported");
+//   gps::GoogleEarthKMZ kmz(u"%my_documents%/Marvento/2009-01-05.kmz",
+//   gps::GoogleEarthKMZ::read_mode); for (const std::u16string& name : kmz.list())
+//   kmz.extract(name, u"%app_path%/tracks/imported");
 //
 // Writing goes to a temporary archive that replaces the file at the path only once it is
 // complete (`close`); a failure leaves the old file as it was. Reading trusts nothing in the
@@ -67,4 +68,4 @@ private:
     std::unique_ptr<ZipWriter> writer_;
 };
 
-}  // namespace gps
+} // namespace gps

@@ -50,7 +50,7 @@ bool has_child_path(const fundo::XmlNode& node, std::initializer_list<const char
     return !found.is_null();
 }
 
-}  // namespace
+} // namespace
 
 KmlDocument::KmlDocument(const std::u16string& path) : path_(path)
 {
@@ -62,7 +62,8 @@ KmlDocument::KmlDocument(const std::u16string& path) : path_(path)
 void KmlDocument::load()
 {
     const fundo::XmlNode document = fundo::xml_load_document(path_);
-    const fundo::XmlNode body = fundo::xml_find_child(fundo::xml_find_child(document, u"kml"), u"Document");
+    const fundo::XmlNode body =
+        fundo::xml_find_child(fundo::xml_find_child(document, u"kml"), u"Document");
     const std::int32_t count = fundo::xml_child_count(body);
     for (std::int32_t i = 0; i < count; ++i) {
         fundo::XmlNode child = fundo::xml_child_at(body, i);
@@ -77,7 +78,8 @@ void KmlDocument::load()
     }
 }
 
-fundo::XmlNode KmlDocument::new_placemark(const std::u16string& name, const std::u16string& description)
+fundo::XmlNode KmlDocument::new_placemark(const std::u16string& name,
+                                          const std::u16string& description)
 {
     fundo::XmlNode placemark = fundo::xml_create_child(holder_, u"Placemark");
     add_text_child(placemark, u"description", description);
@@ -98,7 +100,8 @@ void KmlDocument::add_point(const std::u16string& name, const std::u16string& de
 }
 
 void KmlDocument::add_line(const std::u16string& name, const std::u16string& description,
-                           const std::u16string& color, double width, const std::u16string& coordinates)
+                           const std::u16string& color, double width,
+                           const std::u16string& coordinates)
 {
     fundo::XmlNode placemark = new_placemark(name, description);
     fundo::XmlNode style = add_path(placemark, {u"Style", u"LineStyle"});

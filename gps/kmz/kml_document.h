@@ -53,8 +53,8 @@ private:
     fundo::XmlNode new_placemark(const std::u16string& name, const std::u16string& description);
 
     std::u16string path_;
-    fundo::XmlNode scratch_;  // the document in which new placemarks are built
-    fundo::XmlNode holder_;   // its root, the placemarks' parent until they are saved
+    fundo::XmlNode scratch_; // the document in which new placemarks are built
+    fundo::XmlNode holder_;  // its root, the placemarks' parent until they are saved
     std::vector<fundo::XmlNode> points_;
     std::vector<fundo::XmlNode> lines_;
 };

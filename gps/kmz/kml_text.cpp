@@ -11,7 +11,7 @@ void append_hex_byte(std::u16string& text, std::uint8_t byte)
     text.push_back(digits[byte & 0x0F]);
 }
 
-}  // namespace
+} // namespace
 
 std::u16string kml_color(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {

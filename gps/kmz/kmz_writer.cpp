@@ -31,7 +31,7 @@ void discard_left_over(const std::u16string& kml_path)
     }
 }
 
-}  // namespace
+} // namespace
 
 KmzWriter::KmzWriter(const std::u16string& archive_path, const std::u16string& staging_folder)
     : kml_path_(staging_folder + u"/" + kml_name)
@@ -60,8 +60,8 @@ void KmzWriter::add_placemark(const gps::Point& point, const std::u16string& nam
 }
 
 void KmzWriter::add_track(const gps::Track& track, std::int32_t from, std::int32_t to,
-                          const std::u16string& name, const std::u16string& description, Color color,
-                          double width, bool closed)
+                          const std::u16string& name, const std::u16string& description,
+                          Color color, double width, bool closed)
 {
     if (closed_) {
         return;

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "base/fundo/nocopy.h"
+#include "gps/geo/point.h"
 #include "gps/kmz/google_earth_kmz.h"
 #include "gps/kmz/kml_document.h"
-#include "gps/geo/point.h"
 
 namespace gps {
 class Track;

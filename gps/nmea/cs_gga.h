@@ -7,18 +7,18 @@ namespace gps {
 
 // Fix data: time of day, position, fix quality, satellites used, HDOP and altitude.
 class CSGGA : public ParserNMEA {
- public:
-  bool parse(const char* text, std::size_t length) override;
+public:
+    bool parse(const char* text, std::size_t length) override;
 
-  DateTime time;  // only the time of day is set (the date is the default one)
-  double latitude = 0.0;
-  double longitude = 0.0;
-  int quality = 0;     // 0 no fix, 1 fix, 2 differential fix, higher: other fix kinds
-  int satellites = 0;  // satellites used
-  double hdop = 0.0;
-  double altitude = 0.0;  // metres, as sent
-  // Managed by the driver: a GGA was seen in the current epoch.
-  bool seen = false;
+    DateTime time; // only the time of day is set (the date is the default one)
+    double latitude = 0.0;
+    double longitude = 0.0;
+    int quality = 0;    // 0 no fix, 1 fix, 2 differential fix, higher: other fix kinds
+    int satellites = 0; // satellites used
+    double hdop = 0.0;
+    double altitude = 0.0; // metres, as sent
+    // Managed by the driver: a GGA was seen in the current epoch.
+    bool seen = false;
 };
 
-}  // namespace gps
+} // namespace gps

@@ -6,33 +6,36 @@
 
 namespace gps {
 
-bool CSGSA::parse(const char* text, std::size_t length) {
-  const char* end = text + length;
-  char mode = 0;
-  int type = 0;
-  std::vector<int> used;
-  used.reserve(prn_fields);
-  double position_dop = 0.0;
-  double horizontal_dop = 0.0;
-  double vertical_dop = 0.0;
-  const char* p = nmea_check_id(text, end, "GSA");
-  p = nmea_read_char(p, end, mode);
-  p = nmea_read_int(p, end, type);
-  for (int field = 0; field < prn_fields && p != nullptr; ++field) {
-    int prn = -1;  // stays negative for an empty field
-    p = nmea_read_int(p, end, prn);
-    if (prn >= 0 && prn <= max_satellite_number) used.push_back(prn);
-  }
-  p = nmea_read_double(p, end, position_dop);
-  p = nmea_read_double(p, end, horizontal_dop);
-  p = nmea_read_double(p, end, vertical_dop);
-  if (p == nullptr) return false;
-  fix_type = type;
-  prns = std::move(used);
-  pdop = position_dop;
-  hdop = horizontal_dop;
-  vdop = vertical_dop;
-  return true;
+bool CSGSA::parse(const char* text, std::size_t length)
+{
+    const char* end = text + length;
+    char mode = 0;
+    int type = 0;
+    std::vector<int> used;
+    used.reserve(prn_fields);
+    double position_dop = 0.0;
+    double horizontal_dop = 0.0;
+    double vertical_dop = 0.0;
+    const char* p = nmea_check_id(text, end, "GSA");
+    p = nmea_read_char(p, end, mode);
+    p = nmea_read_int(p, end, type);
+    for (int field = 0; field < prn_fields && p != nullptr; ++field) {
+        int prn = -1; // stays negative for an empty field
+        p = nmea_read_int(p, end, prn);
+        if (prn >= 0 && prn <= max_satellite_number)
+            used.push_back(prn);
+    }
+    p = nmea_read_double(p, end, position_dop);
+    p = nmea_read_double(p, end, horizontal_dop);
+    p = nmea_read_double(p, end, vertical_dop);
+    if (p == nullptr)
+        return false;
+    fix_type = type;
+    prns = std::move(used);
+    pdop = position_dop;
+    hdop = horizontal_dop;
+    vdop = vertical_dop;
+    return true;
 }
 
-}  // namespace gps
+} // namespace gps

@@ -25,63 +25,63 @@ namespace gps {
 // A listener may replace the listener from within a call, but must neither feed bytes to the
 // driver nor delete it there.
 class DriverNMEA : public Driver {
- public:
-  // Longest run kept while waiting for the end of a sentence.
-  static constexpr std::size_t max_pending = 1000;
+public:
+    // Longest run kept while waiting for the end of a sentence.
+    static constexpr std::size_t max_pending = 1000;
 
-  // State UNKNOWN, no satellites, default points; `listener` may be null.
-  explicit DriverNMEA(Listener* listener);
-  ~DriverNMEA() override;
+    // State UNKNOWN, no satellites, default points; `listener` may be null.
+    explicit DriverNMEA(Listener* listener);
+    ~DriverNMEA() override;
 
-  // Replaces the listener (null allowed).
-  void set_listener(Listener* listener);
+    // Replaces the listener (null allowed).
+    void set_listener(Listener* listener);
 
-  // Takes the next bytes of the stream and processes every sentence they complete.
-  void process_bytes(const char* bytes, std::size_t count);
+    // Takes the next bytes of the stream and processes every sentence they complete.
+    void process_bytes(const char* bytes, std::size_t count);
 
-  // Hands the accumulated point over (when it carries a date) and starts a new epoch.
-  void send_point();
+    // Hands the accumulated point over (when it carries a date) and starts a new epoch.
+    void send_point();
 
-  // The port is lost: state NO_GPS, no satellites; the listener hears of it once.
-  void switch_off();
+    // The port is lost: state NO_GPS, no satellites; the listener hears of it once.
+    void switch_off();
 
-  GpsState get_state() const override;
-  bool is_dgps() const override;
-  std::uint64_t reserved() const override;
-  Point& get_last_point(Point& out) const override;
-  const SatelliteList& get_satellites() const override;
+    GpsState get_state() const override;
+    bool is_dgps() const override;
+    std::uint64_t reserved() const override;
+    Point& get_last_point(Point& out) const override;
+    const SatelliteList& get_satellites() const override;
 
- private:
-  enum class Opener { rmc, gga };
+private:
+    enum class Opener { rmc, gga };
 
-  // Moves `start` to the "$" of the next sentence (or drops what cannot begin one) and returns
-  // the position of its terminator, or npos while it is incomplete. `sum` becomes the
-  // exclusive-or of the characters between the "$" and the terminator.
-  std::size_t frame_next(std::size_t& start, unsigned& sum);
-  void process_sentence(const char* text, std::size_t length);
-  void notify_sentence(const char* text, std::size_t length);
-  void on_rmc(const char* text, std::size_t length);
-  void on_gga(const char* text, std::size_t length);
-  bool on_gsa(const char* text, std::size_t length);
-  // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
-  // belong to it; `type` then opens the next one.
-  void test_epoch(const DateTime& time, Opener type, bool seen_before);
-  void log_point() const;
+    // Moves `start` to the "$" of the next sentence (or drops what cannot begin one) and returns
+    // the position of its terminator, or npos while it is incomplete. `sum` becomes the
+    // exclusive-or of the characters between the "$" and the terminator.
+    std::size_t frame_next(std::size_t& start, unsigned& sum);
+    void process_sentence(const char* text, std::size_t length);
+    void notify_sentence(const char* text, std::size_t length);
+    void on_rmc(const char* text, std::size_t length);
+    void on_gga(const char* text, std::size_t length);
+    bool on_gsa(const char* text, std::size_t length);
+    // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
+    // belong to it; `type` then opens the next one.
+    void test_epoch(const DateTime& time, Opener type, bool seen_before);
+    void log_point() const;
 
-  CSRMC rmc_;
-  CSGGA gga_;
-  CSGSA gsa_;
-  CSGSV gsv_;
-  Opener opener_ = Opener::rmc;
-  Point accumulated_;
-  std::string pending_;
-  SatelliteList satellites_;
-  Point last_point_;
-  GpsState state_ = GpsState::UNKNOWN;
-  bool dgps_ = false;
-  Listener* listener_;
-  // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
-  std::u16string sentence_text_;
+    CSRMC rmc_;
+    CSGGA gga_;
+    CSGSA gsa_;
+    CSGSV gsv_;
+    Opener opener_ = Opener::rmc;
+    Point accumulated_;
+    std::string pending_;
+    SatelliteList satellites_;
+    Point last_point_;
+    GpsState state_ = GpsState::UNKNOWN;
+    bool dgps_ = false;
+    Listener* listener_;
+    // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
+    std::u16string sentence_text_;
 };
 
-}  // namespace gps
+} // namespace gps

@@ -48,8 +48,7 @@ const char* nmea_read_time(const char* previous, const char* end, int& hours, in
 DateTime nmea_date_time(int year, int month, int day, int hours, int minutes, double seconds);
 
 // ddmmyy: exactly 6 characters; a day that exists in its month of the year 2000 + yy.
-const char* nmea_read_date(const char* previous, const char* end, int& year, int& month,
-                           int& day);
+const char* nmea_read_date(const char* previous, const char* end, int& year, int& month, int& day);
 
 // dddmm.mmmm: empty leaves `degrees` unchanged. Otherwise 8 to 20 characters with a "." that
 // has at least two characters before it; the degrees stand before the two minute digits that
@@ -64,4 +63,4 @@ const char* nmea_read_coordinate(const char* previous, const char* end, double& 
 const char* nmea_read_position(const char* previous, const char* end, double& latitude,
                                double& longitude);
 
-}  // namespace gps
+} // namespace gps

@@ -4,12 +4,14 @@ namespace gps {
 
 Control::Control(ControlGroup* group) : group_(group)
 {
-    if (group_) group_->add(this);
+    if (group_)
+        group_->add(this);
 }
 
 Control::~Control()
 {
-    if (group_) group_->remove(this);
+    if (group_)
+        group_->remove(this);
 }
 
-}  // namespace gps
+} // namespace gps

@@ -25,4 +25,4 @@ private:
     ControlGroup* group_;
 };
 
-}  // namespace gps
+} // namespace gps

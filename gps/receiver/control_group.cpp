@@ -17,13 +17,15 @@ void ControlGroup::on_gps_point(Driver& driver, const Point& point, const DateTi
 {
     // A member may leave while it is called; the copy keeps the walk valid.
     const std::vector<Driver::Listener*> members = members_;
-    for (Driver::Listener* member : members) member->on_gps_point(driver, point, time);
+    for (Driver::Listener* member : members)
+        member->on_gps_point(driver, point, time);
 }
 
 void ControlGroup::on_gps_change(Driver& driver, GpsState previous)
 {
     const std::vector<Driver::Listener*> members = members_;
-    for (Driver::Listener* member : members) member->on_gps_change(driver, previous);
+    for (Driver::Listener* member : members)
+        member->on_gps_change(driver, previous);
 }
 
 void ControlGroup::add(Driver::Listener* member)
@@ -34,7 +36,8 @@ void ControlGroup::add(Driver::Listener* member)
 void ControlGroup::remove(Driver::Listener* member)
 {
     const auto found = std::find(members_.begin(), members_.end(), member);
-    if (found != members_.end()) members_.erase(found);
+    if (found != members_.end())
+        members_.erase(found);
 }
 
-}  // namespace gps
+} // namespace gps

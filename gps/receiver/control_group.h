@@ -31,4 +31,4 @@ private:
     std::vector<Driver::Listener*> members_;
 };
 
-}  // namespace gps
+} // namespace gps

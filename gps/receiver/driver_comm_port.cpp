@@ -21,8 +21,10 @@ const char16_t* bool_name(bool value)
 
 platform::StopBits stop_bits_of(std::int32_t stop_bits)
 {
-    if (stop_bits == 1) return platform::StopBits::one;
-    if (stop_bits == 2) return platform::StopBits::two;
+    if (stop_bits == 1)
+        return platform::StopBits::one;
+    if (stop_bits == 2)
+        return platform::StopBits::two;
     return platform::StopBits::one_and_half;
 }
 
@@ -31,7 +33,7 @@ int stop_bits_number(platform::StopBits stop_bits)
     return static_cast<int>(stop_bits);
 }
 
-}  // namespace
+} // namespace
 
 DriverCommPort::DriverCommPort(Driver::Listener* listener, const PortSettings& settings,
                                bool search_mode)
@@ -64,7 +66,8 @@ std::int32_t DriverCommPort::get_baud_rate()
 {
     fundo::MutexGuard guard(port_lock_);
     platform::SerialLine line;
-    if (platform::serial_get_line(port_.load(), line)) return line.baud_rate;
+    if (platform::serial_get_line(port_.load(), line))
+        return line.baud_rate;
     return settings_.baud_rate;
 }
 
@@ -115,11 +118,13 @@ bool DriverCommPort::set_port(std::int32_t baud, std::int32_t data_bits, std::in
               << u" GetCommStateSuccess=" << bool_name(comm_state_) << u" baud=" << line.baud_rate
               << u" bits=" << line.data_bits << u" stop=" << stop_bits_number(line.stop_bits)
               << u"\n";
-    if (!comm_state_) return true;
+    if (!comm_state_)
+        return true;
     line.baud_rate = baud;
     line.data_bits = data_bits;
     line.stop_bits = stop_bits_of(stop_bits);
-    if (platform::serial_set_line(port, line)) return true;
+    if (platform::serial_set_line(port, line))
+        return true;
     os::log() << u"DriverCommPort::set_port " << settings_.port << u" SetCommState failed\n";
     // Closed by the reader at its next step: only the reader closes the port.
     drop_port_.store(true);
@@ -135,10 +140,12 @@ void DriverCommPort::on_timer_event(fundo::Timer* timer)
         request_termination();
         return;
     }
-    if (timer != &baud_timer_) return;
+    if (timer != &baud_timer_)
+        return;
     ++rate_index_;
     const auto next = static_cast<std::size_t>(rate_index_ + 1);
-    if (next < rate_table.size() && rate_table[next] != 0) set_port(rate_table[next], 8, 1);
+    if (next < rate_table.size() && rate_table[next] != 0)
+        set_port(rate_table[next], 8, 1);
     const std::int32_t speed = get_baud_rate();
     {
         fundo::MutexGuard guard(port_lock_);
@@ -149,15 +156,19 @@ void DriverCommPort::on_timer_event(fundo::Timer* timer)
 
 void DriverCommPort::reader_main()
 {
-    if (!create_port()) return;
+    if (!create_port())
+        return;
     test_virtual();
     start_line();
     bool filled = false;
     for (;;) {
-        if (!filled) os::sleep(idle_read_pause_ms);
-        if (!read_once()) return;
+        if (!filled)
+            os::sleep(idle_read_pause_ms);
+        if (!read_once())
+            return;
         filled = count_ == read_size;
-        if (count_ == 0) continue;
+        if (count_ == 0)
+            continue;
         notify_and_wait();
         if (need_termination()) {
             os::log() << platform::tick_count() << u" " << settings_.port
@@ -204,7 +215,8 @@ void DriverCommPort::start_line()
 
 bool DriverCommPort::read_once()
 {
-    if (drop_port_.exchange(false)) close_port();
+    if (drop_port_.exchange(false))
+        close_port();
     os::log() << platform::tick_count() << u" " << settings_.port << u" starting Read\n";
     const platform::SerialRead result =
         platform::serial_read(port_.load(), buffer_.data(), buffer_.size());
@@ -262,8 +274,9 @@ void DriverCommPort::DoCancel()
 PortSettings default_port_settings()
 {
     std::u16string port;
-    if (!os::registry_read_string(multiplexer_key, u"DriverInterface", port)) return PortSettings();
+    if (!os::registry_read_string(multiplexer_key, u"DriverInterface", port))
+        return PortSettings();
     return PortSettings(port, DriverCommPort::rate_table[0], true);
 }
 
-}  // namespace gps
+} // namespace gps

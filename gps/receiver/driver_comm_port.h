@@ -4,9 +4,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "base/active/active_adapter.h"
 #include "base/fundo/mutex.h"
 #include "base/fundo/timer.h"
-#include "base/active/active_adapter.h"
 #include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/port_settings.h"
 #include "platform/device/serial_port.h"
@@ -26,7 +26,9 @@ namespace gps {
 // hears NO_GPS once; the driver then stays silent until deleted. Deleting the driver is
 // prompt whatever the reader is doing. Only the reader thread closes the port. Every port
 // operation is logged.
-class DriverCommPort final : public DriverNMEA, public fundo::Timer::Listener, public ActiveAdapter {
+class DriverCommPort final : public DriverNMEA,
+                             public fundo::Timer::Listener,
+                             public ActiveAdapter {
 public:
     // Seconds between two speeds in search mode.
     static constexpr double baud_step_seconds = 3.0;
@@ -34,7 +36,7 @@ public:
     static constexpr std::int32_t read_size = 512;
     // The search speeds, fastest first, ended by 0.
     static constexpr std::array<std::int32_t, 7> rate_table = {57600, 38400, 19200, 9600,
-                                                              4800,  2400,  0};
+                                                               4800,  2400,  0};
 
     // Starts the reader on `settings.port`. UI thread.
     DriverCommPort(Driver::Listener* listener, const PortSettings& settings, bool search_mode);
@@ -93,4 +95,4 @@ PortSettings default_port_settings();
 inline constexpr char16_t multiplexer_key[] =
     u"HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\GPS Intermediate Driver\\Multiplexer";
 
-}  // namespace gps
+} // namespace gps

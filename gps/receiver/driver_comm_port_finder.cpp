@@ -11,12 +11,14 @@ namespace gps {
 
 namespace {
 
-const int numbered_ports[] = {4, 2, 1, 3, 5, 6, 7, 8, 9, 11, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const int numbered_ports[] = {4,  2,  1,  3,  5,  6,  7,  8,  9,  11,
+                              10, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 std::u16string numbered_port(int number)
 {
     std::u16string name = u"COM";
-    for (char c : std::to_string(number)) name += static_cast<char16_t>(c);
+    for (char c : std::to_string(number))
+        name += static_cast<char16_t>(c);
     return name + u":";
 }
 
@@ -38,7 +40,7 @@ bool is_port_name(const std::u16string& name)
     return name.compare(0, 3, u"COM") == 0 || name.compare(0, 3, u"BTC") == 0;
 }
 
-}  // namespace
+} // namespace
 
 DriverCommPortFinder::DriverCommPortFinder(FinderListener* listener)
     : time_up_timer_(this), next_probe_timer_(this), found_timer_(this), listener_(listener)
@@ -60,19 +62,22 @@ DriverCommPortFinder::~DriverCommPortFinder()
 std::vector<PortSettings> DriverCommPortFinder::build_candidates()
 {
     std::vector<PortSettings> list;
-    for (int number : numbered_ports) list.push_back(candidate_of(numbered_port(number)));
+    for (int number : numbered_ports)
+        list.push_back(candidate_of(numbered_port(number)));
     const std::u16string active = platform::serial_ports_key;
     for (const std::u16string& sub : os::registry_enum_subkeys(active)) {
         std::u16string name;
-        if (!os::registry_read_string(active + u"\\" + sub, u"Name", name)) continue;
-        if (is_port_name(name) && !is_named(list, name)) list.push_back(candidate_of(name));
+        if (!os::registry_read_string(active + u"\\" + sub, u"Name", name))
+            continue;
+        if (is_port_name(name) && !is_named(list, name))
+            list.push_back(candidate_of(name));
     }
     std::u16string multiplexer;
     if (os::registry_read_string(multiplexer_key, u"DriverInterface", multiplexer)) {
-        const auto same = std::find_if(list.begin(), list.end(), [&](const PortSettings& c) {
-            return c.port == multiplexer;
-        });
-        if (same != list.end()) list.erase(same);
+        const auto same = std::find_if(
+            list.begin(), list.end(), [&](const PortSettings& c) { return c.port == multiplexer; });
+        if (same != list.end())
+            list.erase(same);
         list.insert(list.begin(), candidate_of(multiplexer));
     }
     return list;
@@ -97,7 +102,8 @@ void DriverCommPortFinder::on_timer_event(fundo::Timer* timer)
         hand_over_found();
         return;
     }
-    if (stopped_) return;
+    if (stopped_)
+        return;
     os::log() << u"DriverCommPortFinder::on_timer_event\n";
     if (timer == &next_probe_timer_)
         on_next_probe();
@@ -109,8 +115,8 @@ void DriverCommPortFinder::on_next_probe()
 {
     next_probe_timer_.cancel();
     next_candidate();
-    listener_->on_finder_progress(
-        *this, static_cast<double>(current_index_ + 1) / static_cast<double>(candidates_.size() + 1));
+    listener_->on_finder_progress(*this, static_cast<double>(current_index_ + 1) /
+                                             static_cast<double>(candidates_.size() + 1));
     time_up_timer_.start(probe_time_);
 }
 
@@ -123,7 +129,8 @@ void DriverCommPortFinder::on_time_up()
     }
     os::log() << u"DriverCommPortFinder::on_timer_event timer before reset\n";
     os::log().flush();
-    if (gap_ != 0 && probe_ && !probe_->get_port_settings().is_virtual) gap_ = short_gap_seconds;
+    if (gap_ != 0 && probe_ && !probe_->get_port_settings().is_virtual)
+        gap_ = short_gap_seconds;
     probe_.reset();
     next_probe_timer_.start(gap_);
     gap_ = start_gap_seconds;
@@ -144,7 +151,8 @@ void DriverCommPortFinder::next_candidate()
 
 void DriverCommPortFinder::on_gps_change(Driver& driver, GpsState previous)
 {
-    if (stopped_ || !probe_ || &driver != static_cast<Driver*>(probe_.get())) return;
+    if (stopped_ || !probe_ || &driver != static_cast<Driver*>(probe_.get()))
+        return;
     const PortSettings settings = probe_->get_port_settings();
     const GpsState state = driver.get_state();
     os::log() << u"DriverCommPortFinder::on_gps_change " << settings.port << u" "
@@ -157,8 +165,10 @@ void DriverCommPortFinder::on_gps_change(Driver& driver, GpsState previous)
         gap_ = 0;
         return;
     }
-    if (state != GpsState::NO_POSITION && state != GpsState::POSITION) return;
-    if (!candidate || candidate->baud_rate != 0) return;
+    if (state != GpsState::NO_POSITION && state != GpsState::POSITION)
+        return;
+    if (!candidate || candidate->baud_rate != 0)
+        return;
     candidate->assign(settings);
     time_up_timer_.cancel();
     stopped_ = true;
@@ -174,7 +184,8 @@ void DriverCommPortFinder::on_gps_change(Driver& driver, GpsState previous)
 void DriverCommPortFinder::hand_over_found()
 {
     found_timer_.cancel();
-    if (!found_) return;
+    if (!found_)
+        return;
     const PortSettings* candidate = candidate_named(found_port_);
     const PortSettings settings = candidate ? *candidate : found_->get_port_settings();
     DriverCommPort* driver = found_.release();
@@ -188,4 +199,4 @@ PortSettings* DriverCommPortFinder::candidate_named(const std::u16string& port)
     return found == candidates_.end() ? nullptr : &*found;
 }
 
-}  // namespace gps
+} // namespace gps

@@ -91,4 +91,4 @@ private:
     FinderListener* listener_;
 };
 
-}  // namespace gps
+} // namespace gps

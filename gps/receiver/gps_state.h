@@ -6,11 +6,11 @@
 // sentence has arrived since the driver started or lost its port. The DGPS flag is kept beside
 // the state by the driver and is meaningful only in POSITION.
 enum class GpsState : std::int32_t {
-  UNKNOWN = 0,      // nothing has happened yet
-  NO_GPS = 1,       // the port failed to open or was lost
-  NO_DATA = 2,      // sentences arrive, none has reported a fix
-  NO_POSITION = 3,  // the receiver reports that it has no fix
-  POSITION = 4,     // the receiver reports a fix
+    UNKNOWN = 0,     // nothing has happened yet
+    NO_GPS = 1,      // the port failed to open or was lost
+    NO_DATA = 2,     // sentences arrive, none has reported a fix
+    NO_POSITION = 3, // the receiver reports that it has no fix
+    POSITION = 4,    // the receiver reports a fix
 };
 
 // "UNKNOWN", "NO_GPS", "NO_DATA", "NO_POSITION" or "POSITION" (also the names of the state

@@ -8,13 +8,13 @@ namespace gps {
 // One satellite in view. Kept in a list indexed by the satellite's PRN number; entries that no
 // sentence of the current GSV set has described keep the defaults (snr -1).
 struct SatelliteInfo {
-  std::int32_t elevation = 0;  // degrees above the horizon
-  std::int32_t azimuth = 0;    // degrees clockwise from north
-  std::int32_t snr = -1;       // dB; 0 when the receiver sent none, -1 when never described
-  bool used = false;           // listed in the last GSA: used in the fix
+    std::int32_t elevation = 0; // degrees above the horizon
+    std::int32_t azimuth = 0;   // degrees clockwise from north
+    std::int32_t snr = -1;      // dB; 0 when the receiver sent none, -1 when never described
+    bool used = false;          // listed in the last GSA: used in the fix
 };
 
 // Entry n describes PRN n.
 using SatelliteList = std::vector<SatelliteInfo>;
 
-}  // namespace gps
+} // namespace gps

@@ -8,11 +8,10 @@ namespace {
 
 constexpr std::int32_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 
-}  // namespace
+} // namespace
 
 AppendReadFile::AppendReadFile(const std::u16string& path, std::int32_t capacity)
-    : os::File(path, os::File::open_read_write),
-      capacity_(std::max<std::int32_t>(capacity, 1)),
+    : os::File(path, os::File::open_read_write), capacity_(std::max<std::int32_t>(capacity, 1)),
       buffer_(fundo::SharedBuffer::with_size(capacity_))
 {
     size_ = os::File::size();
@@ -147,7 +146,8 @@ std::int32_t AppendReadFile::write_buffer()
     if (!os::File::set_position(file_length())) {
         return 0;
     }
-    const std::int32_t taken = std::clamp(os::File::write(buffer_.bytes(), buffered_), 0, buffered_);
+    const std::int32_t taken =
+        std::clamp(os::File::write(buffer_.bytes(), buffered_), 0, buffered_);
     if (taken > 0) {
         unsynced_ = true;
         std::uint8_t* bytes = buffer_.data();

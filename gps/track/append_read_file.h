@@ -71,5 +71,5 @@ private:
     std::int32_t buffered_ = 0;
     std::int32_t capacity_;
     fundo::SharedBuffer buffer_;
-    bool unsynced_ = false;  // bytes reached the file but the device has not confirmed them
+    bool unsynced_ = false; // bytes reached the file but the device has not confirmed them
 };

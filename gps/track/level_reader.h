@@ -27,10 +27,10 @@ public:
 private:
     const Track& track_;
     fundo::SharedBuffer& cache_;
-    std::int32_t capacity_;  // records that fit the cache
+    std::int32_t capacity_; // records that fit the cache
     int level_ = -1;
     std::int32_t first_ = 0;
     std::int32_t count_ = 0;
 };
 
-}  // namespace gps
+} // namespace gps

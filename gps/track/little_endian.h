@@ -31,4 +31,4 @@ inline std::int32_t get_little_endian(const std::uint8_t* bytes, int octets)
     return static_cast<std::int32_t>(bits);
 }
 
-}  // namespace gps
+} // namespace gps

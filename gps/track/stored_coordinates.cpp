@@ -46,4 +46,4 @@ std::int32_t latitude_to_stored(double degrees)
     return to_stored_field(degrees, kStoredUnitsPerDegree, 4);
 }
 
-}  // namespace gps
+} // namespace gps

@@ -30,4 +30,4 @@ inline double stored_to_degrees(std::int32_t stored)
     return stored * kDegreesPerStoredUnit;
 }
 
-}  // namespace gps
+} // namespace gps

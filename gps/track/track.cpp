@@ -10,8 +10,8 @@
 #include "base/os/path.h"
 #include "base/os/time.h"
 #include "base/time/stopwatch.h"
-#include "gps/track/append_read_file.h"
 #include "gps/geo/geodesy.h"
+#include "gps/track/append_read_file.h"
 #include "gps/track/level_reader.h"
 #include "gps/track/little_endian.h"
 #include "gps/track/stored_coordinates.h"
@@ -43,18 +43,18 @@ Point stored_position(const TrackPointRecord& record)
     return stored_position(record.longitude, record.latitude, record.altitude);
 }
 
-}  // namespace
+} // namespace
 
 Track::Viewport::Viewport(const Point& centre, double radius, double resolution)
     : centre(centre), radius(radius), resolution(resolution)
-{
-}
+{}
 
 Track::Track(const std::u16string& base_path) : base_path_(base_path)
 {
     for (int n = 0; n < kLevels; ++n) {
         thresholds_[n] = n == 0 ? 0.0 : std::ldexp(1.0, 2 * (n - 1));
-        levels_[n] = std::make_unique<AppendReadFile>(level_path(base_path, n), level_buffer_size(n));
+        levels_[n] =
+            std::make_unique<AppendReadFile>(level_path(base_path, n), level_buffer_size(n));
     }
     os::log() << u"Track::Track {" << base_path_ << u"}\n";
     cut_torn_records();
@@ -330,7 +330,8 @@ bool Track::write_point(const Point& point, std::int32_t index, std::int32_t rea
     const Point stored = stored_position(record);
     std::uint8_t bytes[TrackPointRecord::kSize];
     record.encode(bytes);
-    if (!make_room(0) || levels_[0]->write(bytes, TrackPointRecord::kSize) != TrackPointRecord::kSize) {
+    if (!make_room(0) ||
+        levels_[0]->write(bytes, TrackPointRecord::kSize) != TrackPointRecord::kSize) {
         return false;
     }
     references_[0] = stored;
@@ -451,8 +452,8 @@ bool Track::rebuild_levels()
             const std::uint8_t* bytes = cache_.bytes() + k * TrackPointRecord::kSize;
             const LevelRecord base{get_little_endian(bytes, 4), get_little_endian(bytes + 4, 4),
                                    first + k, first + k};
-            const Point position = stored_position(base.longitude, base.latitude,
-                                                   get_little_endian(bytes + 8, 4));
+            const Point position =
+                stored_position(base.longitude, base.latitude, get_little_endian(bytes + 8, 4));
             for (int n = 1; n < kLevels; ++n) {
                 if (last[n] && distance(position, *last[n], true) < thresholds_[n]) {
                     break;
@@ -488,8 +489,8 @@ bool Track::dimension(std::int32_t left, std::int32_t right, std::int32_t quota,
     centre.latitude = extent.centre_latitude;
     centre.longitude = extent.centre_longitude;
     radius = extent.radius;
-    os::log() << u"dimension: left=" << left << u" right=" << right
-              << u" time=" << static_cast<int>(stopwatch.elapsed() * 1000.0) << u"\n";
+    os::log() << u"dimension: left=" << left << u" right=" << right << u" time="
+              << static_cast<int>(stopwatch.elapsed() * 1000.0) << u"\n";
     return true;
 }
 
@@ -499,4 +500,4 @@ std::int32_t Track::render(const Viewport& viewport, std::int32_t quota, LinePro
     return renderer.render(viewport, quota, processor);
 }
 
-}  // namespace gps
+} // namespace gps

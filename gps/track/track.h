@@ -28,8 +28,8 @@
 #include <string>
 
 #include "base/fundo/shared_buffer.h"
-#include "gps/track/level_record.h"
 #include "gps/geo/point.h"
+#include "gps/track/level_record.h"
 
 class AppendReadFile;
 
@@ -56,10 +56,10 @@ public:
     public:
         Viewport(const Point& centre, double radius, double resolution);
 
-        bool area = true;         // cull by the circle; false keeps every segment
+        bool area = true; // cull by the circle; false keeps every segment
         Point centre;
-        double radius;            // metres from the centre to the edge
-        double resolution;        // metres per pixel; 0 does not limit the detail
+        double radius;     // metres from the centre to the edge
+        double resolution; // metres per pixel; 0 does not limit the detail
     };
 
     // Receives the points that render chooses, in track order. continues: the line goes on
@@ -180,4 +180,4 @@ private:
     double free_space_measured_at_ = -1.0;
 };
 
-}  // namespace gps
+} // namespace gps

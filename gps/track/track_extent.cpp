@@ -25,9 +25,9 @@ struct Range {
 struct Bounds {
     double min_latitude = std::numeric_limits<double>::infinity();
     double max_latitude = -std::numeric_limits<double>::infinity();
-    double min_east = std::numeric_limits<double>::infinity();  // longitudes above 0
+    double min_east = std::numeric_limits<double>::infinity(); // longitudes above 0
     double max_east = -std::numeric_limits<double>::infinity();
-    double min_west = std::numeric_limits<double>::infinity();  // longitudes of 0 or below
+    double min_west = std::numeric_limits<double>::infinity(); // longitudes of 0 or below
     double max_west = -std::numeric_limits<double>::infinity();
     bool any = false;
 
@@ -53,8 +53,7 @@ public:
     ExtentWalk(LevelReader& reader, const Track& track, std::int32_t left, std::int32_t right,
                std::int32_t quota)
         : reader_(reader), track_(track), left_(left), right_(right), quota_(quota)
-    {
-    }
+    {}
 
     TrackExtent run()
     {
@@ -121,8 +120,8 @@ private:
     bool find_last(int level, std::int32_t first, std::int64_t limit, std::int32_t& last)
     {
         const std::int32_t count = track_.get_count(level);
-        const std::int32_t until = static_cast<std::int32_t>(
-            std::min<std::int64_t>(count - 1, std::int64_t{first} + std::min<std::int64_t>(limit, count)));
+        const std::int32_t until = static_cast<std::int32_t>(std::min<std::int64_t>(
+            count - 1, std::int64_t{first} + std::min<std::int64_t>(limit, count)));
         for (std::int32_t r = first; r < count; ++r) {
             if (std::int64_t{r} - first + 1 > limit) {
                 return false;
@@ -243,7 +242,7 @@ private:
     std::int32_t quota_;
 };
 
-}  // namespace
+} // namespace
 
 TrackExtent measure_extent(LevelReader& reader, const Track& track, std::int32_t left,
                            std::int32_t right, std::int32_t quota)
@@ -251,4 +250,4 @@ TrackExtent measure_extent(LevelReader& reader, const Track& track, std::int32_t
     return ExtentWalk(reader, track, left, right, quota).run();
 }
 
-}  // namespace gps
+} // namespace gps

@@ -12,10 +12,10 @@ class Track;
 
 struct TrackExtent {
     bool valid = false;
-    int level = 0;  // the level read
+    int level = 0; // the level read
     double centre_longitude = 0.0;
     double centre_latitude = 0.0;
-    double radius = 0.0;  // metres
+    double radius = 0.0; // metres
 };
 
 // Points with level-0 indices left to right - 1 (0 <= left < right <= points), reading at most
@@ -23,4 +23,4 @@ struct TrackExtent {
 TrackExtent measure_extent(LevelReader& reader, const Track& track, std::int32_t left,
                            std::int32_t right, std::int32_t quota);
 
-}  // namespace gps
+} // namespace gps

@@ -22,7 +22,7 @@
 namespace fundo {
 class StreamReader;
 class StreamWriter;
-}  // namespace fundo
+} // namespace fundo
 
 struct TrackPointRecord {
     static constexpr std::int32_t kSize = 32;

@@ -12,12 +12,11 @@ namespace {
 // Keeps a block's byte count within 32 bits.
 constexpr std::int32_t kMaxBlockPoints = 1 << 20;
 
-}  // namespace
+} // namespace
 
 TrackReader::TrackReader(const Track& track, std::int32_t points_per_block)
     : track_(track), block_points_(std::clamp(points_per_block, 1, kMaxBlockPoints))
-{
-}
+{}
 
 bool TrackReader::read_point(std::int32_t index, Point& point)
 {
@@ -74,4 +73,4 @@ bool TrackReader::load_block(std::int32_t index)
     return loaded_ > 0;
 }
 
-}  // namespace gps
+} // namespace gps

@@ -39,9 +39,9 @@ private:
     const Track& track_;
     std::int32_t block_points_;
     fundo::SharedBuffer buffer_;
-    std::int32_t first_ = 0;   // level-0 index of the first point in the buffer
-    std::int32_t loaded_ = 0;  // points in the buffer
-    std::int32_t offset_ = 0;  // read offset in bytes
+    std::int32_t first_ = 0;  // level-0 index of the first point in the buffer
+    std::int32_t loaded_ = 0; // points in the buffer
+    std::int32_t offset_ = 0; // read offset in bytes
 };
 
-}  // namespace gps
+} // namespace gps

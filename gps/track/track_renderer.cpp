@@ -45,12 +45,11 @@ void append_line(std::u16string& text, const char* label, std::int64_t value)
     }
 }
 
-}  // namespace
+} // namespace
 
 TrackRenderer::TrackRenderer(Track& track, fundo::SharedBuffer& cache)
     : track_(track), reader_(track, cache, LevelReader::kCacheBytes)
-{
-}
+{}
 
 std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t quota,
                                    Track::LineProcessor* processor)
@@ -150,7 +149,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
     const std::int32_t count = track_.get_count(level);
     const Box box = box_of(level);
     std::int64_t last_visited = -1;
-    std::int32_t last_index = -1;  // level-0 index of the last point visited
+    std::int32_t last_index = -1; // level-0 index of the last point visited
     bool has_previous_point = false;
     bool previous_appended = false;
     Entry previous_point;
@@ -164,7 +163,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
         const std::int32_t from = std::clamp(previous[k - 1].finer, 0, count);
         const std::int32_t to = std::clamp(previous[k].finer, 0, count);
         if (to < from) {
-            continue;  // a damaged level: its finer indices run backwards
+            continue; // a damaged level: its finer indices run backwards
         }
         if (from > last_visited) {
             has_previous_point = false;
@@ -182,7 +181,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
                 continue;
             }
             if (r == count && point.index == last_index) {
-                continue;  // the level's last record already is the newest point
+                continue; // the level's last record already is the newest point
             }
             last_index = point.index;
             if (has_previous_point && segment_visible(previous_point, point, box)) {
@@ -263,4 +262,4 @@ std::int32_t TrackRenderer::deliver(const std::vector<Entry>& entries,
     return static_cast<std::int32_t>(entries.size());
 }
 
-}  // namespace gps
+} // namespace gps

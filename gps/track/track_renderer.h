@@ -43,8 +43,8 @@ private:
 
     struct Selection {
         std::vector<Entry> entries;
-        std::int64_t visible = 0;  // visible segments
-        std::int64_t covered = 0;  // level-0 points those segments span
+        std::int64_t visible = 0; // visible segments
+        std::int64_t covered = 0; // level-0 points those segments span
     };
 
     static bool levels_usable(const Track& track);
@@ -68,4 +68,4 @@ private:
     std::int32_t points_ = 0;
 };
 
-}  // namespace gps
+} // namespace gps

@@ -23,7 +23,7 @@ struct WatchRegistry {
 
 WatchRegistry& registry()
 {
-    static WatchRegistry* r = new WatchRegistry;  // outlives every static that waits
+    static WatchRegistry* r = new WatchRegistry; // outlives every static that waits
     return *r;
 }
 
@@ -31,7 +31,8 @@ void notify_watches()
 {
     WatchRegistry& r = registry();
     std::lock_guard<std::mutex> hold(r.mutex);
-    for (auto& [id, call] : r.watches) call();
+    for (auto& [id, call] : r.watches)
+        call();
 }
 
 std::uint64_t real_ms()
@@ -42,11 +43,12 @@ std::uint64_t real_ms()
            static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t monotonic_ms()
 {
-    if (g_fake.load(std::memory_order_acquire)) return g_fake_ms.load(std::memory_order_acquire);
+    if (g_fake.load(std::memory_order_acquire))
+        return g_fake_ms.load(std::memory_order_acquire);
     return real_ms();
 }
 
@@ -112,13 +114,12 @@ ClockWatch::~ClockWatch()
 }
 
 namespace detail {
-void wait_real_ms(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                  std::uint64_t ms)
+void wait_real_ms(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, std::uint64_t ms)
 {
     // Long waits are taken in slices so the deadline arithmetic never overflows.
     constexpr std::uint64_t slice = 3600u * 1000u;
     cv.wait_for(lock, std::chrono::milliseconds(ms < slice ? ms : slice));
 }
-}  // namespace detail
+} // namespace detail
 
-}  // namespace platform
+} // namespace platform

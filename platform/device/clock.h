@@ -70,11 +70,12 @@ class CvClockWatch {
 public:
     CvClockWatch(std::mutex& mutex, std::condition_variable& cv)
         : watch_([&mutex, &cv] {
-              { std::lock_guard<std::mutex> hold(mutex); }
+              {
+                  std::lock_guard<std::mutex> hold(mutex);
+              }
               cv.notify_all();
           })
-    {
-    }
+    {}
 
 private:
     ClockWatch watch_;
@@ -84,16 +85,18 @@ namespace detail {
 // Real-clock wait of at most `ms`; separate so the template needs no <chrono> arithmetic here.
 void wait_real_ms(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                   std::uint64_t ms);
-}  // namespace detail
+} // namespace detail
 
 template <class Pred>
 bool wait_until_ms(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                    std::uint64_t deadline_ms, Pred pred)
 {
     for (;;) {
-        if (pred()) return true;
+        if (pred())
+            return true;
         const std::uint64_t now = monotonic_ms();
-        if (now >= deadline_ms) return pred();
+        if (now >= deadline_ms)
+            return pred();
         if (clock_is_fake())
             cv.wait(lock);
         else
@@ -101,4 +104,4 @@ bool wait_until_ms(std::condition_variable& cv, std::unique_lock<std::mutex>& lo
     }
 }
 
-}  // namespace platform
+} // namespace platform

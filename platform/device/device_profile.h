@@ -36,7 +36,8 @@ inline constexpr int max_screen_side = 4096;
 
 // The profile text parsed as described above; nothing when it does not parse (an empty text
 // does not parse either). On failure `error` (when given) receives the reason.
-std::optional<DeviceProfile> parse_device_profile(std::string_view text, std::string* error = nullptr);
+std::optional<DeviceProfile> parse_device_profile(std::string_view text,
+                                                  std::string* error = nullptr);
 
 // The profile of this process: the one set last by set_device_profile, else the one read from
 // MARVENTO_DEVICE at the first call. Safe from any thread.
@@ -49,4 +50,4 @@ void set_device_profile(const DeviceProfile& profile);
 // Forgets a profile set in-process: the next device_profile() reads MARVENTO_DEVICE again.
 void reset_device_profile();
 
-}  // namespace platform
+} // namespace platform

@@ -24,7 +24,7 @@ CivilTime civil_of(const std::tm& tm, std::int32_t nanoseconds)
     t.day_of_week = tm.tm_wday;
     t.hour = tm.tm_hour;
     t.minute = tm.tm_min;
-    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second reads as :59
+    t.second = tm.tm_sec > 59 ? 59 : tm.tm_sec; // a leap second reads as :59
     t.milliseconds = nanoseconds / 1000000;
     return t;
 }
@@ -41,7 +41,8 @@ void follow_tz_changes()
     std::lock_guard<std::mutex> hold(guard);
     const char* tz = std::getenv("TZ");
     const bool set = tz != nullptr;
-    if (known && set == last_set && (!set || last_tz == tz)) return;
+    if (known && set == last_set && (!set || last_tz == tz))
+        return;
     tzset();
     known = true;
     last_set = set;
@@ -82,9 +83,11 @@ bool names_time_of_day(const std::wstring& token)
 {
     static const std::wstring_view time_conversions = L"HMSTrRXZzpPIlks";
     for (std::size_t i = 0; i + 1 < token.size(); ++i) {
-        if (token[i] != L'%') continue;
+        if (token[i] != L'%')
+            continue;
         std::size_t k = i + 1;
-        while (k < token.size() && is_conversion_flag(token[k])) ++k;
+        while (k < token.size() && is_conversion_flag(token[k]))
+            ++k;
         if (k < token.size() && time_conversions.find(token[k]) != std::wstring_view::npos)
             return true;
         i = k;
@@ -102,14 +105,19 @@ std::wstring long_date_format(locale_t locale)
     std::wstring format;
     std::wstring token;
     while (words >> token) {
-        if (names_time_of_day(token)) continue;
+        if (names_time_of_day(token))
+            continue;
         for (std::size_t i = 0; i + 1 < token.size(); ++i) {
-            if (token[i] != L'%') continue;
-            if (token[i + 1] == L'a') token[i + 1] = L'A';
-            if (token[i + 1] == L'b' || token[i + 1] == L'h') token[i + 1] = L'B';
+            if (token[i] != L'%')
+                continue;
+            if (token[i + 1] == L'a')
+                token[i + 1] = L'A';
+            if (token[i + 1] == L'b' || token[i + 1] == L'h')
+                token[i + 1] = L'B';
             ++i;
         }
-        if (!format.empty()) format += L' ';
+        if (!format.empty())
+            format += L' ';
         format += token;
     }
     return format.empty() ? std::wstring(L"%x") : format;
@@ -131,7 +139,7 @@ std::u16string to_utf16(const wchar_t* text, std::size_t length)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 CivilTime local_now()
 {
@@ -172,7 +180,8 @@ std::u16string format_local_date(int year, int month, int day, int day_of_week, 
     tm.tm_isdst = -1;
 
     const locale_t locale = user_time_locale();
-    if (locale == static_cast<locale_t>(nullptr)) return {};
+    if (locale == static_cast<locale_t>(nullptr))
+        return {};
     const std::wstring format = long_form ? long_date_format(locale) : std::wstring(L"%x");
 
     std::vector<wchar_t> buffer(128);
@@ -184,4 +193,4 @@ std::u16string format_local_date(int year, int month, int day, int day_of_week, 
     return to_utf16(buffer.data(), length);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -12,9 +12,9 @@ namespace platform {
 // A broken-down time.
 struct CivilTime {
     int year = 1970;
-    int month = 1;  // 1-12
-    int day = 1;    // 1-31
-    int day_of_week = 4;  // 0 = Sunday
+    int month = 1;       // 1-12
+    int day = 1;         // 1-31
+    int day_of_week = 4; // 0 = Sunday
     int hour = 0;
     int minute = 0;
     int second = 0;
@@ -37,4 +37,4 @@ std::int64_t utc_offset_seconds_now();
 // ("%x"), or its long form with weekday and month names.
 std::u16string format_local_date(int year, int month, int day, int day_of_week, bool long_form);
 
-}  // namespace platform
+} // namespace platform

@@ -9,4 +9,4 @@ void end_process_now(int status)
     _exit(status);
 }
 
-}  // namespace platform
+} // namespace platform

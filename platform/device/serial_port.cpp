@@ -28,37 +28,40 @@ struct SpeedEntry {
 };
 
 const SpeedEntry speeds[] = {
-    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},
-    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-    {921600, B921600},
+    {300, B300},       {600, B600},       {1200, B1200},     {2400, B2400},   {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600}, {115200, B115200},
+    {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 std::optional<speed_t> speed_of(std::int32_t baud)
 {
     for (const SpeedEntry& entry : speeds)
-        if (entry.baud == baud) return entry.speed;
+        if (entry.baud == baud)
+            return entry.speed;
     return std::nullopt;
 }
 
 std::int32_t baud_of(speed_t speed)
 {
     for (const SpeedEntry& entry : speeds)
-        if (entry.speed == speed) return entry.baud;
+        if (entry.speed == speed)
+            return entry.baud;
     return 0;
 }
 
 std::u16string lower(std::u16string text)
 {
     for (char16_t& c : text)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c + (u'a' - u'A'));
     return text;
 }
 
 std::optional<std::u16string> string_value(const std::u16string& key, const char16_t* name)
 {
     const auto value = RegistryStore::shared().read_value(key, name);
-    if (!value || value->type != RegistryValue::Type::string) return std::nullopt;
+    if (!value || value->type != RegistryValue::Type::string)
+        return std::nullopt;
     return value->text;
 }
 
@@ -73,19 +76,23 @@ bool is_terminal(SerialPort port)
     return isatty(port) == 1;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<SerialDevice> serial_device_of(const std::u16string& name)
 {
-    if (!name.empty() && name[0] == u'/') return SerialDevice{utf16_to_utf8(name), false};
+    if (!name.empty() && name[0] == u'/')
+        return SerialDevice{utf16_to_utf8(name), false};
     const std::u16string wanted = lower(name);
-    if (wanted.empty()) return std::nullopt;
+    if (wanted.empty())
+        return std::nullopt;
     for (const std::u16string& sub : RegistryStore::shared().subkeys(ports_key)) {
         const std::u16string key = ports_key + u"\\" + sub;
         const auto port_name = string_value(key, u"Name");
-        if (!port_name || lower(*port_name) != wanted) continue;
+        if (!port_name || lower(*port_name) != wanted)
+            continue;
         const auto device = string_value(key, u"Device");
-        if (!device || device->empty()) return std::nullopt;
+        if (!device || device->empty())
+            return std::nullopt;
         return SerialDevice{utf16_to_utf8(*device), dword_set(key, u"Virtual")};
     }
     return std::nullopt;
@@ -99,7 +106,8 @@ SerialPort serial_open(const std::u16string& name)
         return invalid_serial_port;
     }
     const int fd = open(device->path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return invalid_serial_port;
+    if (fd < 0)
+        return invalid_serial_port;
     if (!device->is_virtual && flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         close(fd);
@@ -111,15 +119,18 @@ SerialPort serial_open(const std::u16string& name)
 
 bool serial_close(SerialPort port)
 {
-    if (port < 0) return false;
+    if (port < 0)
+        return false;
     return close(port) == 0;
 }
 
 bool serial_make_raw(SerialPort port)
 {
-    if (!is_terminal(port)) return port >= 0;
+    if (!is_terminal(port))
+        return port >= 0;
     termios settings{};
-    if (tcgetattr(port, &settings) != 0) return false;
+    if (tcgetattr(port, &settings) != 0)
+        return false;
     cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cc[VMIN] = 0;
@@ -130,13 +141,22 @@ bool serial_make_raw(SerialPort port)
 bool serial_get_line(SerialPort port, SerialLine& line)
 {
     termios settings{};
-    if (!is_terminal(port) || tcgetattr(port, &settings) != 0) return false;
+    if (!is_terminal(port) || tcgetattr(port, &settings) != 0)
+        return false;
     line.baud_rate = baud_of(cfgetispeed(&settings));
     switch (settings.c_cflag & CSIZE) {
-    case CS5: line.data_bits = 5; break;
-    case CS6: line.data_bits = 6; break;
-    case CS7: line.data_bits = 7; break;
-    default: line.data_bits = 8; break;
+    case CS5:
+        line.data_bits = 5;
+        break;
+    case CS6:
+        line.data_bits = 6;
+        break;
+    case CS7:
+        line.data_bits = 7;
+        break;
+    default:
+        line.data_bits = 8;
+        break;
     }
     line.stop_bits = (settings.c_cflag & CSTOPB) ? StopBits::two : StopBits::one;
     return true;
@@ -146,33 +166,48 @@ bool serial_set_line(SerialPort port, const SerialLine& line)
 {
     const auto speed = speed_of(line.baud_rate);
     termios settings{};
-    if (!speed || !is_terminal(port) || tcgetattr(port, &settings) != 0) return false;
-    if (cfsetispeed(&settings, *speed) != 0 || cfsetospeed(&settings, *speed) != 0) return false;
+    if (!speed || !is_terminal(port) || tcgetattr(port, &settings) != 0)
+        return false;
+    if (cfsetispeed(&settings, *speed) != 0 || cfsetospeed(&settings, *speed) != 0)
+        return false;
     settings.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
     switch (line.data_bits) {
-    case 5: settings.c_cflag |= CS5; break;
-    case 6: settings.c_cflag |= CS6; break;
-    case 7: settings.c_cflag |= CS7; break;
-    case 8: settings.c_cflag |= CS8; break;
-    default: return false;
+    case 5:
+        settings.c_cflag |= CS5;
+        break;
+    case 6:
+        settings.c_cflag |= CS6;
+        break;
+    case 7:
+        settings.c_cflag |= CS7;
+        break;
+    case 8:
+        settings.c_cflag |= CS8;
+        break;
+    default:
+        return false;
     }
-    if (line.stop_bits != StopBits::one) settings.c_cflag |= CSTOPB;
+    if (line.stop_bits != StopBits::one)
+        settings.c_cflag |= CSTOPB;
     return tcsetattr(port, TCSANOW, &settings) == 0;
 }
 
 bool serial_purge(SerialPort port)
 {
-    if (!is_terminal(port)) return port >= 0;
+    if (!is_terminal(port))
+        return port >= 0;
     return tcflush(port, TCIOFLUSH) == 0;
 }
 
 SerialRead serial_read(SerialPort port, void* buffer, std::size_t size)
 {
     SerialRead result;
-    if (port < 0) return result;
+    if (port < 0)
+        return result;
     const bool terminal = is_terminal(port);
     pollfd watch{port, POLLIN, 0};
-    if (poll(&watch, 1, 0) < 0) return result;
+    if (poll(&watch, 1, 0) < 0)
+        return result;
     if ((watch.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watch.revents & POLLIN)) {
         result.lost = true;
         return result;
@@ -194,8 +229,10 @@ std::vector<std::string> entries_of(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
-    if (!dir) return names;
-    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir))
+        names.emplace_back(entry->d_name);
     closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
@@ -209,7 +246,8 @@ bool starts_with(const std::string& text, const char* head)
 std::string real_path_of(const std::string& path)
 {
     char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return path;
+    if (!resolved)
+        return path;
     std::string result = resolved;
     free(resolved);
     return result;
@@ -221,8 +259,10 @@ std::string stable_path_of(const std::string& device_folder, const std::string& 
     const std::string by_id = device_folder + "/serial/by-id";
     const std::string target = real_path_of(device);
     for (const std::string& name : entries_of(by_id)) {
-        if (name == "." || name == "..") continue;
-        if (real_path_of(by_id + "/" + name) == target) return by_id + "/" + name;
+        if (name == "." || name == "..")
+            continue;
+        if (real_path_of(by_id + "/" + name) == target)
+            return by_id + "/" + name;
     }
     return device;
 }
@@ -232,7 +272,8 @@ void remove_synthesised()
     RegistryStore& store = RegistryStore::shared();
     for (const std::u16string& sub : store.subkeys(ports_key)) {
         const std::u16string key = ports_key + u"\\" + sub;
-        if (dword_set(key, synthesised_value)) store.delete_key(key);
+        if (dword_set(key, synthesised_value))
+            store.delete_key(key);
     }
 }
 
@@ -245,7 +286,7 @@ bool publish(const std::string& sub, const std::u16string& name, const std::stri
            store.write_value(key, synthesised_value, RegistryValue::of_dword(1));
 }
 
-}  // namespace
+} // namespace
 
 int publish_serial_devices(const std::string& device_folder)
 {
@@ -262,9 +303,10 @@ int publish_serial_devices(const std::string& device_folder)
         else
             continue;
         const std::string device = stable_path_of(device_folder, device_folder + "/" + name);
-        if (publish(name, port, device)) ++published;
+        if (publish(name, port, device))
+            ++published;
     }
     return published;
 }
 
-}  // namespace platform
+} // namespace platform

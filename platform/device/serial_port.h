@@ -26,8 +26,8 @@ inline constexpr char16_t serial_ports_key[] = u"HKEY_LOCAL_MACHINE\\Drivers\\Ac
 
 // Where a port name leads.
 struct SerialDevice {
-    std::string path;       // UTF-8 device path
-    bool is_virtual = false;  // may be shared by several holders
+    std::string path;        // UTF-8 device path
+    bool is_virtual = false; // may be shared by several holders
 };
 
 // The device of a port name (rules above); nothing when the name maps to no device.
@@ -69,8 +69,8 @@ bool serial_purge(SerialPort port);
 
 // The outcome of one read.
 struct SerialRead {
-    std::size_t count = 0;  // bytes placed in the buffer
-    bool lost = false;      // the port hung up, failed or (no terminal) reached its end
+    std::size_t count = 0; // bytes placed in the buffer
+    bool lost = false;     // the port hung up, failed or (no terminal) reached its end
 };
 
 // Reads what is waiting, up to `size` bytes, without blocking. A terminal with nothing to read
@@ -83,4 +83,4 @@ SerialRead serial_read(SerialPort port, void* buffer, std::size_t size);
 // that others wrote there (without the value "Synthesised") stay. Returns the number published.
 int publish_serial_devices(const std::string& device_folder = "/dev");
 
-}  // namespace platform
+} // namespace platform

@@ -45,4 +45,4 @@ bool is_web_address(const std::u16string& address);
 // as "file:", "javascript:" or a local path.
 bool open_web_address(const std::u16string& address);
 
-}  // namespace platform
+} // namespace platform

@@ -2,8 +2,8 @@
 
 #include "platform/device/device_profile.h"
 #include "platform/display/headless_display.h"
-#include "platform/image/png_encoder.h"
 #include "platform/display/sdl_display.h"
+#include "platform/image/png_encoder.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -30,7 +30,8 @@ bool host_display_exists()
 
 bool fail(std::string* error, const std::string& reason)
 {
-    if (error) *error = reason;
+    if (error)
+        *error = reason;
     return false;
 }
 
@@ -39,35 +40,42 @@ Point screen_of_device()
 {
     const DeviceProfile profile = device_profile();
     const Point size{profile.screen_width, profile.screen_height};
-    if (get_screen_size() != size) set_screen_size(size.x, size.y);
+    if (get_screen_size() != size)
+        set_screen_size(size.x, size.y);
     return size;
 }
 
 std::unique_ptr<Display> start_backend(DisplayKind kind, std::string* error)
 {
     const Point size = screen_of_device();
-    if (kind == DisplayKind::headless) return std::make_unique<HeadlessDisplay>(size);
+    if (kind == DisplayKind::headless)
+        return std::make_unique<HeadlessDisplay>(size);
     return SdlDisplay::start(size, error);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<DisplayKind> chosen_display_kind(std::string* error)
 {
     const std::string name = environment("MARVENTO_DISPLAY");
-    if (name.empty()) return host_display_exists() ? DisplayKind::sdl : DisplayKind::headless;
-    if (strcasecmp(name.c_str(), "headless") == 0) return DisplayKind::headless;
-    if (strcasecmp(name.c_str(), "sdl") == 0) return DisplayKind::sdl;
+    if (name.empty())
+        return host_display_exists() ? DisplayKind::sdl : DisplayKind::headless;
+    if (strcasecmp(name.c_str(), "headless") == 0)
+        return DisplayKind::headless;
+    if (strcasecmp(name.c_str(), "sdl") == 0)
+        return DisplayKind::sdl;
     fail(error, "MARVENTO_DISPLAY=\"" + name + "\" names no display (headless or sdl)");
     return std::nullopt;
 }
 
-Display::Display(Point size) : size_(size) {}
+Display::Display(Point size) : size_(size)
+{}
 
 Display::~Display()
 {
     Display* self = this;
-    if (open_one.compare_exchange_strong(self, nullptr)) set_display_events(nullptr);
+    if (open_one.compare_exchange_strong(self, nullptr))
+        set_display_events(nullptr);
 }
 
 bool Display::screenshot(const std::string& path, std::string* error) const
@@ -97,10 +105,11 @@ void Display::window_destroyed(WindowHandle)
 void Display::window_painted(WindowHandle window, const Rect& client_rect)
 {
     const Point origin = window == 0 ? Point{} : client_to_screen(window, Point{});
-    const Rect area = clip_to_screen(Rect{client_rect.left + origin.x, client_rect.top + origin.y,
-                                          client_rect.right + origin.x,
-                                          client_rect.bottom + origin.y});
-    if (!area.empty()) damaged(area);
+    const Rect area =
+        clip_to_screen(Rect{client_rect.left + origin.x, client_rect.top + origin.y,
+                            client_rect.right + origin.x, client_rect.bottom + origin.y});
+    if (!area.empty())
+        damaged(area);
 }
 
 std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
@@ -110,7 +119,8 @@ std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
         return nullptr;
     }
     std::unique_ptr<Display> display = start_backend(kind, error);
-    if (!display) return nullptr;
+    if (!display)
+        return nullptr;
     Display* expected = nullptr;
     if (!open_one.compare_exchange_strong(expected, display.get())) {
         fail(error, "a display is already open");
@@ -124,12 +134,14 @@ std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
 std::unique_ptr<Display> open_display(std::string* error)
 {
     const std::optional<DisplayKind> kind = chosen_display_kind(error);
-    if (!kind) return nullptr;
+    if (!kind)
+        return nullptr;
     const bool guessed = *kind == DisplayKind::sdl && environment("MARVENTO_DISPLAY").empty();
     std::string reason;
     std::unique_ptr<Display> display = open_display(*kind, &reason);
     if (display || !guessed) {
-        if (!display) fail(error, reason);
+        if (!display)
+            fail(error, reason);
         return display;
     }
     std::fprintf(stderr, "Marvento: no SDL2 window (%s); the screen stays in memory\n",
@@ -144,7 +156,8 @@ Display* current_display()
 
 void hold_off_screen_saver()
 {
-    if (Display* display = open_one.load()) display->hold_off_screen_saver();
+    if (Display* display = open_one.load())
+        display->hold_off_screen_saver();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,8 +16,8 @@
 // One display at a time, opened, used and closed on the UI thread (the thread whose message
 // queue runs the program's windows).
 
-#include "platform/window/input.h"
 #include "platform/gdi/surface.h"
+#include "platform/window/input.h"
 #include "platform/window/window_types.h"
 
 #include <memory>
@@ -93,4 +93,4 @@ Display* current_display();
 // display; nothing without one.
 void hold_off_screen_saver();
 
-}  // namespace platform
+} // namespace platform

@@ -6,12 +6,14 @@
 
 namespace platform {
 
-HeadlessDisplay::HeadlessDisplay(Point size) : Display(size), frame_(size.x, size.y) {}
+HeadlessDisplay::HeadlessDisplay(Point size) : Display(size), frame_(size.x, size.y)
+{}
 
 void HeadlessDisplay::present(const Rect& area)
 {
     const Rect shown_area = clip_to_screen(area);
-    if (shown_area.empty()) return;
+    if (shown_area.empty())
+        return;
     const Surface part = copy_screen(&shown_area);
     std::lock_guard<std::mutex> hold(mutex_);
     const int width = std::min(part.width(), shown_area.width());
@@ -60,4 +62,4 @@ int HeadlessDisplay::screen_saver_hold_offs() const
     return hold_offs_;
 }
 
-}  // namespace platform
+} // namespace platform

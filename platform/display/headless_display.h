@@ -39,4 +39,4 @@ private:
     int hold_offs_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

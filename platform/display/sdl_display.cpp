@@ -2,8 +2,8 @@
 
 #include "platform/device/clock.h"
 #include "platform/gdi/gdi.h"
-#include "platform/window/message.h"
 #include "platform/text/utf8.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -23,11 +23,11 @@ constexpr std::uint64_t screen_saver_hold_ms = 5000;
 // Virtual keys of the device's keypad and keyboard.
 constexpr std::uint32_t vk_back = 8;
 constexpr std::uint32_t vk_tab = 9;
-constexpr std::uint32_t vk_return = 13;  // the action key
+constexpr std::uint32_t vk_return = 13; // the action key
 constexpr std::uint32_t vk_shift = 16;
 constexpr std::uint32_t vk_control = 17;
 constexpr std::uint32_t vk_alt = 18;
-constexpr std::uint32_t vk_escape = 27;  // the Back key
+constexpr std::uint32_t vk_escape = 27; // the Back key
 constexpr std::uint32_t vk_space = 32;
 constexpr std::uint32_t vk_page_up = 33;
 constexpr std::uint32_t vk_page_down = 34;
@@ -40,8 +40,8 @@ constexpr std::uint32_t vk_down = 40;
 constexpr std::uint32_t vk_insert = 45;
 constexpr std::uint32_t vk_delete = 46;
 constexpr std::uint32_t vk_apps = 93;
-constexpr std::uint32_t vk_f1 = 0x70;  // soft key 1
-constexpr std::uint32_t vk_f2 = 0x71;  // soft key 2
+constexpr std::uint32_t vk_f1 = 0x70; // soft key 1
+constexpr std::uint32_t vk_f2 = 0x71; // soft key 2
 constexpr std::uint32_t vk_f3 = 0x72;
 constexpr std::uint32_t vk_f4 = 0x73;
 
@@ -58,19 +58,32 @@ struct KeyRow {
 // Keys that are the same whatever the modifiers; the characters are those the device's
 // keyboard gives with them.
 constexpr KeyRow fixed_keys[] = {
-    {SDLK_LEFT, {vk_left, 0}},          {SDLK_RIGHT, {vk_right, 0}},
-    {SDLK_UP, {vk_up, 0}},              {SDLK_DOWN, {vk_down, 0}},
-    {SDLK_RETURN, {vk_return, u'\r'}},  {SDLK_KP_ENTER, {vk_return, u'\r'}},
-    {SDLK_ESCAPE, {vk_escape, 27}},     {SDLK_BACKSPACE, {vk_back, 8}},
-    {SDLK_TAB, {vk_tab, u'\t'}},        {SDLK_SPACE, {vk_space, u' '}},
-    {SDLK_PAGEUP, {vk_page_up, 0}},     {SDLK_PAGEDOWN, {vk_page_down, 0}},
-    {SDLK_HOME, {vk_home, 0}},          {SDLK_END, {vk_end, 0}},
-    {SDLK_INSERT, {vk_insert, 0}},      {SDLK_DELETE, {vk_delete, 0}},
-    {SDLK_APPLICATION, {vk_apps, 0}},   {SDLK_F1, {vk_f1, 0}},
-    {SDLK_F2, {vk_f2, 0}},              {SDLK_F3, {vk_f3, 0}},
-    {SDLK_F4, {vk_f4, 0}},              {SDLK_LSHIFT, {vk_shift, 0}},
-    {SDLK_RSHIFT, {vk_shift, 0}},       {SDLK_LCTRL, {vk_control, 0}},
-    {SDLK_RCTRL, {vk_control, 0}},      {SDLK_LALT, {vk_alt, 0}},
+    {SDLK_LEFT, {vk_left, 0}},
+    {SDLK_RIGHT, {vk_right, 0}},
+    {SDLK_UP, {vk_up, 0}},
+    {SDLK_DOWN, {vk_down, 0}},
+    {SDLK_RETURN, {vk_return, u'\r'}},
+    {SDLK_KP_ENTER, {vk_return, u'\r'}},
+    {SDLK_ESCAPE, {vk_escape, 27}},
+    {SDLK_BACKSPACE, {vk_back, 8}},
+    {SDLK_TAB, {vk_tab, u'\t'}},
+    {SDLK_SPACE, {vk_space, u' '}},
+    {SDLK_PAGEUP, {vk_page_up, 0}},
+    {SDLK_PAGEDOWN, {vk_page_down, 0}},
+    {SDLK_HOME, {vk_home, 0}},
+    {SDLK_END, {vk_end, 0}},
+    {SDLK_INSERT, {vk_insert, 0}},
+    {SDLK_DELETE, {vk_delete, 0}},
+    {SDLK_APPLICATION, {vk_apps, 0}},
+    {SDLK_F1, {vk_f1, 0}},
+    {SDLK_F2, {vk_f2, 0}},
+    {SDLK_F3, {vk_f3, 0}},
+    {SDLK_F4, {vk_f4, 0}},
+    {SDLK_LSHIFT, {vk_shift, 0}},
+    {SDLK_RSHIFT, {vk_shift, 0}},
+    {SDLK_LCTRL, {vk_control, 0}},
+    {SDLK_RCTRL, {vk_control, 0}},
+    {SDLK_LALT, {vk_alt, 0}},
     {SDLK_RALT, {vk_alt, 0}},
 };
 
@@ -83,7 +96,8 @@ KeyStroke letter_key(SDL_Keycode key, Uint16 modifiers)
 {
     const int index = key - SDLK_a;
     const std::uint32_t vk = std::uint32_t('A' + index);
-    if (modifiers & KMOD_CTRL) return {vk, char16_t(index + 1)};
+    if (modifiers & KMOD_CTRL)
+        return {vk, char16_t(index + 1)};
     const bool capital = ((modifiers & KMOD_SHIFT) != 0) != ((modifiers & KMOD_CAPS) != 0);
     return {vk, char16_t((capital ? u'A' : u'a') + index)};
 }
@@ -99,47 +113,61 @@ KeyStroke digit_key(int digit, bool shifted)
 std::optional<KeyStroke> keypad_key(SDL_Keycode key, Uint16 modifiers)
 {
     for (const KeyRow& row : fixed_keys)
-        if (row.key == key) return row.stroke;
-    if (key >= SDLK_a && key <= SDLK_z) return letter_key(key, modifiers);
-    if (key >= SDLK_0 && key <= SDLK_9) return digit_key(key - SDLK_0, (modifiers & KMOD_SHIFT) != 0);
+        if (row.key == key)
+            return row.stroke;
+    if (key >= SDLK_a && key <= SDLK_z)
+        return letter_key(key, modifiers);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return digit_key(key - SDLK_0, (modifiers & KMOD_SHIFT) != 0);
     const auto* pad = std::find(std::begin(keypad_digits), std::end(keypad_digits), key);
-    if (pad != std::end(keypad_digits)) return digit_key(int(pad - keypad_digits), false);
+    if (pad != std::end(keypad_digits))
+        return digit_key(int(pad - keypad_digits), false);
     return std::nullopt;
 }
 
 Rect unite(const Rect& a, const Rect& b)
 {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
     return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
 }
 
 bool fail(std::string* error, const std::string& reason)
 {
-    if (error) *error = reason + ": " + SDL_GetError();
+    if (error)
+        *error = reason + ": " + SDL_GetError();
     return false;
 }
 
-}  // namespace
+} // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::start(Point size, std::string* error)
 {
     std::unique_ptr<SdlDisplay> display(new SdlDisplay(size));
-    if (!display->open(error)) return nullptr;
+    if (!display->open(error))
+        return nullptr;
     set_input_poll([d = display.get()] { d->pump(); }, poll_interval_ms);
     return display;
 }
 
-SdlDisplay::SdlDisplay(Point size) : Display(size), owner_(std::this_thread::get_id()) {}
+SdlDisplay::SdlDisplay(Point size) : Display(size), owner_(std::this_thread::get_id())
+{}
 
 SdlDisplay::~SdlDisplay()
 {
-    if (video_) set_input_poll({}, poll_interval_ms);
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (video_)
+        set_input_poll({}, poll_interval_ms);
+    if (texture_)
+        SDL_DestroyTexture(texture_);
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (video_)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool SdlDisplay::open(std::string* error)
@@ -154,16 +182,20 @@ bool SdlDisplay::open(std::string* error)
     // A handheld's screen copied 1:1 needs no graphics driver, and so none can fail or stall:
     // the software renderer on the window system's own framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(error, "SDL2 video did not start");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(error, "SDL2 video did not start");
     video_ = true;
     window_ = SDL_CreateWindow("Marvento", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size().x,
                                size().y, SDL_WINDOW_SHOWN);
-    if (!window_) return fail(error, "no SDL2 window");
+    if (!window_)
+        return fail(error, "no SDL2 window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) return fail(error, "no SDL2 renderer");
+    if (!renderer_)
+        return fail(error, "no SDL2 renderer");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  size().x, size().y);
-    if (!texture_) return fail(error, "no SDL2 texture");
+    if (!texture_)
+        return fail(error, "no SDL2 texture");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     return true;
 }
@@ -181,10 +213,13 @@ void SdlDisplay::present(const Rect& area)
         return;
     }
     const Rect shown_area = clip_to_screen(area);
-    if (shown_area.empty()) return;
+    if (shown_area.empty())
+        return;
     const Surface part = copy_screen(&shown_area);
-    if (part.empty()) return;
-    const SDL_Rect target{shown_area.left, shown_area.top, std::min(part.width(), shown_area.width()),
+    if (part.empty())
+        return;
+    const SDL_Rect target{shown_area.left, shown_area.top,
+                          std::min(part.width(), shown_area.width()),
                           std::min(part.height(), shown_area.height())};
     SDL_UpdateTexture(texture_, &target, part.data(), part.stride());
     show_texture();
@@ -204,15 +239,19 @@ void SdlDisplay::present_pending()
         std::lock_guard<std::mutex> hold(damage_mutex_);
         std::swap(pending, damage_);
     }
-    if (!pending.empty()) present(pending);
+    if (!pending.empty())
+        present(pending);
 }
 
 void SdlDisplay::pump()
 {
-    if (std::this_thread::get_id() != owner_) return;
+    if (std::this_thread::get_id() != owner_)
+        return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
-    if (SDL_IsScreenSaverEnabled() == SDL_FALSE && monotonic_ms() - held_off_at_ > screen_saver_hold_ms)
+    while (SDL_PollEvent(&event))
+        handle(event);
+    if (SDL_IsScreenSaverEnabled() == SDL_FALSE &&
+        monotonic_ms() - held_off_at_ > screen_saver_hold_ms)
         SDL_EnableScreenSaver();
     present_pending();
 }
@@ -226,9 +265,11 @@ void SdlDisplay::hold_off_screen_saver()
 Surface SdlDisplay::shown() const
 {
     Surface pixels(size().x, size().y);
-    if (pixels.empty()) return pixels;
+    if (pixels.empty())
+        return pixels;
     show_texture();
-    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), pixels.stride());
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                         pixels.stride());
     std::uint32_t* p = pixels.data();
     std::transform(p, p + std::size_t(pixels.width()) * std::size_t(pixels.height()), p,
                    [](std::uint32_t value) { return value | 0xFF000000u; });
@@ -247,16 +288,27 @@ void SdlDisplay::handle(const SDL_Event& event)
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEMOTION: handle_pointer(event); break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: handle_key(event); break;
-    case SDL_TEXTINPUT: handle_text(event); break;
-    case SDL_QUIT: close_requested(); break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) damaged(whole_screen());
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && stylus_down_) lift_stylus();
+    case SDL_MOUSEMOTION:
+        handle_pointer(event);
         break;
-    default: break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        handle_key(event);
+        break;
+    case SDL_TEXTINPUT:
+        handle_text(event);
+        break;
+    case SDL_QUIT:
+        close_requested();
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            damaged(whole_screen());
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && stylus_down_)
+            lift_stylus();
+        break;
+    default:
+        break;
     }
 }
 
@@ -265,10 +317,12 @@ void SdlDisplay::handle_pointer(const SDL_Event& event)
 {
     if (event.type == SDL_MOUSEMOTION) {
         stylus_at_ = Point{event.motion.x, event.motion.y};
-        if (stylus_down_) inject_pointer(PointerAction::move, stylus_at_);
+        if (stylus_down_)
+            inject_pointer(PointerAction::move, stylus_at_);
         return;
     }
-    if (event.button.button != SDL_BUTTON_LEFT) return;
+    if (event.button.button != SDL_BUTTON_LEFT)
+        return;
     stylus_at_ = Point{event.button.x, event.button.y};
     if (event.type == SDL_MOUSEBUTTONDOWN && !stylus_down_) {
         stylus_down_ = true;
@@ -292,8 +346,10 @@ void SdlDisplay::handle_key(const SDL_Event& event)
 {
     const std::optional<KeyStroke> stroke = keypad_key(event.key.keysym.sym, event.key.keysym.mod);
     const bool down = event.type == SDL_KEYDOWN;
-    if (down) carried_ = stroke ? stroke->character : 0;
-    if (!stroke) return;
+    if (down)
+        carried_ = stroke ? stroke->character : 0;
+    if (!stroke)
+        return;
     const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && stroke->virtual_key != vk_alt;
     inject_key(stroke->virtual_key, down, down ? stroke->character : 0, system);
 }
@@ -306,14 +362,16 @@ void SdlDisplay::handle_text(const SDL_Event& event)
             carried_ = 0;
             continue;
         }
-        if (c >= 0x20) inject_char(c);
+        if (c >= 0x20)
+            inject_char(c);
     }
 }
 
 void SdlDisplay::close_requested()
 {
     const WindowHandle active = get_active_window();
-    if (active == 0 || !post_message(active, WM_CLOSE, 0, 0)) post_quit_message(0);
+    if (active == 0 || !post_message(active, WM_CLOSE, 0, 0))
+        post_quit_message(0);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -60,11 +60,11 @@ private:
     SDL_Texture* texture_ = nullptr;
     bool stylus_down_ = false;
     Point stylus_at_;
-    char16_t carried_ = 0;            // character of the last key pressed, not yet seen as text
-    std::uint64_t held_off_at_ = 0;   // when the screen saver was last held off
+    char16_t carried_ = 0;          // character of the last key pressed, not yet seen as text
+    std::uint64_t held_off_at_ = 0; // when the screen saver was last held off
     std::thread::id owner_;
     std::mutex damage_mutex_;
-    Rect damage_;  // screen area waiting to be shown; empty when none
+    Rect damage_; // screen area waiting to be shown; empty when none
 };
 
-}  // namespace platform
+} // namespace platform

@@ -14,4 +14,4 @@ namespace platform {
 // untouched. Paths are used as given (no macro expansion).
 bool replace_file(const std::u16string& from, const std::u16string& to);
 
-}  // namespace platform
+} // namespace platform

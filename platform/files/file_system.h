@@ -19,10 +19,10 @@ namespace platform {
 // How a file is opened. Every mode opens the descriptor close-on-exec; new files get mode 0666
 // less the umask.
 enum class FileOpenMode {
-  read_existing,  // read only; the file must exist
-  create_empty,   // write only; created when missing, emptied when it exists
-  write_append,   // write only; created when missing; the position starts at the end
-  read_write,     // read and write; created when missing
+    read_existing, // read only; the file must exist
+    create_empty,  // write only; created when missing, emptied when it exists
+    write_append,  // write only; created when missing; the position starts at the end
+    read_write,    // read and write; created when missing
 };
 
 // Where a seek counts from.
@@ -59,12 +59,12 @@ bool file_close(int descriptor);
 // One looked-up path. Times are local "file times": 100-ns units since 1601-01-01 00:00 in the
 // device's local time zone (the zone rules in effect at that instant).
 struct FileStatus {
-  bool is_folder = false;
-  bool read_only = false;  // the owner may not write it
-  std::uint64_t size = 0;  // bytes; 0 for a folder
-  std::uint64_t creation_time = 0;    // birth time where the file system keeps one, else the
-                                      // last-write time
-  std::uint64_t last_write_time = 0;
+    bool is_folder = false;
+    bool read_only = false;          // the owner may not write it
+    std::uint64_t size = 0;          // bytes; 0 for a folder
+    std::uint64_t creation_time = 0; // birth time where the file system keeps one, else the
+                                     // last-write time
+    std::uint64_t last_write_time = 0;
 };
 
 // The path looked up (links followed); nothing when it does not exist or cannot be reached.
@@ -72,9 +72,9 @@ std::optional<FileStatus> file_status(const std::u16string& path);
 
 // One entry of a folder.
 struct FolderEntry {
-  std::u16string name;
-  bool is_folder = false;  // a folder, or a link to one
-  bool is_link = false;    // a symbolic link (walks do not descend into linked folders)
+    std::u16string name;
+    bool is_folder = false; // a folder, or a link to one
+    bool is_link = false;   // a symbolic link (walks do not descend into linked folders)
 };
 
 // The entries of a folder, "." and ".." left out, sorted by name (code units); nothing when
@@ -107,8 +107,8 @@ bool move_no_replace(const std::u16string& from, const std::u16string& to);
 // ---- Volumes --------------------------------------------------------------------------------
 
 struct VolumeSpace {
-  std::uint64_t free_bytes = 0;   // available to this user
-  std::uint64_t total_bytes = 0;
+    std::uint64_t free_bytes = 0; // available to this user
+    std::uint64_t total_bytes = 0;
 };
 
 // The sizes of the volume that holds the path, measured on the path itself (statvfs), so a
@@ -129,4 +129,4 @@ void set_storage_cards_for_tests(std::optional<std::vector<std::u16string>> card
 // decoded) for the given user name.
 std::vector<std::u16string> storage_cards_in(std::string_view mount_table, std::string_view user);
 
-}  // namespace platform
+} // namespace platform

@@ -44,23 +44,31 @@ std::u16string folded(std::u16string text)
 // Equal when compared case-insensitively, without building the folded forms.
 bool same_folded(const std::u16string& a, const std::u16string& b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && lower_case(a[i]) != lower_case(b[i])) return false;
+        if (a[i] != b[i] && lower_case(a[i]) != lower_case(b[i]))
+            return false;
     return true;
 }
 
-bool is_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+bool is_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
 
 // A key path is stored as its components joined by one separator; a component is neither empty
 // nor holds a character that the file's line format could not carry.
 bool is_valid_key(const std::u16string& key)
 {
-    if (key.empty() || key.front() == separator || key.back() == separator) return false;
+    if (key.empty() || key.front() == separator || key.back() == separator)
+        return false;
     for (std::size_t i = 0; i < key.size(); ++i) {
         const char16_t c = key[i];
-        if (c < 0x20 || c == 0x7F || is_surrogate(c)) return false;
-        if (c == separator && key[i + 1] == separator) return false;
+        if (c < 0x20 || c == 0x7F || is_surrogate(c))
+            return false;
+        if (c == separator && key[i + 1] == separator)
+            return false;
     }
     return true;
 }
@@ -80,7 +88,8 @@ std::u16string last_component(const std::u16string& key)
 void append_hex(std::string& out, std::uint32_t number, int digits)
 {
     static const char hex[] = "0123456789abcdef";
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hex[(number >> shift) & 0xF];
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += hex[(number >> shift) & 0xF];
 }
 
 std::string quoted(const std::u16string& text)
@@ -100,8 +109,12 @@ std::string quoted(const std::u16string& text)
             plain += text[++i];
             continue;
         }
-        const char* escape = c == u'\\' ? "\\\\" : c == u'"' ? "\\\"" : c == u'\n' ? "\\n"
-                           : c == u'\r' ? "\\r" : c == u'\t' ? "\\t" : nullptr;
+        const char* escape = c == u'\\'   ? "\\\\"
+                             : c == u'"'  ? "\\\""
+                             : c == u'\n' ? "\\n"
+                             : c == u'\r' ? "\\r"
+                             : c == u'\t' ? "\\t"
+                                          : nullptr;
         if (escape == nullptr && c >= 0x20 && c != 0x7F && !is_surrogate(c)) {
             plain += c;
             continue;
@@ -120,16 +133,20 @@ std::string quoted(const std::u16string& text)
 
 int hex_digit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
 bool parse_quoted(std::string_view line, std::size_t& pos, std::u16string& out)
 {
-    if (pos >= line.size() || line[pos] != '"') return false;
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
     ++pos;
     out.clear();
     std::string plain;
@@ -142,25 +159,39 @@ bool parse_quoted(std::string_view line, std::size_t& pos, std::u16string& out)
     };
     while (pos < line.size()) {
         const char c = line[pos++];
-        if (c == '"') return flush_plain();
+        if (c == '"')
+            return flush_plain();
         if (c != '\\') {
             plain += c;
             continue;
         }
-        if (!flush_plain() || pos >= line.size()) return false;
+        if (!flush_plain() || pos >= line.size())
+            return false;
         const char e = line[pos++];
         switch (e) {
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
-        case 'n': out += u'\n'; break;
-        case 'r': out += u'\r'; break;
-        case 't': out += u'\t'; break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case 't':
+            out += u'\t';
+            break;
         case 'u': {
-            if (line.size() - pos < 4) return false;
+            if (line.size() - pos < 4)
+                return false;
             std::uint32_t unit = 0;
             for (int k = 0; k < 4; ++k) {
                 const int d = hex_digit(line[pos++]);
-                if (d < 0) return false;
+                if (d < 0)
+                    return false;
                 unit = unit * 16 + static_cast<std::uint32_t>(d);
             }
             out += static_cast<char16_t>(unit);
@@ -175,7 +206,8 @@ bool parse_quoted(std::string_view line, std::size_t& pos, std::u16string& out)
 
 std::size_t skip_blanks(std::string_view line, std::size_t pos)
 {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+        ++pos;
     return pos;
 }
 
@@ -190,11 +222,13 @@ std::string_view trimmed(std::string_view line)
 
 bool parse_dword(std::string_view text, std::uint32_t& number)
 {
-    if (text.empty() || text.size() > 8) return false;
+    if (text.empty() || text.size() > 8)
+        return false;
     number = 0;
     for (const char c : text) {
         const int d = hex_digit(c);
-        if (d < 0) return false;
+        if (d < 0)
+            return false;
         number = number * 16 + static_cast<std::uint32_t>(d);
     }
     return true;
@@ -204,19 +238,23 @@ bool parse_dword(std::string_view text, std::uint32_t& number)
 bool parse_value_line(std::string_view line, std::u16string& name, RegistryValue& value)
 {
     std::size_t pos = 0;
-    if (!parse_quoted(line, pos, name)) return false;
+    if (!parse_quoted(line, pos, name))
+        return false;
     pos = skip_blanks(line, pos);
-    if (pos >= line.size() || line[pos] != '=') return false;
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
     pos = skip_blanks(line, pos + 1);
     const std::string_view rest = line.substr(pos);
     if (rest.starts_with("dword:")) {
         std::uint32_t number = 0;
-        if (!parse_dword(trimmed(rest.substr(6)), number)) return false;
+        if (!parse_dword(trimmed(rest.substr(6)), number))
+            return false;
         value = RegistryValue::of_dword(number);
         return true;
     }
     std::u16string text;
-    if (!parse_quoted(line, pos, text) || skip_blanks(line, pos) != line.size()) return false;
+    if (!parse_quoted(line, pos, text) || skip_blanks(line, pos) != line.size())
+        return false;
     value = RegistryValue::of_string(std::move(text));
     return true;
 }
@@ -232,11 +270,14 @@ int open_cloexec(const std::string& path, int flags, mode_t mode = 0600)
 
 bool make_folders(const std::string& folder)
 {
-    if (folder.empty()) return true;
+    if (folder.empty())
+        return true;
     struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     const std::size_t cut = folder.rfind('/');
-    if (cut != std::string::npos && cut > 0 && !make_folders(folder.substr(0, cut))) return false;
+    if (cut != std::string::npos && cut > 0 && !make_folders(folder.substr(0, cut)))
+        return false;
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -251,8 +292,10 @@ bool write_all(int fd, const std::string& data)
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -263,9 +306,12 @@ bool read_all(int fd, std::string& data)
     char buffer[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         data.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -277,7 +323,8 @@ public:
     explicit FileLock(const std::string& path)
     {
         fd_ = open_cloexec(path, O_RDWR | O_CREAT);
-        if (fd_ < 0) return;
+        if (fd_ < 0)
+            return;
         int result;
         do {
             result = ::flock(fd_, LOCK_EX);
@@ -289,7 +336,8 @@ public:
     }
     ~FileLock()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -300,7 +348,7 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace
+} // namespace
 
 struct RegistryStore::Tree {
     struct Value {
@@ -312,9 +360,9 @@ struct RegistryStore::Tree {
         std::vector<Value> values;
     };
 
-    std::vector<Key> keys;                             // in file order
-    std::unordered_map<std::u16string, std::size_t> index;  // folded path -> keys
-    std::u16string lookup;  // reused by find(), so that a lookup allocates nothing
+    std::vector<Key> keys;                                 // in file order
+    std::unordered_map<std::u16string, std::size_t> index; // folded path -> keys
+    std::u16string lookup; // reused by find(), so that a lookup allocates nothing
 
     Key* find(const std::u16string& key)
     {
@@ -327,9 +375,11 @@ struct RegistryStore::Tree {
     // Creates the key and its missing ancestors; true when anything was added.
     bool create(const std::u16string& key)
     {
-        if (find(key) != nullptr) return false;
+        if (find(key) != nullptr)
+            return false;
         const std::u16string parent = parent_of(key);
-        if (!parent.empty()) create(parent);
+        if (!parent.empty())
+            create(parent);
         index.emplace(folded(key), keys.size());
         keys.push_back(Key{key, {}});
         return true;
@@ -338,7 +388,8 @@ struct RegistryStore::Tree {
     static Value* find_value(Key& key, const std::u16string& name)
     {
         for (Value& v : key.values)
-            if (same_folded(v.name, name)) return &v;
+            if (same_folded(v.name, name))
+                return &v;
         return nullptr;
     }
 
@@ -346,7 +397,8 @@ struct RegistryStore::Tree {
     bool set(Key& key, const std::u16string& name, const RegistryValue& value)
     {
         if (Value* existing = find_value(key, name)) {
-            if (existing->value == value) return false;
+            if (existing->value == value)
+                return false;
             existing->value = value;
             return true;
         }
@@ -357,7 +409,8 @@ struct RegistryStore::Tree {
     bool remove_value(Key& key, const std::u16string& name)
     {
         for (auto it = key.values.begin(); it != key.values.end(); ++it) {
-            if (!same_folded(it->name, name)) continue;
+            if (!same_folded(it->name, name))
+                continue;
             key.values.erase(it);
             return true;
         }
@@ -373,7 +426,8 @@ struct RegistryStore::Tree {
             const std::u16string f = folded(k.path);
             return f == root || f.starts_with(below);
         });
-        if (keys.size() == before) return false;
+        if (keys.size() == before)
+            return false;
         reindex();
         return true;
     }
@@ -381,7 +435,8 @@ struct RegistryStore::Tree {
     void reindex()
     {
         index.clear();
-        for (std::size_t i = 0; i < keys.size(); ++i) index.emplace(folded(keys[i].path), i);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            index.emplace(folded(keys[i].path), i);
     }
 
     std::vector<std::u16string> children(const std::u16string& key)
@@ -404,7 +459,8 @@ struct RegistryStore::Tree {
             const std::size_t end = text.find('\n');
             const std::string_view line = trimmed(text.substr(0, end));
             text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-            if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+            if (line.empty() || line.front() == ';' || line.front() == '#')
+                continue;
             if (line.front() == '[') {
                 current = parse_section(line);
                 continue;
@@ -419,7 +475,8 @@ struct RegistryStore::Tree {
     // "[path]"; a section that is not a valid key drops the values under it.
     Key* parse_section(std::string_view line)
     {
-        if (line.size() < 2 || line.back() != ']') return nullptr;
+        if (line.size() < 2 || line.back() != ']')
+            return nullptr;
         std::u16string path;
         if (!utf8_to_utf16(line.substr(1, line.size() - 2), path) || !is_valid_key(path))
             return nullptr;
@@ -453,7 +510,8 @@ struct RegistryStore::Tree {
 };
 
 RegistryStore::RegistryStore(std::string path)
-    : path_(std::move(path)), tree_(new Tree), watch_(path_) {}
+    : path_(std::move(path)), tree_(new Tree), watch_(path_)
+{}
 
 RegistryStore::~RegistryStore() = default;
 
@@ -484,7 +542,7 @@ void find_default_path(std::string& path)
     path.append("/.config/marvento/registry");
 }
 
-}  // namespace
+} // namespace
 
 std::string RegistryStore::default_path()
 {
@@ -503,9 +561,11 @@ RegistryStore& RegistryStore::shared()
     static RegistryStore* last = nullptr;
     std::lock_guard<std::mutex> hold(*guard);
     find_default_path(*path);
-    if (last != nullptr && last->path() == *path) return *last;
+    if (last != nullptr && last->path() == *path)
+        return *last;
     std::unique_ptr<RegistryStore>& store = (*stores)[*path];
-    if (!store) store = std::make_unique<RegistryStore>(*path);
+    if (!store)
+        store = std::make_unique<RegistryStore>(*path);
     last = store.get();
     return *store;
 }
@@ -514,13 +574,14 @@ RegistryStore::FileStamp RegistryStore::stamp_of_path() const
 {
     struct stat st {};
     FileStamp stamp;
-    if (::stat(path_.c_str(), &st) != 0) return stamp;
+    if (::stat(path_.c_str(), &st) != 0)
+        return stamp;
     stamp.exists = true;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
-    stamp.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                     st.st_mtim.tv_nsec;
+    stamp.mtime_ns =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     return stamp;
 }
 
@@ -531,7 +592,8 @@ void RegistryStore::load()
     loaded_ = true;
     watch_.arm();
     const int fd = open_cloexec(path_, O_RDONLY);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     struct stat st {};
     std::string text;
     if (::fstat(fd, &st) == 0 && read_all(fd, text)) {
@@ -539,11 +601,11 @@ void RegistryStore::load()
         stamp_.device = st.st_dev;
         stamp_.inode = st.st_ino;
         stamp_.size = st.st_size;
-        stamp_.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                          st.st_mtim.tv_nsec;
+        stamp_.mtime_ns =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
         tree_->parse(text);
     } else {
-        loaded_ = false;  // try again at the next access
+        loaded_ = false; // try again at the next access
     }
     ::close(fd);
 }
@@ -552,7 +614,8 @@ void RegistryStore::refresh()
 {
     switch (watch_.poll()) {
     case FileWatch::Change::none:
-        if (loaded_) return;
+        if (loaded_)
+            return;
         break;
     case FileWatch::Change::written:
         loaded_ = false;
@@ -561,7 +624,8 @@ void RegistryStore::refresh()
     case FileWatch::Change::replaced:
         break;
     }
-    if (!loaded_ || stamp_of_path() != stamp_) load();
+    if (!loaded_ || stamp_of_path() != stamp_)
+        load();
 }
 
 // Writes the tree to "<file>.tmp" and renames it over the file. Every save gets a later
@@ -572,7 +636,8 @@ bool RegistryStore::save()
 {
     const std::string temporary = path_ + ".tmp";
     const int fd = open_cloexec(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = write_all(fd, tree_->text()) && ::fsync(fd) == 0;
     struct stat st {};
     ok = ok && ::fstat(fd, &st) == 0;
@@ -580,9 +645,9 @@ bool RegistryStore::save()
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
     if (ok && stamp_.exists && mtime_ns <= stamp_.mtime_ns) {
         const std::int64_t later = stamp_.mtime_ns + 1;
-        const timespec times[2] = {{0, UTIME_OMIT},
-                                   {static_cast<time_t>(later / 1'000'000'000),
-                                    static_cast<long>(later % 1'000'000'000)}};
+        const timespec times[2] = {
+            {0, UTIME_OMIT},
+            {static_cast<time_t>(later / 1'000'000'000), static_cast<long>(later % 1'000'000'000)}};
         ok = ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0;
     }
     ok = ::close(fd) == 0 && ok;
@@ -606,31 +671,40 @@ bool RegistryStore::save()
 template <class Change>
 bool RegistryStore::change(Change&& apply)
 {
-    if (!make_folders(folder_of(path_))) return false;
+    if (!make_folders(folder_of(path_)))
+        return false;
     FileLock lock(path_ + ".lock");
-    if (!lock.held()) return false;
+    if (!lock.held())
+        return false;
     refresh();
-    if (!loaded_) return false;
+    if (!loaded_)
+        return false;
     const std::optional<bool> changed = apply(*tree_);
-    if (!changed) return false;
-    if (!*changed) return true;
-    if (save()) return true;
-    loaded_ = false;  // the file did not take the change: forget it
+    if (!changed)
+        return false;
+    if (!*changed)
+        return true;
+    if (save())
+        return true;
+    loaded_ = false; // the file did not take the change: forget it
     return false;
 }
 
 bool RegistryStore::create_key(const std::u16string& key)
 {
-    if (!is_valid_key(key)) return false;
+    if (!is_valid_key(key))
+        return false;
     std::lock_guard<std::mutex> hold(mutex_);
     refresh();
-    if (tree_->find(key) != nullptr) return true;
+    if (tree_->find(key) != nullptr)
+        return true;
     return change([&](Tree& tree) -> std::optional<bool> { return tree.create(key); });
 }
 
 bool RegistryStore::key_exists(const std::u16string& key)
 {
-    if (!is_valid_key(key)) return false;
+    if (!is_valid_key(key))
+        return false;
     std::lock_guard<std::mutex> hold(mutex_);
     refresh();
     return tree_->find(key) != nullptr;
@@ -648,23 +722,27 @@ std::optional<RegistryValue> RegistryStore::read_value(const std::u16string& key
                                                        bool& key_ok)
 {
     key_ok = false;
-    if (!is_valid_key(key)) return std::nullopt;
+    if (!is_valid_key(key))
+        return std::nullopt;
     std::lock_guard<std::mutex> hold(mutex_);
     refresh();
     if (tree_->find(key) == nullptr && create)
         change([&](Tree& tree) -> std::optional<bool> { return tree.create(key); });
     Tree::Key* found = tree_->find(key);
-    if (found == nullptr) return std::nullopt;
+    if (found == nullptr)
+        return std::nullopt;
     key_ok = true;
     const Tree::Value* value = Tree::find_value(*found, name);
-    if (value == nullptr) return std::nullopt;
+    if (value == nullptr)
+        return std::nullopt;
     return value->value;
 }
 
 bool RegistryStore::write_value(const std::u16string& key, const std::u16string& name,
                                 const RegistryValue& value)
 {
-    if (!is_valid_key(key)) return false;
+    if (!is_valid_key(key))
+        return false;
     std::lock_guard<std::mutex> hold(mutex_);
     return change([&](Tree& tree) -> std::optional<bool> {
         const bool created = tree.create(key);
@@ -674,7 +752,8 @@ bool RegistryStore::write_value(const std::u16string& key, const std::u16string&
 
 bool RegistryStore::delete_value(const std::u16string& key, const std::u16string& name)
 {
-    if (!is_valid_key(key)) return false;
+    if (!is_valid_key(key))
+        return false;
     std::lock_guard<std::mutex> hold(mutex_);
     bool removed = false;
     const bool ok = change([&](Tree& tree) -> std::optional<bool> {
@@ -687,7 +766,8 @@ bool RegistryStore::delete_value(const std::u16string& key, const std::u16string
 
 bool RegistryStore::delete_key(const std::u16string& key)
 {
-    if (!is_valid_key(key)) return false;
+    if (!is_valid_key(key))
+        return false;
     std::lock_guard<std::mutex> hold(mutex_);
     bool removed = false;
     const bool ok = change([&](Tree& tree) -> std::optional<bool> {
@@ -699,10 +779,12 @@ bool RegistryStore::delete_key(const std::u16string& key)
 
 std::vector<std::u16string> RegistryStore::subkeys(const std::u16string& key)
 {
-    if (!is_valid_key(key)) return {};
+    if (!is_valid_key(key))
+        return {};
     std::lock_guard<std::mutex> hold(mutex_);
     refresh();
-    if (tree_->find(key) == nullptr) return {};
+    if (tree_->find(key) == nullptr)
+        return {};
     return tree_->children(key);
 }
 
@@ -711,8 +793,9 @@ std::vector<std::u16string> RegistryStore::keys()
     std::lock_guard<std::mutex> hold(mutex_);
     refresh();
     std::vector<std::u16string> paths;
-    for (const Tree::Key& k : tree_->keys) paths.push_back(k.path);
+    for (const Tree::Key& k : tree_->keys)
+        paths.push_back(k.path);
     return paths;
 }
 
-}  // namespace platform
+} // namespace platform

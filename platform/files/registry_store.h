@@ -116,4 +116,4 @@ private:
     bool loaded_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -35,4 +35,4 @@ void set_app_path_for_tests(const std::u16string& folder);
 // an unknown number or when the user's home folder is unknown.
 std::u16string special_folder_path(int csidl);
 
-}  // namespace platform
+} // namespace platform

@@ -24,44 +24,60 @@ struct LiveFont {
     std::shared_ptr<GlyphSource> source;
 };
 
-bool environment_asks_fixed() {
+bool environment_asks_fixed()
+{
     const char* value = std::getenv("MARVENTO_FONTS");
     return value && std::string_view(value) == "fixed";
 }
 
-bool is_control(char32_t code_point) {
+bool is_control(char32_t code_point)
+{
     return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
 }
 
-bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // The code point at `at`, moving `at` past it; a lone surrogate reads as U+FFFD.
-char32_t next_code_point(std::u16string_view text, std::size_t& at) {
+char32_t next_code_point(std::u16string_view text, std::size_t& at)
+{
     char16_t unit = text[at++];
     if (is_high_surrogate(unit) && at < text.size() && is_low_surrogate(text[at])) {
         char16_t low = text[at++];
         return 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(low) - 0xDC00);
     }
-    if (is_high_surrogate(unit) || is_low_surrogate(unit)) return 0xFFFD;
+    if (is_high_surrogate(unit) || is_low_surrogate(unit))
+        return 0xFFFD;
     return unit;
 }
 
-int em_of(const LogicalFont& font) {
-    if (font.height == 0) return default_em;
-    if (font.height < 0) return font.height < -max_font_em ? max_font_em + 1 : -font.height;
+int em_of(const LogicalFont& font)
+{
+    if (font.height == 0)
+        return default_em;
+    if (font.height < 0)
+        return font.height < -max_font_em ? max_font_em + 1 : -font.height;
     return font.height;
 }
 
-Rect visible_part(const Rect& clip, const Surface& surface) {
+Rect visible_part(const Rect& clip, const Surface& surface)
+{
     Rect cut{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, surface.width()),
              std::min(clip.bottom, surface.height())};
-    if (cut.empty()) return Rect{};
+    if (cut.empty())
+        return Rect{};
     return cut;
 }
 
 // Coverage 255 puts the colour, 0 keeps the pixel; the alpha byte stays.
-void blend_pixel(std::uint32_t& pixel, ColorRef colorref, unsigned coverage) {
+void blend_pixel(std::uint32_t& pixel, ColorRef colorref, unsigned coverage)
+{
     unsigned red = colorref & 0xFF;
     unsigned green = (colorref >> 8) & 0xFF;
     unsigned blue = (colorref >> 16) & 0xFF;
@@ -73,21 +89,25 @@ void blend_pixel(std::uint32_t& pixel, ColorRef colorref, unsigned coverage) {
 }
 
 void blend_glyph(Surface& surface, const Rect& visible, const Glyph& glyph, int x, int y,
-                 ColorRef colorref) {
+                 ColorRef colorref)
+{
     int from_x = std::max(visible.left - x, 0);
     int to_x = std::min(visible.right - x, glyph.width);
     int from_y = std::max(visible.top - y, 0);
     int to_y = std::min(visible.bottom - y, glyph.height);
     for (int row = from_y; row < to_y; ++row) {
-        const std::uint8_t* coverage = glyph.coverage.data() + std::size_t(row) * std::size_t(glyph.width);
+        const std::uint8_t* coverage =
+            glyph.coverage.data() + std::size_t(row) * std::size_t(glyph.width);
         std::uint32_t* pixels = surface.row(y + row);
         for (int column = from_x; column < to_x; ++column)
-            if (coverage[column]) blend_pixel(pixels[x + column], colorref, coverage[column]);
+            if (coverage[column])
+                blend_pixel(pixels[x + column], colorref, coverage[column]);
     }
 }
 
 void fill_span(Surface& surface, const Rect& visible, int x, int y, int width, int height,
-               ColorRef colorref) {
+               ColorRef colorref)
+{
     int from_x = std::max(visible.left, x);
     int to_x = std::min<long long>(visible.right, (long long)x + width);
     int from_y = std::max(visible.top, y);
@@ -99,67 +119,81 @@ void fill_span(Surface& surface, const Rect& visible, int x, int y, int width, i
 
 class FontEngine {
 public:
-    FontHandle create(const LogicalFont& font) {
+    FontHandle create(const LogicalFont& font)
+    {
         std::lock_guard lock(mutex_);
         return create_locked(font);
     }
 
-    bool remove(FontHandle font) {
+    bool remove(FontHandle font)
+    {
         std::lock_guard lock(mutex_);
-        if (font == stock_[0] || font == stock_[1]) return false;
+        if (font == stock_[0] || font == stock_[1])
+            return false;
         return fonts_.erase(font) == 1;
     }
 
-    bool logical_font(FontHandle font, LogicalFont& out) {
+    bool logical_font(FontHandle font, LogicalFont& out)
+    {
         std::lock_guard lock(mutex_);
         auto found = fonts_.find(font);
-        if (found == fonts_.end()) return false;
+        if (found == fonts_.end())
+            return false;
         out = found->second.logical;
         return true;
     }
 
-    FontHandle stock() {
+    FontHandle stock()
+    {
         std::lock_guard lock(mutex_);
         return stock_locked();
     }
 
-    void set_fixed(bool fixed) {
+    void set_fixed(bool fixed)
+    {
         std::lock_guard lock(mutex_);
         fixed_ = fixed;
     }
 
-    bool fixed() {
+    bool fixed()
+    {
         std::lock_guard lock(mutex_);
         return fixed_locked();
     }
 
-    FontMetrics metrics(FontHandle font) {
+    FontMetrics metrics(FontHandle font)
+    {
         std::lock_guard lock(mutex_);
         return live_or_stock(font).source->metrics();
     }
 
-    int advance(FontHandle font, std::u16string_view text) {
+    int advance(FontHandle font, std::u16string_view text)
+    {
         std::lock_guard lock(mutex_);
         GlyphSource& source = *live_or_stock(font).source;
         int total = 0;
         for (std::size_t at = 0; at < text.size();) {
             char32_t code_point = next_code_point(text, at);
-            if (!is_control(code_point)) total += source.glyph(code_point).advance;
+            if (!is_control(code_point))
+                total += source.glyph(code_point).advance;
         }
         return total;
     }
 
     int render(FontHandle font, Surface& surface, const Rect& clip, int x, int top,
-               std::u16string_view text, ColorRef colorref) {
+               std::u16string_view text, ColorRef colorref)
+    {
         std::lock_guard lock(mutex_);
         const LiveFont& live = live_or_stock(font);
         Rect visible = visible_part(clip, surface);
         int pen = x;
         for (std::size_t at = 0; at < text.size();) {
             char32_t code_point = next_code_point(text, at);
-            if (is_control(code_point)) continue;
+            if (is_control(code_point))
+                continue;
             const Glyph& glyph = live.source->glyph(code_point);
-            if (!visible.empty()) blend_glyph(surface, visible, glyph, pen + glyph.left, top + glyph.top, colorref);
+            if (!visible.empty())
+                blend_glyph(surface, visible, glyph, pen + glyph.left, top + glyph.top, colorref);
             pen += glyph.advance;
         }
         if (live.logical.underline && !visible.empty())
@@ -168,53 +202,67 @@ public:
     }
 
     void render_underline(FontHandle font, Surface& surface, const Rect& clip, int x, int top,
-                          int width, ColorRef colorref) {
+                          int width, ColorRef colorref)
+    {
         std::lock_guard lock(mutex_);
         Rect visible = visible_part(clip, surface);
-        if (!visible.empty()) underline(*live_or_stock(font).source, surface, visible, x, top, width, colorref);
+        if (!visible.empty())
+            underline(*live_or_stock(font).source, surface, visible, x, top, width, colorref);
     }
 
 private:
     static void underline(GlyphSource& source, Surface& surface, const Rect& visible, int x,
-                          int top, int width, ColorRef colorref) {
+                          int top, int width, ColorRef colorref)
+    {
         FontMetrics metrics = source.metrics();
         fill_span(surface, visible, x, top + metrics.underline_offset, width,
                   metrics.underline_thickness, colorref);
     }
 
-    bool fixed_locked() {
-        if (!fixed_) fixed_ = environment_asks_fixed();
+    bool fixed_locked()
+    {
+        if (!fixed_)
+            fixed_ = environment_asks_fixed();
         return *fixed_;
     }
 
-    FontHandle create_locked(const LogicalFont& font) {
+    FontHandle create_locked(const LogicalFont& font)
+    {
         int em = em_of(font);
-        if (em < 1 || em > max_font_em) return FontHandle::none;
+        if (em < 1 || em > max_font_em)
+            return FontHandle::none;
         bool bold = font.weight >= 600;
         std::shared_ptr<GlyphSource> source =
             fixed_locked() ? fixed_source(em, bold) : freetype_source(font, bold);
-        if (!source) return FontHandle::none;
+        if (!source)
+            return FontHandle::none;
         FontHandle handle = FontHandle(next_handle_++);
         fonts_.emplace(handle, LiveFont{font, std::move(source)});
         return handle;
     }
 
-    std::shared_ptr<GlyphSource> fixed_source(int em, bool bold) {
+    std::shared_ptr<GlyphSource> fixed_source(int em, bool bold)
+    {
         return shared_source(fixed_sources_[std::make_pair(em, bold)],
                              [&] { return std::make_unique<FixedGlyphSource>(em, bold); });
     }
 
-    std::shared_ptr<GlyphSource> freetype_source(const LogicalFont& font, bool bold) {
-        if (!matcher_) matcher_ = std::make_unique<FontMatcher>();
-        std::optional<FaceFile> file = matcher_->match(font.face, bold ? FW_BOLD : FW_NORMAL, font.italic);
-        if (!file) return nullptr;
+    std::shared_ptr<GlyphSource> freetype_source(const LogicalFont& font, bool bold)
+    {
+        if (!matcher_)
+            matcher_ = std::make_unique<FontMatcher>();
+        std::optional<FaceFile> file =
+            matcher_->match(font.face, bold ? FW_BOLD : FW_NORMAL, font.italic);
+        if (!file)
+            return nullptr;
         return shared_source(freetype_sources_[std::make_pair(*file, font.height)],
                              [&] { return FreeTypeGlyphSource::create(*file, font.height); });
     }
 
     // One source per face and size, alive while a font uses it.
     template <typename Make>
-    static std::shared_ptr<GlyphSource> shared_source(std::weak_ptr<GlyphSource>& slot, Make make) {
+    static std::shared_ptr<GlyphSource> shared_source(std::weak_ptr<GlyphSource>& slot, Make make)
+    {
         std::shared_ptr<GlyphSource> source = slot.lock();
         if (!source) {
             source = make();
@@ -223,24 +271,30 @@ private:
         return source;
     }
 
-    FontHandle stock_locked() {
+    FontHandle stock_locked()
+    {
         FontHandle& slot = stock_[fixed_locked() ? 1 : 0];
-        if (slot == FontHandle::none) slot = create_locked(LogicalFont{-default_em, FW_NORMAL, false, false, u""});
-        if (slot == FontHandle::none) slot = create_fallback_locked();
+        if (slot == FontHandle::none)
+            slot = create_locked(LogicalFont{-default_em, FW_NORMAL, false, false, u""});
+        if (slot == FontHandle::none)
+            slot = create_fallback_locked();
         return slot;
     }
 
     // Without any usable font file the system font is the fixed one, so text still takes room.
-    FontHandle create_fallback_locked() {
+    FontHandle create_fallback_locked()
+    {
         FontHandle handle = FontHandle(next_handle_++);
         fonts_.emplace(handle, LiveFont{LogicalFont{-default_em, FW_NORMAL, false, false, u""},
                                         fixed_source(default_em, false)});
         return handle;
     }
 
-    const LiveFont& live_or_stock(FontHandle font) {
+    const LiveFont& live_or_stock(FontHandle font)
+    {
         auto found = fonts_.find(font);
-        if (found != fonts_.end()) return found->second;
+        if (found != fonts_.end())
+            return found->second;
         return fonts_.at(stock_locked());
     }
 
@@ -255,37 +309,64 @@ private:
 };
 
 // Kept for the process's life: fonts held by static objects are deleted during exit.
-FontEngine& engine() {
+FontEngine& engine()
+{
     static FontEngine* instance = new FontEngine;
     return *instance;
 }
 
-}  // namespace
+} // namespace
 
-FontHandle create_font(const LogicalFont& font) { return engine().create(font); }
+FontHandle create_font(const LogicalFont& font)
+{
+    return engine().create(font);
+}
 
-bool delete_font(FontHandle font) { return engine().remove(font); }
+bool delete_font(FontHandle font)
+{
+    return engine().remove(font);
+}
 
-bool get_logical_font(FontHandle font, LogicalFont& out) { return engine().logical_font(font, out); }
+bool get_logical_font(FontHandle font, LogicalFont& out)
+{
+    return engine().logical_font(font, out);
+}
 
-FontHandle stock_font() { return engine().stock(); }
+FontHandle stock_font()
+{
+    return engine().stock();
+}
 
-void use_fixed_metric_fonts(bool fixed) { engine().set_fixed(fixed); }
+void use_fixed_metric_fonts(bool fixed)
+{
+    engine().set_fixed(fixed);
+}
 
-bool fixed_metric_fonts() { return engine().fixed(); }
+bool fixed_metric_fonts()
+{
+    return engine().fixed();
+}
 
-FontMetrics font_metrics(FontHandle font) { return engine().metrics(font); }
+FontMetrics font_metrics(FontHandle font)
+{
+    return engine().metrics(font);
+}
 
-int text_advance(FontHandle font, std::u16string_view text) { return engine().advance(font, text); }
+int text_advance(FontHandle font, std::u16string_view text)
+{
+    return engine().advance(font, text);
+}
 
 int render_text(FontHandle font, Surface& surface, const Rect& clip, int x, int top,
-                std::u16string_view text, ColorRef colorref) {
+                std::u16string_view text, ColorRef colorref)
+{
     return engine().render(font, surface, clip, x, top, text, colorref);
 }
 
 void render_underline(FontHandle font, Surface& surface, const Rect& clip, int x, int top,
-                      int width, ColorRef colorref) {
+                      int width, ColorRef colorref)
+{
     engine().render_underline(font, surface, clip, x, top, width, colorref);
 }
 
-}  // namespace platform
+} // namespace platform

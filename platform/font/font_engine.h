@@ -36,10 +36,10 @@ struct LogicalFont {
     // Negative: the em size in pixels. Positive: the cell height (ascent plus descent) in
     // pixels. 0: the default size (16 pixels em).
     int height = 0;
-    int weight = FW_NORMAL;  // 600 and above is bold
+    int weight = FW_NORMAL; // 600 and above is bold
     bool italic = false;
     bool underline = false;
-    std::u16string face;      // empty: the system's sans face
+    std::u16string face; // empty: the system's sans face
 
     friend bool operator==(const LogicalFont&, const LogicalFont&) = default;
 };
@@ -50,8 +50,8 @@ struct FontMetrics {
     int ascent = 0;
     int descent = 0;
     int height = 0;
-    int underline_offset = 0;     // rows from the line top to the first underline row
-    int underline_thickness = 1;  // rows
+    int underline_offset = 0;    // rows from the line top to the first underline row
+    int underline_thickness = 1; // rows
     friend bool operator==(const FontMetrics&, const FontMetrics&) = default;
 };
 
@@ -93,4 +93,4 @@ int render_text(FontHandle font, Surface& surface, const Rect& clip, int x, int 
 void render_underline(FontHandle font, Surface& surface, const Rect& clip, int x, int top,
                       int width, ColorRef color);
 
-}  // namespace platform
+} // namespace platform

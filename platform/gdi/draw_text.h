@@ -39,4 +39,4 @@ inline constexpr unsigned DT_NOPREFIX = 0x0800;
 
 int draw_text(DcHandle dc, std::u16string_view text, Rect& rect, unsigned format);
 
-}  // namespace platform
+} // namespace platform

@@ -42,17 +42,27 @@ enum class FontHandle : std::uint32_t { none = 0 };
 using ColorRef = std::uint32_t;
 inline constexpr ColorRef CLR_INVALID = 0xFFFFFFFFu;
 
-constexpr ColorRef rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+constexpr ColorRef rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
     return ColorRef(red) | ColorRef(green) << 8 | ColorRef(blue) << 16;
 }
-constexpr std::uint8_t colorref_red(ColorRef c) { return std::uint8_t(c); }
-constexpr std::uint8_t colorref_green(ColorRef c) { return std::uint8_t(c >> 8); }
-constexpr std::uint8_t colorref_blue(ColorRef c) { return std::uint8_t(c >> 16); }
+constexpr std::uint8_t colorref_red(ColorRef c)
+{
+    return std::uint8_t(c);
+}
+constexpr std::uint8_t colorref_green(ColorRef c)
+{
+    return std::uint8_t(c >> 8);
+}
+constexpr std::uint8_t colorref_blue(ColorRef c)
+{
+    return std::uint8_t(c >> 16);
+}
 
 // Raster operations of bit_blt and stretch_blt.
-inline constexpr std::uint32_t SRCCOPY = 0x00CC0020u;   // destination = source
-inline constexpr std::uint32_t SRCPAINT = 0x00EE0086u;  // destination |= source
-inline constexpr std::uint32_t SRCAND = 0x008800C6u;    // destination &= source
+inline constexpr std::uint32_t SRCCOPY = 0x00CC0020u;  // destination = source
+inline constexpr std::uint32_t SRCPAINT = 0x00EE0086u; // destination |= source
+inline constexpr std::uint32_t SRCAND = 0x008800C6u;   // destination &= source
 
 // Background modes of text drawing.
 inline constexpr int TRANSPARENT = 1;
@@ -65,12 +75,12 @@ inline constexpr int SIMPLEREGION = 2;
 inline constexpr int COMPLEXREGION = 3;
 
 // Questions of get_device_caps.
-inline constexpr int HORZRES = 8;      // width in pixels
-inline constexpr int VERTRES = 10;     // height in pixels
-inline constexpr int BITSPIXEL = 12;   // 32
-inline constexpr int PLANES = 14;      // 1
-inline constexpr int LOGPIXELSX = 88;  // 96
-inline constexpr int LOGPIXELSY = 90;  // 96
+inline constexpr int HORZRES = 8;     // width in pixels
+inline constexpr int VERTRES = 10;    // height in pixels
+inline constexpr int BITSPIXEL = 12;  // 32
+inline constexpr int PLANES = 14;     // 1
+inline constexpr int LOGPIXELSX = 88; // 96
+inline constexpr int LOGPIXELSY = 90; // 96
 
 // --- The screen ------------------------------------------------------------------------------
 
@@ -170,7 +180,7 @@ FontHandle select_font(DcHandle dc, FontHandle font);
 // Return the previous value; CLR_INVALID / 0 on a bad DC.
 ColorRef set_text_color(DcHandle dc, ColorRef color);
 ColorRef set_bk_color(DcHandle dc, ColorRef color);
-int set_bk_mode(DcHandle dc, int mode);  // TRANSPARENT or OPAQUE; other values fail
+int set_bk_mode(DcHandle dc, int mode); // TRANSPARENT or OPAQUE; other values fail
 ColorRef get_text_color(DcHandle dc);
 int get_bk_mode(DcHandle dc);
 
@@ -215,9 +225,9 @@ ColorRef get_pixel(DcHandle dc, int x, int y);
 
 // What a renderer needs to draw into a DC by itself.
 struct DcTarget {
-    Surface* surface = nullptr;   // the pixels; null when the DC has no target
-    Point origin;                 // where the DC's (0, 0) lies on `surface`
-    std::vector<Rect> clip;       // surface coordinates, cut to the surface, disjoint
+    Surface* surface = nullptr; // the pixels; null when the DC has no target
+    Point origin;               // where the DC's (0, 0) lies on `surface`
+    std::vector<Rect> clip;     // surface coordinates, cut to the surface, disjoint
     ColorRef text_color = 0;
     ColorRef bk_color = 0xFFFFFF;
     int bk_mode = OPAQUE;
@@ -228,4 +238,4 @@ struct DcTarget {
 // reports to the display backend when it is released. False on a bad DC.
 bool draw_on_dc(DcHandle dc, const std::function<Rect(const DcTarget&)>& draw);
 
-}  // namespace platform
+} // namespace platform

@@ -16,13 +16,26 @@ inline constexpr int max_surface_side = 10000;
 
 // Packs bytes into the pixel number.
 constexpr std::uint32_t bgra(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                             std::uint8_t alpha) {
+                             std::uint8_t alpha)
+{
     return std::uint32_t(alpha) << 24 | std::uint32_t(red) << 16 | std::uint32_t(green) << 8 | blue;
 }
-constexpr std::uint8_t red_of(std::uint32_t pixel) { return std::uint8_t(pixel >> 16); }
-constexpr std::uint8_t green_of(std::uint32_t pixel) { return std::uint8_t(pixel >> 8); }
-constexpr std::uint8_t blue_of(std::uint32_t pixel) { return std::uint8_t(pixel); }
-constexpr std::uint8_t alpha_of(std::uint32_t pixel) { return std::uint8_t(pixel >> 24); }
+constexpr std::uint8_t red_of(std::uint32_t pixel)
+{
+    return std::uint8_t(pixel >> 16);
+}
+constexpr std::uint8_t green_of(std::uint32_t pixel)
+{
+    return std::uint8_t(pixel >> 8);
+}
+constexpr std::uint8_t blue_of(std::uint32_t pixel)
+{
+    return std::uint8_t(pixel);
+}
+constexpr std::uint8_t alpha_of(std::uint32_t pixel)
+{
+    return std::uint8_t(pixel >> 24);
+}
 
 class Surface {
 public:
@@ -32,21 +45,24 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    int stride() const { return width_ * 4; }  // bytes per row
+    int stride() const { return width_ * 4; } // bytes per row
     bool empty() const { return pixels_.empty(); }
 
     std::uint32_t* data() { return pixels_.data(); }
     const std::uint32_t* data() const { return pixels_.data(); }
     std::uint32_t* row(int y) { return pixels_.data() + std::size_t(y) * std::size_t(width_); }
-    const std::uint32_t* row(int y) const {
+    const std::uint32_t* row(int y) const
+    {
         return pixels_.data() + std::size_t(y) * std::size_t(width_);
     }
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     // Out of range reads give 0 and writes do nothing.
     std::uint32_t pixel(int x, int y) const { return contains(x, y) ? row(y)[x] : 0; }
-    void set_pixel(int x, int y, std::uint32_t value) {
-        if (contains(x, y)) row(y)[x] = value;
+    void set_pixel(int x, int y, std::uint32_t value)
+    {
+        if (contains(x, y))
+            row(y)[x] = value;
     }
     void fill(std::uint32_t value);
 
@@ -58,4 +74,4 @@ private:
     std::vector<std::uint32_t> pixels_;
 };
 
-}  // namespace platform
+} // namespace platform

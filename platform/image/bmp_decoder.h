@@ -21,4 +21,4 @@ namespace platform {
 DecodedImage decode_bmp(ImageSource& source);
 DecodedImage decode_bmp(std::span<const std::uint8_t> bytes);
 
-}  // namespace platform
+} // namespace platform

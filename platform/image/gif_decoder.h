@@ -19,4 +19,4 @@ namespace platform {
 DecodedImage decode_gif(ImageSource& source);
 DecodedImage decode_gif(std::span<const std::uint8_t> bytes);
 
-}  // namespace platform
+} // namespace platform

@@ -33,4 +33,4 @@ ImageFormat image_format_of_extension(std::u16string_view extension);
 
 DecodedImage decode_image(ImageSource& source, ImageFormat expected, int bit_depth);
 
-}  // namespace platform
+} // namespace platform

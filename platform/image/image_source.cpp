@@ -7,12 +7,15 @@
 namespace platform {
 
 ImageSource::ImageSource(std::span<const std::uint8_t> bytes)
-    : bytes_(bytes), size_(std::int64_t(bytes.size())) {}
+    : bytes_(bytes), size_(std::int64_t(bytes.size()))
+{}
 
 ImageSource::ImageSource(ReadFunction read, std::int64_t size)
-    : read_(std::move(read)), size_(size < 0 ? unknown_size : size) {}
+    : read_(std::move(read)), size_(size < 0 ? unknown_size : size)
+{}
 
-std::size_t ImageSource::read(void* buffer, std::size_t count) {
+std::size_t ImageSource::read(void* buffer, std::size_t count)
+{
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::size_t done = take_lookahead(out, count);
     done += read_through(out + done, count - done);
@@ -20,21 +23,25 @@ std::size_t ImageSource::read(void* buffer, std::size_t count) {
     return done;
 }
 
-std::size_t ImageSource::skip(std::size_t count) {
+std::size_t ImageSource::skip(std::size_t count)
+{
     std::uint8_t scratch[4096];
     std::size_t done = 0;
     while (done < count) {
         const std::size_t got = read(scratch, std::min(count - done, sizeof scratch));
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done += got;
     }
     return done;
 }
 
-std::size_t ImageSource::peek(void* buffer, std::size_t count) {
+std::size_t ImageSource::peek(void* buffer, std::size_t count)
+{
     const std::size_t held = lookahead_.size() - lookahead_offset_;
     if (held < count) {
-        lookahead_.erase(lookahead_.begin(), lookahead_.begin() + std::ptrdiff_t(lookahead_offset_));
+        lookahead_.erase(lookahead_.begin(),
+                         lookahead_.begin() + std::ptrdiff_t(lookahead_offset_));
         lookahead_offset_ = 0;
         const std::size_t wanted = count - held;
         lookahead_.resize(held + wanted);
@@ -42,13 +49,16 @@ std::size_t ImageSource::peek(void* buffer, std::size_t count) {
         lookahead_.resize(held + got);
     }
     const std::size_t available = std::min(count, lookahead_.size() - lookahead_offset_);
-    if (available > 0) std::memcpy(buffer, lookahead_.data() + lookahead_offset_, available);
+    if (available > 0)
+        std::memcpy(buffer, lookahead_.data() + lookahead_offset_, available);
     return available;
 }
 
-std::size_t ImageSource::take_lookahead(std::uint8_t* buffer, std::size_t count) {
+std::size_t ImageSource::take_lookahead(std::uint8_t* buffer, std::size_t count)
+{
     const std::size_t available = std::min(count, lookahead_.size() - lookahead_offset_);
-    if (available == 0) return 0;
+    if (available == 0)
+        return 0;
     std::memcpy(buffer, lookahead_.data() + lookahead_offset_, available);
     lookahead_offset_ += available;
     if (lookahead_offset_ == lookahead_.size()) {
@@ -59,10 +69,12 @@ std::size_t ImageSource::take_lookahead(std::uint8_t* buffer, std::size_t count)
 }
 
 // Reads past the lookahead: from the block, or from the callback in pieces it can take.
-std::size_t ImageSource::read_through(std::uint8_t* buffer, std::size_t count) {
+std::size_t ImageSource::read_through(std::uint8_t* buffer, std::size_t count)
+{
     if (!read_) {
         const std::size_t available = std::min(count, bytes_.size() - block_offset_);
-        if (available > 0) std::memcpy(buffer, bytes_.data() + block_offset_, available);
+        if (available > 0)
+            std::memcpy(buffer, bytes_.data() + block_offset_, available);
         block_offset_ += available;
         return available;
     }
@@ -75,10 +87,11 @@ std::size_t ImageSource::read_through(std::uint8_t* buffer, std::size_t count) {
             failed_ = true;
             break;
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done += std::size_t(got);
     }
     return done;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -20,9 +20,9 @@
 namespace platform {
 
 struct DecodedImage {
-    Surface surface;    // empty when decoding failed
-    std::string error;  // why it failed; empty on success
-    int bits_per_pixel = 0;  // of the encoded picture, as its header gives it
+    Surface surface;        // empty when decoding failed
+    std::string error;      // why it failed; empty on success
+    int bits_per_pixel = 0; // of the encoded picture, as its header gives it
 
     bool ok() const { return !surface.empty(); }
 };
@@ -78,4 +78,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <array>
 #include <csetjmp>
@@ -30,37 +30,49 @@ struct JpegContext {
     Surface surface;
 };
 
-JpegContext& context_of(j_common_ptr info) { return *static_cast<JpegContext*>(info->client_data); }
+JpegContext& context_of(j_common_ptr info)
+{
+    return *static_cast<JpegContext*>(info->client_data);
+}
 
-void on_error(j_common_ptr info) {
+void on_error(j_common_ptr info)
+{
     char text[JMSG_LENGTH_MAX] = {};
     (*info->err->format_message)(info, text);
     context_of(info).error = text;
     std::longjmp(context_of(info).jump, 1);
 }
 
-[[noreturn]] void fail(JpegContext& context, const char* text) {
+[[noreturn]] void fail(JpegContext& context, const char* text)
+{
     context.error = text;
     std::longjmp(context.jump, 1);
 }
 
-void on_message(j_common_ptr, int) {}
+void on_message(j_common_ptr, int)
+{}
 
-void on_init_source(j_decompress_ptr) {}
+void on_init_source(j_decompress_ptr)
+{}
 
-void on_term_source(j_decompress_ptr) {}
+void on_term_source(j_decompress_ptr)
+{}
 
-boolean on_fill_input(j_decompress_ptr info) {
+boolean on_fill_input(j_decompress_ptr info)
+{
     JpegContext& context = context_of(reinterpret_cast<j_common_ptr>(info));
     const std::size_t got = context.source->read(context.buffer.data(), context.buffer.size());
-    if (got == 0) fail(context, "JPEG data cut short");
+    if (got == 0)
+        fail(context, "JPEG data cut short");
     context.reader.next_input_byte = context.buffer.data();
     context.reader.bytes_in_buffer = got;
     return TRUE;
 }
 
-void on_skip_input(j_decompress_ptr info, long count) {
-    if (count <= 0) return;
+void on_skip_input(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
     jpeg_source_mgr& reader = *info->src;
     while (std::size_t(count) > reader.bytes_in_buffer) {
         count -= long(reader.bytes_in_buffer);
@@ -70,7 +82,8 @@ void on_skip_input(j_decompress_ptr info, long count) {
     reader.bytes_in_buffer -= std::size_t(count);
 }
 
-void attach_source(JpegContext& context) {
+void attach_source(JpegContext& context)
+{
     context.reader.init_source = on_init_source;
     context.reader.fill_input_buffer = on_fill_input;
     context.reader.skip_input_data = on_skip_input;
@@ -79,12 +92,14 @@ void attach_source(JpegContext& context) {
     context.info.src = &context.reader;
 }
 
-bool is_cmyk(const jpeg_decompress_struct& info) {
+bool is_cmyk(const jpeg_decompress_struct& info)
+{
     return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 }
 
 // Adobe writes CMYK inverted, so a sample is already the amount of white.
-void convert_cmyk_row(const jpeg_decompress_struct& info, const JSAMPLE* in, std::uint32_t* out) {
+void convert_cmyk_row(const jpeg_decompress_struct& info, const JSAMPLE* in, std::uint32_t* out)
+{
     const bool inverted = info.saw_Adobe_marker;
     for (JDIMENSION x = 0; x < info.output_width; ++x, in += 4) {
         auto white = [&](int i) { return unsigned(inverted ? in[i] : 255 - in[i]); };
@@ -94,7 +109,8 @@ void convert_cmyk_row(const jpeg_decompress_struct& info, const JSAMPLE* in, std
     }
 }
 
-void read_rows(JpegContext& context) {
+void read_rows(JpegContext& context)
+{
     jpeg_decompress_struct& info = context.info;
     while (info.output_scanline < info.output_height) {
         const int y = int(info.output_scanline);
@@ -110,28 +126,34 @@ void read_rows(JpegContext& context) {
 }
 
 // The part that libjpeg may leave through longjmp: only plain locals here.
-bool run_decoder(JpegContext& context) {
-    if (setjmp(context.jump)) return false;
+bool run_decoder(JpegContext& context)
+{
+    if (setjmp(context.jump))
+        return false;
     jpeg_decompress_struct& info = context.info;
     jpeg_create_decompress(&info);
     info.client_data = &context;
     info.mem->max_memory_to_use = max_decoder_memory;
     attach_source(context);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > JDIMENSION(max_surface_side) || info.image_height > JDIMENSION(max_surface_side))
+    if (info.image_width > JDIMENSION(max_surface_side) ||
+        info.image_height > JDIMENSION(max_surface_side))
         fail(context, "JPEG image too large");
     info.out_color_space = is_cmyk(info) ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     context.surface = Surface(int(info.output_width), int(info.output_height));
-    if (context.surface.empty()) fail(context, "JPEG image without pixels");
-    if (is_cmyk(info)) context.cmyk_row.resize(std::size_t(info.output_width) * 4);
+    if (context.surface.empty())
+        fail(context, "JPEG image without pixels");
+    if (is_cmyk(info))
+        context.cmyk_row.resize(std::size_t(info.output_width) * 4);
     read_rows(context);
     return true;
 }
 
-}  // namespace
+} // namespace
 
-DecodedImage decode_jpeg(ImageSource& source) {
+DecodedImage decode_jpeg(ImageSource& source)
+{
     JpegContext context;
     context.source = &source;
     context.info.err = jpeg_std_error(&context.errors);
@@ -140,14 +162,16 @@ DecodedImage decode_jpeg(ImageSource& source) {
     context.info.client_data = &context;
     const bool decoded = run_decoder(context);
     jpeg_destroy_decompress(&context.info);
-    if (!decoded) return {Surface(), context.error};
+    if (!decoded)
+        return {Surface(), context.error};
     const int bits = context.info.num_components * 8;
     return {std::move(context.surface), std::string(), bits};
 }
 
-DecodedImage decode_jpeg(std::span<const std::uint8_t> bytes) {
+DecodedImage decode_jpeg(std::span<const std::uint8_t> bytes)
+{
     ImageSource source(bytes);
     return decode_jpeg(source);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -17,4 +17,4 @@ namespace platform {
 DecodedImage decode_jpeg(ImageSource& source);
 DecodedImage decode_jpeg(std::span<const std::uint8_t> bytes);
 
-}  // namespace platform
+} // namespace platform

@@ -20,22 +20,30 @@ struct PngContext {
     int bits_per_pixel = 0;
 };
 
-PngContext& context_of(png_structp png) { return *static_cast<PngContext*>(png_get_error_ptr(png)); }
+PngContext& context_of(png_structp png)
+{
+    return *static_cast<PngContext*>(png_get_error_ptr(png));
+}
 
-void on_error(png_structp png, png_const_charp message) {
+void on_error(png_structp png, png_const_charp message)
+{
     context_of(png).error = message == nullptr ? "PNG error" : message;
     png_longjmp(png, 1);
 }
 
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp, png_const_charp)
+{}
 
-void on_read(png_structp png, png_bytep buffer, png_size_t count) {
+void on_read(png_structp png, png_bytep buffer, png_size_t count)
+{
     auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
-    if (context->source->read(buffer, count) != count) png_error(png, "PNG data cut short");
+    if (context->source->read(buffer, count) != count)
+        png_error(png, "PNG data cut short");
 }
 
 // Asks libpng for 8-bit blue, green, red, alpha pixels whatever the file holds.
-void request_bgra(png_structp png, png_infop info) {
+void request_bgra(png_structp png, png_infop info)
+{
     const int color_type = png_get_color_type(png, info);
     png_set_expand(png);
     png_set_strip_16(png);
@@ -48,8 +56,10 @@ void request_bgra(png_structp png, png_infop info) {
 }
 
 // The part that libpng may leave through longjmp: only plain locals here.
-bool run_decoder(png_structp png, png_infop info, PngContext& context) {
-    if (setjmp(png_jmpbuf(png))) return false;
+bool run_decoder(png_structp png, png_infop info, PngContext& context)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_read_fn(png, &context, on_read);
     png_set_user_limits(png, max_surface_side, max_surface_side);
     png_set_chunk_malloc_max(png, 8u << 20);
@@ -58,9 +68,11 @@ bool run_decoder(png_structp png, png_infop info, PngContext& context) {
     request_bgra(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != png_size_t(width) * 4) png_error(png, "PNG row layout not supported");
+    if (png_get_rowbytes(png, info) != png_size_t(width) * 4)
+        png_error(png, "PNG row layout not supported");
     context.surface = Surface(int(width), int(height));
-    if (context.surface.empty()) png_error(png, "PNG image too large");
+    if (context.surface.empty())
+        png_error(png, "PNG image too large");
     context.rows.resize(height);
     for (png_uint_32 y = 0; y < height; ++y)
         context.rows[y] = reinterpret_cast<png_bytep>(context.surface.row(int(y)));
@@ -69,23 +81,27 @@ bool run_decoder(png_structp png, png_infop info, PngContext& context) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-DecodedImage decode_png(ImageSource& source) {
+DecodedImage decode_png(ImageSource& source)
+{
     PngContext context;
     context.source = &source;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
-    if (png == nullptr) return {Surface(), "PNG decoder cannot start"};
+    if (png == nullptr)
+        return {Surface(), "PNG decoder cannot start"};
     png_infop info = png_create_info_struct(png);
     const bool decoded = info != nullptr && run_decoder(png, info, context);
     png_destroy_read_struct(&png, info == nullptr ? nullptr : &info, nullptr);
-    if (!decoded) return {Surface(), context.error.empty() ? "PNG decoder cannot start" : context.error};
+    if (!decoded)
+        return {Surface(), context.error.empty() ? "PNG decoder cannot start" : context.error};
     return {std::move(context.surface), std::string(), context.bits_per_pixel};
 }
 
-DecodedImage decode_png(std::span<const std::uint8_t> bytes) {
+DecodedImage decode_png(std::span<const std::uint8_t> bytes)
+{
     ImageSource source(bytes);
     return decode_png(source);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -17,4 +17,4 @@ namespace platform {
 DecodedImage decode_png(ImageSource& source);
 DecodedImage decode_png(std::span<const std::uint8_t> bytes);
 
-}  // namespace platform
+} // namespace platform

@@ -15,7 +15,10 @@
 namespace platform {
 namespace {
 
-std::size_t bytes_per_pixel(PngChannels channels) { return channels == PngChannels::rgba ? 4 : 3; }
+std::size_t bytes_per_pixel(PngChannels channels)
+{
+    return channels == PngChannels::rgba ? 4 : 3;
+}
 
 // One row in the memory order libpng expects for the chosen channels.
 void pack_row(const std::uint32_t* pixels, int width, PngChannels channels, std::uint8_t* out)
@@ -25,7 +28,8 @@ void pack_row(const std::uint32_t* pixels, int width, PngChannels channels, std:
         *out++ = red_of(pixels[x]);
         *out++ = green_of(pixels[x]);
         *out++ = blue_of(pixels[x]);
-        if (alpha) *out++ = alpha_of(pixels[x]);
+        if (alpha)
+            *out++ = alpha_of(pixels[x]);
     }
 }
 
@@ -35,14 +39,16 @@ void append_bytes(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-void no_flush(png_structp) {}
+void no_flush(png_structp)
+{}
 
 // libpng reports a failure by a long jump back into the function that set it up; nothing
 // with a destructor may live between that point and the jump.
 bool encode_rows(png_structp png, png_infop info, const Surface& surface, PngChannels channels,
                  std::uint8_t* row, std::vector<std::uint8_t>& out)
 {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_write_fn(png, &out, append_bytes, no_flush);
     png_set_IHDR(png, info, png_uint_32(surface.width()), png_uint_32(surface.height()), 8,
                  channels == PngChannels::rgba ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
@@ -58,7 +64,8 @@ bool encode_rows(png_structp png, png_infop info, const Surface& surface, PngCha
 
 bool fail(std::string* error, const std::string& reason)
 {
-    if (error) *error = reason;
+    if (error)
+        *error = reason;
     return false;
 }
 
@@ -70,7 +77,8 @@ int create_beside(const std::string& path, std::string& name)
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     return -1;
 }
@@ -80,8 +88,10 @@ bool write_all(int fd, const std::vector<std::uint8_t>& bytes)
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
         written += std::size_t(n);
     }
     return fsync(fd) == 0;
@@ -108,30 +118,36 @@ std::string write_temporary(const std::string& path, const std::vector<std::uint
     return name;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::uint8_t> encode_png(const Surface& surface, PngChannels channels)
 {
     std::vector<std::uint8_t> out;
-    if (surface.empty()) return out;
+    if (surface.empty())
+        return out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return out;
+    if (!png)
+        return out;
     png_infop info = png_create_info_struct(png);
     std::vector<std::uint8_t> row(std::size_t(surface.width()) * bytes_per_pixel(channels));
     const bool done = info && encode_rows(png, info, surface, channels, row.data(), out);
     png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (!done) out.clear();
+    if (!done)
+        out.clear();
     return out;
 }
 
 bool write_png(const Surface& surface, const std::string& path, PngChannels channels,
                std::string* error)
 {
-    if (surface.empty()) return fail(error, "the picture is empty");
+    if (surface.empty())
+        return fail(error, "the picture is empty");
     const std::vector<std::uint8_t> bytes = encode_png(surface, channels);
-    if (bytes.empty()) return fail(error, "the picture could not be encoded as PNG");
+    if (bytes.empty())
+        return fail(error, "the picture could not be encoded as PNG");
     const std::string temporary = write_temporary(path, bytes, error);
-    if (temporary.empty()) return false;
+    if (temporary.empty())
+        return false;
     if (!replace_file(utf8_to_utf16(temporary), utf8_to_utf16(path))) {
         const std::string reason = std::strerror(errno);
         unlink(temporary.c_str());
@@ -140,4 +156,4 @@ bool write_png(const Surface& surface, const std::string& path, PngChannels chan
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

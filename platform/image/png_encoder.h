@@ -12,8 +12,8 @@
 namespace platform {
 
 enum class PngChannels {
-    rgba,  // the alpha byte of each pixel kept
-    rgb,   // alpha dropped: every pixel opaque (the screen's alpha byte means nothing)
+    rgba, // the alpha byte of each pixel kept
+    rgb,  // alpha dropped: every pixel opaque (the screen's alpha byte means nothing)
 };
 
 // The PNG bytes of the surface; empty when the surface is empty or libpng failed.
@@ -25,4 +25,4 @@ std::vector<std::uint8_t> encode_png(const Surface& surface, PngChannels channel
 bool write_png(const Surface& surface, const std::string& path, PngChannels channels,
                std::string* error = nullptr);
 
-}  // namespace platform
+} // namespace platform

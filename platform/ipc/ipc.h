@@ -30,4 +30,4 @@ constexpr std::uint32_t ipc_max_copy_data = 65536;
 // folder is safe).
 bool ipc_listening();
 
-}  // namespace platform
+} // namespace platform

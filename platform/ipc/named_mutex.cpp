@@ -19,7 +19,7 @@ bool plain(unsigned char c)
            c == '-' || c == '.';
 }
 
-}  // namespace
+} // namespace
 
 std::string NamedMutex::file_name(const std::u16string& name)
 {
@@ -40,10 +40,12 @@ std::string NamedMutex::file_name(const std::u16string& name)
 NamedMutex::NamedMutex(const std::u16string& name)
 {
     auto folder = runtime_folder();
-    if (!folder) return;
+    if (!folder)
+        return;
     const std::string path = *folder + "/" + file_name(name);
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
+    if (fd_ < 0)
+        return;
     struct stat st {};
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
         close(fd_);
@@ -53,33 +55,41 @@ NamedMutex::NamedMutex(const std::u16string& name)
 
 NamedMutex::~NamedMutex()
 {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock as well
+    if (fd_ >= 0)
+        close(fd_); // closing releases the lock as well
 }
 
 bool NamedMutex::lock()
 {
-    if (fd_ < 0) return false;
-    if (held_) return true;
+    if (fd_ < 0)
+        return false;
+    if (held_)
+        return true;
     while (flock(fd_, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR)
+            return false;
     held_ = true;
     return true;
 }
 
 bool NamedMutex::try_lock()
 {
-    if (fd_ < 0) return false;
-    if (held_) return true;
-    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return false;
+    if (fd_ < 0)
+        return false;
+    if (held_)
+        return true;
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0)
+        return false;
     held_ = true;
     return true;
 }
 
 void NamedMutex::unlock()
 {
-    if (fd_ < 0 || !held_) return;
+    if (fd_ < 0 || !held_)
+        return;
     flock(fd_, LOCK_UN);
     held_ = false;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -36,4 +36,4 @@ private:
     bool held_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

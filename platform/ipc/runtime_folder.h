@@ -24,4 +24,4 @@ std::optional<std::string> window_socket_folder();
 // True when `path` is a real folder (not a link) owned by this user with exactly mode 0700.
 bool is_private_folder(const std::string& path);
 
-}  // namespace platform
+} // namespace platform

@@ -40,4 +40,4 @@ bool is_wide_digit(char16_t wide);
 bool is_narrow_space(char byte);
 bool is_narrow_digit(char byte);
 
-}  // namespace platform
+} // namespace platform

@@ -37,8 +37,14 @@ void append_utf16(std::u16string& out, char32_t code)
     out += static_cast<char16_t>(0xDC00 | (code & 0x3FF));
 }
 
-bool is_high_surrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool is_low_surrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool is_high_surrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool is_low_surrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 // Decodes the sequence at text[i]; returns its length, 0 when it is invalid.
 std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& code)
@@ -64,17 +70,20 @@ std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& code)
     } else {
         return 0;
     }
-    if (text.size() - i < length) return 0;
+    if (text.size() - i < length)
+        return 0;
     for (std::size_t k = 1; k < length; ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80) return 0;
+        if ((next & 0xC0) != 0x80)
+            return 0;
         code = (code << 6) | (next & 0x3F);
     }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
     return length;
 }
 
-}  // namespace
+} // namespace
 
 std::string utf16_to_utf8(std::u16string_view text)
 {
@@ -120,4 +129,4 @@ std::u16string utf8_to_utf16(std::string_view text)
     return out;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -15,4 +15,4 @@ std::string utf16_to_utf8(std::u16string_view text);
 bool utf8_to_utf16(std::string_view text, std::u16string& out);
 std::u16string utf8_to_utf16(std::string_view text);
 
-}  // namespace platform
+} // namespace platform

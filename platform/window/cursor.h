@@ -38,4 +38,4 @@ CursorHandle set_cursor(CursorHandle cursor);
 // None at start.
 CursorHandle current_cursor();
 
-}  // namespace platform
+} // namespace platform

@@ -20,7 +20,8 @@ void queue_input(WindowSystem& s, WindowHandle target, std::uint32_t message, WP
                  LParam lparam, char16_t key_char)
 {
     WindowRecord* w = s.find_local(target);
-    if (!w || !w->queue || !w->queue->alive) return;
+    if (!w || !w->queue || !w->queue->alive)
+        return;
     Message m;
     m.window = target;
     m.message = message;
@@ -38,7 +39,8 @@ bool is_double_click(WindowSystem& s, WindowHandle target, Point p, std::uint64_
 {
     WindowRecord* w = s.find_local(target);
     const bool second = w && (w->class_style & CS_DBLCLKS) && !s.last_down_was_double &&
-                        s.last_down_window == target && now - s.last_down_time <= s.double_click_ms &&
+                        s.last_down_window == target &&
+                        now - s.last_down_time <= s.double_click_ms &&
                         std::abs(p.x - s.last_down_point.x) <= double_click_slop &&
                         std::abs(p.y - s.last_down_point.y) <= double_click_slop;
     s.last_down_window = target;
@@ -54,7 +56,7 @@ WindowHandle key_target(WindowSystem& s)
     return s.focus != 0 ? s.focus : s.active;
 }
 
-}  // namespace
+} // namespace
 
 void inject_pointer(PointerAction action, Point screen_point)
 {
@@ -62,9 +64,12 @@ void inject_pointer(PointerAction action, Point screen_point)
     std::lock_guard<std::mutex> hold(s.mutex);
     s.pointer = screen_point;
     const WindowHandle target = s.capture != 0 ? s.capture : s.hit_test(screen_point);
-    if (action == PointerAction::down) s.button_down = true;
-    if (action == PointerAction::up) s.button_down = false;
-    if (target == 0) return;
+    if (action == PointerAction::down)
+        s.button_down = true;
+    if (action == PointerAction::up)
+        s.button_down = false;
+    if (target == 0)
+        return;
     const Point o = s.client_origin(target);
     const LParam at = make_lparam(screen_point.x - o.x, screen_point.y - o.y);
     switch (action) {
@@ -87,11 +92,12 @@ void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool s
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     const WindowHandle target = key_target(s);
-    if (target == 0) return;
+    if (target == 0)
+        return;
     // Repeat count 1; a release also carries the previous-state and transition bits.
     const LParam flags = down ? 1 : static_cast<LParam>(0xC0000001u);
-    const std::uint32_t message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                                       : (system ? WM_SYSKEYUP : WM_KEYUP);
+    const std::uint32_t message =
+        down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     queue_input(s, target, message, virtual_key, flags, down ? character : 0);
 }
 
@@ -100,7 +106,8 @@ void inject_char(char16_t character)
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     const WindowHandle target = key_target(s);
-    if (target != 0) queue_input(s, target, WM_CHAR, character, 1, 0);
+    if (target != 0)
+        queue_input(s, target, WM_CHAR, character, 1, 0);
 }
 
 void invalidate_screen(const Rect& screen_rect)
@@ -115,4 +122,4 @@ void set_display_events(DisplayEvents* events)
     ws().display = events;
 }
 
-}  // namespace platform
+} // namespace platform

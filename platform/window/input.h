@@ -48,4 +48,4 @@ public:
 // Installs the backend's listener (nullptr removes it). Not owned.
 void set_display_events(DisplayEvents* events);
 
-}  // namespace platform
+} // namespace platform

@@ -1,8 +1,8 @@
 #include "platform/window/message.h"
 
 #include "platform/ipc/detail/ipc_client.h"
-#include "platform/window/window.h"
 #include "platform/window/detail/window_system.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 
@@ -33,7 +33,10 @@ struct Filter {
     {
         return (first == 0 && last == 0) || (m >= first && m <= last);
     }
-    bool passes(const Message& m) const { return passes_window(m.window) && passes_number(m.message); }
+    bool passes(const Message& m) const
+    {
+        return passes_window(m.window) && passes_number(m.message);
+    }
 };
 
 Message make_message(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
@@ -61,9 +64,11 @@ void deliver_incoming(Lock& lock, ThreadQueue& q)
 bool take_from(std::deque<Message>& d, const Filter& f, bool remove, Message& out)
 {
     for (auto it = d.begin(); it != d.end(); ++it) {
-        if (!f.passes(*it)) continue;
+        if (!f.passes(*it))
+            continue;
         out = *it;
-        if (remove) d.erase(it);
+        if (remove)
+            d.erase(it);
         return true;
     }
     return false;
@@ -74,10 +79,12 @@ WindowHandle paint_candidate(const ThreadQueue& q, const Filter& f)
 {
     WindowSystem& s = ws();
     std::vector<WindowHandle> all;
-    for (WindowHandle t : s.top_levels) s.subtree(t, all);
+    for (WindowHandle t : s.top_levels)
+        s.subtree(t, all);
     for (WindowHandle h : all) {
         WindowRecord* w = s.find_local(h);
-        if (w->queue.get() == &q && w->has_update && s.visible(h) && f.passes_window(h)) return h;
+        if (w->queue.get() == &q && w->has_update && s.visible(h) && f.passes_window(h))
+            return h;
     }
     return 0;
 }
@@ -86,7 +93,8 @@ WindowTimer* due_timer(ThreadQueue& q, const Filter& f, std::uint64_t now)
 {
     WindowTimer* best = nullptr;
     for (WindowTimer& t : q.timers)
-        if (t.due <= now && f.passes_window(t.window) && (!best || t.due < best->due)) best = &t;
+        if (t.due <= now && f.passes_window(t.window) && (!best || t.due < best->due))
+            best = &t;
     return best;
 }
 
@@ -95,9 +103,11 @@ WindowTimer* due_timer(ThreadQueue& q, const Filter& f, std::uint64_t now)
 std::uint64_t next_timer_due(const ThreadQueue& q, const Filter& f)
 {
     std::uint64_t next = UINT64_MAX;
-    if (!f.passes_number(WM_TIMER)) return next;
+    if (!f.passes_number(WM_TIMER))
+        return next;
     for (const WindowTimer& t : q.timers)
-        if (f.passes_window(t.window)) next = std::min(next, t.due);
+        if (f.passes_window(t.window))
+            next = std::min(next, t.due);
     return next;
 }
 
@@ -111,7 +121,8 @@ thread_local InputPoll input_poll;
 // Runs the poll with the lock released.
 void run_input_poll(Lock& lock)
 {
-    if (!input_poll.poll) return;
+    if (!input_poll.poll)
+        return;
     lock.unlock();
     input_poll.poll();
     lock.lock();
@@ -128,9 +139,11 @@ void wait_for_wake(ThreadQueue& q, Lock& lock, std::uint64_t deadline)
         return;
     }
     const std::uint64_t now = monotonic_ms();
-    if (now >= deadline) return;
+    if (now >= deadline)
+        return;
     const std::uint64_t interval = input_poll.interval_ms;
-    detail::wait_real_ms(q.cv, lock, clock_is_fake() ? interval : std::min(deadline - now, interval));
+    detail::wait_real_ms(q.cv, lock,
+                         clock_is_fake() ? interval : std::min(deadline - now, interval));
 }
 
 enum class Found { nothing, message, quit };
@@ -138,14 +151,17 @@ enum class Found { nothing, message, quit };
 // One look at the queue in priority order. Requires the lock.
 Found look(ThreadQueue& q, const Filter& f, bool remove, Message& out, bool* from_input = nullptr)
 {
-    if (take_from(q.posted, f, remove, out)) return Found::message;
+    if (take_from(q.posted, f, remove, out))
+        return Found::message;
     if (take_from(q.input, f, remove, out)) {
-        if (from_input) *from_input = true;
+        if (from_input)
+            *from_input = true;
         return Found::message;
     }
     if (q.quit) {
         out = make_message(0, WM_QUIT, static_cast<WParam>(q.quit_code), 0);
-        if (remove) q.quit = false;
+        if (remove)
+            q.quit = false;
         return Found::quit;
     }
     if (f.passes_number(WM_PAINT)) {
@@ -158,7 +174,8 @@ Found look(ThreadQueue& q, const Filter& f, bool remove, Message& out, bool* fro
         const std::uint64_t now = monotonic_ms();
         if (WindowTimer* t = due_timer(q, f, now)) {
             out = make_message(t->window, WM_TIMER, t->id, 0);
-            if (remove) t->due = now + t->period;
+            if (remove)
+                t->due = now + t->period;
             return Found::message;
         }
     }
@@ -174,7 +191,8 @@ bool is_button_down(std::uint32_t m)
 void activate_for_click(const Message& m)
 {
     const WindowHandle top = get_top_level(m.window);
-    if (top != 0 && get_active_window() != top) set_active_window(top);
+    if (top != 0 && get_active_window() != top)
+        set_active_window(top);
 }
 
 // Shared by get and peek. `wait` false returns at once when nothing is there.
@@ -195,7 +213,8 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
             }
             return found;
         }
-        if (!wait) return Found::nothing;
+        if (!wait)
+            return Found::nothing;
         wait_for_wake(*q, lock, next_timer_due(*q, f));
     }
 }
@@ -205,7 +224,7 @@ bool filter_window_ok(WindowHandle window)
     return window == 0 || is_window_of_current_thread(window);
 }
 
-}  // namespace
+} // namespace
 
 bool post_message(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
@@ -216,7 +235,8 @@ bool post_message(WindowHandle window, std::uint32_t message, WParam wparam, LPa
         q = s.queue_of_current_thread();
     } else {
         WindowRecord* w = s.find_local(window);
-        if (!w || !w->queue || !w->queue->alive) return false;
+        if (!w || !w->queue || !w->queue->alive)
+            return false;
         q = w->queue;
     }
     q->posted.push_back(make_message(window, message, wparam, lparam));
@@ -230,11 +250,14 @@ LResult send_message(WindowHandle window, std::uint32_t message, WParam wparam, 
     {
         Lock lock(s.mutex);
         WindowRecord* w = s.find(window);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         if (w->remote) {
             lock.unlock();
-            if (message != WM_COPYDATA || lparam == 0) return 0;
-            return detail::IpcClient::send_copy_data(window, *reinterpret_cast<const CopyData*>(lparam));
+            if (message != WM_COPYDATA || lparam == 0)
+                return 0;
+            return detail::IpcClient::send_copy_data(window,
+                                                     *reinterpret_cast<const CopyData*>(lparam));
         }
         if (w->queue && w->queue->thread == std::this_thread::get_id()) {
             WindowProc proc = w->proc;
@@ -248,38 +271,43 @@ LResult send_message(WindowHandle window, std::uint32_t message, WParam wparam, 
     return item->result;
 }
 
-bool send_message_timeout(WindowHandle window, std::uint32_t message, WParam wparam,
-                          LParam lparam, std::uint32_t timeout_ms, LResult* result)
+bool send_message_timeout(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam,
+                          std::uint32_t timeout_ms, LResult* result)
 {
     bool remote;
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         remote = w->remote;
     }
     if (remote) {
-        if (message != WM_COPYDATA || lparam == 0) return false;
+        if (message != WM_COPYDATA || lparam == 0)
+            return false;
         return detail::IpcClient::send_copy_data(window, *reinterpret_cast<const CopyData*>(lparam),
                                                  timeout_ms, result);
     }
     LResult r = 0;
     if (!detail::send_kept_alive(window, message, wparam, lparam, nullptr, timeout_ms, &r))
         return false;
-    if (result) *result = r;
+    if (result)
+        *result = r;
     return true;
 }
 
 int get_message(Message& msg, WindowHandle window, std::uint32_t first, std::uint32_t last)
 {
-    if (!filter_window_ok(window)) return -1;
+    if (!filter_window_ok(window))
+        return -1;
     return retrieve(msg, Filter{window, first, last}, true, true) == Found::quit ? 0 : 1;
 }
 
 bool peek_message(Message& msg, WindowHandle window, std::uint32_t first, std::uint32_t last,
                   unsigned remove)
 {
-    if (!filter_window_ok(window)) return false;
+    if (!filter_window_ok(window))
+        return false;
     return retrieve(msg, Filter{window, first, last}, (remove & PM_REMOVE) != 0, false) !=
            Found::nothing;
 }
@@ -295,20 +323,24 @@ bool wait_message(std::uint32_t timeout_ms)
         run_input_poll(lock);
         deliver_incoming(lock, *q);
         Message m;
-        if (look(*q, all, false, m) != Found::nothing) return true;
-        if (monotonic_ms() >= deadline) return false;
+        if (look(*q, all, false, m) != Found::nothing)
+            return true;
+        if (monotonic_ms() >= deadline)
+            return false;
         wait_for_wake(*q, lock, std::min(deadline, next_timer_due(*q, all)));
     }
 }
 
 LResult dispatch_message(const Message& msg)
 {
-    if (msg.window == 0) return 0;
+    if (msg.window == 0)
+        return 0;
     WindowProc proc;
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find_local(msg.window);
-        if (!w) return 0;
+        if (!w)
+            return 0;
         proc = w->proc;
     }
     return proc ? proc(msg.window, msg.message, msg.wparam, msg.lparam) : 0;
@@ -321,7 +353,8 @@ bool translate_message(const Message& msg)
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     WindowRecord* w = s.find_local(msg.window);
-    if (!w || !w->queue) return false;
+    if (!w || !w->queue)
+        return false;
     Message c = make_message(msg.window, msg.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                              msg.key_char, msg.lparam);
     w->queue->posted.push_front(c);
@@ -347,16 +380,17 @@ void set_input_poll(std::function<void()> poll, std::uint32_t interval_ms)
 
 std::uintptr_t set_timer(WindowHandle window, std::uintptr_t id, std::uint32_t period_ms)
 {
-    if (id == 0) return 0;
+    if (id == 0)
+        return 0;
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     WindowRecord* w = s.find_local(window);
-    if (!w || !w->queue) return 0;
+    if (!w || !w->queue)
+        return 0;
     const std::uint32_t period = std::max<std::uint32_t>(period_ms, 1);
     auto& timers = w->queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const WindowTimer& t) {
-        return t.window == window && t.id == id;
-    });
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const WindowTimer& t) { return t.window == window && t.id == id; });
     const WindowTimer timer{window, id, period, monotonic_ms() + period};
     if (it != timers.end())
         *it = timer;
@@ -371,12 +405,13 @@ bool kill_timer(WindowHandle window, std::uintptr_t id)
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     WindowRecord* w = s.find_local(window);
-    if (!w || !w->queue) return false;
+    if (!w || !w->queue)
+        return false;
     auto& timers = w->queue->timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const WindowTimer& t) {
-        return t.window == window && t.id == id;
-    });
-    if (it == timers.end()) return false;
+    auto it = std::find_if(timers.begin(), timers.end(),
+                           [&](const WindowTimer& t) { return t.window == window && t.id == id; });
+    if (it == timers.end())
+        return false;
     timers.erase(it);
     return true;
 }
@@ -393,4 +428,4 @@ std::uint32_t get_double_click_time()
     return ws().double_click_ms;
 }
 
-}  // namespace platform
+} // namespace platform

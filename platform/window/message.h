@@ -42,8 +42,8 @@ LResult send_message(WindowHandle window, std::uint32_t message, WParam wparam, 
 
 // As `send_message`, but gives up after `timeout_ms` (clock.h time): a message not yet taken
 // by the target thread is withdrawn. True, with `*result` set, when the procedure answered.
-bool send_message_timeout(WindowHandle window, std::uint32_t message, WParam wparam,
-                          LParam lparam, std::uint32_t timeout_ms, LResult* result);
+bool send_message_timeout(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam,
+                          std::uint32_t timeout_ms, LResult* result);
 
 // Waits for a message passing the filters and removes it (WM_PAINT stays until validated;
 // a WM_TIMER restarts its timer's period). Returns 1 for a message, 0 for WM_QUIT (removed,
@@ -99,4 +99,4 @@ bool kill_timer(WindowHandle window, std::uintptr_t id);
 void set_double_click_time(std::uint32_t ms);
 std::uint32_t get_double_click_time();
 
-}  // namespace platform
+} // namespace platform

@@ -30,14 +30,14 @@ MessageBoxAnswer current_answerer()
 
 int report_on_standard_error(const MessageBoxRequest& request)
 {
-    const std::string line = utf16_to_utf8(request.caption) + ": " + utf16_to_utf8(request.text) +
-                             "\n";
+    const std::string line =
+        utf16_to_utf8(request.caption) + ": " + utf16_to_utf8(request.text) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return default_message_box_button(request.flags);
 }
 
-}  // namespace
+} // namespace
 
 int default_message_box_button(std::uint32_t flags)
 {
@@ -59,7 +59,8 @@ int show_message_box(int owner, const std::u16string& text, const std::u16string
 {
     const MessageBoxRequest request{owner, text, caption, flags};
     const MessageBoxAnswer answer = current_answerer();
-    if (!answer) return report_on_standard_error(request);
+    if (!answer)
+        return report_on_standard_error(request);
     return answer(request);
 }
 
@@ -79,4 +80,4 @@ MessageBoxAnswer set_message_box_presenter(MessageBoxAnswer presenter)
     return presenter;
 }
 
-}  // namespace platform
+} // namespace platform

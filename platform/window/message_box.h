@@ -41,7 +41,7 @@ enum MessageBoxButton : int {
 };
 
 struct MessageBoxRequest {
-    int owner = 0;  // window handle, 0 for none
+    int owner = 0; // window handle, 0 for none
     std::u16string text;
     std::u16string caption;
     std::uint32_t flags = message_box_ok;
@@ -65,4 +65,4 @@ MessageBoxAnswer set_message_box_hook(MessageBoxAnswer hook);
 // The display's presenter, asked when no hook is installed. An empty function removes it.
 MessageBoxAnswer set_message_box_presenter(MessageBoxAnswer presenter);
 
-}  // namespace platform
+} // namespace platform

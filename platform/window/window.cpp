@@ -2,8 +2,8 @@
 
 #include "platform/ipc/detail/ipc_client.h"
 #include "platform/ipc/detail/ipc_server.h"
-#include "platform/window/message.h"
 #include "platform/window/detail/window_system.h"
+#include "platform/window/message.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +26,8 @@ void tell_changed(WindowHandle h)
         std::lock_guard<std::mutex> hold(ws().mutex);
         d = ws().display;
     }
-    if (d) d->window_changed(h);
+    if (d)
+        d->window_changed(h);
 }
 
 template <class T, class F>
@@ -44,15 +45,18 @@ WindowHandle next_to_activate(WindowHandle leaving)
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     WindowRecord* w = s.find_local(leaving);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     auto can_take = [&](WindowHandle h) {
         WindowRecord* c = s.find_local(h);
         return c && h != leaving && !c->destroying && c->owner != leaving && s.visible(h) &&
                s.enabled(h);
     };
-    if (w->owner != 0 && can_take(w->owner)) return w->owner;
+    if (w->owner != 0 && can_take(w->owner))
+        return w->owner;
     for (WindowHandle t : s.top_levels)
-        if (can_take(t)) return t;
+        if (can_take(t))
+            return t;
     return 0;
 }
 
@@ -64,7 +68,8 @@ void hide(WindowHandle h)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowRecord* w = s.find_local(h);
-        if (!w || !(w->style & WS_VISIBLE)) return;
+        if (!w || !(w->style & WS_VISIBLE))
+            return;
         Point o = s.client_origin(h);
         w->style &= ~WS_VISIBLE;
         w->has_update = false;
@@ -83,15 +88,18 @@ void hide(WindowHandle h)
                 old_focus = s.focus;
             }
             send_message(h, WM_ACTIVATE, WA_INACTIVE, 0);
-            if (old_focus != 0) set_focus(0);
+            if (old_focus != 0)
+                set_focus(0);
         }
     }
     WindowHandle focus_inside = 0;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (s.focus != 0 && s.is_in_subtree(s.focus, h)) focus_inside = s.focus;
+        if (s.focus != 0 && s.is_in_subtree(s.focus, h))
+            focus_inside = s.focus;
     }
-    if (focus_inside != 0) set_focus(0);
+    if (focus_inside != 0)
+        set_focus(0);
     tell_changed(h);
 }
 
@@ -107,10 +115,11 @@ Rect get_screen_rect_locked(WindowHandle h)
 void uncover(WindowHandle h)
 {
     WindowRecord* w = ws().find_local(h);
-    if (w && ws().visible(h)) ws().add_update(*w, Rect{0, 0, w->rect.width(), w->rect.height()}, true);
+    if (w && ws().visible(h))
+        ws().add_update(*w, Rect{0, 0, w->rect.width(), w->rect.height()}, true);
 }
 
-}  // namespace
+} // namespace
 
 // --- Window classes ----------------------------------------------------------------------
 
@@ -126,7 +135,8 @@ bool unregister_class(const std::u16string& name)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     auto it = ws().classes.find(name);
-    if (it == ws().classes.end() || it->second.windows > 0) return false;
+    if (it == ws().classes.end() || it->second.windows > 0)
+        return false;
     ws().classes.erase(it);
     return true;
 }
@@ -142,10 +152,12 @@ WindowHandle create_window(const CreateInfo& info)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         auto cls = s.classes.find(info.class_name);
-        if (cls == s.classes.end()) return 0;
+        if (cls == s.classes.end())
+            return 0;
         const bool child = (info.style & WS_CHILD) != 0;
         WindowRecord* parent = info.parent ? s.find_local(info.parent) : nullptr;
-        if ((child && !parent) || (info.parent != 0 && !parent)) return 0;
+        if ((child && !parent) || (info.parent != 0 && !parent))
+            return 0;
         WindowRecord w;
         h = w.handle = s.next_handle++;
         w.class_name = info.class_name;
@@ -157,8 +169,8 @@ WindowHandle create_window(const CreateInfo& info)
         w.extra.assign((w.extra_bytes + sizeof(std::intptr_t) - 1) / sizeof(std::intptr_t), 0);
         w.parent = child ? info.parent : 0;
         w.owner = child ? 0 : info.parent;
-        const Rect area = child ? Rect{0, 0, parent->rect.width(), parent->rect.height()}
-                                : s.work_area;
+        const Rect area =
+            child ? Rect{0, 0, parent->rect.width(), parent->rect.height()} : s.work_area;
         const int x = info.x == CW_USEDEFAULT ? area.left : info.x;
         const int y = info.x == CW_USEDEFAULT ? area.top : info.y;
         const int width = info.width == CW_USEDEFAULT ? area.width() : std::max(0, info.width);
@@ -174,8 +186,10 @@ WindowHandle create_window(const CreateInfo& info)
             s.top_levels.insert(s.top_levels.begin(), h);
         display = s.display;
     }
-    if (top_level) detail::IpcServer::instance().ensure_running();
-    if (display) display->window_created(h);
+    if (top_level)
+        detail::IpcServer::instance().ensure_running();
+    if (display)
+        display->window_created(h);
 
     CreateInfo passed = info;
     if (send_message(h, WM_CREATE, 0, reinterpret_cast<LParam>(&passed)) == -1) {
@@ -200,29 +214,35 @@ bool destroy_window(WindowHandle window)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowRecord* w = s.find_local(window);
-        if (!w || w->destroying) return false;
+        if (!w || w->destroying)
+            return false;
         w->destroying = true;
         for (WindowHandle t : s.top_levels) {
             WindowRecord* o = s.find_local(t);
-            if (o && o->owner == window) owned.push_back(t);
+            if (o && o->owner == window)
+                owned.push_back(t);
         }
     }
-    for (WindowHandle o : owned) destroy_window(o);
+    for (WindowHandle o : owned)
+        destroy_window(o);
 
     hide(window);
     WindowHandle capture_inside = 0;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (s.capture != 0 && s.is_in_subtree(s.capture, window)) capture_inside = s.capture;
+        if (s.capture != 0 && s.is_in_subtree(s.capture, window))
+            capture_inside = s.capture;
     }
-    if (capture_inside != 0) release_capture();
+    if (capture_inside != 0)
+        release_capture();
 
     std::vector<WindowHandle> tree;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         s.subtree(window, tree);
     }
-    for (WindowHandle h : tree) send_message(h, WM_DESTROY, 0, 0);
+    for (WindowHandle h : tree)
+        send_message(h, WM_DESTROY, 0, 0);
 
     bool was_top_level;
     DisplayEvents* display;
@@ -236,8 +256,10 @@ bool destroy_window(WindowHandle window)
         display = s.display;
     }
     if (display)
-        for (WindowHandle h : tree) display->window_destroyed(h);
-    if (was_top_level) detail::IpcServer::instance().stop_when_idle();
+        for (WindowHandle h : tree)
+            display->window_destroyed(h);
+    if (was_top_level)
+        detail::IpcServer::instance().stop_when_idle();
     return true;
 }
 
@@ -265,7 +287,8 @@ WindowProc set_window_proc(WindowHandle window, WindowProc procedure)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     WindowProc old = w->proc;
     w->proc = procedure;
     return old;
@@ -290,12 +313,14 @@ LResult default_window_proc(WindowHandle window, std::uint32_t message, WParam w
     case WM_ERASEBKGND:
         return 1;
     case WM_ACTIVATE:
-        if ((wparam & 0xFFFF) != WA_INACTIVE) set_focus(window);
+        if ((wparam & 0xFFFF) != WA_INACTIVE)
+            set_focus(window);
         return 0;
     case WM_SETTEXT:
         return lparam && set_window_text(window, *reinterpret_cast<const std::u16string*>(lparam));
     case WM_GETTEXT: {
-        if (wparam == 0 || lparam == 0) return 0;
+        if (wparam == 0 || lparam == 0)
+            return 0;
         const std::u16string text = get_window_text(window);
         const std::size_t n = std::min<std::size_t>(text.size(), wparam - 1);
         char16_t* out = reinterpret_cast<char16_t*>(lparam);
@@ -321,7 +346,8 @@ std::intptr_t set_window_user_data(WindowHandle window, std::intptr_t value)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w) return 0;
+    if (!w)
+        return 0;
     return std::exchange(w->user_data, value);
 }
 
@@ -331,7 +357,7 @@ bool extra_fits(const WindowRecord& w, int offset)
     return offset >= 0 && offset % static_cast<int>(sizeof(std::intptr_t)) == 0 &&
            offset + static_cast<int>(sizeof(std::intptr_t)) <= w.extra_bytes;
 }
-}  // namespace
+} // namespace
 
 std::intptr_t get_window_extra(WindowHandle window, int offset)
 {
@@ -344,7 +370,8 @@ std::intptr_t set_window_extra(WindowHandle window, int offset, std::intptr_t va
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w || !extra_fits(*w, offset)) return 0;
+    if (!w || !extra_fits(*w, offset))
+        return 0;
     return std::exchange(w->extra[offset / sizeof(std::intptr_t)], value);
 }
 
@@ -365,7 +392,8 @@ bool set_window_text(WindowHandle window, const std::u16string& text)
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         w->title = text;
     }
     tell_changed(window);
@@ -384,9 +412,8 @@ std::uint32_t get_class_style(WindowHandle window)
 
 WindowHandle get_parent(WindowHandle window)
 {
-    return read_window(window, WindowHandle{0}, [](WindowRecord& w) {
-        return w.parent != 0 ? w.parent : w.owner;
-    });
+    return read_window(window, WindowHandle{0},
+                       [](WindowRecord& w) { return w.parent != 0 ? w.parent : w.owner; });
 }
 
 WindowHandle get_owner(WindowHandle window)
@@ -402,7 +429,8 @@ bool is_child_window(WindowHandle window)
 WindowHandle get_top_level(WindowHandle window)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
-    if (WindowRecord* w = ws().find(window); w && w->remote) return window;
+    if (WindowRecord* w = ws().find(window); w && w->remote)
+        return window;
     return ws().top_level_of(window);
 }
 
@@ -421,17 +449,21 @@ std::vector<WindowHandle> top_level_windows()
 void enum_windows(const std::function<bool(WindowHandle)>& visit)
 {
     for (WindowHandle h : top_level_windows())
-        if (is_window(h) && !visit(h)) return;
+        if (is_window(h) && !visit(h))
+            return;
     for (WindowHandle h : detail::IpcClient::remote_windows())
-        if (!visit(h)) return;
+        if (!visit(h))
+            return;
 }
 
 WindowHandle find_window(const std::u16string& class_name, const std::u16string* title)
 {
     WindowHandle found = 0;
     enum_windows([&](WindowHandle h) {
-        if (get_class_name(h) != class_name) return true;
-        if (title && get_window_text(h) != *title) return true;
+        if (get_class_name(h) != class_name)
+            return true;
+        if (title && get_window_text(h) != *title)
+            return true;
         found = h;
         return false;
     });
@@ -469,7 +501,8 @@ Rect get_window_rect(WindowHandle window)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w) return Rect{};
+    if (!w)
+        return Rect{};
     const Point o = ws().client_origin(window);
     return Rect{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
 }
@@ -502,7 +535,8 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowRecord* w = s.find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         const Point o = s.client_origin(window);
         const Rect old_screen{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
         const Rect next{x, y, x + std::max(0, width), y + std::max(0, height)};
@@ -514,9 +548,12 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
             s.add_update(*w, Rect{0, 0, next.width(), next.height()}, true);
         }
     }
-    if (moved) send_message(window, WM_MOVE, 0, make_lparam(x, y));
-    if (sized) send_message(window, WM_SIZE, SIZE_RESTORED, make_lparam(width, height));
-    if (moved || sized) tell_changed(window);
+    if (moved)
+        send_message(window, WM_MOVE, 0, make_lparam(x, y));
+    if (sized)
+        send_message(window, WM_SIZE, SIZE_RESTORED, make_lparam(width, height));
+    if (moved || sized)
+        tell_changed(window);
     return true;
 }
 
@@ -524,7 +561,8 @@ bool bring_window_to_top(WindowHandle window)
 {
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
-        if (!ws().find_local(window)) return false;
+        if (!ws().find_local(window))
+            return false;
         ws().raise(window);
         uncover(window);
     }
@@ -536,9 +574,11 @@ bool send_window_to_bottom(WindowHandle window)
 {
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
-        if (!ws().find_local(window)) return false;
+        if (!ws().find_local(window))
+            return false;
         ws().lower(window);
-        if (ws().visible(window)) ws().expose(get_screen_rect_locked(window));
+        if (ws().visible(window))
+            ws().expose(get_screen_rect_locked(window));
     }
     tell_changed(window);
     return true;
@@ -559,12 +599,14 @@ bool show_window(WindowHandle window, int command)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowRecord* w = s.find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         was_visible = (w->style & WS_VISIBLE) != 0;
         top_level = w->parent == 0;
     }
     if (command == SW_HIDE) {
-        if (!was_visible) return false;
+        if (!was_visible)
+            return false;
         send_message(window, WM_SHOWWINDOW, 0, 0);
         hide(window);
         return true;
@@ -574,21 +616,24 @@ bool show_window(WindowHandle window, int command)
         {
             std::lock_guard<std::mutex> hold(s.mutex);
             WindowRecord* w = s.find_local(window);
-            if (!w) return false;
+            if (!w)
+                return false;
             w->style |= WS_VISIBLE;
             if (s.visible(window)) {
                 std::vector<WindowHandle> tree;
                 s.subtree(window, tree);
                 for (WindowHandle h : tree) {
                     WindowRecord* t = s.find_local(h);
-                    if (s.visible(h)) s.add_update(*t, Rect{0, 0, t->rect.width(), t->rect.height()}, true);
+                    if (s.visible(h))
+                        s.add_update(*t, Rect{0, 0, t->rect.width(), t->rect.height()}, true);
                 }
             }
         }
         tell_changed(window);
     }
     const bool activate = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA;
-    if (activate && top_level) set_active_window(window);
+    if (activate && top_level)
+        set_active_window(window);
     return was_visible;
 }
 
@@ -604,9 +649,11 @@ bool enable_window(WindowHandle window, bool enable)
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         was_disabled = (w->style & WS_DISABLED) != 0;
-        if (was_disabled == !enable) return was_disabled;
+        if (was_disabled == !enable)
+            return was_disabled;
         if (enable)
             w->style &= ~WS_DISABLED;
         else
@@ -631,14 +678,18 @@ WindowHandle set_active_window(WindowHandle window)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         top = s.top_level_of(window);
-        if (top == 0 || !s.enabled(top) || s.find_local(top)->destroying) return 0;
+        if (top == 0 || !s.enabled(top) || s.find_local(top)->destroying)
+            return 0;
         old = s.active;
-        if (old == top) return old;
+        if (old == top)
+            return old;
     }
-    if (old != 0) send_message(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LParam>(top));
+    if (old != 0)
+        send_message(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LParam>(top));
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (!s.find_local(top)) return 0;
+        if (!s.find_local(top))
+            return 0;
         s.active = top;
         s.raise(top);
         uncover(top);
@@ -650,7 +701,8 @@ WindowHandle set_active_window(WindowHandle window)
         std::lock_guard<std::mutex> hold(s.mutex);
         focus_outside = s.focus != 0 && s.active == top && !s.is_in_subtree(s.focus, top);
     }
-    if (focus_outside) set_focus(0);
+    if (focus_outside)
+        set_focus(0);
     return old;
 }
 
@@ -666,10 +718,12 @@ bool set_foreground_window(WindowHandle window)
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         remote = w->remote;
     }
-    if (remote) return detail::IpcClient::bring_to_front(window);
+    if (remote)
+        return detail::IpcClient::bring_to_front(window);
     set_active_window(window);
     return get_active_window() == get_top_level(window);
 }
@@ -686,27 +740,34 @@ WindowHandle set_focus(WindowHandle window)
         WindowHandle top;
         {
             std::lock_guard<std::mutex> hold(s.mutex);
-            if (!s.find_local(window)) return 0;
+            if (!s.find_local(window))
+                return 0;
             top = s.top_level_of(window);
-            if (s.active == top) top = 0;
+            if (s.active == top)
+                top = 0;
         }
-        if (top != 0) set_active_window(top);
+        if (top != 0)
+            set_active_window(top);
     }
     WindowHandle old;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
-        if (window != 0 && !s.find_local(window)) return 0;
+        if (window != 0 && !s.find_local(window))
+            return 0;
         old = s.focus;
-        if (old == window) return old;
+        if (old == window)
+            return old;
         s.focus = window;
     }
-    if (old != 0) send_message(old, WM_KILLFOCUS, window, 0);
+    if (old != 0)
+        send_message(old, WM_KILLFOCUS, window, 0);
     bool still_ours;
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         still_ours = window != 0 && s.focus == window;
     }
-    if (still_ours) send_message(window, WM_SETFOCUS, old, 0);
+    if (still_ours)
+        send_message(window, WM_SETFOCUS, old, 0);
     return old;
 }
 
@@ -721,10 +782,12 @@ WindowHandle set_capture(WindowHandle window)
     WindowHandle old;
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
-        if (window != 0 && !ws().find_local(window)) return 0;
+        if (window != 0 && !ws().find_local(window))
+            return 0;
         old = std::exchange(ws().capture, window);
     }
-    if (old != 0 && old != window) send_message(old, WM_CAPTURECHANGED, 0, static_cast<LParam>(window));
+    if (old != 0 && old != window)
+        send_message(old, WM_CAPTURECHANGED, 0, static_cast<LParam>(window));
     return old;
 }
 
@@ -735,7 +798,8 @@ bool release_capture()
         std::lock_guard<std::mutex> hold(ws().mutex);
         old = std::exchange(ws().capture, 0);
     }
-    if (old != 0) send_message(old, WM_CAPTURECHANGED, 0, 0);
+    if (old != 0)
+        send_message(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }
 
@@ -751,7 +815,8 @@ bool invalidate_rect(WindowHandle window, const Rect* rect, bool erase)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w) return false;
+    if (!w)
+        return false;
     ws().add_update(*w, rect ? *rect : Rect{0, 0, w->rect.width(), w->rect.height()}, erase);
     return true;
 }
@@ -760,8 +825,10 @@ bool validate_rect(WindowHandle window, const Rect* rect)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
-    if (!w) return false;
-    if (!w->has_update) return true;
+    if (!w)
+        return false;
+    if (!w->has_update)
+        return true;
     Rect& u = w->update;
     if (!rect || (rect->left <= u.left && rect->top <= u.top && rect->right >= u.right &&
                   rect->bottom >= u.bottom)) {
@@ -773,13 +840,18 @@ bool validate_rect(WindowHandle window, const Rect* rect)
     // taken off its edge and leave a rectangle.
     const Rect& v = *rect;
     if (v.left <= u.left && v.right >= u.right) {
-        if (v.top <= u.top && v.bottom > u.top) u.top = v.bottom;
-        else if (v.bottom >= u.bottom && v.top < u.bottom) u.bottom = v.top;
+        if (v.top <= u.top && v.bottom > u.top)
+            u.top = v.bottom;
+        else if (v.bottom >= u.bottom && v.top < u.bottom)
+            u.bottom = v.top;
     } else if (v.top <= u.top && v.bottom >= u.bottom) {
-        if (v.left <= u.left && v.right > u.left) u.left = v.right;
-        else if (v.right >= u.right && v.left < u.right) u.right = v.left;
+        if (v.left <= u.left && v.right > u.left)
+            u.left = v.right;
+        else if (v.right >= u.right && v.left < u.right)
+            u.right = v.left;
     }
-    if (u.empty()) w->has_update = false;
+    if (u.empty())
+        w->has_update = false;
     return true;
 }
 
@@ -788,10 +860,12 @@ bool get_update_rect(WindowHandle window, Rect* rect)
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find_local(window);
     if (!w || !w->has_update) {
-        if (rect) *rect = Rect{};
+        if (rect)
+            *rect = Rect{};
         return false;
     }
-    if (rect) *rect = w->update;
+    if (rect)
+        *rect = w->update;
     return true;
 }
 
@@ -801,10 +875,12 @@ bool update_window(WindowHandle window)
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         pending = w->has_update && ws().visible(window);
     }
-    if (pending) send_message(window, WM_PAINT, 0, 0);
+    if (pending)
+        send_message(window, WM_PAINT, 0, 0);
     return true;
 }
 
@@ -814,13 +890,15 @@ PaintInfo begin_paint(WindowHandle window)
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w || !w->has_update) return info;
+        if (!w || !w->has_update)
+            return info;
         info.paint = w->update;
         info.erase = w->erase;
         w->has_update = false;
         w->erase = false;
     }
-    if (info.erase && send_message(window, WM_ERASEBKGND, 0, 0) != 0) info.erase = false;
+    if (info.erase && send_message(window, WM_ERASEBKGND, 0, 0) != 0)
+        info.erase = false;
     return info;
 }
 
@@ -829,10 +907,12 @@ void end_paint(WindowHandle window, const PaintInfo& info)
     DisplayEvents* d;
     {
         std::lock_guard<std::mutex> hold(ws().mutex);
-        if (!ws().find_local(window)) return;
+        if (!ws().find_local(window))
+            return;
         d = ws().display;
     }
-    if (d && !info.paint.empty()) d->window_painted(window, info.paint);
+    if (d && !info.paint.empty())
+        d->window_painted(window, info.paint);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -30,8 +30,8 @@ namespace platform {
 struct WindowClass {
     std::u16string name;
     WindowProc procedure = nullptr;
-    std::uint32_t style = 0;       // CS_...
-    int window_extra = 0;          // bytes of per-window storage (`get_window_extra`)
+    std::uint32_t style = 0; // CS_...
+    int window_extra = 0;    // bytes of per-window storage (`get_window_extra`)
 };
 
 // False when a class of that name is already registered in this process (the first one
@@ -197,12 +197,12 @@ bool get_update_rect(WindowHandle window, Rect* rect);
 bool update_window(WindowHandle window);
 
 struct PaintInfo {
-    Rect paint;          // the update area being painted, client coordinates
-    bool erase = false;  // an invalidation asked for the background to be erased
+    Rect paint;         // the update area being painted, client coordinates
+    bool erase = false; // an invalidation asked for the background to be erased
 };
 // Takes the update area (the window is then valid); `end_paint` tells the display backend the
 // area was drawn.
 PaintInfo begin_paint(WindowHandle window);
 void end_paint(WindowHandle window, const PaintInfo& info);
 
-}  // namespace platform
+} // namespace platform

@@ -37,7 +37,10 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
-    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(Point p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
@@ -47,8 +50,8 @@ struct Message {
     std::uint32_t message = 0;
     WParam wparam = 0;
     LParam lparam = 0;
-    std::uint32_t time = 0;    // tick count when it was queued
-    Point point;               // pointer position (screen) when it was queued
+    std::uint32_t time = 0; // tick count when it was queued
+    Point point;            // pointer position (screen) when it was queued
     // Key-down input only: the character the key produces on the keyboard that sent it (0 when
     // none); `translate_message` queues it as WM_CHAR. Filled by the display backend.
     char16_t key_char = 0;
@@ -56,9 +59,9 @@ struct Message {
 
 // The record of WM_COPYDATA; lparam points to one. The data is only valid during the call.
 struct CopyData {
-    std::uintptr_t data = 0;       // application-defined number (dwData)
-    std::uint32_t size = 0;        // bytes at `bytes` (cbData)
-    const void* bytes = nullptr;   // (lpData)
+    std::uintptr_t data = 0;     // application-defined number (dwData)
+    std::uint32_t size = 0;      // bytes at `bytes` (cbData)
+    const void* bytes = nullptr; // (lpData)
 };
 
 // lparam of WM_CREATE points to this.
@@ -71,18 +74,25 @@ struct CreateInfo {
     int y = 0;
     int width = 0;
     int height = 0;
-    WindowHandle parent = 0;  // parent of a child window, owner of a top-level window
+    WindowHandle parent = 0; // parent of a child window, owner of a top-level window
     std::uintptr_t param = 0;
 };
 
 // Packing of points and sizes into lparam: x (or width) in the low 16 bits, y in the high 16.
 constexpr LParam make_lparam(int low, int high)
 {
-    return static_cast<LParam>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
-                               (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
+    return static_cast<LParam>(
+        static_cast<std::uint32_t>(static_cast<std::uint16_t>(low)) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16));
 }
-constexpr int lparam_x(LParam l) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(l) & 0xFFFF); }
-constexpr int lparam_y(LParam l) { return static_cast<std::int16_t>((static_cast<std::uint32_t>(l) >> 16) & 0xFFFF); }
+constexpr int lparam_x(LParam l)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(l) & 0xFFFF);
+}
+constexpr int lparam_y(LParam l)
+{
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(l) >> 16) & 0xFFFF);
+}
 
 // Messages.
 constexpr std::uint32_t WM_NULL = 0x0000;
@@ -170,4 +180,4 @@ constexpr int SW_RESTORE = 9;
 constexpr unsigned PM_NOREMOVE = 0;
 constexpr unsigned PM_REMOVE = 1;
 
-}  // namespace platform
+} // namespace platform

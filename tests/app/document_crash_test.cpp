@@ -42,13 +42,14 @@ class ChildProbe : public Document::View {
 public:
     ChildProbe(Document& document, platform::FakeClock& clock, int pipe)
         : document_(document), clock_(clock), pipe_(pipe)
-    {
-    }
+    {}
 
     void update(const Hint& hint) override
     {
-        if (hint.code == Hint::fix) follow_fix_time();
-        if (hint.code == Hint::track_changed) report();
+        if (hint.code == Hint::fix)
+            follow_fix_time();
+        if (hint.code == Hint::track_changed)
+            report();
     }
 
 private:
@@ -56,17 +57,20 @@ private:
     {
         gps::Point point;
         document_.driver->get_last_point(point);
-        if (first_.ticks() == 0) first_ = point.time;
+        if (first_.ticks() == 0)
+            first_ = point.time;
         const double seconds = std::max(0.0, point.time.diff_seconds(first_));
         clock_.set(start_ms_ + static_cast<std::uint64_t>(seconds * 1000.0));
     }
     void report()
     {
-        if (!document_.track || document_.recorder.recent.empty()) return;
+        if (!document_.track || document_.recorder.recent.empty())
+            return;
         const std::string line = std::to_string(document_.track->point_count()) + " " +
                                  std::to_string(document_.recorder.recent.back().time.ticks()) +
                                  "\n";
-        if (write(pipe_, line.data(), line.size()) < 0) _exit(3);
+        if (write(pipe_, line.data(), line.size()) < 0)
+            _exit(3);
     }
 
     Document& document_;
@@ -102,16 +106,19 @@ bool read_reports(int pipe, std::int32_t points, Report& newest, int timeout_ms)
     std::string pending;
     for (;;) {
         pollfd ready{pipe, POLLIN, 0};
-        if (poll(&ready, 1, timeout_ms) <= 0) return false;
+        if (poll(&ready, 1, timeout_ms) <= 0)
+            return false;
         char chunk[4096];
         const ssize_t got = read(pipe, chunk, sizeof chunk);
-        if (got <= 0) return false;
+        if (got <= 0)
+            return false;
         pending.append(chunk, static_cast<std::size_t>(got));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
             std::istringstream(pending.substr(0, end)) >> newest.points >> newest.newest_ticks;
             pending.erase(0, end + 1);
         }
-        if (newest.points >= points) return true;
+        if (newest.points >= points)
+            return true;
     }
 }
 
@@ -184,4 +191,4 @@ TEST_P(DocumentCrash, KilledRecordingReopensWithAtMostTheLastMinuteMissing)
 
 INSTANTIATE_TEST_SUITE_P(KillPoints, DocumentCrash, testing::Values(90, 160, 230));
 
-}  // namespace
+} // namespace

@@ -34,7 +34,8 @@ public:
     int count(int code) const
     {
         int n = 0;
-        for (const int c : codes) n += c == code;
+        for (const int c : codes)
+            n += c == code;
         return n;
     }
     std::vector<int> codes;
@@ -47,8 +48,10 @@ bool run_until(Condition condition)
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (;;) {
         test_support::pump_messages();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -63,12 +66,14 @@ std::vector<std::vector<std::pair<double, double>>> lines_in(const std::string& 
     std::istringstream text(json);
     for (std::string line; std::getline(text, line);) {
         const std::size_t geometry = line.find("\"type\": \"LineString\"");
-        if (geometry == std::string::npos) continue;
+        if (geometry == std::string::npos)
+            continue;
         std::vector<std::pair<double, double>> vertices;
         for (std::size_t at = line.find("[ [", geometry); at != std::string::npos;
              at = line.find("[ ", at + 2)) {
             const char* start = line.c_str() + at + 2;
-            if (*start == '[') continue;
+            if (*start == '[')
+                continue;
             char* end = nullptr;
             const double longitude = std::strtod(start, &end);
             const double latitude = std::strtod(end + 1, &end);
@@ -134,7 +139,8 @@ TEST_F(DocumentEndToEnd, ReplayedSessionBecomesTodaysTrackWithItsMarksAndHints)
         EXPECT_GT(hints.count(Hint::position), 0);
         EXPECT_EQ(hints.codes.back(), Hint::no_position);
         // A state change comes first: the receiver speaks before it has a fix.
-        EXPECT_TRUE(hints.codes.front() == Hint::no_position || hints.codes.front() == Hint::position);
+        EXPECT_TRUE(hints.codes.front() == Hint::no_position ||
+                    hints.codes.front() == Hint::position);
         EXPECT_EQ(document.track->marks.front().kind, mark_kind_track_begin);
         EXPECT_EQ(document.track->marks.front().index, 0);
         EXPECT_GT(document.run_mark().value, 10.0);
@@ -179,7 +185,8 @@ TEST_F(DocumentEndToEnd, NextDaysFixArchivesTheDayForGdalAndStartsTheNewDaysTrac
     }
     const std::filesystem::path archive = sandbox_.archive("2007-04-08");
     ASSERT_TRUE(std::filesystem::exists(archive));
-    if (!have("ogr2ogr")) GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
+    if (!have("ogr2ogr"))
+        GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
     const std::string json =
         peer::run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
     const auto lines = lines_in(json);
@@ -191,4 +198,4 @@ TEST_F(DocumentEndToEnd, NextDaysFixArchivesTheDayForGdalAndStartsTheNewDaysTrac
     }
 }
 
-}  // namespace
+} // namespace

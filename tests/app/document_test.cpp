@@ -68,12 +68,12 @@ gps::Point walk(double seconds)
 {
     gps::Point point;
     point.latitude = 46.0;
-    point.longitude = 7.0 + 2.0 * seconds /
-                                (gps::metres_per_degree_longitude *
-                                 std::cos(46.0 * gps::radians_per_degree));
+    point.longitude =
+        7.0 + 2.0 * seconds /
+                  (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 500.0;
-    point.time = DateTime::from_ticks(base_time().ticks() +
-                                      static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+    point.time = DateTime::from_ticks(
+        base_time().ticks() + static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
     point.speed = 2.0;
     point.satellites = 7;
     point.course = std::numbers::pi / 2;
@@ -95,7 +95,8 @@ protected:
     // Fixes of the walk from second first to last, one per second.
     void walk_from(int first, int last)
     {
-        for (int i = first; i <= last; ++i) deliver(walk(i));
+        for (int i = first; i <= last; ++i)
+            deliver(walk(i));
     }
     void advance(std::uint64_t ms)
     {
@@ -106,13 +107,15 @@ protected:
     std::vector<int> kinds() const
     {
         std::vector<int> kinds;
-        for (const Mark& mark : document_->track->marks) kinds.push_back(mark.kind);
+        for (const Mark& mark : document_->track->marks)
+            kinds.push_back(mark.kind);
         return kinds;
     }
     std::vector<int> indices() const
     {
         std::vector<int> indices;
-        for (const Mark& mark : document_->track->marks) indices.push_back(mark.index);
+        for (const Mark& mark : document_->track->marks)
+            indices.push_back(mark.index);
         return indices;
     }
 
@@ -135,7 +138,8 @@ TEST_F(DocumentTest, FirstFixCreatesTodaysFolderAndTrackBeginningWithTrackBegin)
     EXPECT_EQ(indices(), std::vector<int>{0});
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
     EXPECT_EQ(document_->track->date.hour(), 20);
-    EXPECT_EQ(hints_.take(), (std::vector<int>{Hint::fix, Hint::track_changed, Hint::track_changed}));
+    EXPECT_EQ(hints_.take(),
+              (std::vector<int>{Hint::fix, Hint::track_changed, Hint::track_changed}));
     // The Track_begin mark was saved at once.
     TrackMarks saved((sandbox_.today() / "track").u16string());
     ASSERT_EQ(saved.marks.size(), 1u);
@@ -162,8 +166,9 @@ TEST_F(DocumentTest, InvalidAndImplausibleFixesAreDroppedWithoutHint)
     gps::Point empty;
     empty.time = walk(3).time;
     gps::Point leap = walk(3);
-    leap.latitude += 0.01;  // a kilometre in a second
-    for (const gps::Point& point : {few_satellites, poor_hdop, empty, leap}) deliver(point);
+    leap.latitude += 0.01; // a kilometre in a second
+    for (const gps::Point& point : {few_satellites, poor_hdop, empty, leap})
+        deliver(point);
     EXPECT_TRUE(hints_.codes.empty());
     EXPECT_EQ(points(), 3);
     deliver(walk(3));
@@ -258,14 +263,16 @@ TEST_F(DocumentTest, StateChangesAreLoggedWithBothIdentities)
     ASSERT_TRUE(os::registry_write_dword(log_key, u"Log", 0));
     os::log().flush();
     const std::string ids = std::to_string(reinterpret_cast<std::uintptr_t>(document_.get())) +
-                            " " + std::to_string(reinterpret_cast<std::uintptr_t>(&driver_)) +
-                            "\n";
+                            " " + std::to_string(reinterpret_cast<std::uintptr_t>(&driver_)) + "\n";
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(sandbox_.app())) {
-        if (entry.path().extension() != ".txt") continue;
+        if (entry.path().extension() != ".txt")
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) log += bytes[i];
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            log += bytes[i];
     }
     EXPECT_NE(log.find("Document::on_gps_change " + ids), std::string::npos) << log;
 }
@@ -336,8 +343,8 @@ TEST_F(DocumentTest, SavedMarksAreSortedAndGiveTheRecorderItsPositions)
 
 TEST_F(DocumentTest, MissingMarksGiveTheEmptyMarkWhichForgetsChanges)
 {
-    for (Mark& (Document::*lookup)() : {&Document::run_mark, &Document::pass_mark,
-                                        &Document::stop_mark}) {
+    for (Mark& (Document::*lookup)() :
+         {&Document::run_mark, &Document::pass_mark, &Document::stop_mark}) {
         Mark& mark = (document_.get()->*lookup)();
         EXPECT_EQ(mark.kind, 0);
         EXPECT_EQ(mark.index, 0);
@@ -376,9 +383,11 @@ class DocumentDayChangeTest : public DocumentTest,
 TEST_P(DocumentDayChangeTest, FixOfAnotherDayAfterABreakStartsANewTrack)
 {
     walk_from(0, 2);
-    if (GetParam().kind_before_last_fix) document_->add_mark(u"", GetParam().kind_before_last_fix, 0.0);
+    if (GetParam().kind_before_last_fix)
+        document_->add_mark(u"", GetParam().kind_before_last_fix, 0.0);
     deliver(walk(3));
-    if (GetParam().kind_after_last_fix) document_->add_mark(u"", GetParam().kind_after_last_fix, 0.0);
+    if (GetParam().kind_after_last_fix)
+        document_->add_mark(u"", GetParam().kind_after_last_fix, 0.0);
     const std::size_t marks_before = document_->track->marks.size();
     deliver(walk(GetParam().next_fix));
     ASSERT_NE(document_->track, nullptr);
@@ -415,7 +424,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DocumentTest, ARecordingRunningPastMidnightStaysOneTrack)
 {
     const double before_midnight = 4.0 * hour - 2;
-    for (int i = 0; i < 5; ++i) deliver(walk(before_midnight + i));
+    for (int i = 0; i < 5; ++i)
+        deliver(walk(before_midnight + i));
     EXPECT_EQ(points(), 5);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
     EXPECT_FALSE(std::filesystem::exists(sandbox_.track_folder()));
@@ -450,19 +460,19 @@ TEST_P(DocumentFlushTest, LevelFilesAreFlushedOnceAMinutePassedSinceTheLastFlush
 {
     // The first fix's Track_begin mark flushed the (still empty) level files.
     deliver(walk(0));
-    for (int i = 1; i < GetParam().fixes; ++i) deliver(walk(i), GetParam().step_ms);
+    for (int i = 1; i < GetParam().fixes; ++i)
+        deliver(walk(i), GetParam().step_ms);
     EXPECT_EQ(points(), GetParam().fixes);
     EXPECT_EQ(sandbox_.points_on_disk(), GetParam().on_disk);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DocumentFlushTest,
-    testing::Values(FlushCase{"EverySecondFor60s", 61, 1000, 0},
-                    FlushCase{"EverySecondFor61s", 62, 1000, 62},
-                    FlushCase{"EverySecondFor150s", 151, 1000, 123},
-                    FlushCase{"SecondFix59sLater", 2, 59000, 0},
-                    FlushCase{"SecondFix61sLater", 2, 61000, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DocumentFlushTest,
+                         testing::Values(FlushCase{"EverySecondFor60s", 61, 1000, 0},
+                                         FlushCase{"EverySecondFor61s", 62, 1000, 62},
+                                         FlushCase{"EverySecondFor150s", 151, 1000, 123},
+                                         FlushCase{"SecondFix59sLater", 2, 59000, 0},
+                                         FlushCase{"SecondFix61sLater", 2, 61000, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
 {
@@ -495,8 +505,8 @@ TEST_F(DocumentTest, ReopenedTrackGetsADisconnectMarkAndItsPushpinBack)
     document_->open_today_track();
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(points(), 7);
-    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_pushpin,
-                                         mark_kind_disconnect}));
+    EXPECT_EQ(kinds(),
+              (std::vector<int>{mark_kind_track_begin, mark_kind_pushpin, mark_kind_disconnect}));
     EXPECT_EQ(indices(), (std::vector<int>{0, 4, 7}));
     EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_at);
     EXPECT_NEAR(document_->recorder.pushpin_point.latitude, walk(4).latitude, 1e-6);
@@ -527,7 +537,8 @@ TEST_F(DocumentTest, SettingsRoundTripAndTheLanguageTranslates)
 {
     std::ofstream language(sandbox_.app() / "Deutsch.lng", std::ios::binary);
     language << "\xFF\xFE";
-    for (const char c : std::string("Warning Warnung\r\n")) language << c << '\0';
+    for (const char c : std::string("Warning Warnung\r\n"))
+        language << c << '\0';
     language.close();
     document_->language = u"Deutsch";
     document_->unit_system = 2;
@@ -551,4 +562,4 @@ TEST_F(DocumentTest, BestTrackFolderIsTheDocumentsFolder)
     EXPECT_EQ(document_->best_track_folder(), sandbox_.track_folder().u16string());
 }
 
-}  // namespace
+} // namespace

@@ -48,10 +48,13 @@ TEST_F(MarksFile, WrittenFileHasTheLayoutAndReadsBack)
     const std::string text = Sandbox::read(marks_file());
     EXPECT_EQ(text.find("<?xml"), std::string::npos);
     EXPECT_NE(text.find("<Track date=\"20081215T093012\">"), std::string::npos) << text;
-    EXPECT_NE(text.find("<Mark name=\"\" index=\"0\" type=\"6\" value=\"1234.500000\" checked=\"true\""),
-              std::string::npos) << text;
+    EXPECT_NE(
+        text.find("<Mark name=\"\" index=\"0\" type=\"6\" value=\"1234.500000\" checked=\"true\""),
+        std::string::npos)
+        << text;
     EXPECT_NE(text.find("index=\"17\" type=\"2\" value=\"12.500000\" checked=\"false\""),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
 
     const TrackMarks again(base());
     EXPECT_TRUE(again.date.equals(marks.date));
@@ -87,21 +90,21 @@ TEST_F(MarksFile, DatesAsTheFileWritesThem)
 
 TEST_F(MarksFile, EqualMarksCollapseAndTheListIsSortedStably)
 {
-    const TrackMarks marks = load(marks_xml(" date=\"20090105T100000\"",
-        "<Mark name=\"first\" index=\"9\" type=\"5\" value=\"1\"/>"
-        "<Mark index=\"4\" type=\"2\"/>"
-        "<Mark index=\"9\" type=\"3\"/>"
-        "<Mark name=\"later\" index=\"9\" type=\"5\" value=\"2\"/>"
-        "<Other index=\"1\" type=\"4\"/>"
-        "<Mark/>"));
+    const TrackMarks marks = load(marks_xml(
+        " date=\"20090105T100000\"", "<Mark name=\"first\" index=\"9\" type=\"5\" value=\"1\"/>"
+                                     "<Mark index=\"4\" type=\"2\"/>"
+                                     "<Mark index=\"9\" type=\"3\"/>"
+                                     "<Mark name=\"later\" index=\"9\" type=\"5\" value=\"2\"/>"
+                                     "<Other index=\"1\" type=\"4\"/>"
+                                     "<Mark/>"));
     ASSERT_EQ(marks.marks.size(), 5u);
     EXPECT_EQ(marks.marks[0].index, 0);
     EXPECT_EQ(marks.marks[0].kind, mark_kind_none);
     EXPECT_EQ(marks.marks[0].value, 0.0);
     EXPECT_TRUE(marks.marks[0].checked);
-    EXPECT_EQ(marks.marks[1].kind, mark_kind_pass);   // another element name is read as a mark
+    EXPECT_EQ(marks.marks[1].kind, mark_kind_pass); // another element name is read as a mark
     EXPECT_EQ(marks.marks[2].index, 4);
-    EXPECT_EQ(marks.marks[3].kind, mark_kind_pushpin);  // in the place of the first, file order
+    EXPECT_EQ(marks.marks[3].kind, mark_kind_pushpin); // in the place of the first, file order
     EXPECT_EQ(marks.marks[3].name, u"later");
     EXPECT_EQ(marks.marks[3].value, 2.0);
     EXPECT_EQ(marks.marks[4].kind, mark_kind_disconnect);
@@ -109,10 +112,10 @@ TEST_F(MarksFile, EqualMarksCollapseAndTheListIsSortedStably)
 
 TEST_F(MarksFile, AttributesThatDoNotParseKeepTheirDefaults)
 {
-    const TrackMarks marks = load(marks_xml("",
-        "<Mark index=\"abc\" type=\"\" value=\"x1\" checked=\"yes\"/>"
-        "<Mark index=\" +7tail\" type=\"4\" value=\"-1.25e2\" checked=\"FALSE\"/>"
-        "<Mark index=\"8\" value=\"0.1234567890123\" checked=\"0\"/>"));
+    const TrackMarks marks = load(
+        marks_xml("", "<Mark index=\"abc\" type=\"\" value=\"x1\" checked=\"yes\"/>"
+                      "<Mark index=\" +7tail\" type=\"4\" value=\"-1.25e2\" checked=\"FALSE\"/>"
+                      "<Mark index=\"8\" value=\"0.1234567890123\" checked=\"0\"/>"));
     ASSERT_EQ(marks.marks.size(), 3u);
     EXPECT_EQ(marks.marks[0].index, 0);
     EXPECT_EQ(marks.marks[0].value, 0.0);
@@ -127,31 +130,35 @@ TEST_F(MarksFile, AttributesThatDoNotParseKeepTheirDefaults)
 TEST_F(MarksFile, HostileMarksAreSkippedOrClampedAndNothingElseIsLost)
 {
     const TrackMarks marks = load(marks_xml(" date=\"20090105T100000\"",
-        "<!-- <Mark index=\"1\" type=\"5\"/> -->"
-        "some text"
-        "<Mark index=\"-1\" type=\"2\"/>"
-        "<Mark index=\"99999999999999999999\" type=\"2\"/>"
-        "<Mark index=\"4294967297\" type=\"2\"/>"
-        "<Mark index=\"1073741824\" type=\"2\"/>"
-        "<Mark index=\"1073741823\" type=\"3\"/>"
-        "<Mark index=\"2\" type=\"1\"/>"
-        "<Mark index=\"2\" type=\"7\"/>"
-        "<Mark index=\"2\" type=\"-4\"/>"
-        "<Mark index=\"2\" type=\"4294967298\"/>"
-        "<Mark index=\"3\" type=\"6\" value=\"1e999\"/>"
-        "<Mark index=\"4\" type=\"2\" value=\"-1e999\"/>"
-        "<Mark index=\"5\" type=\"4\" value=\"nan\"/>"
-        "<Mark index=\"6\" type=\"4\" value=\"5e300\"/>"
-        "<Mark index=\"7\" type=\"2\" value=\"-5e13\"/>"
-        "<?pi index=\"8\" type=\"5\"?>"
-        "<![CDATA[<Mark index=\"9\" type=\"5\"/>]]>"));
+                                            "<!-- <Mark index=\"1\" type=\"5\"/> -->"
+                                            "some text"
+                                            "<Mark index=\"-1\" type=\"2\"/>"
+                                            "<Mark index=\"99999999999999999999\" type=\"2\"/>"
+                                            "<Mark index=\"4294967297\" type=\"2\"/>"
+                                            "<Mark index=\"1073741824\" type=\"2\"/>"
+                                            "<Mark index=\"1073741823\" type=\"3\"/>"
+                                            "<Mark index=\"2\" type=\"1\"/>"
+                                            "<Mark index=\"2\" type=\"7\"/>"
+                                            "<Mark index=\"2\" type=\"-4\"/>"
+                                            "<Mark index=\"2\" type=\"4294967298\"/>"
+                                            "<Mark index=\"3\" type=\"6\" value=\"1e999\"/>"
+                                            "<Mark index=\"4\" type=\"2\" value=\"-1e999\"/>"
+                                            "<Mark index=\"5\" type=\"4\" value=\"nan\"/>"
+                                            "<Mark index=\"6\" type=\"4\" value=\"5e300\"/>"
+                                            "<Mark index=\"7\" type=\"2\" value=\"-5e13\"/>"
+                                            "<?pi index=\"8\" type=\"5\"?>"
+                                            "<![CDATA[<Mark index=\"9\" type=\"5\"/>]]>"));
     ASSERT_EQ(marks.marks.size(), 6u);
     EXPECT_TRUE(marks.has_date());
     const struct {
         int index, kind;
         double value;
-    } expected[] = {{3, 6, 0.0}, {4, 2, 0.0}, {5, 4, 0.0}, {6, 4, max_mark_value},
-                    {7, 2, -max_mark_value}, {max_mark_index, 3, 0.0}};
+    } expected[] = {{3, 6, 0.0},
+                    {4, 2, 0.0},
+                    {5, 4, 0.0},
+                    {6, 4, max_mark_value},
+                    {7, 2, -max_mark_value},
+                    {max_mark_index, 3, 0.0}};
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(marks.marks[i].index, expected[i].index) << i;
         EXPECT_EQ(marks.marks[i].kind, expected[i].kind) << i;
@@ -168,9 +175,12 @@ TEST_F(MarksFile, HostileMarksAreSkippedOrClampedAndNothingElseIsLost)
 
 TEST_F(MarksFile, FilesThatAreNotMarksFilesGiveAnEmptyTrack)
 {
-    const char* files[] = {"", "not xml at all", "<Track date=\"20090105\"><Marks>",
+    const char* files[] = {"",
+                           "not xml at all",
+                           "<Track date=\"20090105\"><Marks>",
                            "<Other date=\"20090105\"><Marks><Mark index=\"1\"/></Marks></Other>",
-                           "<Track date=\"20090105\"/><Track/>", "\xff\xfe<\0T\0"};
+                           "<Track date=\"20090105\"/><Track/>",
+                           "\xff\xfe<\0T\0"};
     for (const char* file : files) {
         const TrackMarks marks = load(file);
         EXPECT_FALSE(marks.has_date()) << file;
@@ -227,11 +237,21 @@ TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
     for (int field = 0; field < 5; ++field) {
         MarkList changed = list;
         switch (field) {
-        case 0: changed[1].index = 8; break;
-        case 1: changed[1].kind = 3; break;
-        case 2: changed[1].value = std::nextafter(1.0, 2.0); break;
-        case 3: changed[1].checked = true; break;
-        case 4: changed.pop_back(); break;
+        case 0:
+            changed[1].index = 8;
+            break;
+        case 1:
+            changed[1].kind = 3;
+            break;
+        case 2:
+            changed[1].value = std::nextafter(1.0, 2.0);
+            break;
+        case 3:
+            changed[1].checked = true;
+            break;
+        case 4:
+            changed.pop_back();
+            break;
         }
         EXPECT_FALSE(marks_lists_equal(list, changed)) << field;
     }
@@ -240,12 +260,13 @@ TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
 TEST(Marks, DisplayNames)
 {
     const Translator translate = [](const std::u16string& key) { return u"<" + key + u">"; };
-    EXPECT_EQ(mark_display_name(Mark(u"Lunch", 1, mark_kind_pushpin, 0, true), translate), u"Lunch");
+    EXPECT_EQ(mark_display_name(Mark(u"Lunch", 1, mark_kind_pushpin, 0, true), translate),
+              u"Lunch");
     const struct {
         std::int32_t kind;
         const char16_t* name;
-    } cases[] = {{0, u""}, {1, u""}, {2, u"<Break>"}, {3, u"<Disconnect>"}, {4, u"<Pass>"},
-                 {5, u"<Pushpin>"}, {6, u"<Track_begin>"}, {7, u""}};
+    } cases[] = {{0, u""},       {1, u""},          {2, u"<Break>"},       {3, u"<Disconnect>"},
+                 {4, u"<Pass>"}, {5, u"<Pushpin>"}, {6, u"<Track_begin>"}, {7, u""}};
     for (const auto& c : cases) {
         EXPECT_EQ(mark_display_name(Mark(u"", 1, c.kind, 0, true), translate), c.name) << c.kind;
     }
@@ -296,10 +317,17 @@ TEST(TrackNames, TrackFiles)
     const struct {
         const char16_t* path;
         bool accepted;
-    } cases[] = {{u"track.0", true}, {u"track.9", true}, {u"track.XML", true},
-                 {u"/a/b.c/track.xml", true}, {u"%app_path%/tracks/today/track.5", true},
-                 {u"track.10", false}, {u"Doc.kml", false}, {u"track", false},
-                 {u"track.xml.tmp", false}, {u"folder.5/track", false}, {u"track.a", false},
+    } cases[] = {{u"track.0", true},
+                 {u"track.9", true},
+                 {u"track.XML", true},
+                 {u"/a/b.c/track.xml", true},
+                 {u"%app_path%/tracks/today/track.5", true},
+                 {u"track.10", false},
+                 {u"Doc.kml", false},
+                 {u"track", false},
+                 {u"track.xml.tmp", false},
+                 {u"folder.5/track", false},
+                 {u"track.a", false},
                  {u"track.", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(is_track_file(c.path), c.accepted) << platform::utf16_to_utf8(c.path);
@@ -336,7 +364,8 @@ TEST(TrackMarksSelection, RangesOfTheCheckedMarks)
 
 TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
 {
-    const std::vector<gps::Point> points = marks_test::walk(marks_test::utc(2009, 1, 5, 9, 0, 0), 5);
+    const std::vector<gps::Point> points =
+        marks_test::walk(marks_test::utc(2009, 1, 5, 9, 0, 0), 5);
     {
         StoredTrack stored(base());
         stored.date = marks_test::utc(2009, 1, 5, 10, 0, 0);
@@ -379,4 +408,4 @@ TEST_F(MarksFile, ALongFileLoadsEveryMark)
     EXPECT_EQ(loaded.marks.back().index, count - 1);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ protected:
     std::optional<gps::PortSettings> saved_driver_settings()
     {
         const std::unique_ptr<gps::Driver> driver = create_saved_driver(&listener_);
-        if (!driver) return std::nullopt;
+        if (!driver)
+            return std::nullopt;
         const auto* serial = dynamic_cast<const gps::DriverCommPort*>(driver.get());
         EXPECT_NE(serial, nullptr);
         return serial ? serial->get_port_settings() : gps::PortSettings();
@@ -118,4 +119,4 @@ TEST_F(SavedReceiverTest, SavingReplacesTheEarlierReceiver)
     EXPECT_EQ(settings.baud_rate, 9600);
 }
 
-}  // namespace
+} // namespace

@@ -73,10 +73,13 @@ TEST_F(SettingsFile, EachAttributeKeepsItsDefaultWhenMissingOrUnparsable)
         bool view_icons;
         int view_mode;
     } cases[] = {
-        {"language=\"\" unit_system=\"metric\"", "view_icons=\"yes\" view_mode=\"x\"", u"English", 0, false, 0},
-        {"language=\"Deutsch\" unit_system=\"7\"", "view_icons=\"1\" view_mode=\"1\"", u"Deutsch", 7, true, 1},
+        {"language=\"\" unit_system=\"metric\"", "view_icons=\"yes\" view_mode=\"x\"", u"English",
+         0, false, 0},
+        {"language=\"Deutsch\" unit_system=\"7\"", "view_icons=\"1\" view_mode=\"1\"", u"Deutsch",
+         7, true, 1},
         {"unit_system=\"-3\"", "view_icons=\"TRUE\"", u"English", -3, true, 0},
-        {"language=\"Dansk\"", "view_icons=\"True\" view_mode=\" 1trailing\"", u"Dansk", 0, true, 1},
+        {"language=\"Dansk\"", "view_icons=\"True\" view_mode=\" 1trailing\"", u"Dansk", 0, true,
+         1},
         {"", "view_icons=\"true \"", u"English", 0, false, 0},
         {"", "view_icons=\"FALSE\"", u"English", 0, false, 0},
     };
@@ -95,7 +98,8 @@ TEST_F(SettingsFile, ElementsAreFoundByName)
 {
     bool usable = false;
     Settings settings = read("<Marvento><!-- c --><View view_mode=\"1\"/>text"
-                             "<Settings unit_system=\"1\"/></Marvento>", usable);
+                             "<Settings unit_system=\"1\"/></Marvento>",
+                             usable);
     EXPECT_TRUE(usable);
     EXPECT_EQ(settings.unit_system, 1);
     EXPECT_EQ(settings.view_mode, 1);
@@ -106,9 +110,9 @@ TEST_F(SettingsFile, ElementsAreFoundByName)
 
 TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSave)
 {
-    const std::string files[] = {"this is not XML", "<Marvento><Settings language=\"Deutsch\">",
-                                 "<Other><Settings language=\"Deutsch\" unit_system=\"2\"/></Other>",
-                                 ""};
+    const std::string files[] = {
+        "this is not XML", "<Marvento><Settings language=\"Deutsch\">",
+        "<Other><Settings language=\"Deutsch\" unit_system=\"2\"/></Other>", ""};
     for (const std::string& text : files) {
         bool usable = true;
         const Settings settings = read(text, usable);
@@ -119,14 +123,23 @@ TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSav
     }
     const std::string log = sandbox.log_text();
     EXPECT_NE(log.find("is not a well-formed XML document; the settings keep their values"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("has no \"Marvento\" root"), std::string::npos) << log;
 }
 
 TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
 {
-    const char* refused[] = {"../../etc/passwd", "..", ".hidden", "a/b", "a\\\\b", "C:x",
-                             " lead", "a&#9;b", "a..b", "&#1;x",
+    const char* refused[] = {"../../etc/passwd",
+                             "..",
+                             ".hidden",
+                             "a/b",
+                             "a\\\\b",
+                             "C:x",
+                             " lead",
+                             "a&#9;b",
+                             "a..b",
+                             "&#1;x",
                              "12345678901234567890123456789012345678901234567890123456789012345"};
     for (const char* name : refused) {
         bool usable = false;
@@ -134,11 +147,16 @@ TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
             read(settings_xml(std::string("language=\"") + name + "\"", ""), usable);
         EXPECT_EQ(settings.language, u"English") << name;
     }
-    EXPECT_NE(sandbox.log_text().find("Settings: language \"../../etc/passwd\" is not a plain file name"),
-              std::string::npos);
+    EXPECT_NE(
+        sandbox.log_text().find("Settings: language \"../../etc/passwd\" is not a plain file name"),
+        std::string::npos);
 
-    const char16_t* accepted[] = {u"English", u"Fran\u00e7ais", u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439",
-                                  u"Portugu\u00eas (Brasil)", u"en-GB_2.1", u"Chinese Simplified"};
+    const char16_t* accepted[] = {u"English",
+                                  u"Fran\u00e7ais",
+                                  u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439",
+                                  u"Portugu\u00eas (Brasil)",
+                                  u"en-GB_2.1",
+                                  u"Chinese Simplified"};
     for (const char16_t* name : accepted) {
         EXPECT_TRUE(is_safe_language_name(name)) << platform::utf16_to_utf8(name);
     }
@@ -156,4 +174,4 @@ TEST_F(SettingsFile, AFailedSaveIsReportedAndKeepsTheOldFile)
     EXPECT_NE(sandbox.log_text().find("Settings: could not write"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

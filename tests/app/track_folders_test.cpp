@@ -69,7 +69,8 @@ std::vector<Placemark> placemarks(const std::string& kml)
         Placemark placemark;
         placemark.name = node.child_value("name");
         placemark.description = node.child_value("description");
-        for (pugi::xml_node part : node.child("Style").child("IconStyle").child("Icon").children()) {
+        for (pugi::xml_node part :
+             node.child("Style").child("IconStyle").child("Icon").children()) {
             placemark.icon += std::string(part.name()) + "=" + part.child_value() + " ";
         }
         placemark.line = !node.child("LineString").empty();
@@ -141,8 +142,9 @@ TEST_F(TrackFolders, TheDocumentsFolderComesFirstThenEachCardOnce)
 
     const fs::path a = sandbox.root() / "cardA";
     const fs::path b = sandbox.root() / "cardB";
-    platform::set_storage_cards_for_tests(std::vector<std::u16string>{
-        a.u16string(), b.u16string() + u"/", a.u16string(), Sandbox::documents().parent_path().u16string()});
+    platform::set_storage_cards_for_tests(
+        std::vector<std::u16string>{a.u16string(), b.u16string() + u"/", a.u16string(),
+                                    Sandbox::documents().parent_path().u16string()});
     find_track_folders(folders);
     ASSERT_EQ(folders.size(), 3u);
     EXPECT_EQ(narrow(folders[1]), (a / "Documents" / "Marvento").string());
@@ -156,7 +158,7 @@ TEST_F(TrackFolders, TheLargestVolumeWinsAndTheFirstWinsATie)
         double docs, card1, card2;
         const char16_t* best;
     } cases[] = {{10, 20, 15, u"card1"}, {10, 20, 20, u"card1"}, {30, 20, 10, u"docs"},
-                 {0, 0, 0, u"docs"}, {0, 0, 5, u"card2"}, {10, 10, 10, u"docs"}};
+                 {0, 0, 0, u"docs"},     {0, 0, 5, u"card2"},    {10, 10, 10, u"docs"}};
     for (const auto& c : cases) {
         const VolumeSizeProbe probe = [&](const std::u16string& folder) {
             return folder == u"docs" ? c.docs : folder == u"card1" ? c.card1 : c.card2;
@@ -247,11 +249,10 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
 
 TEST_F(TrackFolders, RunsThatCoverNoPointsGiveNoLine)
 {
-    auto track = today(12, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
-                            Mark(u"", 5, mark_kind_pass, 3.0, true),
-                            Mark(u"", 5, mark_kind_pushpin, 0.0, true),
-                            Mark(u"", 8, mark_kind_break, 1.0, true),
-                            Mark(u"", 12, mark_kind_break, 1.0, true)});
+    auto track = today(
+        12, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+             Mark(u"", 5, mark_kind_pass, 3.0, true), Mark(u"", 5, mark_kind_pushpin, 0.0, true),
+             Mark(u"", 8, mark_kind_break, 1.0, true), Mark(u"", 12, mark_kind_break, 1.0, true)});
     const fs::path kmz = archive("named.kmz");
     ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
     const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
@@ -321,7 +322,8 @@ TEST_F(TrackFolders, AFullVolumeKeepsWhatWasRecordedAndStillExports)
     }
     EXPECT_EQ(track->point_count(), 10);
     ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
-    const std::vector<Placemark> found = placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
+    const std::vector<Placemark> found =
+        placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].coordinates.size(), 2u * 10);
 }
@@ -374,7 +376,8 @@ TEST_F(TrackFolders, ExitingTwiceRewritesTheSameArchive)
         ASSERT_TRUE(track->track.append(point, false));
     }
     ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
-    const std::vector<Placemark> found = placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
+    const std::vector<Placemark> found =
+        placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1].coordinates.size(), 2u * 10);
     EXPECT_EQ(std::distance(fs::directory_iterator(sandbox.tracks()), fs::directory_iterator()), 1);
@@ -394,8 +397,12 @@ TEST_F(TrackFolders, TodaysTrackReopensWithItsPushpin)
     } cases[] = {
         {{Mark(u"", 0, mark_kind_track_begin, 0, true)}, 0, -1},
         {{Mark(u"a", 2, mark_kind_pushpin, 0, true), Mark(u"b", 7, mark_kind_pushpin, 0, true),
-          Mark(u"", 9, mark_kind_break, 0, true)}, 2, 7},
-        {{Mark(u"a", 2, mark_kind_pushpin, 0, true), Mark(u"b", 10, mark_kind_pushpin, 0, true)}, 1, -1},
+          Mark(u"", 9, mark_kind_break, 0, true)},
+         2,
+         7},
+        {{Mark(u"a", 2, mark_kind_pushpin, 0, true), Mark(u"b", 10, mark_kind_pushpin, 0, true)},
+         1,
+         -1},
     };
     for (const auto& c : cases) {
         today(10, c.marks).reset();
@@ -407,7 +414,8 @@ TEST_F(TrackFolders, TodaysTrackReopensWithItsPushpin)
         EXPECT_EQ(track->marks.size(), c.marks.size());
         EXPECT_EQ(pushpin.state, c.state);
         if (c.point >= 0) {
-            EXPECT_NEAR(pushpin.point.latitude, points[static_cast<std::size_t>(c.point)].latitude, 1e-6);
+            EXPECT_NEAR(pushpin.point.latitude, points[static_cast<std::size_t>(c.point)].latitude,
+                        1e-6);
         }
         track.reset();
     }
@@ -429,8 +437,8 @@ TEST_F(TrackFolders, OgrReadsTheExportedTrack)
                             Mark(u"", 15, mark_kind_break, 30.0, true),
                             Mark(u"", 25, mark_kind_disconnect, 0.0, true)});
     ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
-    const std::string json =
-        run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive("2009-01-05.kmz").string() + "' 2>/dev/null");
+    const std::string json = run("ogr2ogr -f GeoJSON /vsistdout/ '" +
+                                 archive("2009-01-05.kmz").string() + "' 2>/dev/null");
     std::vector<std::vector<double>> lines;
     int features = 0;
     std::istringstream rows(json);
@@ -471,4 +479,4 @@ TEST_F(TrackFolders, OgrReadsTheExportedTrack)
     check(lines[1], 25, 15);
 }
 
-}  // namespace
+} // namespace

@@ -13,450 +13,490 @@ namespace {
 
 // Builds a track point by point, northward from a fixed start, one step at a time.
 class TrackBuilder {
- public:
-  TrackBuilder() {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 9;
-    start_ = DateTime::from_calendar(calendar);
-    current_.latitude = 46.0;
-    current_.longitude = 7.0;
-    current_.altitude = 1000.0;
-    current_.satellites = 8;
-    current_.hdop = 1.0;
-    current_.time = start_;
-  }
+public:
+    TrackBuilder()
+    {
+        DateTime::Calendar calendar;
+        calendar.year = 2009;
+        calendar.month = 1;
+        calendar.day = 5;
+        calendar.hour = 9;
+        start_ = DateTime::from_calendar(calendar);
+        current_.latitude = 46.0;
+        current_.longitude = 7.0;
+        current_.altitude = 1000.0;
+        current_.satellites = 8;
+        current_.hdop = 1.0;
+        current_.time = start_;
+    }
 
-  // The next point, `north` metres further north and dh higher, dt seconds later.
-  const gps::Point& step(double north, double dh, double dt, double speed) {
-    seconds_ += dt;
-    current_.latitude += north / gps::metres_per_degree_latitude;
-    current_.altitude += dh;
-    current_.speed = speed;
-    current_.time =
-        DateTime::from_ticks(start_.ticks() + static_cast<std::uint64_t>(std::llround(
-                                                  seconds_ * DateTime::ticks_per_second)));
-    points_.push_back(current_);
-    return points_.back();
-  }
+    // The next point, `north` metres further north and dh higher, dt seconds later.
+    const gps::Point& step(double north, double dh, double dt, double speed)
+    {
+        seconds_ += dt;
+        current_.latitude += north / gps::metres_per_degree_latitude;
+        current_.altitude += dh;
+        current_.speed = speed;
+        current_.time = DateTime::from_ticks(
+            start_.ticks() +
+            static_cast<std::uint64_t>(std::llround(seconds_ * DateTime::ticks_per_second)));
+        points_.push_back(current_);
+        return points_.back();
+    }
 
-  // The first point (or any point standing still): dt after the last one, same place.
-  const gps::Point& stay(double dt, double speed) { return step(0.0, 0.0, dt, speed); }
+    // The first point (or any point standing still): dt after the last one, same place.
+    const gps::Point& stay(double dt, double speed) { return step(0.0, 0.0, dt, speed); }
 
-  void set_altitude(double altitude) { current_.altitude = altitude; }
+    void set_altitude(double altitude) { current_.altitude = altitude; }
 
-  const std::vector<gps::Point>& points() const { return points_; }
+    const std::vector<gps::Point>& points() const { return points_; }
 
- private:
-  DateTime start_;
-  gps::Point current_;
-  double seconds_ = 0.0;
-  std::vector<gps::Point> points_;
+private:
+    DateTime start_;
+    gps::Point current_;
+    double seconds_ = 0.0;
+    std::vector<gps::Point> points_;
 };
 
 TrackStatistics statistics_of(const std::vector<gps::Point>& points, std::size_t first,
-                              std::size_t last) {
-  TrackStatistics statistics;
-  for (std::size_t i = first; i <= last; ++i) {
-    statistics.add_point(points[i], static_cast<std::int32_t>(i));
-  }
-  return statistics;
+                              std::size_t last)
+{
+    TrackStatistics statistics;
+    for (std::size_t i = first; i <= last; ++i) {
+        statistics.add_point(points[i], static_cast<std::int32_t>(i));
+    }
+    return statistics;
 }
 
-TrackStatistics statistics_of(const std::vector<gps::Point>& points) {
-  return statistics_of(points, 0, points.size() - 1);
+TrackStatistics statistics_of(const std::vector<gps::Point>& points)
+{
+    return statistics_of(points, 0, points.size() - 1);
 }
 
 // The angle the engine keeps for a step: the single-precision quotient's arc tangent in
 // double precision, kept in single precision.
-double kept_angle(double dh, double d) {
-  return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
+double kept_angle(double dh, double d)
+{
+    return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
 }
 
 // The weighted mean of the five oldest of ten window angles when the newest `fresh` of them
 // hold `angle` and the older ones 0.
-double window_mean(int fresh, double angle) {
-  double sum = 0.0;
-  for (int k = 1; k <= 5; ++k) sum += (k - 1 >= 10 - fresh) ? k * angle : 0.0;
-  return sum / 15.0;
+double window_mean(int fresh, double angle)
+{
+    double sum = 0.0;
+    for (int k = 1; k <= 5; ++k)
+        sum += (k - 1 >= 10 - fresh) ? k * angle : 0.0;
+    return sum / 15.0;
 }
 
-TEST(TrackStatistics, ClearedRecordIsEmpty) {
-  TrackBuilder track;
-  TrackStatistics statistics = statistics_of({track.stay(0.0, 2.0), track.step(3, 1, 1, 3)});
-  statistics.clear();
-  EXPECT_EQ(statistics.points, 0);
-  EXPECT_EQ(statistics.total_distance, 0.0);
-  EXPECT_TRUE(statistics.window.empty());
-  EXPECT_TRUE(statistics.angles.empty());
-  EXPECT_EQ(statistics.speed_average(), 0.0);
-  EXPECT_EQ(statistics.lift_angle_average(), 0.0);
-}
-
-TEST(TrackStatistics, OnePointSetsOnlyTheExtremesAndSums) {
-  TrackBuilder track;
-  const TrackStatistics s = statistics_of({track.stay(0.0, 2.5)});
-  EXPECT_EQ(s.points, 1);
-  EXPECT_EQ(s.speed_sum, 2.5);
-  EXPECT_EQ(s.max_speed, 2.5);
-  EXPECT_EQ(s.min_speed, 2.5);
-  EXPECT_EQ(s.max_altitude, 1000.0);
-  EXPECT_EQ(s.min_altitude, 1000.0);
-  EXPECT_EQ(s.total_time, 0.0);
-  EXPECT_EQ(s.total_distance, 0.0);
-  EXPECT_EQ(s.lift_points + s.slope_points, 0);
-  EXPECT_EQ(s.window.size(), 1u);
-}
-
-TEST(TrackStatistics, ExtremesTreatZeroAsUnsetAndKeepTheirIndices) {
-  TrackBuilder track;
-  track.stay(0.0, 0.0);
-  track.step(3, 2, 1, 3.0);
-  track.step(0, -5, 1, 0.0);
-  track.set_altitude(0.0);  // no altitude from the receiver
-  track.step(1, 0, 1, 2.0);
-  track.set_altitude(990.0);
-  track.step(1, 0, 1, 4.0);
-  const TrackStatistics s = statistics_of(track.points());
-  EXPECT_EQ(s.max_speed, 4.0);
-  EXPECT_EQ(s.max_speed_index, 4);
-  // 0 counts as unset: the speed after a 0 replaces it.
-  EXPECT_EQ(s.min_speed, 2.0);
-  EXPECT_EQ(s.max_altitude, 1002.0);
-  EXPECT_EQ(s.max_altitude_index, 1);
-  EXPECT_EQ(s.min_altitude, 990.0);
-  EXPECT_EQ(s.min_altitude_index, 4);
-}
-
-TEST(TrackStatistics, StepsOutsideTheGapOrWithoutTimeAreNotClassified) {
-  struct Case {
-    const char* name;
-    double dt;
-    double expected_time;
-  };
-  const Case cases[] = {{"15 s gap", 15.0, 15.0}, {"same time", 0.0, 0.0},
-                        {"time going back", -3.0, 0.0}};
-  for (const Case& c : cases) {
+TEST(TrackStatistics, ClearedRecordIsEmpty)
+{
     TrackBuilder track;
-    track.stay(0.0, 3.0);
-    for (int i = 0; i < 5; ++i) track.step(3.0, 1.0, 1.0, 3.0);  // a lift run
-    TrackStatistics s = statistics_of(track.points());
-    ASSERT_GT(s.lift_run, 0.0) << c.name;
-    const double run = s.lift_run;
-    const double distance = s.total_distance;
-    const gps::Point& next = track.step(3.0, 1.0, c.dt, 3.0);
-    s.add_point(next, 6);
-    const double d = gps::distance(next, track.points()[5], true);
-    EXPECT_NEAR(s.total_distance, distance + d, 1e-9) << c.name;
-    EXPECT_NEAR(s.total_time, 5.0 + c.expected_time, 1e-9) << c.name;
-    EXPECT_EQ(s.lift_points, 5) << c.name;
-    EXPECT_EQ(s.moving_time, 5.0) << c.name;
-    EXPECT_EQ(s.stopped_time, 0.0) << c.name;
-    EXPECT_NEAR(s.longest_lift_run, run, 1e-9) << c.name;
-    if (c.dt != 0.0) {
-      EXPECT_EQ(s.lift_run, 0.0) << c.name;
-    } else {
-      EXPECT_EQ(s.lift_run, run) << c.name;
+    TrackStatistics statistics = statistics_of({track.stay(0.0, 2.0), track.step(3, 1, 1, 3)});
+    statistics.clear();
+    EXPECT_EQ(statistics.points, 0);
+    EXPECT_EQ(statistics.total_distance, 0.0);
+    EXPECT_TRUE(statistics.window.empty());
+    EXPECT_TRUE(statistics.angles.empty());
+    EXPECT_EQ(statistics.speed_average(), 0.0);
+    EXPECT_EQ(statistics.lift_angle_average(), 0.0);
+}
+
+TEST(TrackStatistics, OnePointSetsOnlyTheExtremesAndSums)
+{
+    TrackBuilder track;
+    const TrackStatistics s = statistics_of({track.stay(0.0, 2.5)});
+    EXPECT_EQ(s.points, 1);
+    EXPECT_EQ(s.speed_sum, 2.5);
+    EXPECT_EQ(s.max_speed, 2.5);
+    EXPECT_EQ(s.min_speed, 2.5);
+    EXPECT_EQ(s.max_altitude, 1000.0);
+    EXPECT_EQ(s.min_altitude, 1000.0);
+    EXPECT_EQ(s.total_time, 0.0);
+    EXPECT_EQ(s.total_distance, 0.0);
+    EXPECT_EQ(s.lift_points + s.slope_points, 0);
+    EXPECT_EQ(s.window.size(), 1u);
+}
+
+TEST(TrackStatistics, ExtremesTreatZeroAsUnsetAndKeepTheirIndices)
+{
+    TrackBuilder track;
+    track.stay(0.0, 0.0);
+    track.step(3, 2, 1, 3.0);
+    track.step(0, -5, 1, 0.0);
+    track.set_altitude(0.0); // no altitude from the receiver
+    track.step(1, 0, 1, 2.0);
+    track.set_altitude(990.0);
+    track.step(1, 0, 1, 4.0);
+    const TrackStatistics s = statistics_of(track.points());
+    EXPECT_EQ(s.max_speed, 4.0);
+    EXPECT_EQ(s.max_speed_index, 4);
+    // 0 counts as unset: the speed after a 0 replaces it.
+    EXPECT_EQ(s.min_speed, 2.0);
+    EXPECT_EQ(s.max_altitude, 1002.0);
+    EXPECT_EQ(s.max_altitude_index, 1);
+    EXPECT_EQ(s.min_altitude, 990.0);
+    EXPECT_EQ(s.min_altitude_index, 4);
+}
+
+TEST(TrackStatistics, StepsOutsideTheGapOrWithoutTimeAreNotClassified)
+{
+    struct Case {
+        const char* name;
+        double dt;
+        double expected_time;
+    };
+    const Case cases[] = {
+        {"15 s gap", 15.0, 15.0}, {"same time", 0.0, 0.0}, {"time going back", -3.0, 0.0}};
+    for (const Case& c : cases) {
+        TrackBuilder track;
+        track.stay(0.0, 3.0);
+        for (int i = 0; i < 5; ++i)
+            track.step(3.0, 1.0, 1.0, 3.0); // a lift run
+        TrackStatistics s = statistics_of(track.points());
+        ASSERT_GT(s.lift_run, 0.0) << c.name;
+        const double run = s.lift_run;
+        const double distance = s.total_distance;
+        const gps::Point& next = track.step(3.0, 1.0, c.dt, 3.0);
+        s.add_point(next, 6);
+        const double d = gps::distance(next, track.points()[5], true);
+        EXPECT_NEAR(s.total_distance, distance + d, 1e-9) << c.name;
+        EXPECT_NEAR(s.total_time, 5.0 + c.expected_time, 1e-9) << c.name;
+        EXPECT_EQ(s.lift_points, 5) << c.name;
+        EXPECT_EQ(s.moving_time, 5.0) << c.name;
+        EXPECT_EQ(s.stopped_time, 0.0) << c.name;
+        EXPECT_NEAR(s.longest_lift_run, run, 1e-9) << c.name;
+        if (c.dt != 0.0) {
+            EXPECT_EQ(s.lift_run, 0.0) << c.name;
+        } else {
+            EXPECT_EQ(s.lift_run, run) << c.name;
+        }
     }
-  }
 }
 
-TEST(TrackStatistics, SlowPointEndsTheRunAsStoppedTime) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  track.step(3.0, 1.0, 1.0, 3.0);
-  track.step(3.0, 1.0, 1.0, 3.0);
-  track.step(0.3, 0.0, 2.0, 0.3);
-  const TrackStatistics s = statistics_of(track.points());
-  EXPECT_EQ(s.lift_points, 2);
-  EXPECT_EQ(s.stopped_time, 2.0);
-  EXPECT_EQ(s.moving_time, 2.0);
-  EXPECT_EQ(s.lift_run, 0.0);
-  EXPECT_NEAR(s.longest_lift_run, 2 * std::sqrt(10.0), 1e-6);
-}
-
-TEST(TrackStatistics, ShortStepsAtSpeedAreNotMoving) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  track.step(0.3, 0.0, 1.0, 3.0);  // the receiver reports speed but the point hardly moved
-  const TrackStatistics s = statistics_of(track.points());
-  EXPECT_EQ(s.stopped_time, 1.0);
-  EXPECT_EQ(s.moving_time, 0.0);
-}
-
-TEST(TrackStatistics, SteadyClimbIsOneLiftRunAtItsTrueAngle) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  for (int i = 1; i < 20; ++i) track.step(3.0, 1.0, 1.0, 3.0);
-  const TrackStatistics s = statistics_of(track.points());
-  const double d = std::sqrt(10.0);
-  const double angle = kept_angle(1.0, d);
-
-  EXPECT_EQ(s.lift_points, 19);
-  EXPECT_EQ(s.slope_points, 0);
-  EXPECT_NEAR(s.lift_distance, 19 * d, 1e-6);
-  EXPECT_NEAR(s.lift_run, s.lift_distance, 1e-9);
-  EXPECT_NEAR(s.longest_lift_run, s.lift_distance, 1e-9);
-  EXPECT_NEAR(s.climb, 19.0, 1e-9);
-  EXPECT_EQ(s.descent, 0.0);
-  EXPECT_EQ(s.lift_max_speed, 3.0);
-  EXPECT_EQ(s.lift_max_speed_index, 1);
-  // The first point's angle (0) weighs in until it leaves the window at point 10; from then on
-  // the mean of equal angles is that angle, not a fraction of it.
-  EXPECT_NEAR(s.max_lift_angle, angle, 1e-6);
-  EXPECT_EQ(s.max_lift_angle_index, 10);
-  double expected_sum = 0.0;
-  for (int i = 1; i < 20; ++i) {
-    const int m = std::min(i + 1, 5);
-    const double weights = m * (m + 1) / 2.0;
-    expected_sum += i >= 10 ? angle : angle * (weights - 1.0) / weights;
-  }
-  EXPECT_NEAR(s.lift_angle_sum, expected_sum, 1e-5);
-  EXPECT_EQ(s.window.size(), 10u);
-}
-
-TEST(TrackStatistics, StepAngleIsTheDoubleArcTangentOfTheSinglePrecisionQuotient) {
-  // A single-precision arc tangent differs in the last bit for about one quotient in 200.
-  for (int centimetres = 1; centimetres <= 2000; ++centimetres) {
+TEST(TrackStatistics, SlowPointEndsTheRunAsStoppedTime)
+{
     TrackBuilder track;
     track.stay(0.0, 3.0);
-    const gps::Point& last = track.step(3.0, centimetres * 0.01, 1.0, 3.0);
+    track.step(3.0, 1.0, 1.0, 3.0);
+    track.step(3.0, 1.0, 1.0, 3.0);
+    track.step(0.3, 0.0, 2.0, 0.3);
     const TrackStatistics s = statistics_of(track.points());
-    const double d = gps::distance(last, track.points()[0], true);
-    ASSERT_EQ(s.angles.back(), kept_angle(last.altitude - track.points()[0].altitude, d))
-        << centimetres;
-  }
+    EXPECT_EQ(s.lift_points, 2);
+    EXPECT_EQ(s.stopped_time, 2.0);
+    EXPECT_EQ(s.moving_time, 2.0);
+    EXPECT_EQ(s.lift_run, 0.0);
+    EXPECT_NEAR(s.longest_lift_run, 2 * std::sqrt(10.0), 1e-6);
 }
 
-TEST(TrackStatistics, LongestSlopeRunSurvivesAShorterOneAfterAStop) {
-  TrackBuilder track;
-  track.stay(0.0, 5.0);
-  for (int i = 0; i < 15; ++i) track.step(10.0, 0.0, 1.0, 10.0);  // 150 m
-  for (int i = 0; i < 3; ++i) track.stay(1.0, 0.1);
-  for (int i = 0; i < 12; ++i) track.step(10.0, 0.0, 1.0, 10.0);  // 120 m
-  const TrackStatistics s = statistics_of(track.points());
-  EXPECT_EQ(s.slope_points, 27);
-  EXPECT_NEAR(s.longest_slope_run, 150.0, 1e-6);
-  EXPECT_NEAR(s.slope_run, 120.0, 1e-6);
-  EXPECT_NEAR(s.slope_distance, 270.0, 1e-6);
-}
-
-TEST(TrackStatistics, ZeroAltitudeGivesAFlatStep) {
-  for (const bool zero_first : {true, false}) {
+TEST(TrackStatistics, ShortStepsAtSpeedAreNotMoving)
+{
     TrackBuilder track;
-    if (zero_first) track.set_altitude(0.0);
     track.stay(0.0, 3.0);
-    track.set_altitude(zero_first ? 1000.0 : 0.0);
-    track.step(3.0, 0.0, 1.0, 3.0);
+    track.step(0.3, 0.0, 1.0, 3.0); // the receiver reports speed but the point hardly moved
     const TrackStatistics s = statistics_of(track.points());
-    EXPECT_EQ(s.angles.back(), 0.0);
-    EXPECT_EQ(s.climb, 0.0);
+    EXPECT_EQ(s.stopped_time, 1.0);
+    EXPECT_EQ(s.moving_time, 0.0);
+}
+
+TEST(TrackStatistics, SteadyClimbIsOneLiftRunAtItsTrueAngle)
+{
+    TrackBuilder track;
+    track.stay(0.0, 3.0);
+    for (int i = 1; i < 20; ++i)
+        track.step(3.0, 1.0, 1.0, 3.0);
+    const TrackStatistics s = statistics_of(track.points());
+    const double d = std::sqrt(10.0);
+    const double angle = kept_angle(1.0, d);
+
+    EXPECT_EQ(s.lift_points, 19);
+    EXPECT_EQ(s.slope_points, 0);
+    EXPECT_NEAR(s.lift_distance, 19 * d, 1e-6);
+    EXPECT_NEAR(s.lift_run, s.lift_distance, 1e-9);
+    EXPECT_NEAR(s.longest_lift_run, s.lift_distance, 1e-9);
+    EXPECT_NEAR(s.climb, 19.0, 1e-9);
     EXPECT_EQ(s.descent, 0.0);
-    EXPECT_NEAR(s.total_distance, std::sqrt(9.0 + 1000.0 * 1000.0), 1e-6);
-  }
+    EXPECT_EQ(s.lift_max_speed, 3.0);
+    EXPECT_EQ(s.lift_max_speed_index, 1);
+    // The first point's angle (0) weighs in until it leaves the window at point 10; from then on
+    // the mean of equal angles is that angle, not a fraction of it.
+    EXPECT_NEAR(s.max_lift_angle, angle, 1e-6);
+    EXPECT_EQ(s.max_lift_angle_index, 10);
+    double expected_sum = 0.0;
+    for (int i = 1; i < 20; ++i) {
+        const int m = std::min(i + 1, 5);
+        const double weights = m * (m + 1) / 2.0;
+        expected_sum += i >= 10 ? angle : angle * (weights - 1.0) / weights;
+    }
+    EXPECT_NEAR(s.lift_angle_sum, expected_sum, 1e-5);
+    EXPECT_EQ(s.window.size(), 10u);
 }
 
-TEST(TrackStatistics, OldPointsLeaveTheWindow) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  for (int i = 0; i < 3; ++i) track.step(3.0, 0.0, 4.0, 3.0);
-  const TrackStatistics s = statistics_of(track.points());
-  // At 12 s the first point (12 s old) is gone; 8 s and 4 s old points stay.
-  EXPECT_EQ(s.window.size(), 3u);
-  EXPECT_EQ(s.angles.size(), 3u);
-  EXPECT_TRUE(s.window.front().time.equals(track.points()[1].time));
+TEST(TrackStatistics, StepAngleIsTheDoubleArcTangentOfTheSinglePrecisionQuotient)
+{
+    // A single-precision arc tangent differs in the last bit for about one quotient in 200.
+    for (int centimetres = 1; centimetres <= 2000; ++centimetres) {
+        TrackBuilder track;
+        track.stay(0.0, 3.0);
+        const gps::Point& last = track.step(3.0, centimetres * 0.01, 1.0, 3.0);
+        const TrackStatistics s = statistics_of(track.points());
+        const double d = gps::distance(last, track.points()[0], true);
+        ASSERT_EQ(s.angles.back(), kept_angle(last.altitude - track.points()[0].altitude, d))
+            << centimetres;
+    }
+}
+
+TEST(TrackStatistics, LongestSlopeRunSurvivesAShorterOneAfterAStop)
+{
+    TrackBuilder track;
+    track.stay(0.0, 5.0);
+    for (int i = 0; i < 15; ++i)
+        track.step(10.0, 0.0, 1.0, 10.0); // 150 m
+    for (int i = 0; i < 3; ++i)
+        track.stay(1.0, 0.1);
+    for (int i = 0; i < 12; ++i)
+        track.step(10.0, 0.0, 1.0, 10.0); // 120 m
+    const TrackStatistics s = statistics_of(track.points());
+    EXPECT_EQ(s.slope_points, 27);
+    EXPECT_NEAR(s.longest_slope_run, 150.0, 1e-6);
+    EXPECT_NEAR(s.slope_run, 120.0, 1e-6);
+    EXPECT_NEAR(s.slope_distance, 270.0, 1e-6);
+}
+
+TEST(TrackStatistics, ZeroAltitudeGivesAFlatStep)
+{
+    for (const bool zero_first : {true, false}) {
+        TrackBuilder track;
+        if (zero_first)
+            track.set_altitude(0.0);
+        track.stay(0.0, 3.0);
+        track.set_altitude(zero_first ? 1000.0 : 0.0);
+        track.step(3.0, 0.0, 1.0, 3.0);
+        const TrackStatistics s = statistics_of(track.points());
+        EXPECT_EQ(s.angles.back(), 0.0);
+        EXPECT_EQ(s.climb, 0.0);
+        EXPECT_EQ(s.descent, 0.0);
+        EXPECT_NEAR(s.total_distance, std::sqrt(9.0 + 1000.0 * 1000.0), 1e-6);
+    }
+}
+
+TEST(TrackStatistics, OldPointsLeaveTheWindow)
+{
+    TrackBuilder track;
+    track.stay(0.0, 3.0);
+    for (int i = 0; i < 3; ++i)
+        track.step(3.0, 0.0, 4.0, 3.0);
+    const TrackStatistics s = statistics_of(track.points());
+    // At 12 s the first point (12 s old) is gone; 8 s and 4 s old points stay.
+    EXPECT_EQ(s.window.size(), 3u);
+    EXPECT_EQ(s.angles.size(), 3u);
+    EXPECT_TRUE(s.window.front().time.equals(track.points()[1].time));
 }
 
 // A day on the slopes: rounds of a pause at the bottom, a lift up, a pause at the top and a
 // run down, ending with a pause at the bottom. Every point 1 s after the previous one.
 struct SkiDay {
-  static constexpr int rounds = 3;
-  static constexpr int pause = 30;
-  static constexpr int lift = 120;   // steps of 2.5 m, 0.75 m up, at 2.5 m/s
-  static constexpr int slope = 60;   // steps of 10 m, 1.5 m down, at 10 m/s
-  static constexpr double pause_speed = 0.1;
+    static constexpr int rounds = 3;
+    static constexpr int pause = 30;
+    static constexpr int lift = 120; // steps of 2.5 m, 0.75 m up, at 2.5 m/s
+    static constexpr int slope = 60; // steps of 10 m, 1.5 m down, at 10 m/s
+    static constexpr double pause_speed = 0.1;
 
-  SkiDay() {
-    track.stay(0.0, pause_speed);
-    for (int round = 0; round < rounds; ++round) {
-      stay(pause - (round == 0 ? 1 : 0));
-      first_lift.push_back(track.points().size());
-      for (int i = 0; i < lift; ++i) track.step(std::sqrt(2.5 * 2.5 - 0.5625), 0.75, 1.0, 2.5);
-      stay(pause);
-      first_slope.push_back(track.points().size());
-      for (int i = 0; i < slope; ++i) track.step(std::sqrt(100.0 - 2.25), -1.5, 1.0, 10.0);
+    SkiDay()
+    {
+        track.stay(0.0, pause_speed);
+        for (int round = 0; round < rounds; ++round) {
+            stay(pause - (round == 0 ? 1 : 0));
+            first_lift.push_back(track.points().size());
+            for (int i = 0; i < lift; ++i)
+                track.step(std::sqrt(2.5 * 2.5 - 0.5625), 0.75, 1.0, 2.5);
+            stay(pause);
+            first_slope.push_back(track.points().size());
+            for (int i = 0; i < slope; ++i)
+                track.step(std::sqrt(100.0 - 2.25), -1.5, 1.0, 10.0);
+        }
+        stay(pause);
     }
-    stay(pause);
-  }
 
-  void stay(int count) {
-    for (int i = 0; i < count; ++i) track.stay(1.0, pause_speed);
-  }
+    void stay(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            track.stay(1.0, pause_speed);
+    }
 
-  TrackBuilder track;
-  std::vector<std::size_t> first_lift;
-  std::vector<std::size_t> first_slope;
+    TrackBuilder track;
+    std::vector<std::size_t> first_lift;
+    std::vector<std::size_t> first_slope;
 };
 
-TEST(TrackStatistics, SkiDayIsSplitIntoLiftsAndSlopes) {
-  const SkiDay day;
-  const std::vector<gps::Point>& points = day.track.points();
-  const TrackStatistics s = statistics_of(points);
-  const int n = static_cast<int>(points.size());
-  constexpr int moving_lift = SkiDay::rounds * SkiDay::lift;
-  constexpr int moving_slope = SkiDay::rounds * SkiDay::slope;
+TEST(TrackStatistics, SkiDayIsSplitIntoLiftsAndSlopes)
+{
+    const SkiDay day;
+    const std::vector<gps::Point>& points = day.track.points();
+    const TrackStatistics s = statistics_of(points);
+    const int n = static_cast<int>(points.size());
+    constexpr int moving_lift = SkiDay::rounds * SkiDay::lift;
+    constexpr int moving_slope = SkiDay::rounds * SkiDay::slope;
 
-  EXPECT_EQ(n, SkiDay::rounds * (2 * SkiDay::pause + SkiDay::lift + SkiDay::slope) +
-                   SkiDay::pause);
-  EXPECT_EQ(s.points, n);
-  EXPECT_EQ(s.lift_points, moving_lift);
-  EXPECT_EQ(s.slope_points, moving_slope);
-  EXPECT_NEAR(s.total_time, n - 1, 1e-6);
-  EXPECT_NEAR(s.lift_time, moving_lift, 1e-6);
-  EXPECT_NEAR(s.slope_time, moving_slope, 1e-6);
-  EXPECT_NEAR(s.moving_time, moving_lift + moving_slope, 1e-6);
-  EXPECT_NEAR(s.stopped_time, n - 1 - moving_lift - moving_slope, 1e-6);
-  EXPECT_NEAR(s.lift_distance, moving_lift * 2.5, 1e-5);
-  EXPECT_NEAR(s.slope_distance, moving_slope * 10.0, 1e-5);
-  EXPECT_NEAR(s.total_distance, s.lift_distance + s.slope_distance, 1e-6);
-  EXPECT_NEAR(s.longest_lift_run, SkiDay::lift * 2.5, 1e-6);
-  EXPECT_NEAR(s.longest_slope_run, SkiDay::slope * 10.0, 1e-6);
-  EXPECT_NEAR(s.climb, moving_lift * 0.75, 1e-6);
-  EXPECT_NEAR(s.descent, moving_slope * 1.5, 1e-6);
+    EXPECT_EQ(n,
+              SkiDay::rounds * (2 * SkiDay::pause + SkiDay::lift + SkiDay::slope) + SkiDay::pause);
+    EXPECT_EQ(s.points, n);
+    EXPECT_EQ(s.lift_points, moving_lift);
+    EXPECT_EQ(s.slope_points, moving_slope);
+    EXPECT_NEAR(s.total_time, n - 1, 1e-6);
+    EXPECT_NEAR(s.lift_time, moving_lift, 1e-6);
+    EXPECT_NEAR(s.slope_time, moving_slope, 1e-6);
+    EXPECT_NEAR(s.moving_time, moving_lift + moving_slope, 1e-6);
+    EXPECT_NEAR(s.stopped_time, n - 1 - moving_lift - moving_slope, 1e-6);
+    EXPECT_NEAR(s.lift_distance, moving_lift * 2.5, 1e-5);
+    EXPECT_NEAR(s.slope_distance, moving_slope * 10.0, 1e-5);
+    EXPECT_NEAR(s.total_distance, s.lift_distance + s.slope_distance, 1e-6);
+    EXPECT_NEAR(s.longest_lift_run, SkiDay::lift * 2.5, 1e-6);
+    EXPECT_NEAR(s.longest_slope_run, SkiDay::slope * 10.0, 1e-6);
+    EXPECT_NEAR(s.climb, moving_lift * 0.75, 1e-6);
+    EXPECT_NEAR(s.descent, moving_slope * 1.5, 1e-6);
 
-  EXPECT_EQ(s.max_speed, 10.0);
-  EXPECT_EQ(s.max_speed_index, static_cast<std::int32_t>(day.first_slope[0]));
-  EXPECT_EQ(s.min_speed, SkiDay::pause_speed);
-  EXPECT_EQ(s.lift_max_speed_index, static_cast<std::int32_t>(day.first_lift[0]));
-  EXPECT_EQ(s.slope_max_speed_index, static_cast<std::int32_t>(day.first_slope[0]));
-  EXPECT_EQ(s.max_altitude, 1000.0 + SkiDay::lift * 0.75);
-  EXPECT_EQ(s.min_altitude, 1000.0);
-  EXPECT_EQ(s.min_altitude_index, 0);
-  EXPECT_NEAR(s.lift_speed_average(), 2.5, 1e-12);
-  EXPECT_NEAR(s.slope_speed_average(), 10.0, 1e-12);
+    EXPECT_EQ(s.max_speed, 10.0);
+    EXPECT_EQ(s.max_speed_index, static_cast<std::int32_t>(day.first_slope[0]));
+    EXPECT_EQ(s.min_speed, SkiDay::pause_speed);
+    EXPECT_EQ(s.lift_max_speed_index, static_cast<std::int32_t>(day.first_lift[0]));
+    EXPECT_EQ(s.slope_max_speed_index, static_cast<std::int32_t>(day.first_slope[0]));
+    EXPECT_EQ(s.max_altitude, 1000.0 + SkiDay::lift * 0.75);
+    EXPECT_EQ(s.min_altitude, 1000.0);
+    EXPECT_EQ(s.min_altitude_index, 0);
+    EXPECT_NEAR(s.lift_speed_average(), 2.5, 1e-12);
+    EXPECT_NEAR(s.slope_speed_average(), 10.0, 1e-12);
 
-  // Angles: the five oldest of the last ten; the pauses contribute flat steps.
-  const double lift_angle = kept_angle(0.75, 2.5);
-  const double slope_angle = -kept_angle(-1.5, 10.0);
-  EXPECT_NEAR(s.max_lift_angle, lift_angle, 1e-6);
-  EXPECT_NEAR(s.max_slope_angle, slope_angle, 1e-6);
-  EXPECT_NEAR(s.max_slope_angle, 0.1489, 1e-4);  // 8.5 degrees down
-  EXPECT_EQ(s.max_lift_angle_index, static_cast<std::int32_t>(day.first_lift[0] + 9));
-  EXPECT_EQ(s.max_slope_angle_index, static_cast<std::int32_t>(day.first_slope[0] + 9));
-  double lift_sum = 0.0;
-  for (int j = 1; j <= SkiDay::lift; ++j) lift_sum += window_mean(std::min(j, 10), lift_angle);
-  double slope_sum = 0.0;
-  for (int j = 1; j <= SkiDay::slope; ++j) {
-    slope_sum += window_mean(std::min(j, 10), slope_angle);
-  }
-  EXPECT_NEAR(s.lift_angle_sum, SkiDay::rounds * lift_sum, 1e-4);
-  EXPECT_NEAR(s.slope_angle_sum, SkiDay::rounds * slope_sum, 1e-4);
+    // Angles: the five oldest of the last ten; the pauses contribute flat steps.
+    const double lift_angle = kept_angle(0.75, 2.5);
+    const double slope_angle = -kept_angle(-1.5, 10.0);
+    EXPECT_NEAR(s.max_lift_angle, lift_angle, 1e-6);
+    EXPECT_NEAR(s.max_slope_angle, slope_angle, 1e-6);
+    EXPECT_NEAR(s.max_slope_angle, 0.1489, 1e-4); // 8.5 degrees down
+    EXPECT_EQ(s.max_lift_angle_index, static_cast<std::int32_t>(day.first_lift[0] + 9));
+    EXPECT_EQ(s.max_slope_angle_index, static_cast<std::int32_t>(day.first_slope[0] + 9));
+    double lift_sum = 0.0;
+    for (int j = 1; j <= SkiDay::lift; ++j)
+        lift_sum += window_mean(std::min(j, 10), lift_angle);
+    double slope_sum = 0.0;
+    for (int j = 1; j <= SkiDay::slope; ++j) {
+        slope_sum += window_mean(std::min(j, 10), slope_angle);
+    }
+    EXPECT_NEAR(s.lift_angle_sum, SkiDay::rounds * lift_sum, 1e-4);
+    EXPECT_NEAR(s.slope_angle_sum, SkiDay::rounds * slope_sum, 1e-4);
 }
 
-TEST(TrackStatistics, SegmentsMergeIntoTheWholeDay) {
-  const SkiDay day;
-  const std::vector<gps::Point>& points = day.track.points();
-  const TrackStatistics whole = statistics_of(points);
+TEST(TrackStatistics, SegmentsMergeIntoTheWholeDay)
+{
+    const SkiDay day;
+    const std::vector<gps::Point>& points = day.track.points();
+    const TrackStatistics whole = statistics_of(points);
 
-  // Segments meet in the middle of the pauses; the point where two meet is in both.
-  std::vector<std::size_t> bounds = {0};
-  for (std::size_t first : day.first_lift) bounds.push_back(first - SkiDay::pause / 2);
-  for (std::size_t first : day.first_slope) bounds.push_back(first - SkiDay::pause / 2);
-  std::sort(bounds.begin(), bounds.end());
-  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-  bounds.push_back(points.size() - 1);
-  TrackStatistics merged;
-  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-    merged.merge(statistics_of(points, bounds[i], bounds[i + 1]));
-  }
-  const int shared = static_cast<int>(bounds.size()) - 2;
+    // Segments meet in the middle of the pauses; the point where two meet is in both.
+    std::vector<std::size_t> bounds = {0};
+    for (std::size_t first : day.first_lift)
+        bounds.push_back(first - SkiDay::pause / 2);
+    for (std::size_t first : day.first_slope)
+        bounds.push_back(first - SkiDay::pause / 2);
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    bounds.push_back(points.size() - 1);
+    TrackStatistics merged;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        merged.merge(statistics_of(points, bounds[i], bounds[i + 1]));
+    }
+    const int shared = static_cast<int>(bounds.size()) - 2;
 
-  EXPECT_EQ(merged.points, whole.points + shared);
-  EXPECT_NEAR(merged.speed_sum, whole.speed_sum + shared * SkiDay::pause_speed, 1e-9);
-  EXPECT_EQ(merged.lift_points, whole.lift_points);
-  EXPECT_EQ(merged.slope_points, whole.slope_points);
-  for (auto field : {&TrackStatistics::total_time, &TrackStatistics::moving_time,
-                     &TrackStatistics::stopped_time, &TrackStatistics::lift_time,
-                     &TrackStatistics::slope_time, &TrackStatistics::total_distance,
-                     &TrackStatistics::lift_distance, &TrackStatistics::slope_distance,
-                     &TrackStatistics::climb, &TrackStatistics::descent,
-                     &TrackStatistics::lift_speed_sum, &TrackStatistics::slope_speed_sum,
-                     &TrackStatistics::lift_angle_sum, &TrackStatistics::slope_angle_sum,
-                     &TrackStatistics::longest_lift_run, &TrackStatistics::longest_slope_run,
-                     &TrackStatistics::min_speed, &TrackStatistics::min_altitude}) {
-    EXPECT_NEAR(merged.*field, whole.*field, 1e-6);
-  }
-  for (auto field : {&TrackStatistics::max_speed, &TrackStatistics::lift_max_speed,
-                     &TrackStatistics::slope_max_speed, &TrackStatistics::max_altitude,
-                     &TrackStatistics::max_lift_angle, &TrackStatistics::max_slope_angle}) {
-    EXPECT_EQ(merged.*field, whole.*field);
-  }
-  for (auto field :
-       {&TrackStatistics::max_speed_index, &TrackStatistics::lift_max_speed_index,
-        &TrackStatistics::slope_max_speed_index, &TrackStatistics::max_altitude_index,
-        &TrackStatistics::min_altitude_index, &TrackStatistics::max_lift_angle_index,
-        &TrackStatistics::max_slope_angle_index}) {
-    EXPECT_EQ(merged.*field, whole.*field);
-  }
-  EXPECT_EQ(merged.window.size(), 10u);
-  EXPECT_TRUE(merged.window.back().time.equals(points.back().time));
+    EXPECT_EQ(merged.points, whole.points + shared);
+    EXPECT_NEAR(merged.speed_sum, whole.speed_sum + shared * SkiDay::pause_speed, 1e-9);
+    EXPECT_EQ(merged.lift_points, whole.lift_points);
+    EXPECT_EQ(merged.slope_points, whole.slope_points);
+    for (auto field :
+         {&TrackStatistics::total_time, &TrackStatistics::moving_time,
+          &TrackStatistics::stopped_time, &TrackStatistics::lift_time, &TrackStatistics::slope_time,
+          &TrackStatistics::total_distance, &TrackStatistics::lift_distance,
+          &TrackStatistics::slope_distance, &TrackStatistics::climb, &TrackStatistics::descent,
+          &TrackStatistics::lift_speed_sum, &TrackStatistics::slope_speed_sum,
+          &TrackStatistics::lift_angle_sum, &TrackStatistics::slope_angle_sum,
+          &TrackStatistics::longest_lift_run, &TrackStatistics::longest_slope_run,
+          &TrackStatistics::min_speed, &TrackStatistics::min_altitude}) {
+        EXPECT_NEAR(merged.*field, whole.*field, 1e-6);
+    }
+    for (auto field : {&TrackStatistics::max_speed, &TrackStatistics::lift_max_speed,
+                       &TrackStatistics::slope_max_speed, &TrackStatistics::max_altitude,
+                       &TrackStatistics::max_lift_angle, &TrackStatistics::max_slope_angle}) {
+        EXPECT_EQ(merged.*field, whole.*field);
+    }
+    for (auto field :
+         {&TrackStatistics::max_speed_index, &TrackStatistics::lift_max_speed_index,
+          &TrackStatistics::slope_max_speed_index, &TrackStatistics::max_altitude_index,
+          &TrackStatistics::min_altitude_index, &TrackStatistics::max_lift_angle_index,
+          &TrackStatistics::max_slope_angle_index}) {
+        EXPECT_EQ(merged.*field, whole.*field);
+    }
+    EXPECT_EQ(merged.window.size(), 10u);
+    EXPECT_TRUE(merged.window.back().time.equals(points.back().time));
 }
 
-TEST(TrackStatistics, MergeWithEmptyRecords) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  for (int i = 0; i < 4; ++i) track.step(3.0, 1.0, 1.0, 3.0);
-  const TrackStatistics part = statistics_of(track.points());
+TEST(TrackStatistics, MergeWithEmptyRecords)
+{
+    TrackBuilder track;
+    track.stay(0.0, 3.0);
+    for (int i = 0; i < 4; ++i)
+        track.step(3.0, 1.0, 1.0, 3.0);
+    const TrackStatistics part = statistics_of(track.points());
 
-  TrackStatistics empty;
-  empty.merge(part);
-  EXPECT_EQ(empty.points, part.points);
-  EXPECT_EQ(empty.lift_run, part.lift_run);
-  EXPECT_EQ(empty.max_lift_angle_index, part.max_lift_angle_index);
-  ASSERT_EQ(empty.window.size(), part.window.size());
-  for (std::size_t i = 0; i < part.window.size(); ++i) {
-    EXPECT_TRUE(empty.window[i].time.equals(part.window[i].time));
-    EXPECT_EQ(empty.angles[i], part.angles[i]);
-  }
+    TrackStatistics empty;
+    empty.merge(part);
+    EXPECT_EQ(empty.points, part.points);
+    EXPECT_EQ(empty.lift_run, part.lift_run);
+    EXPECT_EQ(empty.max_lift_angle_index, part.max_lift_angle_index);
+    ASSERT_EQ(empty.window.size(), part.window.size());
+    for (std::size_t i = 0; i < part.window.size(); ++i) {
+        EXPECT_TRUE(empty.window[i].time.equals(part.window[i].time));
+        EXPECT_EQ(empty.angles[i], part.angles[i]);
+    }
 
-  TrackStatistics unchanged = part;
-  unchanged.merge(TrackStatistics());
-  EXPECT_EQ(unchanged.points, part.points);
-  EXPECT_EQ(unchanged.total_distance, part.total_distance);
-  EXPECT_EQ(unchanged.window.size(), part.window.size());
+    TrackStatistics unchanged = part;
+    unchanged.merge(TrackStatistics());
+    EXPECT_EQ(unchanged.points, part.points);
+    EXPECT_EQ(unchanged.total_distance, part.total_distance);
+    EXPECT_EQ(unchanged.window.size(), part.window.size());
 }
 
-TEST(TrackStatistics, MergeAppendsTheOtherWindowKeepingTheNewestTen) {
-  TrackBuilder track;
-  track.stay(0.0, 3.0);
-  for (int i = 0; i < 13; ++i) track.step(3.0, 0.5, 1.0, 3.0);
-  TrackStatistics first = statistics_of(track.points(), 0, 7);
-  const TrackStatistics second = statistics_of(track.points(), 8, 13);
-  first.merge(second);
-  ASSERT_EQ(first.window.size(), 10u);
-  for (std::size_t i = 0; i < 10; ++i) {
-    EXPECT_TRUE(first.window[i].time.equals(track.points()[4 + i].time)) << i;
-  }
-  EXPECT_EQ(first.angles[9], second.angles[5]);
-  EXPECT_EQ(first.angles[0], statistics_of(track.points(), 0, 7).angles[4]);
+TEST(TrackStatistics, MergeAppendsTheOtherWindowKeepingTheNewestTen)
+{
+    TrackBuilder track;
+    track.stay(0.0, 3.0);
+    for (int i = 0; i < 13; ++i)
+        track.step(3.0, 0.5, 1.0, 3.0);
+    TrackStatistics first = statistics_of(track.points(), 0, 7);
+    const TrackStatistics second = statistics_of(track.points(), 8, 13);
+    first.merge(second);
+    ASSERT_EQ(first.window.size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        EXPECT_TRUE(first.window[i].time.equals(track.points()[4 + i].time)) << i;
+    }
+    EXPECT_EQ(first.angles[9], second.angles[5]);
+    EXPECT_EQ(first.angles[0], statistics_of(track.points(), 0, 7).angles[4]);
 }
 
-TEST(TrackStatistics, MergeKeepsMinimaWithZeroAsUnset) {
-  TrackStatistics a;
-  a.points = 1;
-  a.min_speed = 2.0;
-  a.min_altitude = 0.0;
-  TrackStatistics b;
-  b.points = 1;
-  b.min_speed = 1.5;
-  b.min_altitude = 800.0;
-  b.min_altitude_index = 17;
-  a.merge(b);
-  EXPECT_EQ(a.min_speed, 1.5);
-  EXPECT_EQ(a.min_altitude, 800.0);
-  EXPECT_EQ(a.min_altitude_index, 17);
+TEST(TrackStatistics, MergeKeepsMinimaWithZeroAsUnset)
+{
+    TrackStatistics a;
+    a.points = 1;
+    a.min_speed = 2.0;
+    a.min_altitude = 0.0;
+    TrackStatistics b;
+    b.points = 1;
+    b.min_speed = 1.5;
+    b.min_altitude = 800.0;
+    b.min_altitude_index = 17;
+    a.merge(b);
+    EXPECT_EQ(a.min_speed, 1.5);
+    EXPECT_EQ(a.min_altitude, 800.0);
+    EXPECT_EQ(a.min_altitude_index, 17);
 }
 
-}  // namespace
+} // namespace

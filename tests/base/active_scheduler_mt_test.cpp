@@ -26,8 +26,7 @@ class Recorder : public CActive {
 public:
     Recorder(std::string name, std::vector<std::string>& journal)
         : name_(std::move(name)), journal_(journal)
-    {
-    }
+    {}
     ~Recorder() override { Cancel(); }
 
     std::function<void()> on_cancel;
@@ -37,7 +36,8 @@ protected:
     void RunL() override
     {
         journal_.push_back(name_);
-        if (after_run) after_run();
+        if (after_run)
+            after_run();
     }
     // By default the pending work completes at once, unless it has completed already.
     void DoCancel() override
@@ -247,7 +247,8 @@ private:
     void RunL() override
     {
         ++completions_;
-        if (finished_.load()) return;
+        if (finished_.load())
+            return;
         SetActive();
         released_.set();
     }
@@ -273,7 +274,8 @@ TEST_F(ActiveScheduler, ReaderCompletingInATightLoopSurvivesCancelAndDelete)
         platform::Message message;
         for (int pumped = 0; pumped < i % 5 && platform::peek_message(message); ++pumped)
             platform::dispatch_message(message);
-        if (i % 97 == 0) os::sleep(1);
+        if (i % 97 == 0)
+            os::sleep(1);
         reader.reset();
     }
     pump_messages();
@@ -319,8 +321,7 @@ TEST_F(ActiveSchedulerDeathTest, SettingAnActiveObjectActiveIsFatal)
 {
     Recorder a("A", journal_);
     a.SetActive();
-    EXPECT_EXIT(a.SetActive(), non_zero_exit,
-                "Object [0-9]+ is already active");
+    EXPECT_EXIT(a.SetActive(), non_zero_exit, "Object [0-9]+ is already active");
     a.Cancel();
 }
 
@@ -358,7 +359,8 @@ TEST_F(ActiveSchedulerDeathTest, SchedulerEndingWithLiveObjectsIsFatal)
             leaked->SetActive();
             application_.reset();
         },
-        non_zero_exit, "Some active objects still live while scheduler is terminating active_counter=1");
+        non_zero_exit,
+        "Some active objects still live while scheduler is terminating active_counter=1");
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,11 @@
 #include "base/active/c_active_scheduler.h"
 #include "base/os/application.h"
 #include "base/os/sleep.h"
-#include "platform/ipc/ipc.h"
-#include "platform/window/message.h"
-#include "platform/ipc/named_mutex.h"
 #include "platform/device/shell.h"
 #include "platform/files/special_folders.h"
+#include "platform/ipc/ipc.h"
+#include "platform/ipc/named_mutex.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "support/scheduler_sandbox.h"
 
@@ -28,7 +28,8 @@ namespace {
 const std::u16string app_name = u"Marvento";
 const std::u16string app_class = u"VestroClass_Marvento";
 // Blanks, quotes, backslashes and letters beyond ASCII travel unchanged.
-const std::u16string handed_command_line = u"-open \"C:\\Tracks\\2026-12-15.kmz\" Gr\u00fc\u00dfe \U0001F3BF";
+const std::u16string handed_command_line =
+    u"-open \"C:\\Tracks\\2026-12-15.kmz\" Gr\u00fc\u00dfe \U0001F3BF";
 
 // --- The receiving end: a top-level window of the main program's class ----------------------
 
@@ -91,7 +92,8 @@ bool wait_for_file(const std::filesystem::path& path)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
         os::sleep(5);
     }
     return true;
@@ -155,8 +157,10 @@ TEST_F(Application, RunningWindowGetsExactlyTheCommandLine)
 TEST_F(Application, ChildAndOwnedWindowsOfTheClassAreIgnored)
 {
     const platform::WindowHandle top = make_window(u"OtherClass", u"Other");
-    const platform::WindowHandle child = make_window(app_class, u"Marvento", platform::WS_CHILD, top);
-    const platform::WindowHandle owned = make_window(app_class, u"Marvento", platform::WS_POPUP, top);
+    const platform::WindowHandle child =
+        make_window(app_class, u"Marvento", platform::WS_CHILD, top);
+    const platform::WindowHandle owned =
+        make_window(app_class, u"Marvento", platform::WS_POPUP, top);
     ASSERT_NE(child, 0u);
     ASSERT_NE(owned, 0u);
     EXPECT_FALSE(application_.show_running_instance_open_bracket(u"x", app_name));
@@ -175,7 +179,8 @@ TEST_F(Application, DialogTitledWithTheNameIsBroughtToTheFront)
     EXPECT_TRUE(application_.show_running_instance_open_bracket(u"x", app_name));
     EXPECT_EQ(platform::get_foreground_window(), dialog);
     EXPECT_TRUE(received.empty());
-    for (platform::WindowHandle window : {other, dialog, stranger}) platform::destroy_window(window);
+    for (platform::WindowHandle window : {other, dialog, stranger})
+        platform::destroy_window(window);
 }
 
 TEST_F(Application, NameOfTwentySixCharactersIsAccepted)
@@ -195,8 +200,7 @@ TEST(ApplicationLog, CompletionsAndDestructionStepsAreLogged)
     test_support::SchedulerSandbox sandbox;
     std::ofstream(sandbox.folder() / "registry")
         << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
-    platform::set_app_path_for_tests(
-        platform_text(sandbox.folder().string()));
+    platform::set_app_path_for_tests(platform_text(sandbox.folder().string()));
     {
         os::Application application(0);
         application.get_scheduler().set_trace_log(true);
@@ -218,8 +222,9 @@ TEST(ApplicationLog, CompletionsAndDestructionStepsAreLogged)
     EXPECT_LT(set_active, notified);
     EXPECT_LT(notified, run);
     std::size_t at = run;
-    for (const char16_t* step : {u" Application::~Application 1\n", u" Application::~Application 2\n",
-                                 u" Application::~Application 3\n", u" Application::~Application 4\n"}) {
+    for (const char16_t* step :
+         {u" Application::~Application 1\n", u" Application::~Application 2\n",
+          u" Application::~Application 3\n", u" Application::~Application 4\n"}) {
         const std::size_t found = log.find(step, at);
         ASSERT_NE(found, std::u16string::npos) << "step missing or out of order";
         EXPECT_TRUE(found > 0 && log[found - 1] >= u'0' && log[found - 1] <= u'9');
@@ -374,4 +379,4 @@ TEST_F(TwoProcesses, SecondStartGivesUpOnAHungInstanceAfterTheTimeOut)
     EXPECT_EQ(read_done(), "ok");
 }
 
-}  // namespace
+} // namespace

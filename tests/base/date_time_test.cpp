@@ -62,13 +62,16 @@ public:
     {
         const char* old = std::getenv(name);
         had_ = old != nullptr;
-        if (had_) old_ = old;
+        if (had_)
+            old_ = old;
         setenv(name, value, 1);
     }
     ~ScopedEnv()
     {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -87,7 +90,7 @@ TEST(DateTime, TheDefaultValueIsTheStartOf1601)
     EXPECT_EQ(value.hour(), 0);
     EXPECT_EQ(value.minute(), 0);
     EXPECT_EQ(value.seconds(), 0.0);
-    EXPECT_EQ(value.day_of_week(), 1);  // a Monday
+    EXPECT_EQ(value.day_of_week(), 1); // a Monday
     EXPECT_EQ(narrow(value.to_compact_text()), "16010101T000000");
 }
 
@@ -98,10 +101,11 @@ TEST(DateTime, CalendarAndCountAgreeWithTheStandardCalendar)
     // Every 997th day from 1601 to the last year a calendar can hold, and the days around
     // the century leap rules.
     std::vector<std::int64_t> days;
-    for (std::int64_t d = 0; d < 10'600'000; d += 997) days.push_back(d);
-    for (const auto& ymd : {year(1700) / February / 28, year(1700) / March / 1,
-                            year(2000) / February / 29, year(2100) / March / 1,
-                            year(30827) / December / 31})
+    for (std::int64_t d = 0; d < 10'600'000; d += 997)
+        days.push_back(d);
+    for (const auto& ymd :
+         {year(1700) / February / 28, year(1700) / March / 1, year(2000) / February / 29,
+          year(2100) / March / 1, year(30827) / December / 31})
         days.push_back((sys_days(ymd) - base).count());
     for (const std::int64_t d : days) {
         const year_month_day expected{base + std::chrono::days(d)};
@@ -135,10 +139,10 @@ struct ImpossibleCase {
 TEST(DateTime, ImpossibleCalendarsAreRefusedAndLeaveTheCount)
 {
     const ImpossibleCase cases[] = {
-        {2007, 2, 29, 0, 0, 0, 0}, {1900, 2, 29, 0, 0, 0, 0}, {2008, 2, 30, 0, 0, 0, 0},
-        {2007, 4, 31, 0, 0, 0, 0}, {2007, 13, 1, 0, 0, 0, 0}, {2007, 0, 1, 0, 0, 0, 0},
-        {2007, 1, 0, 0, 0, 0, 0},  {1600, 12, 31, 0, 0, 0, 0}, {30828, 1, 1, 0, 0, 0, 0},
-        {2007, 1, 1, 24, 0, 0, 0}, {2007, 1, 1, 0, 60, 0, 0},  {2007, 1, 1, 0, 0, 60, 0},
+        {2007, 2, 29, 0, 0, 0, 0},   {1900, 2, 29, 0, 0, 0, 0},  {2008, 2, 30, 0, 0, 0, 0},
+        {2007, 4, 31, 0, 0, 0, 0},   {2007, 13, 1, 0, 0, 0, 0},  {2007, 0, 1, 0, 0, 0, 0},
+        {2007, 1, 0, 0, 0, 0, 0},    {1600, 12, 31, 0, 0, 0, 0}, {30828, 1, 1, 0, 0, 0, 0},
+        {2007, 1, 1, 24, 0, 0, 0},   {2007, 1, 1, 0, 60, 0, 0},  {2007, 1, 1, 0, 0, 60, 0},
         {2007, 1, 1, 0, 0, 0, 1000},
     };
     for (const ImpossibleCase& c : cases) {
@@ -158,8 +162,8 @@ TEST(DateTime, ImpossibleCalendarsAreRefusedAndLeaveTheCount)
         EXPECT_EQ(value.month(), c.month);
         EXPECT_EQ(value.day(), c.day);
     }
-    for (const auto& [y, m, d] : {std::tuple{2000, 2, 29}, {2008, 2, 29}, {30827, 12, 31},
-                                  {1601, 1, 1}}) {
+    for (const auto& [y, m, d] :
+         {std::tuple{2000, 2, 29}, {2008, 2, 29}, {30827, 12, 31}, {1601, 1, 1}}) {
         DateTime value;
         DateTime::Calendar calendar;
         calendar.year = static_cast<std::uint16_t>(y);
@@ -188,12 +192,12 @@ TEST(DateTime, AddHoursMovesTheCalendarAndTheDayOfWeek)
     DateTime value = make(2007, 3, 1, 0, 30);
     value.add_hours(-25);
     EXPECT_EQ(narrow(value.to_compact_text()), "20070227T233000");
-    EXPECT_EQ(value.day_of_week(), 2);  // a Tuesday
+    EXPECT_EQ(value.day_of_week(), 2); // a Tuesday
     value.add_hours(25 + 24 * 366);
     EXPECT_EQ(narrow(value.to_compact_text()), "20080301T003000");
 
     DateTime early = make(1601, 1, 1, 0, 30);
-    early.add_hours(-1);  // before the first instant: refused
+    early.add_hours(-1); // before the first instant: refused
     EXPECT_EQ(narrow(early.to_compact_text()), "16010101T003000");
 }
 
@@ -234,8 +238,8 @@ TEST(DateTime, SetTimeSplitsTheSeconds)
     EXPECT_EQ(value.calendar().second, 5);
     EXPECT_EQ(value.milliseconds(), 250);
     EXPECT_DOUBLE_EQ(value.seconds(), 5.25);
-    for (const auto& [seconds, ms] : {std::pair{5.123, 123}, {59.999, 999}, {0.001, 1},
-                                      {7.0009, 0}, {30.4567, 456}}) {
+    for (const auto& [seconds, ms] :
+         {std::pair{5.123, 123}, {59.999, 999}, {0.001, 1}, {7.0009, 0}, {30.4567, 456}}) {
         value.set_time(0, 0, seconds);
         EXPECT_EQ(value.milliseconds(), ms) << seconds;
     }
@@ -303,7 +307,7 @@ TEST(DateTime, TextForms)
 
 struct ParseCase {
     const char16_t* text;
-    const char* compact;  // nullptr: the default value
+    const char* compact; // nullptr: the default value
 };
 
 TEST(DateTime, ParsingTheCompactText)
@@ -313,8 +317,8 @@ TEST(DateTime, ParsingTheCompactText)
         {u"20070212T", "20070212T000000"},
         {u"20070212T0930", "20070212T093000"},
         {u"20070212T093005", "20070212T093005"},
-        {u"2007 2 1T 9 3", "20070201T090300"},  // each field may lead with blanks
-        {u"+2007-1+1", nullptr},  // signs are read; month -1 is impossible
+        {u"2007 2 1T 9 3", "20070201T090300"}, // each field may lead with blanks
+        {u"+2007-1+1", nullptr},               // signs are read; month -1 is impossible
         {u"2007021", nullptr},
         {u"200702123", nullptr},
         {u"20070212T09", nullptr},
@@ -359,8 +363,8 @@ TEST(DateTime, NowIsTheLocalClock)
     const ScopedEnv tz("TZ", "UTC0");
     const auto before = std::chrono::system_clock::now();
     const DateTime now = DateTime::now();
-    const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(
-        before.time_since_epoch());
+    const auto since_epoch =
+        std::chrono::duration_cast<std::chrono::milliseconds>(before.time_since_epoch());
     const double expected_seconds = static_cast<double>(since_epoch.count()) / 1000.0;
     const double seconds = static_cast<double>(now.ticks() - unix_epoch_ticks) / 1e7;
     EXPECT_NEAR(seconds, expected_seconds, 2.0);
@@ -388,9 +392,9 @@ TEST(TimeZoneBias, WholeHoursFromLocalTimeToUtc)
         {"UTC0", 0},
         {"EST5", 5},
         {"JST-9", -9},
-        {"CET-1CEST,0/0,J365/25", -2},  // daylight time all year: Bias -60 + DaylightBias -60
+        {"CET-1CEST,0/0,J365/25", -2}, // daylight time all year: Bias -60 + DaylightBias -60
         {"EST5EDT,0/0,J365/25", 4},
-        {"IST-5:30", -5},               // half hours are cut off toward zero
+        {"IST-5:30", -5}, // half hours are cut off toward zero
         {"NST3:30", 3},
         {"NPT-5:45", -5},
     };
@@ -399,9 +403,9 @@ TEST(TimeZoneBias, WholeHoursFromLocalTimeToUtc)
         EXPECT_EQ(os::time_zone_bias_hours(), c.hours) << c.tz;
     }
     const ScopedEnv tz("TZ", "CET-1CEST,0/0,J365/25");
-    DateTime value = make(2007, 7, 1, 10, 0);  // UTC
+    DateTime value = make(2007, 7, 1, 10, 0); // UTC
     value.add_hours(-os::time_zone_bias_hours());
     EXPECT_EQ(narrow(value.to_compact_text()), "20070701T120000");
 }
 
-}  // namespace
+} // namespace

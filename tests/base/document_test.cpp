@@ -18,7 +18,8 @@ class TestDocument : public fundo::Document<TestDocument, Hint> {
 public:
     explicit TestDocument(bool fail = false)
     {
-        if (fail) throw std::runtime_error("construction failed");
+        if (fail)
+            throw std::runtime_error("construction failed");
     }
 };
 
@@ -27,8 +28,7 @@ class RecordingView : public TestDocument::View {
 public:
     RecordingView(std::string name, std::vector<std::string>& journal)
         : name_(std::move(name)), journal_(journal)
-    {
-    }
+    {}
     void update(const Hint& hint) override
     {
         journal_.push_back(name_ + std::to_string(hint.code));
@@ -82,13 +82,13 @@ TEST(Document, ViewsMayComeAndGoDuringABroadcast)
         Meddler(std::vector<std::string>& journal, std::unique_ptr<RecordingView>& victim,
                 std::unique_ptr<RecordingView>& newcomer)
             : journal_(journal), victim_(victim), newcomer_(newcomer)
-        {
-        }
+        {}
         void update(const Hint& hint) override
         {
             journal_.push_back("M" + std::to_string(hint.code));
             victim_.reset();
-            if (!newcomer_) newcomer_ = std::make_unique<RecordingView>("N", journal_);
+            if (!newcomer_)
+                newcomer_ = std::make_unique<RecordingView>("N", journal_);
         }
 
     private:
@@ -141,4 +141,4 @@ TEST_F(DocumentDeathTest, ViewWithoutDocumentIsFatal)
     EXPECT_EXIT(RecordingView view("A", journal), non_zero_exit, "Document does not exist");
 }
 
-}  // namespace
+} // namespace

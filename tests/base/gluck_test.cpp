@@ -2,8 +2,8 @@
 
 #include "base/fatal/gluck_owner.h"
 #include "base/os/registry.h"
-#include "platform/window/message_box.h"
 #include "platform/files/special_folders.h"
+#include "platform/window/message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,10 @@ TEST_F(GluckTest, TheBoxShowsTheMessageCaptionedWithThePlaceAndOnlyOk)
         "instantiated\\]");
 }
 
-int form_window() { return 1234; }
+int form_window()
+{
+    return 1234;
+}
 
 TEST_F(GluckTest, TheBoxIsOwnedByTheCurrentFormWhenThereIsOne)
 {
@@ -121,4 +124,4 @@ TEST_F(GluckTest, NoDestructorOrExitHandlerRuns)
         ::testing::ExitedWithCode(3), "^where: what\n$");
 }
 
-}  // namespace
+} // namespace

@@ -65,7 +65,8 @@ TEST_F(LogMtTest, WritersSurviveSwitchesAndEveryPieceIsWhole)
     // Let the writers reach the last file before they stop.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     stop = true;
-    for (std::thread& t : writers) t.join();
+    for (std::thread& t : writers)
+        t.join();
 
     std::ifstream in(log_path_, std::ios::binary);
     std::stringstream bytes;
@@ -73,13 +74,14 @@ TEST_F(LogMtTest, WritersSurviveSwitchesAndEveryPieceIsWhole)
     const std::string text = bytes.str();
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(0, 2), "\xFF\xFE");
-    ASSERT_EQ(text.size() % 16, 2u);  // eight UTF-16 units a piece
+    ASSERT_EQ(text.size() % 16, 2u); // eight UTF-16 units a piece
     for (std::size_t at = 2; at < text.size(); at += 16) {
         const std::string piece = text.substr(at, 16);
         ASSERT_EQ(piece[0], '<');
         ASSERT_EQ(piece[14], '>');
-        for (int k = 1; k < 7; ++k) ASSERT_EQ(piece[2 * k], piece[2]) << at;
+        for (int k = 1; k < 7; ++k)
+            ASSERT_EQ(piece[2 * k], piece[2]) << at;
     }
 }
 
-}  // namespace
+} // namespace

@@ -80,7 +80,7 @@ TEST_F(LogTest, WithoutTheSwitchNothingIsWrittenAndTheKeyIsCreated)
     EXPECT_FALSE(std::filesystem::exists(log_path_));
     std::uint32_t value = 77;
     EXPECT_TRUE(os::registry_read_dword(ostrel, u"Log", value));
-    EXPECT_EQ(value, 77u);  // the key exists, the value does not
+    EXPECT_EQ(value, 77u); // the key exists, the value does not
     EXPECT_EQ(os::registry_enum_subkeys(u"HKEY_CURRENT_USER\\Software"),
               std::vector<std::u16string>{u"Ostrel"});
 }
@@ -100,11 +100,11 @@ TEST_F(LogTest, SwitchingOffKeepsTheFileAndOnAgainStartsItAfresh)
     set_log(0);
     os::log() << u"while off\n";
     EXPECT_EQ(log_bytes(), bom + utf16le(u"first\n"));
-    set_log(7);  // any non-zero value is on
+    set_log(7); // any non-zero value is on
     os::log() << u"second\n";
     os::log().flush();
     EXPECT_EQ(log_bytes(), bom + utf16le(u"second\n"));
-    set_log(8);  // still on: the same file goes on
+    set_log(8); // still on: the same file goes on
     os::log() << u"third\n";
     EXPECT_EQ(log_bytes(), bom + utf16le(u"second\nthird\n"));
 }
@@ -116,7 +116,7 @@ TEST_F(LogTest, AStreamReplacedByASwitchStaysUsable)
     held << u"held\n";
     set_log(0);
     EXPECT_NE(&os::log(), &held);
-    held << u"late\n";  // retired: writes nothing, and does not crash
+    held << u"late\n"; // retired: writes nothing, and does not crash
     held.flush();
     EXPECT_EQ(log_bytes(), bom + utf16le(u"held\n"));
 }
@@ -155,10 +155,13 @@ TEST_F(LogTest, AFileStreamWritesUtf16LittleEndian)
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), bom + utf16le(u"A\u00e9\U0001F600" u"12"));
+    EXPECT_EQ(bytes.str(), bom + utf16le(u"A\u00e9\U0001F600"
+                                         u"12"));
     // A second stream on the same path empties the file.
-    { os::TextOStreamFile again(std::u16string(path.begin(), path.end())); }
+    {
+        os::TextOStreamFile again(std::u16string(path.begin(), path.end()));
+    }
     EXPECT_EQ(std::filesystem::file_size(path), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -108,8 +108,12 @@ TEST_F(RegistryTest, StringsEmptyLongAndWithANul)
 TEST_F(RegistryTest, PathsThatNameNoRootFailAndCreateNothing)
 {
     const std::u16string bad[] = {
-        u"HKEY_CURRENT_CONFIG\\Software", u"hkey_current_user\\Software", u"Software\\Ostrel",
-        u"HKEY_CURRENT_USER", u"HKEY_CURRENT_USER\\", u"",
+        u"HKEY_CURRENT_CONFIG\\Software",
+        u"hkey_current_user\\Software",
+        u"Software\\Ostrel",
+        u"HKEY_CURRENT_USER",
+        u"HKEY_CURRENT_USER\\",
+        u"",
     };
     for (const std::u16string& key : bad) {
         const std::string label(key.begin(), key.end());
@@ -140,12 +144,12 @@ TEST_F(RegistryTest, EnumeratingAMissingKeyCreatesNothing)
     EXPECT_TRUE(os::registry_enum_subkeys(u"HKEY_LOCAL_MACHINE\\Drivers\\Active").empty());
     EXPECT_FALSE(store().key_exists(u"HKEY_LOCAL_MACHINE\\Drivers"));
     const std::u16string long_name(300, u'n');
-    ASSERT_TRUE(os::registry_write_dword(u"HKEY_LOCAL_MACHINE\\Drivers\\Active\\" + long_name,
-                                         u"x", 1));
-    ASSERT_TRUE(os::registry_write_string(u"HKEY_LOCAL_MACHINE\\Drivers\\Active\\02", u"Name",
-                                          u"COM2:"));
+    ASSERT_TRUE(
+        os::registry_write_dword(u"HKEY_LOCAL_MACHINE\\Drivers\\Active\\" + long_name, u"x", 1));
+    ASSERT_TRUE(
+        os::registry_write_string(u"HKEY_LOCAL_MACHINE\\Drivers\\Active\\02", u"Name", u"COM2:"));
     const std::vector<std::u16string> expected{long_name, u"02"};
     EXPECT_EQ(os::registry_enum_subkeys(u"HKEY_LOCAL_MACHINE\\Drivers\\Active"), expected);
 }
 
-}  // namespace
+} // namespace

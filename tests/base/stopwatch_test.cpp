@@ -20,9 +20,9 @@ TEST(Stopwatch, ElapsedAndLapOnTheReplacedClock)
     clock.advance(1500);
     EXPECT_DOUBLE_EQ(watch.elapsed(), 1.5);
     clock.advance(250);
-    EXPECT_DOUBLE_EQ(watch.elapsed(), 1.75);  // elapsed does not restart
+    EXPECT_DOUBLE_EQ(watch.elapsed(), 1.75); // elapsed does not restart
     EXPECT_DOUBLE_EQ(watch.lap(), 1.75);
-    EXPECT_EQ(watch.lap(), 0.0);  // a second lap right after is close to 0
+    EXPECT_EQ(watch.lap(), 0.0); // a second lap right after is close to 0
     clock.advance(20);
     EXPECT_DOUBLE_EQ(watch.lap(), 0.02);
 }
@@ -33,12 +33,12 @@ TEST(Stopwatch, IntervalsAcrossTheTickCountsWrapReadTrue)
     Stopwatch watch;
     TickCounter counter;
     EXPECT_EQ(counter.count(), static_cast<std::uint32_t>(wrap - 1000));
-    clock.advance(3000);  // the 32-bit tick count wrapped meanwhile
+    clock.advance(3000); // the 32-bit tick count wrapped meanwhile
     EXPECT_DOUBLE_EQ(watch.elapsed(), 3.0);
     EXPECT_EQ(counter.lap(), 3000u);
     EXPECT_EQ(counter.count(), 2000u);
     EXPECT_EQ(os::tick_count(), 2000u);
-    clock.advance(60ull * 24 * 3600 * 1000);  // sixty days: more than one wrap
+    clock.advance(60ull * 24 * 3600 * 1000); // sixty days: more than one wrap
     EXPECT_DOUBLE_EQ(watch.lap(), 3.0 + 60.0 * 24 * 3600);
 }
 
@@ -54,4 +54,4 @@ TEST(Stopwatch, TheRealClockMovesForward)
     EXPECT_GT(os::seconds_since_start(), at_start);
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,8 @@ bool eventually(const std::function<bool()>& condition)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -126,7 +127,8 @@ TEST(Event, AutoResetReleasesExactlyOneWaitPerSet)
     EXPECT_EQ(passed.load(), 1);
     event.set();
     ASSERT_TRUE(eventually([&] { return passed.load() == 2; }));
-    for (auto& waiter : waiters) waiter.join();
+    for (auto& waiter : waiters)
+        waiter.join();
 }
 
 TEST(Event, AutoResetSetBeforeTheWaitIsKeptForOneWait)
@@ -159,7 +161,8 @@ TEST(Event, ManualResetReleasesEveryWaitAndStaysSignalled)
         });
     }
     event.set();
-    for (auto& waiter : waiters) waiter.join();
+    for (auto& waiter : waiters)
+        waiter.join();
     EXPECT_EQ(passed.load(), 3);
     event.wait();
 }
@@ -195,7 +198,8 @@ TEST(Mutex, GuardSerialisesWritersAndUnlocksWhenAnExceptionPasses)
             }
         });
     }
-    for (auto& writer : writers) writer.join();
+    for (auto& writer : writers)
+        writer.join();
     EXPECT_EQ(total, 40000);
 
     EXPECT_THROW(
@@ -226,11 +230,13 @@ TEST(Atomic, IncrementAndDecrementReturnTheNewValueAcrossThreads)
         counters.emplace_back([&count, t] {
             for (int i = 0; i < 10000; ++i) {
                 fundo::atomic_increment(&count);
-                if (t % 2 != 0) fundo::atomic_decrement(&count);
+                if (t % 2 != 0)
+                    fundo::atomic_decrement(&count);
             }
         });
     }
-    for (auto& counter : counters) counter.join();
+    for (auto& counter : counters)
+        counter.join();
     EXPECT_EQ(fundo::atomic_read(&count), 20000);
 }
 
@@ -241,4 +247,4 @@ TEST(Sleep, WaitsAtLeastTheGivenTime)
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
 }
 
-}  // namespace
+} // namespace

@@ -26,7 +26,8 @@ public:
     {
         fired.push_back(names.at(timer));
         threads.push_back(std::this_thread::get_id());
-        if (then) then(timer);
+        if (then)
+            then(timer);
     }
 
     std::map<fundo::Timer*, std::string> names;
@@ -80,7 +81,8 @@ TEST_F(Timers, FireInDueOrderOnTheUiThread)
     advance(100);
     advance(100);
     EXPECT_EQ(fired(), (std::vector<std::string>{"fast", "middle", "slow"}));
-    for (const auto& thread : journal_.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+    for (const auto& thread : journal_.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(Timers, TimersDueTogetherFireInStartOrder)
@@ -162,10 +164,12 @@ TEST_F(Timers, ListenerMayStartItsTimerAgain)
 {
     fundo::Timer& timer = make("t");
     journal_.then = [](fundo::Timer* fired_timer) {
-        if (!fired_timer->is_active()) fired_timer->start(0.01);
+        if (!fired_timer->is_active())
+            fired_timer->start(0.01);
     };
     timer.start(0.01);
-    for (int i = 0; i < 3; ++i) advance(10);
+    for (int i = 0; i < 3; ++i)
+        advance(10);
     EXPECT_EQ(fired().size(), 3u);
     journal_.then = nullptr;
     timer.cancel();
@@ -185,7 +189,8 @@ TEST_F(Timers, TimerStartedFromAWorkerThreadFiresOnTheUiThread)
     EXPECT_EQ(fired(), (std::vector<std::string>{"worker"}));
     advance(100);
     EXPECT_EQ(fired(), (std::vector<std::string>{"worker", "ui"}));
-    for (const auto& thread : journal_.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+    for (const auto& thread : journal_.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
 }
 
 TEST_F(Timers, WorkerThreadMayRestartAndCancelItsTimer)
@@ -242,4 +247,4 @@ TEST_F(TimersDeathTest, EndingTheApplicationWithAPendingTimerIsFatal)
         "Some active objects still live while scheduler is terminating active_counter=1");
 }
 
-}  // namespace
+} // namespace

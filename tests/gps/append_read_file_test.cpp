@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <numeric>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "track_test_support.h"
@@ -83,7 +83,8 @@ TEST(AppendReadFile, ReadsFromAnyPositionAcrossTheBoundary)
             const int expected = std::min(n, 40 - from);
             ASSERT_EQ(file.read(got.data(), n), expected) << from << " " << n;
             got.resize(expected);
-            EXPECT_EQ(got, std::vector<std::uint8_t>(data.begin() + from, data.begin() + from + expected));
+            EXPECT_EQ(got, std::vector<std::uint8_t>(data.begin() + from,
+                                                     data.begin() + from + expected));
             EXPECT_EQ(file.position(), from + expected);
         }
     }
@@ -105,7 +106,7 @@ TEST(AppendReadFile, SeekSkipAndTruncateBounds)
 
     ASSERT_TRUE(file.set_position(0));
     EXPECT_EQ(file.skip(-5), -5);
-    EXPECT_EQ(file.read(&byte, 1), 0);  // before the start: nothing
+    EXPECT_EQ(file.read(&byte, 1), 0); // before the start: nothing
     ASSERT_TRUE(file.set_position(0));
     EXPECT_EQ(file.skip(100), 100);
     EXPECT_EQ(file.read(&byte, 1), 0);
@@ -124,13 +125,13 @@ TEST(AppendReadFile, TruncateIntoTheBufferOrTheFile)
     const std::vector<std::uint8_t> data = bytes_from(0, 48);
     ASSERT_EQ(file.write(data.data(), 48), 48);
 
-    ASSERT_TRUE(file.truncate(40));  // inside the buffered part
+    ASSERT_TRUE(file.truncate(40)); // inside the buffered part
     EXPECT_EQ(file.size(), 40);
     EXPECT_EQ(file.position(), 0);
     ASSERT_TRUE(file.flush());
     EXPECT_EQ(folder.read("level"), as_string(bytes_from(0, 40)));
 
-    ASSERT_TRUE(file.truncate(10));  // inside the file
+    ASSERT_TRUE(file.truncate(10)); // inside the file
     EXPECT_EQ(file.size(), 10);
     EXPECT_EQ(folder.read("level"), as_string(bytes_from(0, 10)));
     const std::vector<std::uint8_t> more = bytes_from(200, 4);
@@ -186,12 +187,12 @@ TEST(AppendReadFile, RefusedWritesStayBufferedAndAreRetried)
     rlimit small = saved;
     small.rlim_cur = 40;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_EQ(file.write(data.data(), 32), 32);  // written at once
-    EXPECT_EQ(file.write(data.data() + 32, 32), 32);  // taken; the file accepts 8 of them
+    EXPECT_EQ(file.write(data.data(), 32), 32);      // written at once
+    EXPECT_EQ(file.write(data.data() + 32, 32), 32); // taken; the file accepts 8 of them
     EXPECT_EQ(file.size(), 64);
     EXPECT_EQ(file.buffered(), 24);
     EXPECT_FALSE(file.flush());
-    EXPECT_FALSE(file.flush());  // retried, still refused, not failed for good
+    EXPECT_FALSE(file.flush()); // retried, still refused, not failed for good
     EXPECT_FALSE(file.failed());
     EXPECT_EQ(folder.size("level"), 40u);
 
@@ -231,4 +232,4 @@ TEST(AppendReadFile, FullBufferThatTheFileRefusesTakesNothingMore)
     EXPECT_EQ(folder.read("level"), as_string(data));
 }
 
-}  // namespace
+} // namespace

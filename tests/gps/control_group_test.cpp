@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/control.h"
 #include "gps/receiver/control_group.h"
-#include "gps/nmea/driver_nmea.h"
 
 namespace {
 
@@ -14,8 +14,7 @@ class Named : public gps::Control {
 public:
     Named(gps::ControlGroup* group, std::string name, std::vector<std::string>& journal)
         : gps::Control(group), name_(std::move(name)), journal_(journal)
-    {
-    }
+    {}
     void on_gps_point(gps::Driver&, const gps::Point&, const DateTime&) override
     {
         journal_.push_back(name_ + ":point");
@@ -85,4 +84,4 @@ TEST(ControlGroupDeathTest, DestroyedWithMembersIsFatal)
         "");
 }
 
-}  // namespace
+} // namespace

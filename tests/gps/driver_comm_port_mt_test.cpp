@@ -10,8 +10,8 @@
 #include "base/os/application.h"
 #include "gps/receiver/driver_comm_port.h"
 #include "platform/device/clock.h"
-#include "platform/files/registry_store.h"
 #include "platform/device/serial_port.h"
+#include "platform/files/registry_store.h"
 #include "replay_peer.h"
 #include "tests/base/support/scheduler_sandbox.h"
 
@@ -27,8 +27,10 @@ bool run_until(Condition condition, std::chrono::milliseconds limit = std::chron
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         test_support::pump_messages();
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -48,7 +50,8 @@ public:
     bool heard(GpsState state) const
     {
         for (GpsState s : states)
-            if (s == state) return true;
+            if (s == state)
+                return true;
         return false;
     }
     std::vector<gps::Point> points;
@@ -63,8 +66,10 @@ std::vector<gps::Point> reference_points(const std::string& log)
     std::stringstream text;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
         text << line << "\r\n";
     }
     Recorder recorder;
@@ -99,7 +104,8 @@ TEST_F(DriverCommPortTest, DeliversTheLogsFixesOnTheUiThreadThenNoGpsWhenThePeer
         EXPECT_EQ(recorder_.points[i].latitude, expected[i].latitude) << i;
         EXPECT_EQ(recorder_.points[i].longitude, expected[i].longitude) << i;
     }
-    for (const auto& thread : recorder_.threads) EXPECT_EQ(thread, std::this_thread::get_id());
+    for (const auto& thread : recorder_.threads)
+        EXPECT_EQ(thread, std::this_thread::get_id());
     EXPECT_EQ(recorder_.states.back(), GpsState::NO_GPS);
 }
 
@@ -112,7 +118,8 @@ TEST_F(DriverCommPortTest, KilledPeerGivesNoGpsOnce)
     ASSERT_TRUE(run_until([&] { return recorder_.heard(GpsState::NO_GPS); }));
     run_until([] { return false; }, std::chrono::milliseconds(200));
     int no_gps = 0;
-    for (GpsState state : recorder_.states) no_gps += state == GpsState::NO_GPS;
+    for (GpsState state : recorder_.states)
+        no_gps += state == GpsState::NO_GPS;
     EXPECT_EQ(no_gps, 1);
 }
 
@@ -193,7 +200,8 @@ TEST_F(DriverCommPortTest, ASilentProbeGivesUpAfter24Seconds)
         clock.advance(500);
         run_until([] { return false; }, std::chrono::milliseconds(3));
         const std::int32_t speed = driver.get_port_settings().baud_rate;
-        if (speeds.empty() || speeds.back() != speed) speeds.push_back(speed);
+        if (speeds.empty() || speeds.back() != speed)
+            speeds.push_back(speed);
     }
     EXPECT_EQ(speeds, (std::vector<std::int32_t>{57600, 38400, 19200, 9600, 4800, 2400}));
     run_until([] { return false; }, std::chrono::milliseconds(100));
@@ -216,4 +224,4 @@ TEST(DefaultPortSettings, AreTheMultiplexersPortWhenThereIsOne)
     EXPECT_TRUE(settings.is_virtual);
 }
 
-}  // namespace
+} // namespace

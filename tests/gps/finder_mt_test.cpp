@@ -10,8 +10,8 @@
 #include "gps/receiver/driver_comm_port.h"
 #include "gps/receiver/driver_comm_port_finder.h"
 #include "platform/device/clock.h"
-#include "platform/files/registry_store.h"
 #include "platform/device/serial_port.h"
+#include "platform/files/registry_store.h"
 #include "replay_peer.h"
 #include "tests/base/support/scheduler_sandbox.h"
 
@@ -59,7 +59,8 @@ public:
 
 class FinderTest : public testing::Test {
 protected:
-    void add_port(const std::u16string& sub, const std::u16string& name, const std::u16string& device)
+    void add_port(const std::u16string& sub, const std::u16string& name,
+                  const std::u16string& device)
     {
         const std::u16string key = std::u16string(platform::serial_ports_key) + u"\\" + sub;
         platform::RegistryStore::shared().write_value(key, u"Name",
@@ -116,9 +117,11 @@ TEST_F(FinderTest, NoReceiverAnywhereEndsNotFoundWithProgressInStepsOf21st)
     real_pause(20);
     ASSERT_TRUE(searcher_.not_found);
     ASSERT_EQ(searcher_.progress.size(), 21u);
-    for (std::size_t i = 0; i < 20; ++i) EXPECT_DOUBLE_EQ(searcher_.progress[i], (i + 1) / 21.0);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_DOUBLE_EQ(searcher_.progress[i], (i + 1) / 21.0);
     EXPECT_EQ(searcher_.progress.back(), 1.0);
-    for (const auto& c : finder.candidates()) EXPECT_EQ(c.baud_rate, -1);
+    for (const auto& c : finder.candidates())
+        EXPECT_EQ(c.baud_rate, -1);
 }
 
 TEST_F(FinderTest, FindsA4800ReceiverAmongMissingAndSilentPorts)
@@ -170,4 +173,4 @@ TEST_F(FinderTest, DeletingTheFinderDuringAProbeIsSafe)
     EXPECT_FALSE(searcher_.not_found);
 }
 
-}  // namespace
+} // namespace

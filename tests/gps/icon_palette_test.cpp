@@ -68,4 +68,4 @@ TEST(IconPalette, TableLiesOnTheGridWithDistinctNames)
     EXPECT_EQ(table[80].strip_cell.y, 224);
 }
 
-}  // namespace
+} // namespace

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,7 +56,8 @@ protected:
         track = std::make_unique<gps::Track>(folder.wide("track"));
         kmz_test::append_walk(*track, count);
         KmzWriter writer(folder.wide("track.kmz"), folder.wide(""));
-        writer.add_track(*track, 0, count, u"Run 09:30", u"Distance 1 km<br>", {0, 0, 255}, 4.0, false);
+        writer.add_track(*track, 0, count, u"Run 09:30", u"Distance 1 km<br>", {0, 0, 255}, 4.0,
+                         false);
         writer.add_placemark(track->point_at(0), u"Start", u"first<br>", u"golf");
         writer.add_placemark(track->point_at(17), u"Stop", u"Break 60 s", u"coffee");
         for (int level = 0; level < gps::Track::kLevels; ++level) {
@@ -89,7 +90,8 @@ TEST_F(KmzPeers, OgrReadsTheLineAndThePlacemarks)
     if (!have("ogr2ogr")) {
         GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
     }
-    const std::string json = run("ogr2ogr -f GeoJSON /vsistdout/ '" + path("track.kmz") + "' 2>/dev/null");
+    const std::string json =
+        run("ogr2ogr -f GeoJSON /vsistdout/ '" + path("track.kmz") + "' 2>/dev/null");
     std::vector<std::string> names;
     std::vector<std::vector<double>> coordinates;
     std::istringstream lines(json);
@@ -110,7 +112,7 @@ TEST_F(KmzPeers, OgrReadsTheLineAndThePlacemarks)
     expect_point(coordinates[0], 0, 0);
     expect_point(coordinates[1], 0, 17);
     const std::vector<double>& line = coordinates[2];
-    ASSERT_EQ(line.size() % 3, 0u);  // every vertex carries a height of 0
+    ASSERT_EQ(line.size() % 3, 0u); // every vertex carries a height of 0
     ASSERT_EQ(line.size() / 3, static_cast<std::size_t>(count)) << json;
     for (int i = 0; i < count; ++i) {
         expect_point(line, 3 * i, i);
@@ -123,9 +125,12 @@ TEST_F(KmzPeers, GpsbabelReadsTheDocumentToTheSamePoints)
     if (!have("gpsbabel") || !have("unzip")) {
         GTEST_SKIP() << "gpsbabel or unzip is not installed (tools/setup.sh installs them)";
     }
-    std::system(("unzip -p '" + path("track.kmz") + "' Doc.kml > '" + path("Doc.kml") + "'").c_str());
-    const std::string waypoints = run("gpsbabel -i kml -f '" + path("Doc.kml") + "' -o unicsv -F - 2>&1");
-    const std::string tracks = run("gpsbabel -t -i kml -f '" + path("Doc.kml") + "' -o unicsv -F - 2>&1");
+    std::system(
+        ("unzip -p '" + path("track.kmz") + "' Doc.kml > '" + path("Doc.kml") + "'").c_str());
+    const std::string waypoints =
+        run("gpsbabel -i kml -f '" + path("Doc.kml") + "' -o unicsv -F - 2>&1");
+    const std::string tracks =
+        run("gpsbabel -t -i kml -f '" + path("Doc.kml") + "' -o unicsv -F - 2>&1");
     auto rows = [](const std::string& csv) {
         std::vector<std::vector<std::string>> table;
         std::istringstream lines(csv);
@@ -167,4 +172,4 @@ TEST_F(KmzPeers, GpsbabelReadsTheDocumentToTheSamePoints)
     }
 }
 
-}  // namespace
+} // namespace

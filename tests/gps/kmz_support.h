@@ -45,4 +45,4 @@ inline std::string entry_text(const std::u16string& archive, const std::u16strin
     return zip.failed() ? std::string() : text;
 }
 
-}  // namespace kmz_test
+} // namespace kmz_test

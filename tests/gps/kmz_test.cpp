@@ -86,7 +86,7 @@ TEST_F(KmzWriterTest, WritesPointsBeforeLinesInTheGivenElementOrder)
         }
         const bool is_line = !placemark.child("LineString").empty();
         EXPECT_EQ(order, (std::vector<std::string>{"description", "name", "Style",
-                                                    is_line ? "LineString" : "Point"}));
+                                                   is_line ? "LineString" : "Point"}));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "line"}));
 
@@ -123,7 +123,7 @@ TEST_F(KmzWriterTest, WritesPointsBeforeLinesInTheGivenElementOrder)
 TEST_F(KmzWriterTest, TrackRangesAreClampedAndClosedLinesReturnToTheStart)
 {
     gps::Track track(folder.wide("track"));
-    kmz_test::append_walk(track, 3000);  // more than two read blocks
+    kmz_test::append_walk(track, 3000); // more than two read blocks
     {
         KmzWriter writer(archive(), staging());
         writer.add_track(track, 5000, 6000, u"beyond", u"", {}, 1.0, true);
@@ -172,7 +172,7 @@ TEST_F(KmzWriterTest, ALeftOverStagedDocumentIsDiscarded)
     {
         KmzWriter writer(archive(), staging());
         writer.add_placemark(point, u"fresh", u"", u"coffee");
-    }  // the destructor completes the archive
+    } // the destructor completes the archive
     pugi::xml_document kml = written_kml();
     std::vector<std::string> names;
     for (pugi::xml_node placemark : kml.document_element().child("Document").children()) {
@@ -235,7 +235,8 @@ TEST_F(KmzWriterTest, AFailedExportLeavesTheOldArchiveAndSaysSo)
 }
 
 // An archive with entries named as a hostile sender chooses.
-void write_raw_archive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+void write_raw_archive(const std::string& path,
+                       const std::vector<std::pair<std::string, std::string>>& entries)
 {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     ASSERT_NE(zip, nullptr);
@@ -253,8 +254,12 @@ void write_raw_archive(const std::string& path, const std::vector<std::pair<std:
 TEST_F(KmzWriterTest, HostileEntriesNeverLeaveTheDestination)
 {
     const std::string path = folder.file("hostile.kmz").string();
-    write_raw_archive(path, {{"../escape.0", "a"}, {"..\\..\\win.0", "b"}, {"sub/..", "c"},
-                             {"dir/", ""}, {".", "d"}, {"/abs/track.1", "e"}});
+    write_raw_archive(path, {{"../escape.0", "a"},
+                             {"..\\..\\win.0", "b"},
+                             {"sub/..", "c"},
+                             {"dir/", ""},
+                             {".", "d"},
+                             {"/abs/track.1", "e"}});
     std::filesystem::create_directories(folder.file("dest/inner"));
     const std::u16string destination = folder.wide("dest/inner");
     gps::GoogleEarthKMZ kmz(folder.wide("hostile.kmz"), gps::GoogleEarthKMZ::read_mode);
@@ -270,7 +275,8 @@ TEST_F(KmzWriterTest, HostileEntriesNeverLeaveTheDestination)
         files.push_back(std::filesystem::relative(entry.path(), folder.file("dest")).string());
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"inner", "inner/escape.0", "inner/track.1", "inner/win.0"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"inner", "inner/escape.0", "inner/track.1",
+                                               "inner/win.0"}));
     EXPECT_FALSE(std::filesystem::exists(folder.file("escape.0")));
 }
 
@@ -287,7 +293,7 @@ TEST_F(KmzWriterTest, DamagedAndTruncatedArchivesFailClearly)
     std::filesystem::create_directories(folder.file("dest"));
 
     std::string damaged = bytes;
-    damaged[1000] ^= 0x55;  // inside the first entry's deflated data
+    damaged[1000] ^= 0x55; // inside the first entry's deflated data
     folder.write("damaged.kmz", damaged);
     {
         gps::GoogleEarthKMZ kmz(folder.wide("damaged.kmz"), gps::GoogleEarthKMZ::read_mode);
@@ -317,11 +323,14 @@ TEST_F(KmzWriterTest, DamagedAndTruncatedArchivesFailClearly)
 TEST(KmlDocument, LoadsOnlyPlacemarksAndWritesThemAgain)
 {
     track_test::Folder folder;
-    folder.write("in.kml",
-                 "<?xml version=\"1.0\"?><kml xmlns=\"http://earth.google.com/kml/2.1\"><Document>"
-                 "<!-- note --><Placemark><name>p</name><Point><coordinates>1,2,0</coordinates></Point></Placemark>"
-                 "<Placemark><name>l</name><LineString><coordinates>1,2,0 3,4,0 </coordinates></LineString></Placemark>"
-                 "<Placemark><name>bare</name><Point/></Placemark><Folder/></Document></kml>");
+    folder.write(
+        "in.kml",
+        "<?xml version=\"1.0\"?><kml xmlns=\"http://earth.google.com/kml/2.1\"><Document>"
+        "<!-- note "
+        "--><Placemark><name>p</name><Point><coordinates>1,2,0</coordinates></Point></Placemark>"
+        "<Placemark><name>l</name><LineString><coordinates>1,2,0 3,4,0 "
+        "</coordinates></LineString></Placemark>"
+        "<Placemark><name>bare</name><Point/></Placemark><Folder/></Document></kml>");
     KmlDocument document(folder.wide("in.kml"));
     EXPECT_EQ(document.point_count(), 1);
     EXPECT_EQ(document.line_count(), 1);
@@ -331,11 +340,12 @@ TEST(KmlDocument, LoadsOnlyPlacemarksAndWritesThemAgain)
     EXPECT_EQ(again.point_count(), 1);
     EXPECT_EQ(again.line_count(), 1);
 
-    for (const char* text : {"", "<kml>", "<other><Document/></other>", "<kml><Placemark/></kml>"}) {
+    for (const char* text :
+         {"", "<kml>", "<other><Document/></other>", "<kml><Placemark/></kml>"}) {
         folder.write("bad.kml", text);
         KmlDocument bad(folder.wide("bad.kml"));
         EXPECT_EQ(bad.point_count() + bad.line_count(), 0) << text;
     }
 }
 
-}  // namespace
+} // namespace

@@ -24,19 +24,23 @@ public:
         std::vector<std::string> args = {MARVENTO_BINARY_DIR "/tools/nmea-replay", log_path};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
         argv.push_back(nullptr);
         int out[2];
-        if (pipe(out) != 0) return;
+        if (pipe(out) != 0)
+            return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+        while (read(out[0], &c, 1) == 1 && c != '\n')
+            path_ += c;
         close(out[0]);
     }
     ~ReplayPeer() { stop(); }
@@ -50,7 +54,8 @@ public:
     // Ends the tool, which closes the terminal.
     void stop()
     {
-        if (pid_ <= 0) return;
+        if (pid_ <= 0)
+            return;
         kill(pid_, SIGTERM);
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -62,4 +67,4 @@ private:
     std::string path_;
 };
 
-}  // namespace test_support
+} // namespace test_support

@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <random>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "gps/track/track.h"
@@ -25,9 +25,10 @@ using gps::Track;
 // second apart.
 gps::Point recorded_fix(std::int32_t i)
 {
-    gps::Point point = track_test::fix(7.0 + 0.003 * std::cos(i / 300.0) + 2e-5 * i,
-                                       46.0 + 0.002 * std::sin(i / 500.0) + 1e-5 * std::sin(i / 7.0),
-                                       1500.0 + 100.0 * std::sin(i / 1000.0));
+    gps::Point point =
+        track_test::fix(7.0 + 0.003 * std::cos(i / 300.0) + 2e-5 * i,
+                        46.0 + 0.002 * std::sin(i / 500.0) + 1e-5 * std::sin(i / 7.0),
+                        1500.0 + 100.0 * std::sin(i / 1000.0));
     point.speed = 3.0 + std::sin(i / 50.0);
     point.course = std::fmod(i * 0.01, 6.28);
     point.time.set_ticks(128166000000000000ULL + static_cast<std::uint64_t>(i) * 10000000ULL);
@@ -91,4 +92,4 @@ TEST(TrackCrash, KilledRecorderLeavesAPrefixAndRepairableLevels)
     EXPECT_GT(previous_count, 1000);
 }
 
-}  // namespace
+} // namespace

@@ -100,10 +100,11 @@ TEST_F(TrackRenderTest, ShortTrackInsideTheAreaDeliversLevelOneAndTheNewestPoint
     Track track(base());
     append_line(track, fix(7, 46), 42, 0.6);
     const std::vector<std::int32_t> level1 = level_indices(track, 1);
-    ASSERT_NE(level1.back(), 41);  // the newest point is not in level 1
+    ASSERT_NE(level1.back(), 41); // the newest point is not in level 1
 
     Collector collector;
-    const std::int32_t delivered = track.render(Track::Viewport(fix(7, 46), 10000, 0), 500, &collector);
+    const std::int32_t delivered =
+        track.render(Track::Viewport(fix(7, 46), 10000, 0), 500, &collector);
     std::vector<std::int32_t> expected = level1;
     expected.push_back(41);
     EXPECT_EQ(delivered, static_cast<std::int32_t>(expected.size()));
@@ -121,12 +122,12 @@ TEST_F(TrackRenderTest, TrackThatLeavesTheAreaAndComesBackMakesTwoLines)
     Track track(base());
     const gps::Point start = fix(7, 46);
     gps::Point point = start;
-    for (int i = 0; i < 300; ++i) {  // 3 km east
+    for (int i = 0; i < 300; ++i) { // 3 km east
         ASSERT_TRUE(track.append(point, false));
         point = moved(point, 10, 0);
     }
     point = moved(point, 0, 30);
-    for (int i = 0; i < 300; ++i) {  // and back, 30 m further north
+    for (int i = 0; i < 300; ++i) { // and back, 30 m further north
         ASSERT_TRUE(track.append(point, false));
         point = moved(point, -10, 0);
     }
@@ -150,7 +151,8 @@ TEST_F(TrackRenderTest, TrackThatLeavesTheAreaAndComesBackMakesTwoLines)
     for (const Delivered& d : collector.points) {
         gps::Point here;
         ASSERT_TRUE(track.get_point(d.location.index, here));
-        EXPECT_LT(std::fabs(here.longitude - start.longitude) * 111319.49 * std::cos(46 * 0.0174533),
+        EXPECT_LT(std::fabs(here.longitude - start.longitude) * 111319.49 *
+                      std::cos(46 * 0.0174533),
                   radius + 2 * 16.0 + 10.0);
     }
 }
@@ -256,7 +258,8 @@ TEST_F(TrackRenderTest, AcrossTheDateLine)
         }
     }
     Collector collector;
-    const std::int32_t n = track.render(Track::Viewport(fix(-180.0, -16.5), 500, 0), 2000, &collector);
+    const std::int32_t n =
+        track.render(Track::Viewport(fix(-180.0, -16.5), 500, 0), 2000, &collector);
     ASSERT_GT(n, 0);
     EXPECT_EQ(collector.lines(), 1);
     bool east = false;
@@ -309,7 +312,7 @@ TEST_F(TrackRenderTest, TrackReaderReadsEveryPointInBlocks)
 
     // The stream side: whole records through read and skip.
     ASSERT_TRUE(reader.read_point(10, read));
-    EXPECT_EQ(reader.skip(32 * 5000), 32 * (1024 - 8));  // the block starts at point 3
+    EXPECT_EQ(reader.skip(32 * 5000), 32 * (1024 - 8)); // the block starts at point 3
     std::uint8_t byte = 0;
     EXPECT_EQ(reader.read(&byte, 1), 0);
 }
@@ -327,10 +330,11 @@ TEST_F(TrackRenderTest, HostileLevelFilesNeverCrashAReader)
             std::uint8_t bytes[32];
             TrackPointRecord::from_point(point).encode(bytes);
             level0.append(reinterpret_cast<char*>(bytes), 32);
-            point = moved(point, static_cast<double>(random() % 400), static_cast<double>(random() % 400) - 200);
+            point = moved(point, static_cast<double>(random() % 400),
+                          static_cast<double>(random() % 400) - 200);
         }
         if (round % 5 == 0) {
-            level0 += std::string(random() % 31, '\x7f');  // torn
+            level0 += std::string(random() % 31, '\x7f'); // torn
         }
         folder_.write("track.0", level0);
         for (int n = 1; n < Track::kLevels; ++n) {
@@ -339,15 +343,16 @@ TEST_F(TrackRenderTest, HostileLevelFilesNeverCrashAReader)
             for (int r = 0; r < records; ++r) {
                 LevelRecord record;
                 switch (random() % 4) {
-                case 0:  // random bytes
-                    record = LevelRecord{static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random()),
-                                         static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
+                case 0: // random bytes
+                    record = LevelRecord{
+                        static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random()),
+                        static_cast<std::int32_t>(random()), static_cast<std::int32_t>(random())};
                     break;
-                case 1:  // huge or negative indices
+                case 1: // huge or negative indices
                     record = LevelRecord{0, 0, (random() % 2) ? INT32_MAX : INT32_MIN,
                                          (random() % 2) ? INT32_MAX - 1 : -1};
                     break;
-                default:  // plausible, but not necessarily in order
+                default: // plausible, but not necessarily in order
                     record = LevelRecord{gps::longitude_to_stored(7.0 + (random() % 100) * 1e-4),
                                          gps::latitude_to_stored(46.0 + (random() % 100) * 1e-4),
                                          static_cast<std::int32_t>(random() % (points + 2)),
@@ -364,7 +369,8 @@ TEST_F(TrackRenderTest, HostileLevelFilesNeverCrashAReader)
         Track track(base());
         Collector collector;
         for (std::int32_t quota : {1, 7, 500, 2000}) {
-            const std::int32_t n = track.render(Track::Viewport(fix(7.01, 46.01), 3000, 0), quota, &collector);
+            const std::int32_t n =
+                track.render(Track::Viewport(fix(7.01, 46.01), 3000, 0), quota, &collector);
             EXPECT_GE(n, 0);
         }
         for (const Delivered& d : collector.points) {
@@ -384,4 +390,4 @@ TEST_F(TrackRenderTest, HostileLevelFilesNeverCrashAReader)
     }
 }
 
-}  // namespace
+} // namespace

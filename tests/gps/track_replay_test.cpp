@@ -16,8 +16,8 @@
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track.h"
 #include "gps/track/track_reader.h"
-#include "track_test_support.h"
 #include "tests/support/peer_command.h"
+#include "track_test_support.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ long long key_of(int hour, int minute, double seconds)
 std::map<long long, BabelPoint> read_with_gpsbabel(const std::string& log)
 {
     std::map<long long, BabelPoint> points;
-    const std::string command = "gpsbabel -t -i nmea -f '" + log + "' -o unicsv,utc=0 -F - 2>/dev/null";
+    const std::string command =
+        "gpsbabel -t -i nmea -f '" + log + "' -o unicsv,utc=0 -F - 2>/dev/null";
     int status = 0;
     const std::string text = peer::output_of(command, status);
     std::istringstream lines(text);
@@ -105,7 +106,8 @@ TEST(TrackReplay, RealLogReadsBackAsGpsbabelReadsIt)
     for (std::int32_t i = 0; i < track.get_count(0); ++i) {
         gps::Point point;
         ASSERT_TRUE(reader.read_point(i, point));
-        const auto found = babel.find(key_of(point.time.hour(), point.time.minute(), point.time.seconds()));
+        const auto found =
+            babel.find(key_of(point.time.hour(), point.time.minute(), point.time.seconds()));
         if (found == babel.end()) {
             continue;
         }
@@ -120,4 +122,4 @@ TEST(TrackReplay, RealLogReadsBackAsGpsbabelReadsIt)
     EXPECT_GE(matched, static_cast<int>(babel.size()) * 9 / 10);
 }
 
-}  // namespace
+} // namespace

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <cstring>
 #include <numbers>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "gps/geo/geodesy.h"
@@ -100,9 +100,15 @@ TEST(StoredCoordinates, ConversionsSaturateAndWrap)
         std::int32_t expected;
     };
     const Case longitudes[] = {
-        {-180.0, INT32_MIN},  {180.0, INT32_MIN},          {0.0, 0},
-        {11.5, 137200344},    {190.0, -2028179000},        {-190.0, 2028179000},
-        {540.0, INT32_MIN},   {179.99999999999997, INT32_MAX}, {std::nan(""), 0},
+        {-180.0, INT32_MIN},
+        {180.0, INT32_MIN},
+        {0.0, 0},
+        {11.5, 137200344},
+        {190.0, -2028179000},
+        {-190.0, 2028179000},
+        {540.0, INT32_MIN},
+        {179.99999999999997, INT32_MAX},
+        {std::nan(""), 0},
         {-11.5, -137200344},
     };
     for (const Case& c : longitudes) {
@@ -213,7 +219,7 @@ TEST_F(TrackTest, LevelMembershipFollowsTheDistance)
     LevelRecord record;
     ASSERT_TRUE(track.read_level_record(2, 1, record));
     EXPECT_EQ(record.index, 4);
-    EXPECT_EQ(record.finer, 2);  // the level-1 record written just before
+    EXPECT_EQ(record.finer, 2); // the level-1 record written just before
     ASSERT_TRUE(track.read_level_record(1, 2, record));
     EXPECT_EQ(record.index, 4);
     EXPECT_EQ(record.finer, 4);
@@ -223,7 +229,7 @@ TEST_F(TrackTest, LevelsKeepPointsAtTheirThresholdsAlongALine)
 {
     Track track(base());
     gps::Point point = fix(-3.0, 40.0);
-    const int steps = 3000;  // 3 m apart: 9 km
+    const int steps = 3000; // 3 m apart: 9 km
     for (int i = 0; i < steps; ++i) {
         ASSERT_TRUE(track.append(point, false));
         point = moved(point, 3.0, 0.0);
@@ -336,7 +342,8 @@ void expect_consistent_on_disk(const Folder& folder)
             ASSERT_LT(record.index, points) << n;
             ASSERT_GT(record.index, previous) << n;
             ASSERT_LT(record.finer, finer_count) << n;
-            const auto* point = reinterpret_cast<const std::uint8_t*>(files[0].data() + record.index * 32);
+            const auto* point =
+                reinterpret_cast<const std::uint8_t*>(files[0].data() + record.index * 32);
             ASSERT_EQ(gps::get_little_endian(point, 4), record.longitude);
             if (n > 1) {
                 const LevelRecord finer = LevelRecord::decode(
@@ -429,7 +436,7 @@ TEST_F(TrackTest, FullVolumeRefusesTheAppend)
     });
     EXPECT_FALSE(track.append(golden_point(), false));
     EXPECT_EQ(track.get_size(), 0);
-    EXPECT_EQ(asked, folder_.wide(""));  // the track's own folder, with its separator
+    EXPECT_EQ(asked, folder_.wide("")); // the track's own folder, with its separator
 
     free_bytes = 176;
     ASSERT_TRUE(track.append(golden_point(), false));
@@ -453,7 +460,7 @@ TEST_F(TrackTest, FullVolumeRefusesTheAppend)
 TEST_F(TrackTest, TheRealVolumeIsMeasuredOnTheTracksFolder)
 {
     Track track(base());
-    ASSERT_TRUE(track.append(golden_point(), false));  // a real volume with room
+    ASSERT_TRUE(track.append(golden_point(), false)); // a real volume with room
     EXPECT_EQ(track.get_count(0), 1);
 }
 
@@ -536,7 +543,8 @@ TEST_F(TrackTest, CheckLevelsRefusesDamagedLevels)
     // The last record refers beyond level 0.
     build();
     std::string level = folder_.read("track.2");
-    gps::put_little_endian(reinterpret_cast<std::uint8_t*>(level.data() + level.size() - 8), 100000, 4);
+    gps::put_little_endian(reinterpret_cast<std::uint8_t*>(level.data() + level.size() - 8), 100000,
+                           4);
     folder_.write("track.2", level);
     EXPECT_FALSE(check());
 
@@ -606,7 +614,7 @@ TEST_F(TrackTest, DimensionOfALine)
     gps::Point point = fix(10.0, 45.0);
     for (int i = 0; i <= 1000; ++i) {
         ASSERT_TRUE(track.append(point, false));
-        point = moved(point, 0.0, 10.0);  // 10 km north in all
+        point = moved(point, 0.0, 10.0); // 10 km north in all
     }
     gps::Point centre;
     double radius = 0;
@@ -636,7 +644,7 @@ TEST_F(TrackTest, DimensionAcrossTheDateLine)
 {
     Track track(base());
     for (int i = 0; i <= 200; ++i) {
-        const double lon = 179.9 + i * 0.001;  // 179.9 east to 180.1, i.e. -179.9
+        const double lon = 179.9 + i * 0.001; // 179.9 east to 180.1, i.e. -179.9
         ASSERT_TRUE(track.append(fix(lon > 180.0 ? lon - 360.0 : lon, -16.5), false));
     }
     gps::Point centre;
@@ -661,4 +669,4 @@ TEST_F(TrackTest, DimensionAcrossThePrimeMeridian)
     EXPECT_NEAR(radius, 0.05 * std::cos(51.5 * 0.017453292519943295) * 111321.37777777777, 40.0);
 }
 
-}  // namespace
+} // namespace

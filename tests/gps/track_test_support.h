@@ -42,7 +42,8 @@ public:
     Folder()
     {
         use_private_registry();
-        std::string pattern = (std::filesystem::temp_directory_path() / "marvento-track-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "marvento-track-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "no temporary folder";
         }
@@ -95,8 +96,9 @@ inline gps::Point moved(const gps::Point& from, double east, double north)
 {
     gps::Point point = from;
     point.latitude += north / 110946.25761481377;
-    point.longitude += east / (111319.49079327358 * std::cos(point.latitude * 0.017453292519943295));
+    point.longitude +=
+        east / (111319.49079327358 * std::cos(point.latitude * 0.017453292519943295));
     return point;
 }
 
-}  // namespace track_test
+} // namespace track_test

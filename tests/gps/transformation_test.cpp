@@ -17,9 +17,9 @@ TEST(NormalizeLongitude, WrapsWholeTurnsOfTheIntegerPart)
         double out;
     };
     const Case cases[] = {
-        {190.5, -169.5}, {-190.5, 169.5}, {540.0, 180.0}, {180.5, 180.5}, {-180.5, -180.5},
-        {180.0, 180.0},  {-180.0, -180.0}, {0.0, 0.0},    {359.0, -1.0},  {721.25, 1.25},
-        {-359.0, 1.0},   {45.0, 45.0},
+        {190.5, -169.5},  {-190.5, 169.5}, {540.0, 180.0},   {180.5, 180.5},
+        {-180.5, -180.5}, {180.0, 180.0},  {-180.0, -180.0}, {0.0, 0.0},
+        {359.0, -1.0},    {721.25, 1.25},  {-359.0, 1.0},    {45.0, 45.0},
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(normalize_longitude(c.in), c.out) << c.in;
@@ -167,4 +167,4 @@ TEST(SimpleTransformation, PanMovesTheCentreToTheScreenPoint)
     EXPECT_DOUBLE_EQ(t.centre_latitude(), 89.9);
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,10 @@ TEST(Clock, FakeClockMovesOnlyWhenTold)
         EXPECT_EQ(0xFFFFFFF0u, tick_count());
         clock.advance(0x20);
         EXPECT_EQ(0x100000010u, monotonic_ms());
-        EXPECT_EQ(0x10u, tick_count());  // the 32-bit count wrapped
+        EXPECT_EQ(0x10u, tick_count()); // the 32-bit count wrapped
         // Signed 32-bit differences stay right across the wrap.
         EXPECT_EQ(0x20, static_cast<std::int32_t>(tick_count() - 0xFFFFFFF0u));
-        clock.set(0x100000000u);  // earlier than now: the clock never goes back
+        clock.set(0x100000000u); // earlier than now: the clock never goes back
         EXPECT_EQ(0x100000010u, clock.now());
         clock.set(0x200000000u);
         EXPECT_EQ(0x200000000u, monotonic_ms());
@@ -57,4 +57,4 @@ TEST(Clock, RealWaitEndsAtItsDeadline)
     EXPECT_GE(monotonic_ms(), start + 20);
 }
 
-}  // namespace
+} // namespace

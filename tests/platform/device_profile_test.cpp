@@ -9,7 +9,8 @@ namespace {
 using platform::DeviceProfile;
 using platform::Edition;
 
-TEST(DeviceProfileTest, ParsesProfiles) {
+TEST(DeviceProfileTest, ParsesProfiles)
+{
     struct Case {
         const char* text;
         DeviceProfile profile;
@@ -30,10 +31,12 @@ TEST(DeviceProfileTest, ParsesProfiles) {
     }
 }
 
-TEST(DeviceProfileTest, RefusesBadProfilesWithAReason) {
-    for (const char* text : {"", "palm", "pocketpc:", "pocketpc:240", "pocketpc:0x320", "pocketpc:-240x320",
-                             "pocketpc:240x320x1", "pocketpc:99999x320", "pocketpc:240x320:5", "pocketpc:240x320:5.x",
-                             "pocketpc:240x320:5.1:extra", "smartphone:176 x220"}) {
+TEST(DeviceProfileTest, RefusesBadProfilesWithAReason)
+{
+    for (const char* text :
+         {"", "palm", "pocketpc:", "pocketpc:240", "pocketpc:0x320", "pocketpc:-240x320",
+          "pocketpc:240x320x1", "pocketpc:99999x320", "pocketpc:240x320:5", "pocketpc:240x320:5.x",
+          "pocketpc:240x320:5.1:extra", "smartphone:176 x220"}) {
         SCOPED_TRACE(text);
         std::string error;
         EXPECT_FALSE(platform::parse_device_profile(text, &error));
@@ -41,7 +44,8 @@ TEST(DeviceProfileTest, RefusesBadProfilesWithAReason) {
     }
 }
 
-TEST(DeviceProfileTest, EnvironmentChoosesAndBadValuesGiveTheDefault) {
+TEST(DeviceProfileTest, EnvironmentChoosesAndBadValuesGiveTheDefault)
+{
     platform::reset_device_profile();
     setenv("MARVENTO_DEVICE", "smartphone:176x220", 1);
     EXPECT_TRUE(platform::device_profile().is_smartphone());
@@ -61,7 +65,8 @@ TEST(DeviceProfileTest, EnvironmentChoosesAndBadValuesGiveTheDefault) {
     EXPECT_EQ(platform::device_profile(), DeviceProfile{});
 }
 
-TEST(DeviceProfileTest, SetInProcess) {
+TEST(DeviceProfileTest, SetInProcess)
+{
     platform::set_device_profile({Edition::pocket_pc, 4, 2, 480, 640});
     EXPECT_EQ(platform::device_profile().os_major, 4);
     EXPECT_EQ(platform::device_profile().screen_height, 640);
@@ -70,4 +75,4 @@ TEST(DeviceProfileTest, SetInProcess) {
     platform::reset_device_profile();
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,8 @@ constexpr unsigned single = platform::DT_SINGLELINE | platform::DT_NOPREFIX;
 // character advances 5 pixels, a box 4 wide on rows 2 to 7 of its 10-pixel line.
 class DrawTextTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::use_fixed_metric_fonts(true);
         platform::LogicalFont logical;
         logical.height = -10;
@@ -33,7 +34,8 @@ protected:
         platform::set_bk_mode(dc_, platform::TRANSPARENT);
         surface().fill(paper);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::select_object(dc_, previous_bitmap_);
         platform::delete_dc(dc_);
         platform::delete_object(bitmap_);
@@ -42,11 +44,13 @@ protected:
 
     Surface& surface() { return *platform::bitmap_surface(bitmap_); }
 
-    int draw(std::u16string_view text, Rect rect, unsigned format) {
+    int draw(std::u16string_view text, Rect rect, unsigned format)
+    {
         return platform::draw_text(dc_, text, rect, format);
     }
 
-    Rect ink_box() {
+    Rect ink_box()
+    {
         Rect box{1 << 20, 1 << 20, -1, -1};
         for (int y = 0; y < surface().height(); ++y)
             for (int x = 0; x < surface().width(); ++x)
@@ -65,7 +69,8 @@ protected:
     platform::GdiObject previous_bitmap_ = platform::GdiObject::none;
 };
 
-TEST_F(DrawTextTest, AlignsASingleLineInTheRectangle) {
+TEST_F(DrawTextTest, AlignsASingleLineInTheRectangle)
+{
     // "ab" is 10 wide and 10 high; its ink is columns 0 to 8 and rows 2 to 7 of its cell.
     const Rect rect{10, 5, 50, 35};
     struct Case {
@@ -87,15 +92,17 @@ TEST_F(DrawTextTest, AlignsASingleLineInTheRectangle) {
     }
 }
 
-TEST_F(DrawTextTest, CentringHalvesTheRemainderTowardZero) {
+TEST_F(DrawTextTest, CentringHalvesTheRemainderTowardZero)
+{
     draw(u"a", Rect{0, 0, 8, 11}, single | platform::DT_CENTER | platform::DT_VCENTER);
-    EXPECT_EQ(ink_box(), (Rect{1, 2, 5, 8}));  // (8 - 5) / 2 = 1, (11 - 10) / 2 = 0
+    EXPECT_EQ(ink_box(), (Rect{1, 2, 5, 8})); // (8 - 5) / 2 = 1, (11 - 10) / 2 = 0
     surface().fill(paper);
     draw(u"aaaa", Rect{10, 0, 20, 10}, single | platform::DT_CENTER);
-    EXPECT_EQ(ink_box(), (Rect{10, 2, 19, 8}));  // 20 wide in 10: starts at 5, cut to the rect
+    EXPECT_EQ(ink_box(), (Rect{10, 2, 19, 8})); // 20 wide in 10: starts at 5, cut to the rect
 }
 
-TEST_F(DrawTextTest, ClipsToTheRectangleAndToTheDcClip) {
+TEST_F(DrawTextTest, ClipsToTheRectangleAndToTheDcClip)
+{
     draw(u"aaaaaaaa", Rect{5, 0, 17, 5}, single);
     EXPECT_EQ(ink_box(), (Rect{5, 2, 17, 5}));
     surface().fill(paper);
@@ -105,10 +112,11 @@ TEST_F(DrawTextTest, ClipsToTheRectangleAndToTheDcClip) {
     surface().fill(paper);
     platform::select_clip_rgn(dc_, nullptr);
     draw(u"aaaa", Rect{-12, -4, 60, 40}, single);
-    EXPECT_EQ(ink_box(), (Rect{0, 0, 7, 4}));  // boxes at -2 and 3 show
+    EXPECT_EQ(ink_box(), (Rect{0, 0, 7, 4})); // boxes at -2 and 3 show
 }
 
-TEST_F(DrawTextTest, CalcRectMeasuresLinesAndDrawsNothing) {
+TEST_F(DrawTextTest, CalcRectMeasuresLinesAndDrawsNothing)
+{
     struct Case {
         std::u16string text;
         unsigned format;
@@ -121,7 +129,7 @@ TEST_F(DrawTextTest, CalcRectMeasuresLinesAndDrawsNothing) {
         {u"ab\r\ncde\rf", platform::DT_NOPREFIX, 15, 30},
         {u"ab\r\n", platform::DT_NOPREFIX, 10, 10},
         {u"\n\n", platform::DT_NOPREFIX, 0, 20},
-        {u"ab\ncde", single, 25, 10},  // a break is a character that takes no room
+        {u"ab\ncde", single, 25, 10}, // a break is a character that takes no room
         {u"a&b", platform::DT_NOPREFIX, 15, 10},
         {u"a&b", 0, 10, 10},
         {u"a&&b", 0, 15, 10},
@@ -138,31 +146,36 @@ TEST_F(DrawTextTest, CalcRectMeasuresLinesAndDrawsNothing) {
     EXPECT_EQ(ink_box(), Rect{});
 }
 
-TEST_F(DrawTextTest, LinesStackFromTheTopAndAlignEachOnItsOwn) {
+TEST_F(DrawTextTest, LinesStackFromTheTopAndAlignEachOnItsOwn)
+{
     EXPECT_EQ(draw(u"a\naaa", Rect{0, 0, 30, 40}, platform::DT_RIGHT | platform::DT_NOPREFIX), 20);
-    EXPECT_NE(surface().pixel(25, 2), paper);   // "a" at 25
+    EXPECT_NE(surface().pixel(25, 2), paper); // "a" at 25
     EXPECT_EQ(surface().pixel(24, 2), paper);
-    EXPECT_NE(surface().pixel(15, 12), paper);  // "aaa" at 15 on the second line
+    EXPECT_NE(surface().pixel(15, 12), paper); // "aaa" at 15 on the second line
     EXPECT_EQ(ink_box(), (Rect{15, 2, 29, 18}));
 }
 
-TEST_F(DrawTextTest, AmpersandPrefixesUnderlineUnlessNoPrefix) {
+TEST_F(DrawTextTest, AmpersandPrefixesUnderlineUnlessNoPrefix)
+{
     // The underline row of em 10 is row 9 of the line (just below the baseline at 8).
     draw(u"a&bc", Rect{0, 0, 60, 10}, platform::DT_SINGLELINE);
     EXPECT_EQ(ink_box(), (Rect{0, 2, 14, 10}));
-    for (int x = 0; x < 15; ++x) EXPECT_EQ(surface().pixel(x, 9) != paper, x >= 5 && x < 10) << x;
+    for (int x = 0; x < 15; ++x)
+        EXPECT_EQ(surface().pixel(x, 9) != paper, x >= 5 && x < 10) << x;
     surface().fill(paper);
     draw(u"a&&b", Rect{0, 0, 60, 10}, platform::DT_SINGLELINE);
-    EXPECT_EQ(ink_box(), (Rect{0, 2, 14, 8}));  // three boxes, nothing underlined
+    EXPECT_EQ(ink_box(), (Rect{0, 2, 14, 8})); // three boxes, nothing underlined
     surface().fill(paper);
     draw(u"a&b", Rect{0, 0, 60, 10}, single);
     EXPECT_EQ(ink_box(), (Rect{0, 2, 14, 8}));
     surface().fill(paper);
     draw(u"&\U0001F600", Rect{0, 0, 60, 10}, platform::DT_SINGLELINE);
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(surface().pixel(x, 9) != paper, x < 5) << x;
+    for (int x = 0; x < 6; ++x)
+        EXPECT_EQ(surface().pixel(x, 9) != paper, x < 5) << x;
 }
 
-TEST_F(DrawTextTest, ColourAndAlphaAndOpaqueBackground) {
+TEST_F(DrawTextTest, ColourAndAlphaAndOpaqueBackground)
+{
     platform::set_text_color(dc_, platform::rgb(200, 0, 100));
     draw(u"a", Rect{0, 0, 60, 10}, single);
     EXPECT_EQ(surface().pixel(0, 2), platform::bgra(200, 0, 100, 0x40));
@@ -170,12 +183,13 @@ TEST_F(DrawTextTest, ColourAndAlphaAndOpaqueBackground) {
     platform::set_bk_mode(dc_, platform::OPAQUE);
     platform::set_bk_color(dc_, platform::rgb(0, 0, 255));
     draw(u"a a", Rect{0, 0, 60, 30}, single);
-    EXPECT_EQ(ink_box(), (Rect{0, 0, 15, 10}));  // the whole cell of the line
+    EXPECT_EQ(ink_box(), (Rect{0, 0, 15, 10})); // the whole cell of the line
     EXPECT_EQ(surface().pixel(7, 0), platform::bgra(0, 0, 255, 0x40));
     EXPECT_EQ(surface().pixel(0, 2), platform::bgra(200, 0, 100, 0x40));
 }
 
-TEST_F(DrawTextTest, NoFontMeansTheStockFontAndABadDcDrawsNothing) {
+TEST_F(DrawTextTest, NoFontMeansTheStockFontAndABadDcDrawsNothing)
+{
     platform::select_font(dc_, FontHandle::none);
     Rect rect{0, 0, 1, 1};
     EXPECT_EQ(platform::draw_text(dc_, u"ab", rect, platform::DT_CALCRECT),
@@ -186,17 +200,18 @@ TEST_F(DrawTextTest, NoFontMeansTheStockFontAndABadDcDrawsNothing) {
     EXPECT_EQ(bad, (Rect{0, 0, 10, 10}));
 }
 
-TEST_F(DrawTextTest, HugeRectanglesDoNotOverflow) {
+TEST_F(DrawTextTest, HugeRectanglesDoNotOverflow)
+{
     const int big = std::numeric_limits<int>::max();
     Rect rect{big - 5, big - 5, big, big};
     draw(u"abc", rect, single | platform::DT_CENTER | platform::DT_VCENTER);
     Rect calc{big - 5, 0, 0, 0};
     platform::draw_text(dc_, u"abc", calc, platform::DT_CALCRECT);
-    EXPECT_EQ(calc.right, big);  // saturated
+    EXPECT_EQ(calc.right, big); // saturated
     EXPECT_EQ(calc.bottom, 10);
     Rect wide{-big, -big, big, big};
     draw(u"a", wide, single | platform::DT_CENTER | platform::DT_VCENTER);
-    EXPECT_EQ(ink_box(), (Rect{0, 0, 1, 3}));  // centred at (-3, -5)
+    EXPECT_EQ(ink_box(), (Rect{0, 0, 1, 3})); // centred at (-3, -5)
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@ namespace {
 
 // Threads that create, measure, draw and delete fonts at once share the glyph caches and the
 // handle table; each sees its own fonts whole and the same measures as a lone thread.
-TEST(FontEngineThreads, ConcurrentFontsShareCachesSafely) {
+TEST(FontEngineThreads, ConcurrentFontsShareCachesSafely)
+{
     platform::use_fixed_metric_fonts(false);
     platform::LogicalFont logical;
     logical.height = -14;
@@ -28,9 +29,11 @@ TEST(FontEngineThreads, ConcurrentFontsShareCachesSafely) {
                 platform::delete_font(font);
             }
         });
-    for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < 4; ++t) EXPECT_EQ(mismatches[t], 0) << t;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(mismatches[t], 0) << t;
     platform::delete_font(reference);
 }
 
-}  // namespace
+} // namespace

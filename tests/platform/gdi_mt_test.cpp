@@ -16,13 +16,15 @@ namespace {
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
-LResult plain_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l) {
+LResult plain_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
+{
     return default_window_proc(h, m, w, l);
 }
 
 // A display thread reads the screen while the UI thread draws through a window DC and makes
 // and drops bitmaps: every read sees whole fills of one colour or the other.
-TEST(GdiThreadTest, TheScreenCanBeReadWhileAWindowDrawsOnIt) {
+TEST(GdiThreadTest, TheScreenCanBeReadWhileAWindowDrawsOnIt)
+{
     set_screen_size(64, 64);
     register_class(WindowClass{u"GdiMt", plain_proc, 0, 0});
     CreateInfo info;
@@ -38,10 +40,12 @@ TEST(GdiThreadTest, TheScreenCanBeReadWhileAWindowDrawsOnIt) {
     std::thread display([&] {
         while (!done) {
             const Surface copy = copy_screen();
-            if (copy.pixel(0, 0) != copy.pixel(31, 31)) ++torn;
+            if (copy.pixel(0, 0) != copy.pixel(31, 31))
+                ++torn;
             const ScreenLock hold;
             const Surface& screen = screen_surface();
-            if (screen.pixel(0, 0) != screen.pixel(31, 31)) ++torn;
+            if (screen.pixel(0, 0) != screen.pixel(31, 31))
+                ++torn;
         }
     });
     for (int i = 0; i < 300; ++i) {
@@ -62,4 +66,4 @@ TEST(GdiThreadTest, TheScreenCanBeReadWhileAWindowDrawsOnIt) {
     }
 }
 
-}  // namespace
+} // namespace

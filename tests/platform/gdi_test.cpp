@@ -21,12 +21,15 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Privat
 // A memory DC with a fresh bitmap of its own; the pixels are reached directly.
 class BitmapDc {
 public:
-    BitmapDc(int width, int height, bool dib) {
+    BitmapDc(int width, int height, bool dib)
+    {
         dc_ = create_compatible_dc(DcHandle::none);
-        bitmap_ = dib ? create_dib_section(width, height) : create_compatible_bitmap(dc_, width, height);
+        bitmap_ =
+            dib ? create_dib_section(width, height) : create_compatible_bitmap(dc_, width, height);
         previous_ = select_object(dc_, bitmap_);
     }
-    ~BitmapDc() {
+    ~BitmapDc()
+    {
         select_object(dc_, previous_);
         delete_dc(dc_);
         delete_object(bitmap_);
@@ -42,7 +45,8 @@ private:
     GdiObject previous_;
 };
 
-bool fill(DcHandle dc, const Rect& rect, ColorRef color) {
+bool fill(DcHandle dc, const Rect& rect, ColorRef color)
+{
     const GdiObject brush = create_solid_brush(color);
     const bool done = fill_rect(dc, rect, brush);
     delete_object(brush);
@@ -50,17 +54,20 @@ bool fill(DcHandle dc, const Rect& rect, ColorRef color) {
 }
 
 // The set pixels of a surface as "x,y" items, row by row.
-std::vector<std::string> lit(const Surface& s, std::uint32_t background) {
+std::vector<std::string> lit(const Surface& s, std::uint32_t background)
+{
     std::vector<std::string> out;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
-            if (s.pixel(x, y) != background) out.push_back(std::to_string(x) + "," + std::to_string(y));
+            if (s.pixel(x, y) != background)
+                out.push_back(std::to_string(x) + "," + std::to_string(y));
     return out;
 }
 
 using Pixels = std::vector<std::string>;
 
-TEST(GdiRasterTest, OperationsGiveExactPixelsAndKeepTheDestinationAlphaExceptCopiesIntoDibs) {
+TEST(GdiRasterTest, OperationsGiveExactPixelsAndKeepTheDestinationAlphaExceptCopiesIntoDibs)
+{
     struct Case {
         bool dib_target;
         std::uint32_t rop;
@@ -71,7 +78,8 @@ TEST(GdiRasterTest, OperationsGiveExactPixelsAndKeepTheDestinationAlphaExceptCop
         {true, SRCCOPY, 0x11405060u},  {true, SRCPAINT, 0x80507070u},  {true, SRCAND, 0x80000020u},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "dib " << c.dib_target << " rop " << std::hex << c.rop);
+        SCOPED_TRACE(::testing::Message()
+                     << "dib " << c.dib_target << " rop " << std::hex << c.rop);
         BitmapDc source(1, 1, true);
         BitmapDc dest(1, 1, c.dib_target);
         source.pixels().set_pixel(0, 0, 0x11405060u);
@@ -84,7 +92,8 @@ TEST(GdiRasterTest, OperationsGiveExactPixelsAndKeepTheDestinationAlphaExceptCop
     }
 }
 
-TEST(GdiRasterTest, MaskShiftedIntoAlphaThenImageOredInGivesColourWithTheMaskAsAlpha) {
+TEST(GdiRasterTest, MaskShiftedIntoAlphaThenImageOredInGivesColourWithTheMaskAsAlpha)
+{
     BitmapDc mask(1, 1, false);
     BitmapDc image(1, 1, true);
     BitmapDc foreground(1, 1, true);
@@ -97,24 +106,26 @@ TEST(GdiRasterTest, MaskShiftedIntoAlphaThenImageOredInGivesColourWithTheMaskAsA
     EXPECT_EQ(foreground.at(0, 0), 0x7F0A141Eu);
 }
 
-TEST(GdiRasterTest, StretchTakesTheSourcePixelAtOffsetTimesSourceSizeOverDestinationSize) {
+TEST(GdiRasterTest, StretchTakesTheSourcePixelAtOffsetTimesSourceSizeOverDestinationSize)
+{
     struct Case {
         int source_width;
         int dest_width;
         int source_x;
-        std::vector<std::uint32_t> expected;  // indices of source pixels
+        std::vector<std::uint32_t> expected; // indices of source pixels
     };
     const Case cases[] = {
         {3, 7, 0, {0, 0, 0, 1, 1, 2, 2}},
         {7, 3, 0, {0, 2, 4}},
         {4, 2, 2, {2, 4}},
-        {2, 4, 6, {6, 6, 99, 99}},  // past the source's right edge: left as it was
+        {2, 4, 6, {6, 6, 99, 99}}, // past the source's right edge: left as it was
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dest_width);
         BitmapDc source(7, 1, true);
         BitmapDc dest(c.dest_width, 2, true);
-        for (int x = 0; x < 7; ++x) source.pixels().set_pixel(x, 0, std::uint32_t(x));
+        for (int x = 0; x < 7; ++x)
+            source.pixels().set_pixel(x, 0, std::uint32_t(x));
         dest.pixels().fill(99);
         ASSERT_TRUE(stretch_blt(dest.dc(), 0, 0, c.dest_width, 2, source.dc(), c.source_x, 0,
                                 c.source_width, 1, SRCCOPY));
@@ -125,20 +136,24 @@ TEST(GdiRasterTest, StretchTakesTheSourcePixelAtOffsetTimesSourceSizeOverDestina
     }
 }
 
-TEST(GdiRasterTest, StretchMapsRowsTheSameWayAndAtADestinationOffset) {
+TEST(GdiRasterTest, StretchMapsRowsTheSameWayAndAtADestinationOffset)
+{
     BitmapDc source(1, 2, true);
     BitmapDc dest(3, 6, true);
     source.pixels().set_pixel(0, 0, 10);
     source.pixels().set_pixel(0, 1, 20);
     ASSERT_TRUE(stretch_blt(dest.dc(), 1, 1, 1, 5, source.dc(), 0, 0, 1, 2, SRCCOPY));
     const std::uint32_t column[] = {0, 10, 10, 10, 20, 20};
-    for (int y = 0; y < 6; ++y) EXPECT_EQ(dest.at(1, y), column[y]) << y;
+    for (int y = 0; y < 6; ++y)
+        EXPECT_EQ(dest.at(1, y), column[y]) << y;
     EXPECT_EQ(dest.at(0, 2), 0u);
 }
 
-TEST(GdiRasterTest, OverlappingCopyWithinOneBitmapReadsThePixelsFromBefore) {
+TEST(GdiRasterTest, OverlappingCopyWithinOneBitmapReadsThePixelsFromBefore)
+{
     BitmapDc b(4, 1, true);
-    for (int x = 0; x < 4; ++x) b.pixels().set_pixel(x, 0, std::uint32_t(x + 1));
+    for (int x = 0; x < 4; ++x)
+        b.pixels().set_pixel(x, 0, std::uint32_t(x + 1));
     ASSERT_TRUE(bit_blt(b.dc(), 1, 0, 3, 1, b.dc(), 0, 0, SRCCOPY));
     EXPECT_EQ(b.at(0, 0), 1u);
     EXPECT_EQ(b.at(1, 0), 1u);
@@ -146,7 +161,8 @@ TEST(GdiRasterTest, OverlappingCopyWithinOneBitmapReadsThePixelsFromBefore) {
     EXPECT_EQ(b.at(3, 0), 3u);
 }
 
-TEST(GdiRasterTest, FillRectLeavesTheRightAndBottomEdgesAndKeepsAlpha) {
+TEST(GdiRasterTest, FillRectLeavesTheRightAndBottomEdgesAndKeepsAlpha)
+{
     BitmapDc b(4, 4, true);
     b.pixels().fill(0x7F000000u);
     ASSERT_TRUE(fill(b.dc(), Rect{1, 1, 3, 3}, rgb(1, 2, 3)));
@@ -159,7 +175,8 @@ TEST(GdiRasterTest, FillRectLeavesTheRightAndBottomEdgesAndKeepsAlpha) {
     EXPECT_EQ(lit(b.pixels(), 0).size(), 16u);
 }
 
-TEST(GdiRasterTest, PolylineDrawsEverySegmentWithoutItsLastPoint) {
+TEST(GdiRasterTest, PolylineDrawsEverySegmentWithoutItsLastPoint)
+{
     struct Case {
         std::vector<Point> points;
         Pixels expected;
@@ -181,13 +198,15 @@ TEST(GdiRasterTest, PolylineDrawsEverySegmentWithoutItsLastPoint) {
         const GdiObject old = select_object(b.dc(), pen);
         ASSERT_TRUE(polyline(b.dc(), c.points.data(), int(c.points.size())));
         EXPECT_EQ(lit(b.pixels(), 0), c.expected);
-        EXPECT_TRUE(lit(b.pixels(), 0).empty() || lit(b.pixels(), 0x00FF0000u).size() == 25u - c.expected.size());
+        EXPECT_TRUE(lit(b.pixels(), 0).empty() ||
+                    lit(b.pixels(), 0x00FF0000u).size() == 25u - c.expected.size());
         select_object(b.dc(), old);
         delete_object(pen);
     }
 }
 
-TEST(GdiRasterTest, PixelsOutsideTheSurfaceOrTheClipAreInvalid) {
+TEST(GdiRasterTest, PixelsOutsideTheSurfaceOrTheClipAreInvalid)
+{
     BitmapDc b(3, 3, false);
     EXPECT_EQ(set_pixel(b.dc(), 1, 1, rgb(1, 2, 3)), rgb(1, 2, 3));
     EXPECT_EQ(b.at(1, 1), 0xFF010203u);
@@ -202,7 +221,8 @@ TEST(GdiRasterTest, PixelsOutsideTheSurfaceOrTheClipAreInvalid) {
     EXPECT_EQ(get_pixel(DcHandle(999999), 0, 0), CLR_INVALID);
 }
 
-TEST(GdiClipTest, ClipNarrowsResetsAndTakesSeveralRectangles) {
+TEST(GdiClipTest, ClipNarrowsResetsAndTakesSeveralRectangles)
+{
     BitmapDc b(6, 2, true);
     EXPECT_EQ(intersect_clip_rect(b.dc(), Rect{1, 0, 4, 2}), SIMPLEREGION);
     EXPECT_EQ(intersect_clip_rect(b.dc(), Rect{3, 0, 9, 1}), SIMPLEREGION);
@@ -225,19 +245,20 @@ TEST(GdiClipTest, ClipNarrowsResetsAndTakesSeveralRectangles) {
     EXPECT_EQ(select_clip_rgn(DcHandle(999999), nullptr), REGION_ERROR);
 }
 
-TEST(GdiObjectTest, ABitmapIsSelectedIntoOneDcAtATime) {
+TEST(GdiObjectTest, ABitmapIsSelectedIntoOneDcAtATime)
+{
     const DcHandle first = create_compatible_dc(DcHandle::none);
     const DcHandle second = create_compatible_dc(first);
     const GdiObject bitmap = create_dib_section(2, 2);
     const GdiObject stock = select_object(first, bitmap);
     EXPECT_EQ(stock, stock_bitmap());
-    EXPECT_EQ(select_object(first, bitmap), bitmap);  // already there: no change
+    EXPECT_EQ(select_object(first, bitmap), bitmap); // already there: no change
     EXPECT_EQ(select_object(second, bitmap), GdiObject::none);
     EXPECT_EQ(current_bitmap(second), stock_bitmap());
     EXPECT_FALSE(delete_object(bitmap));
     EXPECT_EQ(select_object(first, stock), bitmap);
     EXPECT_EQ(select_object(second, bitmap), stock_bitmap());
-    EXPECT_TRUE(delete_dc(second));  // frees the bitmap with the DC
+    EXPECT_TRUE(delete_dc(second)); // frees the bitmap with the DC
     EXPECT_EQ(select_object(first, bitmap), stock_bitmap());
     EXPECT_TRUE(delete_dc(first));
     EXPECT_TRUE(delete_object(bitmap));
@@ -245,7 +266,8 @@ TEST(GdiObjectTest, ABitmapIsSelectedIntoOneDcAtATime) {
     EXPECT_FALSE(delete_object(stock_bitmap()));
 }
 
-TEST(GdiObjectTest, BitmapsReportTheirSizeAndThirtyTwoBits) {
+TEST(GdiObjectTest, BitmapsReportTheirSizeAndThirtyTwoBits)
+{
     const GdiObject dib = create_dib_section(4, 3);
     BitmapInfo info;
     ASSERT_TRUE(get_bitmap_info(dib, &info));
@@ -268,7 +290,8 @@ TEST(GdiObjectTest, BitmapsReportTheirSizeAndThirtyTwoBits) {
     delete_object(pen);
 }
 
-TEST(GdiObjectTest, BadSizesAndHandlesFailAndTouchNothing) {
+TEST(GdiObjectTest, BadSizesAndHandlesFailAndTouchNothing)
+{
     std::uint32_t* bits = reinterpret_cast<std::uint32_t*>(1);
     EXPECT_EQ(create_dib_section(0, 5, &bits), GdiObject::none);
     EXPECT_EQ(bits, nullptr);
@@ -290,21 +313,23 @@ TEST(GdiObjectTest, BadSizesAndHandlesFailAndTouchNothing) {
     EXPECT_EQ(select_font(bad, FontHandle(3)), FontHandle::none);
     EXPECT_EQ(set_text_color(bad, 0), CLR_INVALID);
     EXPECT_FALSE(delete_dc(bad));
-    EXPECT_FALSE(release_dc(0, b.dc()));  // not a DC of get_dc
+    EXPECT_FALSE(release_dc(0, b.dc())); // not a DC of get_dc
     EXPECT_TRUE(lit(b.pixels(), 0).empty());
 
     BitmapDc huge_source(3, 3, true);
     huge_source.pixels().fill(5);
-    EXPECT_TRUE(bit_blt(b.dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, huge_source.dc(), INT_MAX, 0, SRCCOPY));
+    EXPECT_TRUE(
+        bit_blt(b.dc(), INT_MIN, INT_MIN, INT_MAX, INT_MAX, huge_source.dc(), INT_MAX, 0, SRCCOPY));
     EXPECT_TRUE(lit(b.pixels(), 0).empty());
-    EXPECT_TRUE(stretch_blt(b.dc(), -5, -5, INT_MAX, INT_MAX, huge_source.dc(), 0, 0, INT_MAX, INT_MAX,
-                            SRCCOPY));
-    EXPECT_TRUE(lit(b.pixels(), 0).empty());  // (5, 5) on the source, beyond its edge
+    EXPECT_TRUE(stretch_blt(b.dc(), -5, -5, INT_MAX, INT_MAX, huge_source.dc(), 0, 0, INT_MAX,
+                            INT_MAX, SRCCOPY));
+    EXPECT_TRUE(lit(b.pixels(), 0).empty()); // (5, 5) on the source, beyond its edge
     EXPECT_TRUE(stretch_blt(b.dc(), 0, 0, INT_MAX, INT_MAX, huge_source.dc(), 0, 0, 3, 3, SRCCOPY));
     EXPECT_EQ(b.at(1, 1), 5u);
 }
 
-TEST(GdiObjectTest, ANewMemoryDcDrawsIntoItsOnePixelStockBitmap) {
+TEST(GdiObjectTest, ANewMemoryDcDrawsIntoItsOnePixelStockBitmap)
+{
     const DcHandle dc = create_compatible_dc(DcHandle::none);
     EXPECT_EQ(current_bitmap(dc), stock_bitmap());
     EXPECT_EQ(get_device_caps(dc, HORZRES), 1);
@@ -315,7 +340,8 @@ TEST(GdiObjectTest, ANewMemoryDcDrawsIntoItsOnePixelStockBitmap) {
     delete_dc(dc);
 }
 
-TEST(GdiObjectTest, TextStateIsKeptAndHandedToRenderers) {
+TEST(GdiObjectTest, TextStateIsKeptAndHandedToRenderers)
+{
     BitmapDc b(4, 4, true);
     EXPECT_EQ(set_text_color(b.dc(), rgb(1, 2, 3)), 0u);
     EXPECT_EQ(set_bk_mode(b.dc(), TRANSPARENT), OPAQUE);
@@ -339,13 +365,15 @@ TEST(GdiObjectTest, TextStateIsKeptAndHandedToRenderers) {
 
 // --- Windows on the screen ---------------------------------------------------------------------
 
-LResult plain_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l) {
+LResult plain_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
+{
     return default_window_proc(h, m, w, l);
 }
 
 class Recorder : public DisplayEvents {
 public:
-    void window_painted(WindowHandle window, const Rect& client_rect) override {
+    void window_painted(WindowHandle window, const Rect& client_rect) override
+    {
         painted.push_back({window, client_rect});
     }
     std::vector<std::pair<WindowHandle, Rect>> painted;
@@ -353,20 +381,24 @@ public:
 
 class GdiWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         set_screen_size(240, 320);
         register_class(WindowClass{u"GdiTest", plain_proc, 0, 0});
         set_display_events(&recorder_);
         screen_surface().fill(0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         set_display_events(nullptr);
-        for (WindowHandle h : made_) destroy_window(h);
+        for (WindowHandle h : made_)
+            destroy_window(h);
         Message m;
         while (peek_message(m)) {
         }
     }
-    WindowHandle make(Rect r, std::uint32_t style = WS_VISIBLE | WS_POPUP, WindowHandle parent = 0) {
+    WindowHandle make(Rect r, std::uint32_t style = WS_VISIBLE | WS_POPUP, WindowHandle parent = 0)
+    {
         CreateInfo info;
         info.class_name = u"GdiTest";
         info.style = style;
@@ -376,7 +408,8 @@ protected:
         info.width = r.width();
         info.height = r.height();
         const WindowHandle h = create_window(info);
-        if (!(style & WS_CHILD)) made_.push_back(h);
+        if (!(style & WS_CHILD))
+            made_.push_back(h);
         return h;
     }
     static std::uint32_t screen_at(int x, int y) { return copy_screen().pixel(x, y); }
@@ -385,14 +418,15 @@ protected:
     std::vector<WindowHandle> made_;
 };
 
-TEST_F(GdiWindowTest, WindowDrawingLandsAtTheWindowAndNotOverAWindowAbove) {
+TEST_F(GdiWindowTest, WindowDrawingLandsAtTheWindowAndNotOverAWindowAbove)
+{
     const WindowHandle below = make({10, 20, 110, 120});
     const WindowHandle above = make({50, 60, 70, 80});
     ASSERT_NE(above, 0u);
     const DcHandle dc = get_dc(below);
     ASSERT_NE(dc, DcHandle::none);
     EXPECT_TRUE(fill(dc, Rect{0, 0, 1000, 1000}, rgb(255, 0, 0)));
-    EXPECT_EQ(set_pixel(dc, 45, 45, rgb(0, 255, 0)), CLR_INVALID);  // under `above`
+    EXPECT_EQ(set_pixel(dc, 45, 45, rgb(0, 255, 0)), CLR_INVALID); // under `above`
     EXPECT_TRUE(release_dc(below, dc));
     EXPECT_EQ(screen_at(10, 20) & 0xFFFFFFu, 0xFF0000u);
     EXPECT_EQ(screen_at(109, 119) & 0xFFFFFFu, 0xFF0000u);
@@ -404,12 +438,13 @@ TEST_F(GdiWindowTest, WindowDrawingLandsAtTheWindowAndNotOverAWindowAbove) {
     EXPECT_EQ(recorder_.painted[0].second, (Rect{0, 0, 100, 100}));
 }
 
-TEST_F(GdiWindowTest, ChildDcIsCutToItsParentAndParentDcLeavesTheChild) {
+TEST_F(GdiWindowTest, ChildDcIsCutToItsParentAndParentDcLeavesTheChild)
+{
     const WindowHandle parent = make({100, 100, 140, 140});
     const WindowHandle child = make({30, 30, 60, 60}, WS_CHILD | WS_VISIBLE, parent);
     DcHandle dc = get_dc(child);
     EXPECT_EQ(get_pixel(dc, 0, 0), 0u);
-    EXPECT_EQ(get_pixel(dc, 10, 10), CLR_INVALID);  // beyond the parent's edge
+    EXPECT_EQ(get_pixel(dc, 10, 10), CLR_INVALID); // beyond the parent's edge
     release_dc(child, dc);
     dc = get_dc(parent);
     fill(dc, Rect{0, 0, 40, 40}, rgb(0, 0, 255));
@@ -418,7 +453,8 @@ TEST_F(GdiWindowTest, ChildDcIsCutToItsParentAndParentDcLeavesTheChild) {
     EXPECT_EQ(screen_at(131, 131), 0u);
 }
 
-TEST_F(GdiWindowTest, PaintDcIsCutToThePaintArea) {
+TEST_F(GdiWindowTest, PaintDcIsCutToThePaintArea)
+{
     const WindowHandle w = make({0, 0, 50, 50});
     PaintInfo cleared;
     end_paint_dc(w, cleared, begin_paint_dc(w, &cleared));
@@ -440,7 +476,8 @@ TEST_F(GdiWindowTest, PaintDcIsCutToThePaintArea) {
     EXPECT_EQ(recorder_.painted[0].second, area);
 }
 
-TEST_F(GdiWindowTest, HiddenWindowDrawsNothingAndTheScreenDcCoversTheScreen) {
+TEST_F(GdiWindowTest, HiddenWindowDrawsNothingAndTheScreenDcCoversTheScreen)
+{
     const WindowHandle hidden = make({0, 0, 50, 50}, WS_POPUP);
     DcHandle dc = get_dc(hidden);
     ASSERT_NE(dc, DcHandle::none);
@@ -459,7 +496,8 @@ TEST_F(GdiWindowTest, HiddenWindowDrawsNothingAndTheScreenDcCoversTheScreen) {
     EXPECT_EQ(screen_at(239, 319) & 0xFFFFFFu, 0x090909u);
 }
 
-TEST_F(GdiWindowTest, TheScreenFollowsTheScreenSize) {
+TEST_F(GdiWindowTest, TheScreenFollowsTheScreenSize)
+{
     set_screen_size(176, 220);
     EXPECT_EQ(screen_surface().width(), 176);
     EXPECT_EQ(screen_surface().height(), 220);
@@ -475,7 +513,8 @@ TEST_F(GdiWindowTest, TheScreenFollowsTheScreenSize) {
     EXPECT_EQ(corner.height(), 10);
 }
 
-TEST_F(GdiWindowTest, WindowToMemoryCopiesReadTheScreenAtTheWindow) {
+TEST_F(GdiWindowTest, WindowToMemoryCopiesReadTheScreenAtTheWindow)
+{
     const WindowHandle w = make({20, 30, 40, 50});
     screen_surface().set_pixel(21, 31, 0xFF123456u);
     const DcHandle dc = get_dc(w);
@@ -483,7 +522,7 @@ TEST_F(GdiWindowTest, WindowToMemoryCopiesReadTheScreenAtTheWindow) {
     ASSERT_TRUE(bit_blt(b.dc(), 0, 0, 2, 2, dc, 0, 0, SRCCOPY));
     EXPECT_EQ(b.at(1, 1), 0xFF123456u);
     release_dc(w, dc);
-    EXPECT_TRUE(recorder_.painted.empty());  // nothing drawn through it
+    EXPECT_TRUE(recorder_.painted.empty()); // nothing drawn through it
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ namespace {
 
 LResult painting_proc(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
-    if (message != WM_PAINT) return default_window_proc(window, message, wparam, lparam);
+    if (message != WM_PAINT)
+        return default_window_proc(window, message, wparam, lparam);
     PaintInfo info;
     const DcHandle dc = begin_paint_dc(window, &info);
     const GdiObject brush = create_solid_brush(ColorRef(get_window_user_data(window)));
@@ -28,7 +29,8 @@ LResult painting_proc(WindowHandle window, std::uint32_t message, WParam wparam,
 void dispatch_waiting()
 {
     Message m;
-    while (peek_message(m)) dispatch_message(m);
+    while (peek_message(m))
+        dispatch_message(m);
 }
 
 // A window of another thread repaints again and again while the display's thread looks at
@@ -64,9 +66,10 @@ TEST(HeadlessDisplayThreads, PaintsOfAnotherThreadAreShownWhileTheScreenIsRead)
         ++looks;
     }
     painter.join();
-    EXPECT_EQ(display->shown().pixel(30, 30), bgra(200, 0, 100, 255)) << "after " << looks << " looks";
+    EXPECT_EQ(display->shown().pixel(30, 30), bgra(200, 0, 100, 255))
+        << "after " << looks << " looks";
     display.reset();
     reset_device_profile();
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
-#include "platform/gdi/gdi.h"
 #include "platform/display/headless_display.h"
-#include "platform/window/message.h"
+#include "platform/gdi/gdi.h"
 #include "platform/image/png_encoder.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 
 #include "tests/platform/support/display_scene.h"
@@ -20,7 +20,10 @@ using namespace platform;
 
 namespace {
 
-constexpr std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return bgra(r, g, b, 255); }
+constexpr std::uint32_t opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return bgra(r, g, b, 255);
+}
 constexpr std::uint32_t back_color = opaque(200, 40, 30);
 constexpr std::uint32_t front_color = opaque(20, 90, 210);
 constexpr std::uint32_t black = opaque(0, 0, 0);
@@ -75,15 +78,15 @@ TEST_F(HeadlessDisplayTest, ScreenshotShowsEachWindowWhereItLies)
         std::uint32_t color;
     };
     const Case cases[] = {
-        {{5, 5}, black},            // no window
-        {{25, 60}, back_color},     // the window below
-        {{139, 119}, front_color},  // where the window above covers it
-        {{150, 200}, front_color},  // the window above alone
-        {{92, 82}, white},          // the line drawn in the window above
-        {{20 + 120, 60}, black},    // just right of the window below
-        {{19, 60}, black},          // just left of the window below
+        {{5, 5}, black},           // no window
+        {{25, 60}, back_color},    // the window below
+        {{139, 119}, front_color}, // where the window above covers it
+        {{150, 200}, front_color}, // the window above alone
+        {{92, 82}, white},         // the line drawn in the window above
+        {{20 + 120, 60}, black},   // just right of the window below
+        {{19, 60}, black},         // just left of the window below
         {{20, 31}, back_color},
-        {{90 + 10, 80}, opaque(20, 235, 70)},  // the pixel row at the top of the window above
+        {{90 + 10, 80}, opaque(20, 235, 70)}, // the pixel row at the top of the window above
         {{20 + 3, 30}, opaque(6, 249, 21)},
         {{189, 219}, front_color},
         {{190, 219}, black},
@@ -96,7 +99,8 @@ TEST_F(HeadlessDisplayTest, ShownIsTheScreenWithEveryPixelOpaque)
 {
     Surface expected = copy_screen();
     for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x) expected.row(y)[x] |= 0xFF000000u;
+        for (int x = 0; x < expected.width(); ++x)
+            expected.row(y)[x] |= 0xFF000000u;
     EXPECT_EQ(display_->shown(), expected);
     EXPECT_EQ(screenshot(), expected);
 }
@@ -156,7 +160,7 @@ TEST_F(HeadlessDisplayTest, KeysGoToTheActiveWindowWithTheirCharacters)
     const auto& got = DisplayScene::input();
     ASSERT_EQ(got.size(), 6u);
     const std::pair<std::uint32_t, WParam> expected[] = {
-        {WM_KEYDOWN, 13}, {WM_CHAR, 13}, {WM_KEYUP, 13},
+        {WM_KEYDOWN, 13},  {WM_CHAR, 13},  {WM_KEYUP, 13},
         {WM_KEYDOWN, '5'}, {WM_CHAR, '5'}, {WM_KEYUP, '5'},
     };
     for (std::size_t i = 0; i < got.size(); ++i) {
@@ -260,8 +264,9 @@ Surface test_picture(int width, int height)
     Surface s(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            s.set_pixel(x, y, bgra(std::uint8_t(x * 37), std::uint8_t(y * 11), std::uint8_t(x ^ y),
-                                   std::uint8_t((x + y) * 13)));
+            s.set_pixel(x, y,
+                        bgra(std::uint8_t(x * 37), std::uint8_t(y * 11), std::uint8_t(x ^ y),
+                             std::uint8_t((x + y) * 13)));
     return s;
 }
 
@@ -303,7 +308,8 @@ TEST(PngEncoder, FailuresAreReportedAndLeaveNothingBehind)
     TempFolder folder;
     std::string error;
     EXPECT_TRUE(encode_png(Surface(), PngChannels::rgb).empty());
-    EXPECT_FALSE(write_png(Surface(), (folder.path() / "empty.png").string(), PngChannels::rgb, &error));
+    EXPECT_FALSE(
+        write_png(Surface(), (folder.path() / "empty.png").string(), PngChannels::rgb, &error));
     EXPECT_EQ(error, "the picture is empty");
     const std::string missing = (folder.path() / "no-folder" / "x.png").string();
     EXPECT_FALSE(write_png(test_picture(2, 2), missing, PngChannels::rgb, &error));
@@ -311,4 +317,4 @@ TEST(PngEncoder, FailuresAreReportedAndLeaveNothingBehind)
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-}  // namespace
+} // namespace

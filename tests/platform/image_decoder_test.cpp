@@ -27,13 +27,15 @@ using platform::ImageFormat;
 using platform::ImageSource;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes fixture(const std::string& name) {
+Bytes fixture(const std::string& name)
+{
     std::ifstream file(std::string(MARVENTO_TEST_DATA) + "/pictures/" + name, std::ios::binary);
     EXPECT_TRUE(file.good()) << name;
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-DecodedImage decode(const Bytes& bytes, ImageFormat format = ImageFormat::unknown, int depth = 0) {
+DecodedImage decode(const Bytes& bytes, ImageFormat format = ImageFormat::unknown, int depth = 0)
+{
     ImageSource source(bytes);
     return platform::decode_image(source, format, depth);
 }
@@ -45,7 +47,8 @@ const std::uint32_t colors[3][4] = {
     {bgra(40, 2, 3, 255), bgra(250, 240, 230, 255), bgra(60, 70, 80, 255), bgra(255, 255, 0, 255)},
 };
 
-void expect_colors(const platform::Surface& surface, std::uint32_t alpha_mask = 0xFFFFFFFFu) {
+void expect_colors(const platform::Surface& surface, std::uint32_t alpha_mask = 0xFFFFFFFFu)
+{
     ASSERT_EQ(surface.width(), 4);
     ASSERT_EQ(surface.height(), 3);
     for (int y = 0; y < 3; ++y)
@@ -53,7 +56,8 @@ void expect_colors(const platform::Surface& surface, std::uint32_t alpha_mask = 
             EXPECT_EQ(surface.pixel(x, y) & alpha_mask, colors[y][x] & alpha_mask) << x << "," << y;
 }
 
-TEST(ImageDecoder, FixturesOfTheColourPictureDecodeExactly) {
+TEST(ImageDecoder, FixturesOfTheColourPictureDecodeExactly)
+{
     for (const char* name : {"rgb.png", "palette.png", "rgb24.bmp", "palette8.bmp"}) {
         SCOPED_TRACE(name);
         const DecodedImage image = decode(fixture(name));
@@ -62,7 +66,8 @@ TEST(ImageDecoder, FixturesOfTheColourPictureDecodeExactly) {
     }
 }
 
-TEST(ImageDecoder, PngAlphaIsCarriedAndDepth24DropsIt) {
+TEST(ImageDecoder, PngAlphaIsCarriedAndDepth24DropsIt)
+{
     const Bytes bytes = fixture("rgba.png");
     const DecodedImage image = decode(bytes);
     expect_colors(image.surface, 0x00FFFFFFu);
@@ -72,7 +77,8 @@ TEST(ImageDecoder, PngAlphaIsCarriedAndDepth24DropsIt) {
     expect_colors(decode(bytes, ImageFormat::png, 24).surface);
 }
 
-TEST(ImageDecoder, GifTransparencyIndexGivesAlphaZero) {
+TEST(ImageDecoder, GifTransparencyIndexGivesAlphaZero)
+{
     const DecodedImage image = decode(fixture("transparent.gif"));
     ASSERT_TRUE(image.ok()) << image.error;
     EXPECT_EQ(platform::alpha_of(image.surface.pixel(3, 2)), 0);
@@ -83,13 +89,15 @@ TEST(ImageDecoder, GifTransparencyIndexGivesAlphaZero) {
             }
 }
 
-TEST(ImageDecoder, InterlacedAndSixteenBitRowsComeOutInOrder) {
+TEST(ImageDecoder, InterlacedAndSixteenBitRowsComeOutInOrder)
+{
     const DecodedImage reference = decode(fixture("interlaced.png"));
     ASSERT_TRUE(reference.ok()) << reference.error;
     ASSERT_EQ(reference.surface.width(), 3);
     ASSERT_EQ(reference.surface.height(), 10);
     for (int y = 1; y < 10; ++y)
-        EXPECT_GT(platform::red_of(reference.surface.pixel(0, y)), platform::red_of(reference.surface.pixel(0, y - 1)));
+        EXPECT_GT(platform::red_of(reference.surface.pixel(0, y)),
+                  platform::red_of(reference.surface.pixel(0, y - 1)));
     for (const char* name : {"grey16.png", "interlaced.gif"}) {
         SCOPED_TRACE(name);
         const DecodedImage image = decode(fixture(name));
@@ -97,7 +105,8 @@ TEST(ImageDecoder, InterlacedAndSixteenBitRowsComeOutInOrder) {
     }
 }
 
-TEST(ImageDecoder, JpegVariantsDecodeCloseToTheirColour) {
+TEST(ImageDecoder, JpegVariantsDecodeCloseToTheirColour)
+{
     struct Case {
         const char* name;
         int red, green, blue;
@@ -120,19 +129,23 @@ TEST(ImageDecoder, JpegVariantsDecodeCloseToTheirColour) {
     }
 }
 
-const char* const all_fixtures[] = {"rgb.png", "rgba.png", "palette.png", "grey16.png", "interlaced.png",
-                                    "transparent.gif", "interlaced.gif", "solid.jpg", "progressive.jpg",
-                                    "cmyk.jpg", "grey.jpg", "rgb24.bmp", "palette8.bmp"};
+const char* const all_fixtures[] = {
+    "rgb.png",         "rgba.png",       "palette.png", "grey16.png",      "interlaced.png",
+    "transparent.gif", "interlaced.gif", "solid.jpg",   "progressive.jpg", "cmyk.jpg",
+    "grey.jpg",        "rgb24.bmp",      "palette8.bmp"};
 
-TEST(ImageDecoder, StreamingInSmallPiecesGivesTheSamePicture) {
+TEST(ImageDecoder, StreamingInSmallPiecesGivesTheSamePicture)
+{
     for (const char* name : all_fixtures) {
         SCOPED_TRACE(name);
         const Bytes bytes = fixture(name);
         std::size_t offset = 0;
         ImageSource source(
             [&](void* buffer, std::int32_t count) {
-                const std::size_t n = std::min<std::size_t>({std::size_t(count), 7, bytes.size() - offset});
-                std::copy_n(bytes.begin() + std::ptrdiff_t(offset), n, static_cast<std::uint8_t*>(buffer));
+                const std::size_t n =
+                    std::min<std::size_t>({std::size_t(count), 7, bytes.size() - offset});
+                std::copy_n(bytes.begin() + std::ptrdiff_t(offset), n,
+                            static_cast<std::uint8_t*>(buffer));
                 offset += n;
                 return std::int32_t(n);
             },
@@ -143,7 +156,8 @@ TEST(ImageDecoder, StreamingInSmallPiecesGivesTheSamePicture) {
     }
 }
 
-TEST(ImageDecoder, DataCutShortIsRefused) {
+TEST(ImageDecoder, DataCutShortIsRefused)
+{
     for (const char* name : all_fixtures) {
         const Bytes bytes = fixture(name);
         std::vector<std::size_t> cuts = {0, 1, 8, bytes.size() / 2};
@@ -151,7 +165,8 @@ TEST(ImageDecoder, DataCutShortIsRefused) {
             cuts.push_back(bytes.size() - 1);
         for (const std::size_t cut : cuts) {
             SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
-            const DecodedImage image = decode(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
+            const DecodedImage image =
+                decode(Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut)));
             EXPECT_FALSE(image.ok());
             EXPECT_TRUE(image.surface.empty());
             EXPECT_NE(image.error, "");
@@ -159,11 +174,13 @@ TEST(ImageDecoder, DataCutShortIsRefused) {
     }
 }
 
-TEST(ImageDecoder, AReadErrorOfTheCallbackIsRefused) {
+TEST(ImageDecoder, AReadErrorOfTheCallbackIsRefused)
+{
     const Bytes bytes = fixture("rgb.png");
     bool first = true;
     ImageSource source([&](void* buffer, std::int32_t count) {
-        if (!first) return -1;
+        if (!first)
+            return -1;
         first = false;
         const std::size_t n = std::min<std::size_t>(std::size_t(count), 40);
         std::copy_n(bytes.begin(), n, static_cast<std::uint8_t*>(buffer));
@@ -173,23 +190,30 @@ TEST(ImageDecoder, AReadErrorOfTheCallbackIsRefused) {
     EXPECT_TRUE(source.failed());
 }
 
-void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
+void put32(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (8 * i));
 }
-void put32_big(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+void put32_big(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
 }
-void put16(Bytes& bytes, std::size_t at, std::uint32_t value) {
+void put16(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
     bytes[at] = std::uint8_t(value);
     bytes[at + 1] = std::uint8_t(value >> 8);
 }
-void put16_big(Bytes& bytes, std::size_t at, std::uint32_t value) {
+void put16_big(Bytes& bytes, std::size_t at, std::uint32_t value)
+{
     bytes[at] = std::uint8_t(value >> 8);
     bytes[at + 1] = std::uint8_t(value);
 }
 
 // The PNG's IHDR with a new width and its CRC made right again.
-Bytes png_with_width(std::uint32_t width) {
+Bytes png_with_width(std::uint32_t width)
+{
     Bytes bytes = fixture("rgb.png");
     put32_big(bytes, 16, width);
     put32_big(bytes, 29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
@@ -197,14 +221,17 @@ Bytes png_with_width(std::uint32_t width) {
 }
 
 // The byte offset of the first JPEG frame header (SOF0, SOF2 ...).
-std::size_t jpeg_frame_header(const Bytes& bytes) {
+std::size_t jpeg_frame_header(const Bytes& bytes)
+{
     for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
-        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) return i;
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2))
+            return i;
     ADD_FAILURE() << "no frame header";
     return 0;
 }
 
-TEST(ImageDecoder, SidesBeyondTheCapAreRefused) {
+TEST(ImageDecoder, SidesBeyondTheCapAreRefused)
+{
     EXPECT_TRUE(decode(png_with_width(4)).ok());
     EXPECT_FALSE(decode(png_with_width(10001)).ok());
 
@@ -229,14 +256,16 @@ struct BmpSpec {
     std::uint16_t bits = 24;
     std::uint32_t compression = 0;
     std::uint32_t colors_used = 0;
-    std::vector<std::uint32_t> palette = {};  // 0x00RRGGBB
-    std::vector<std::uint32_t> masks = {};    // after a 40-byte header, or inside a larger one
-    Bytes pixels = {};                   // rows as stored
-    std::int64_t pixel_offset = -1;      // -1: right after the table
+    std::vector<std::uint32_t> palette = {}; // 0x00RRGGBB
+    std::vector<std::uint32_t> masks = {};   // after a 40-byte header, or inside a larger one
+    Bytes pixels = {};                       // rows as stored
+    std::int64_t pixel_offset = -1;          // -1: right after the table
 };
 
-Bytes make_bmp(const BmpSpec& spec) {
-    Bytes bytes(14 + (spec.header_size == 12 ? 12 : std::max<std::uint32_t>(spec.header_size, 40)), 0);
+Bytes make_bmp(const BmpSpec& spec)
+{
+    Bytes bytes(14 + (spec.header_size == 12 ? 12 : std::max<std::uint32_t>(spec.header_size, 40)),
+                0);
     bytes[0] = 'B';
     bytes[1] = 'M';
     put32(bytes, 14, spec.header_size);
@@ -257,14 +286,17 @@ Bytes make_bmp(const BmpSpec& spec) {
     }
     if (spec.header_size == 40)
         for (const std::uint32_t mask : spec.masks)
-            for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(mask >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(std::uint8_t(mask >> (8 * i)));
     for (const std::uint32_t color : spec.palette) {
         bytes.push_back(std::uint8_t(color));
         bytes.push_back(std::uint8_t(color >> 8));
         bytes.push_back(std::uint8_t(color >> 16));
-        if (spec.header_size != 12) bytes.push_back(0);
+        if (spec.header_size != 12)
+            bytes.push_back(0);
     }
-    const std::size_t offset = spec.pixel_offset < 0 ? bytes.size() : std::size_t(spec.pixel_offset);
+    const std::size_t offset =
+        spec.pixel_offset < 0 ? bytes.size() : std::size_t(spec.pixel_offset);
     bytes.resize(std::max(bytes.size(), offset), 0);
     put32(bytes, 10, std::uint32_t(offset));
     bytes.insert(bytes.end(), spec.pixels.begin(), spec.pixels.end());
@@ -278,7 +310,8 @@ constexpr std::uint32_t blue = bgra(0, 0, 255, 255);
 constexpr std::uint32_t white = bgra(255, 255, 255, 255);
 constexpr std::uint32_t black = bgra(0, 0, 0, 255);
 
-TEST(BmpDecoder, EveryLayoutGivesTheSameTwoByTwoPicture) {
+TEST(BmpDecoder, EveryLayoutGivesTheSameTwoByTwoPicture)
+{
     // Top row red, green; bottom row blue, white (rows stored bottom-up unless noted).
     struct Case {
         const char* what;
@@ -289,22 +322,38 @@ TEST(BmpDecoder, EveryLayoutGivesTheSameTwoByTwoPicture) {
     std::vector<std::uint32_t> palette16 = palette;
     palette16.resize(16);
     const Case cases[] = {
-        {"1-bit", {.width = 2, .bits = 1, .palette = {0xFF0000, 0x0000FF},
-                   .pixels = {0x80, 0, 0, 0, 0x40, 0, 0, 0}}, blue},
-        {"4-bit", {.bits = 4, .colors_used = 4, .palette = palette, .pixels = {0x23, 0, 0, 0, 0x01, 0, 0, 0}}},
-        {"8-bit, table of 4 of 256", {.bits = 8, .colors_used = 4, .palette = palette,
-                                      .pixels = {2, 3, 0, 0, 0, 1, 0, 0}}},
+        {"1-bit",
+         {.width = 2,
+          .bits = 1,
+          .palette = {0xFF0000, 0x0000FF},
+          .pixels = {0x80, 0, 0, 0, 0x40, 0, 0, 0}},
+         blue},
+        {"4-bit",
+         {.bits = 4,
+          .colors_used = 4,
+          .palette = palette,
+          .pixels = {0x23, 0, 0, 0, 0x01, 0, 0, 0}}},
+        {"8-bit, table of 4 of 256",
+         {.bits = 8, .colors_used = 4, .palette = palette, .pixels = {2, 3, 0, 0, 0, 1, 0, 0}}},
         {"16-bit 5-5-5", {.bits = 16, .pixels = {0x1F, 0x00, 0xFF, 0x7F, 0x00, 0x7C, 0xE0, 0x03}}},
-        {"16-bit 5-6-5 fields", {.bits = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F},
-                                 .pixels = {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}}},
+        {"16-bit 5-6-5 fields",
+         {.bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F},
+          .pixels = {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}}},
         {"24-bit", {.pixels = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}}},
-        {"24-bit top-down", {.height = -2, .pixels = {0, 0, 255, 0, 255, 0, 0, 0,
-                                                      255, 0, 0, 255, 255, 255, 0, 0}}},
-        {"32-bit, fourth byte ignored", {.bits = 32, .pixels = {255, 0, 0, 7, 255, 255, 255, 0,
-                                                                0, 0, 255, 0, 0, 255, 0, 9}}},
-        {"core header", {.header_size = 12, .bits = 4, .palette = palette16, .pixels = {0x23, 0, 0, 0, 0x01, 0, 0, 0}}},
-        {"gap before the pixels", {.pixels = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0},
-                                   .pixel_offset = 80}},
+        {"24-bit top-down",
+         {.height = -2, .pixels = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0}}},
+        {"32-bit, fourth byte ignored",
+         {.bits = 32, .pixels = {255, 0, 0, 7, 255, 255, 255, 0, 0, 0, 255, 0, 0, 255, 0, 9}}},
+        {"core header",
+         {.header_size = 12,
+          .bits = 4,
+          .palette = palette16,
+          .pixels = {0x23, 0, 0, 0, 0x01, 0, 0, 0}}},
+        {"gap before the pixels",
+         {.pixels = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0},
+          .pixel_offset = 80}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,21 +369,33 @@ TEST(BmpDecoder, EveryLayoutGivesTheSameTwoByTwoPicture) {
     }
 }
 
-TEST(BmpDecoder, AlphaMaskOfALargerHeaderIsHonoured) {
-    const BmpSpec spec{.header_size = 108, .width = 1, .height = 1, .bits = 32, .compression = 3,
-                       .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, .pixels = {30, 20, 10, 128}};
+TEST(BmpDecoder, AlphaMaskOfALargerHeaderIsHonoured)
+{
+    const BmpSpec spec{.header_size = 108,
+                       .width = 1,
+                       .height = 1,
+                       .bits = 32,
+                       .compression = 3,
+                       .masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                       .pixels = {30, 20, 10, 128}};
     EXPECT_EQ(platform::decode_bmp(make_bmp(spec)).surface.pixel(0, 0), bgra(10, 20, 30, 128));
 }
 
-TEST(BmpDecoder, ColourIndexBeyondTheTableIsBlack) {
-    const BmpSpec spec{.width = 2, .height = 1, .bits = 8, .colors_used = 2, .palette = {0xFF0000, 0x00FF00},
+TEST(BmpDecoder, ColourIndexBeyondTheTableIsBlack)
+{
+    const BmpSpec spec{.width = 2,
+                       .height = 1,
+                       .bits = 8,
+                       .colors_used = 2,
+                       .palette = {0xFF0000, 0x00FF00},
                        .pixels = {1, 200, 0, 0}};
     const DecodedImage image = platform::decode_bmp(make_bmp(spec));
     EXPECT_EQ(image.surface.pixel(0, 0), green);
     EXPECT_EQ(image.surface.pixel(1, 0), black);
 }
 
-TEST(BmpDecoder, LyingHeadersAreRefused) {
+TEST(BmpDecoder, LyingHeadersAreRefused)
+{
     const Bytes pixels(16, 0);
     struct Case {
         const char* what;
@@ -349,7 +410,8 @@ TEST(BmpDecoder, LyingHeadersAreRefused) {
         {"bit count 2", {.bits = 2, .pixels = pixels}},
         {"run-length compression", {.bits = 8, .compression = 1, .palette = {0}, .pixels = pixels}},
         {"bit fields at 24 bits", {.compression = 3, .masks = {1, 2, 4}, .pixels = pixels}},
-        {"table larger than the bit count", {.bits = 1, .colors_used = 3, .palette = {0, 0, 0}, .pixels = pixels}},
+        {"table larger than the bit count",
+         {.bits = 1, .colors_used = 3, .palette = {0, 0, 0}, .pixels = pixels}},
         {"pixel offset inside the headers", {.pixels = pixels, .pixel_offset = 20}},
         {"pixels fewer than the rows need", {.pixels = Bytes(15, 0)}},
         {"header of unknown size", {.header_size = 20, .pixels = pixels}},
@@ -366,7 +428,8 @@ TEST(BmpDecoder, LyingHeadersAreRefused) {
     EXPECT_FALSE(platform::decode_bmp(bytes).ok());
 }
 
-TEST(BmpDecoder, UnknownLengthStillStopsAtTheEndOfTheData) {
+TEST(BmpDecoder, UnknownLengthStillStopsAtTheEndOfTheData)
+{
     const Bytes bytes = make_bmp({.width = 2000, .height = 2000, .pixels = Bytes(64, 0)});
     std::size_t offset = 0;
     ImageSource source([&](void* buffer, std::int32_t count) {
@@ -380,7 +443,8 @@ TEST(BmpDecoder, UnknownLengthStillStopsAtTheEndOfTheData) {
     EXPECT_EQ(image.error, "BMP pixel data cut short");
 }
 
-TEST(ImageDecoder, FormatsAreSniffedOrTakenFromTheExtension) {
+TEST(ImageDecoder, FormatsAreSniffedOrTakenFromTheExtension)
+{
     struct Case {
         Bytes head;
         ImageFormat format;
@@ -395,7 +459,8 @@ TEST(ImageDecoder, FormatsAreSniffedOrTakenFromTheExtension) {
         {{'B'}, ImageFormat::unknown},
         {{}, ImageFormat::unknown},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::sniff_image_format(c.head), c.format);
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::sniff_image_format(c.head), c.format);
     EXPECT_EQ(platform::image_format_of_extension(u"PNG"), ImageFormat::png);
     EXPECT_EQ(platform::image_format_of_extension(u"Jpeg"), ImageFormat::jpeg);
     EXPECT_EQ(platform::image_format_of_extension(u"jpg"), ImageFormat::jpeg);
@@ -405,7 +470,8 @@ TEST(ImageDecoder, FormatsAreSniffedOrTakenFromTheExtension) {
     EXPECT_EQ(platform::image_format_of_extension(u""), ImageFormat::unknown);
 }
 
-TEST(ImageDecoder, ContentDecidesOverTheExpectedFormat) {
+TEST(ImageDecoder, ContentDecidesOverTheExpectedFormat)
+{
     expect_colors(decode(fixture("rgb.png"), ImageFormat::gif).surface);
     const DecodedImage unknown = decode(Bytes{'n', 'o', 'p', 'e'}, ImageFormat::unknown);
     EXPECT_FALSE(unknown.ok());
@@ -413,12 +479,14 @@ TEST(ImageDecoder, ContentDecidesOverTheExpectedFormat) {
     EXPECT_FALSE(decode(Bytes{'n', 'o', 'p', 'e'}, ImageFormat::bmp).ok());
 }
 
-TEST(ImageDecoder, OnlyScreenAnd24BitDepthsAreServed) {
+TEST(ImageDecoder, OnlyScreenAnd24BitDepthsAreServed)
+{
     const Bytes bytes = fixture("rgba.png");
     EXPECT_EQ(platform::alpha_of(decode(bytes, ImageFormat::png, 0).surface.pixel(3, 2)), 0);
     EXPECT_EQ(platform::alpha_of(decode(bytes, ImageFormat::png, 32).surface.pixel(3, 2)), 0);
     EXPECT_EQ(platform::alpha_of(decode(bytes, ImageFormat::png, 24).surface.pixel(3, 2)), 255);
-    for (const int depth : {1, 8, 16, -1}) EXPECT_FALSE(decode(bytes, ImageFormat::png, depth).ok()) << depth;
+    for (const int depth : {1, 8, 16, -1})
+        EXPECT_FALSE(decode(bytes, ImageFormat::png, depth).ok()) << depth;
 }
 
-}  // namespace
+} // namespace

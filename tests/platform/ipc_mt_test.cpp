@@ -4,12 +4,12 @@
 #include "tests/platform/private_runtime_folder.h"
 
 #include "platform/device/clock.h"
-#include "platform/ipc/ipc.h"
 #include "platform/ipc/detail/ipc_wire.h"
-#include "platform/window/message.h"
+#include "platform/ipc/ipc.h"
 #include "platform/ipc/named_mutex.h"
 #include "platform/ipc/runtime_folder.h"
 #include "platform/text/utf8.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
@@ -51,17 +51,22 @@ public:
     Child(const std::string& role, std::vector<std::string> vars)
     {
         int fds[2];
-        if (pipe(fds) != 0) return;
+        if (pipe(fds) != 0)
+            return;
         read_fd_ = fds[0];
         fcntl(read_fd_, F_SETFD, FD_CLOEXEC);
         vars.push_back("MARVENTO_TEST_FD=" + std::to_string(fds[1]));
-        std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=IpcChild.DISABLED_" + role,
+        std::vector<std::string> args = {"/proc/self/exe",
+                                         "--gtest_filter=IpcChild.DISABLED_" + role,
                                          "--gtest_also_run_disabled_tests"};
         std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
-        for (auto& v : vars) envp.push_back(v.data());
+        for (char** e = environ; *e; ++e)
+            envp.push_back(*e);
+        for (auto& v : vars)
+            envp.push_back(v.data());
         envp.push_back(nullptr);
         if (posix_spawn(&pid_, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
@@ -73,7 +78,8 @@ public:
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (read_fd_ >= 0) close(read_fd_);
+        if (read_fd_ >= 0)
+            close(read_fd_);
     }
     pid_t pid() const { return pid_; }
     int read_fd() const { return read_fd_; }
@@ -83,7 +89,8 @@ public:
     {
         pollfd p{read_fd_, POLLIN, 0};
         char c = 0;
-        if (poll(&p, 1, ms) == 1 && read(read_fd_, &c, 1) == 1) return c;
+        if (poll(&p, 1, ms) == 1 && read(read_fd_, &c, 1) == 1)
+            return c;
         return 0;
     }
     bool has_written() const
@@ -99,7 +106,8 @@ public:
             code = code_;
             return true;
         }
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return false;
         reaped_ = true;
         code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         code = code_;
@@ -139,10 +147,12 @@ bool pump_until(Done done)
 {
     const std::uint64_t deadline = monotonic_ms() + 10000;
     while (!done()) {
-        if (monotonic_ms() > deadline) return false;
+        if (monotonic_ms() > deadline)
+            return false;
         wait_message(20);
         Message m;
-        while (peek_message(m)) dispatch_message(m);
+        while (peek_message(m))
+            dispatch_message(m);
     }
     return true;
 }
@@ -185,7 +195,7 @@ TEST(IpcChild, DISABLED_HungReceiver)
 {
     make_window(utf8_to_utf16(env("MARVENTO_TEST_CLASS")), u"hung", plain_proc);
     signal_parent('Y');
-    std::this_thread::sleep_for(std::chrono::seconds(30));  // never delivers; the parent kills it
+    std::this_thread::sleep_for(std::chrono::seconds(30)); // never delivers; the parent kills it
 }
 
 std::atomic<WindowHandle> g_dialog{0};
@@ -193,7 +203,8 @@ std::atomic<bool> g_dialog_activated{false};
 
 LResult dialog_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 {
-    if (m == WM_ACTIVATE && w != WA_INACTIVE && h == g_dialog) g_dialog_activated = true;
+    if (m == WM_ACTIVATE && w != WA_INACTIVE && h == g_dialog)
+        g_dialog_activated = true;
     return default_window_proc(h, m, w, l);
 }
 
@@ -215,10 +226,11 @@ TEST(IpcChild, DISABLED_HoldMutex)
     NamedMutex mutex(utf8_to_utf16(env("MARVENTO_TEST_MUTEX")));
     ASSERT_TRUE(mutex.lock());
     signal_parent('Y');
-    std::this_thread::sleep_for(std::chrono::seconds(30));  // holds it until killed
+    std::this_thread::sleep_for(std::chrono::seconds(30)); // holds it until killed
 }
 
-TEST(IpcChild, DISABLED_Nothing) {}
+TEST(IpcChild, DISABLED_Nothing)
+{}
 
 // --- Hand-over of a command line ----------------------------------------------------------------
 
@@ -232,7 +244,8 @@ LResult receiver_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
         const auto* data = reinterpret_cast<const CopyData*>(l);
         if (data->data == 0) {
             std::u16string text(data->size / sizeof(char16_t), u'\0');
-            if (data->size) std::memcpy(text.data(), data->bytes, text.size() * sizeof(char16_t));
+            if (data->size)
+                std::memcpy(text.data(), data->bytes, text.size() * sizeof(char16_t));
             g_received.push_back(text);
             post_message(h, WM_COMMAND_LINE_WAITS, 0, 0);
         }
@@ -245,11 +258,12 @@ LResult receiver_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 
 TEST(Ipc, SecondProcessHandsItsCommandLineOverBeforeItsSendReturns)
 {
-    const WindowHandle window = make_window(u"VestroClass_HandOverTest", u"HandOverTest", receiver_proc);
+    const WindowHandle window =
+        make_window(u"VestroClass_HandOverTest", u"HandOverTest", receiver_proc);
     ASSERT_NE(0u, window);
     ASSERT_TRUE(ipc_listening());
-    const std::vector<std::string> texts = {"\"%my_documents%/Marvento/2026-12-15.kmz\" -x \xC3\xBC\xE2\x82\xAC",
-                                            ""};
+    const std::vector<std::string> texts = {
+        "\"%my_documents%/Marvento/2026-12-15.kmz\" -x \xC3\xBC\xE2\x82\xAC", ""};
     for (const std::string& text : texts) {
         g_received.clear();
         g_sender_had_returned = false;
@@ -273,13 +287,15 @@ TEST(Ipc, CommandLineNoticeIsQueuedWhenTheSendReturns)
 {
     const WindowHandle window = make_window(u"VestroClass_QueueTest", u"QueueTest", receiver_proc);
     g_received.clear();
-    Child child("SendCommandLine", {"MARVENTO_TEST_CLASS=VestroClass_QueueTest", "MARVENTO_TEST_TEXT=abc"});
+    Child child("SendCommandLine",
+                {"MARVENTO_TEST_CLASS=VestroClass_QueueTest", "MARVENTO_TEST_TEXT=abc"});
     g_sender_fd = child.read_fd();
     // Deliver only what is sent to this thread (the wait does that), so the notice stays queued.
     int code = -1;
     const std::uint64_t deadline = monotonic_ms() + 10000;
     while (!child.ended(code) && monotonic_ms() < deadline)
-        if (wait_message(20)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (wait_message(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(child.ended(code));
     EXPECT_EQ(0, code);
     Message m;
@@ -294,7 +310,8 @@ class HungReceiver : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        child_ = std::make_unique<Child>("HungReceiver", std::vector<std::string>{"MARVENTO_TEST_CLASS=VestroClass_Hung"});
+        child_ = std::make_unique<Child>(
+            "HungReceiver", std::vector<std::string>{"MARVENTO_TEST_CLASS=VestroClass_Hung"});
         ASSERT_EQ('Y', child_->read_byte(10000));
         socket_ = *window_socket_folder() + "/" + std::to_string(child_->pid()) + ".sock";
         set_ipc_timeout_ms(300);
@@ -305,7 +322,10 @@ protected:
         chmod(window_socket_folder_path().c_str(), 0700);
         set_ipc_timeout_ms(5000);
     }
-    static std::string window_socket_folder_path() { return g_runtime->folder() + "/marvento/windows"; }
+    static std::string window_socket_folder_path()
+    {
+        return g_runtime->folder() + "/marvento/windows";
+    }
 
     std::unique_ptr<Child> child_;
     std::string socket_;
@@ -314,7 +334,7 @@ protected:
 TEST_F(HungReceiver, SenderGivesUpAfterTheTimeOut)
 {
     const WindowHandle target = find_remote(u"VestroClass_Hung");
-    ASSERT_NE(0u, target);  // the listing does not need the receiver's UI thread
+    ASSERT_NE(0u, target); // the listing does not need the receiver's UI thread
     EXPECT_EQ(u"hung", get_window_text(target));
     EXPECT_TRUE(is_window(target));
     const std::u16string text = u"never read";
@@ -325,9 +345,10 @@ TEST_F(HungReceiver, SenderGivesUpAfterTheTimeOut)
     EXPECT_GE(took, 250u);
     EXPECT_LT(took, 3000u);
     LResult result = 7;
-    EXPECT_FALSE(send_message_timeout(target, WM_COPYDATA, 0, reinterpret_cast<LParam>(&data), 100, &result));
+    EXPECT_FALSE(send_message_timeout(target, WM_COPYDATA, 0, reinterpret_cast<LParam>(&data), 100,
+                                      &result));
     EXPECT_EQ(7, result);
-    EXPECT_EQ(0, send_message(target, WM_USER + 1, 0, 0));  // only WM_COPYDATA crosses
+    EXPECT_EQ(0, send_message(target, WM_USER + 1, 0, 0)); // only WM_COPYDATA crosses
     EXPECT_FALSE(post_message(target, WM_USER + 1, 0, 0));
 }
 
@@ -357,7 +378,8 @@ TEST_F(HungReceiver, SocketsAndFoldersThatAreNotPrivateAreRefused)
 
 TEST_F(HungReceiver, SocketsOfAnotherOwnerAreRefused)
 {
-    if (getuid() != 0) GTEST_SKIP() << "giving a socket to another user needs root";
+    if (getuid() != 0)
+        GTEST_SKIP() << "giving a socket to another user needs root";
     ASSERT_EQ(0, chown(socket_.c_str(), 65534, 65534));
     EXPECT_EQ(0u, find_remote(u"VestroClass_Hung"));
     ASSERT_EQ(0, chown(socket_.c_str(), 0, 0));
@@ -366,7 +388,8 @@ TEST_F(HungReceiver, SocketsOfAnotherOwnerAreRefused)
 
 TEST_F(HungReceiver, PeersOfAnotherUserGetNoAnswer)
 {
-    if (getuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    if (getuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
     // Open the way for that user, so only the listener's own check can stop it.
     const std::string base = g_runtime->folder();
     for (const std::string& folder : {base, base + "/marvento", base + "/marvento/windows"})
@@ -383,11 +406,14 @@ TEST_F(HungReceiver, PeersOfAnotherUserGetNoAnswer)
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         // Only system calls from here: the parent has other threads.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(3);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            _exit(3);
         // The listener may cut the connection before the request is even written.
-        if (send(fd, header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header)) _exit(0);
+        if (send(fd, header, sizeof header, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof header))
+            _exit(0);
         std::uint8_t answer[detail::ipc_header_size];
         _exit(read(fd, answer, sizeof answer) > 0 ? 1 : 0);
     }
@@ -398,7 +424,7 @@ TEST_F(HungReceiver, PeersOfAnotherUserGetNoAnswer)
     chmod(socket_.c_str(), 0600);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status));
-    EXPECT_NE(0u, find_remote(u"VestroClass_Hung"));  // and the directory still works for us
+    EXPECT_NE(0u, find_remote(u"VestroClass_Hung")); // and the directory still works for us
 }
 
 TEST_F(HungReceiver, OversizedRequestsAreRefusedAtBothEnds)
@@ -409,7 +435,7 @@ TEST_F(HungReceiver, OversizedRequestsAreRefusedAtBothEnds)
     CopyData data{0, static_cast<std::uint32_t>(big.size()), big.data()};
     const std::uint64_t start = detail::real_ms();
     EXPECT_EQ(0, send_message(target, WM_COPYDATA, 0, reinterpret_cast<LParam>(&data)));
-    EXPECT_LT(detail::real_ms() - start, 250u);  // refused before asking
+    EXPECT_LT(detail::real_ms() - start, 250u); // refused before asking
 
     // A peer that announces too much is cut off without an answer.
     const int fd = detail::connect_socket(socket_, detail::real_ms() + 1000);
@@ -431,13 +457,15 @@ TEST(Ipc, DialogOfAnotherProcessIsBroughtToTheFront)
     ASSERT_EQ('Y', child.read_byte(10000));
     WindowHandle dialog = 0, main = 0;
     enum_windows([&](WindowHandle h) {
-        if (get_class_name(h) == u"#32770" && get_window_text(h) == u"PumpTest") dialog = h;
-        if (get_class_name(h) == u"VestroClass_PumpTest") main = h;
+        if (get_class_name(h) == u"#32770" && get_window_text(h) == u"PumpTest")
+            dialog = h;
+        if (get_class_name(h) == u"VestroClass_PumpTest")
+            main = h;
         return true;
     });
     ASSERT_NE(0u, dialog);
     ASSERT_NE(0u, main);
-    EXPECT_EQ(main, get_parent(dialog));  // an owned window counts as having a parent
+    EXPECT_EQ(main, get_parent(dialog)); // an owned window counts as having a parent
     EXPECT_EQ(0u, get_parent(main));
     EXPECT_EQ(dialog, find_window(u"#32770"));
     EXPECT_TRUE(set_foreground_window(dialog));
@@ -461,7 +489,7 @@ TEST(Ipc, SocketOfADeadProcessIsRemoved)
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    close(fd);  // bound, never listening: the file stays behind like a crashed program's
+    close(fd); // bound, never listening: the file stays behind like a crashed program's
     ASSERT_EQ(0, chmod(path.c_str(), 0600));
     EXPECT_EQ(0u, find_remote(u"VestroClass_Anything"));
     struct stat st {};
@@ -481,7 +509,7 @@ TEST(NamedMutex, HoldersOfOneNameExcludeEachOtherEvenInOneProcess)
     EXPECT_FALSE(b.try_lock());
     EXPECT_TRUE(other.try_lock());
     a.unlock();
-    a.unlock();  // a second release does nothing
+    a.unlock(); // a second release does nothing
     EXPECT_TRUE(b.try_lock());
     b.unlock();
 }
@@ -496,7 +524,8 @@ TEST(NamedMutex, NamesCannotLeaveTheFolder)
         {u"Gr\u00FC\u00DFe", "Gr%C3%BC%C3%9Fe.lock"},
         {u"", ".lock"},
     };
-    for (const auto& [name, file] : cases) EXPECT_EQ(file, NamedMutex::file_name(name));
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(file, NamedMutex::file_name(name));
 }
 
 TEST(NamedMutex, AnotherProcessWaitsUntilTheHolderDies)
@@ -534,4 +563,4 @@ TEST(RuntimeFolder, FoldersMustBeOursAndPrivate)
     EXPECT_FALSE(is_private_folder(base + "/missing"));
 }
 
-}  // namespace
+} // namespace

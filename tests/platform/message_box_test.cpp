@@ -36,7 +36,8 @@ TEST_F(MessageBoxTest, TheDefaultAnswerIsTheFirstButton)
         {message_box_yes_no | message_box_icon_question, message_box_id_yes},
         {message_box_retry_cancel, message_box_id_retry},
     };
-    for (const auto& [flags, button] : cases) EXPECT_EQ(default_message_box_button(flags), button);
+    for (const auto& [flags, button] : cases)
+        EXPECT_EQ(default_message_box_button(flags), button);
 }
 
 TEST_F(MessageBoxTest, TheHookAnswersBeforeThePresenter)
@@ -60,4 +61,4 @@ TEST_F(MessageBoxTest, TheHookAnswersBeforeThePresenter)
     EXPECT_EQ(show_message_box(0, u"t", u"c", message_box_ok_cancel), message_box_id_cancel);
 }
 
-}  // namespace
+} // namespace

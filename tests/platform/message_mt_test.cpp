@@ -29,10 +29,11 @@ LResult mt_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
         g_ran_on = std::this_thread::get_id();
         ++g_calls;
         return 42;
-    case WM_USER + 1:  // asks the peer window, which asks back
+    case WM_USER + 1: // asks the peer window, which asks back
         return send_message(g_peer.load(), WM_USER + 2, 0, 0) + 1;
     case WM_USER + 2:
-        return send_message(static_cast<WindowHandle>(get_window_user_data(h)), WM_USER + 3, 0, 0) + 10;
+        return send_message(static_cast<WindowHandle>(get_window_user_data(h)), WM_USER + 3, 0, 0) +
+               10;
     case WM_USER + 3:
         return 100;
     default:
@@ -76,7 +77,8 @@ TEST(MessageThreads, PostsFromSeveralThreadsWakeAWaitingGetInTheirOrder)
         ASSERT_EQ(last[m.wparam] + 1, m.lparam);
         last[m.wparam] = m.lparam;
     }
-    for (auto& p : posters) p.join();
+    for (auto& p : posters)
+        p.join();
     destroy_window(w);
 }
 
@@ -109,12 +111,14 @@ TEST(MessageThreads, ThreadsSendingToEachOtherDoNotBlock)
         info.class_name = u"TestQuitting";
         out = create_window(info);
         Message m;
-        while (get_message(m) > 0) dispatch_message(m);
+        while (get_message(m) > 0)
+            dispatch_message(m);
         destroy_window(out);
     };
     std::thread ta(loop, std::ref(a));
     std::thread tb(loop, std::ref(b));
-    while (a == 0 || b == 0) std::this_thread::yield();
+    while (a == 0 || b == 0)
+        std::this_thread::yield();
     g_peer = b.load();
     set_window_user_data(b, static_cast<std::intptr_t>(a.load()));
     // main -> a (+1): a -> b (+10): b -> a again while a waits (100).
@@ -135,7 +139,8 @@ TEST(MessageThreads, SendToAWindowDestroyedBeforeDeliveryAnswersZero)
         sending = true;
         result = send_message(w, WM_USER + 7, 0, 0);
     });
-    while (!sending) std::this_thread::yield();
+    while (!sending)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     destroy_window(w);
     sender.join();
@@ -155,7 +160,8 @@ TEST(MessageThreads, SendTimeOutWithdrawsTheMessage)
         started = true;
         answered = send_message_timeout(w, WM_USER + 7, 0, 0, 300, &r);
     });
-    while (!started) std::this_thread::yield();
+    while (!started)
+        std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     clock.advance(299);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -163,8 +169,9 @@ TEST(MessageThreads, SendTimeOutWithdrawsTheMessage)
     sender.join();
     EXPECT_FALSE(answered.load());
     Message m;
-    while (peek_message(m)) dispatch_message(m);
-    EXPECT_EQ(0, g_calls.load());  // withdrawn, never delivered later
+    while (peek_message(m))
+        dispatch_message(m);
+    EXPECT_EQ(0, g_calls.load()); // withdrawn, never delivered later
     destroy_window(w);
 }
 
@@ -206,8 +213,9 @@ TEST(MessageThreads, TimersOnlyFireWhenTheFakeClockReachesThem)
     }
     stop = true;
     ticker.join();
-    for (const auto& [id, at] : fired) EXPECT_GE(at, id == 1 ? 250u : 100u);
-    EXPECT_EQ(2u, fired[0].first);  // the shorter period comes due first
+    for (const auto& [id, at] : fired)
+        EXPECT_GE(at, id == 1 ? 250u : 100u);
+    EXPECT_EQ(2u, fired[0].first); // the shorter period comes due first
     destroy_window(w);
 }
 
@@ -244,4 +252,4 @@ TEST(MessageThreads, ClockWaitEndsWhenTheFakeClockPassesTheDeadline)
     mover.join();
 }
 
-}  // namespace
+} // namespace

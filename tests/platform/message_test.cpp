@@ -53,7 +53,8 @@ protected:
         drain();
     }
 
-    static WindowHandle make(const std::u16string& cls, Rect r, std::uint32_t style = WS_POPUP | WS_VISIBLE)
+    static WindowHandle make(const std::u16string& cls, Rect r,
+                             std::uint32_t style = WS_POPUP | WS_VISIBLE)
     {
         CreateInfo info;
         info.class_name = cls;
@@ -69,7 +70,8 @@ protected:
     static void drain()
     {
         Message m;
-        while (peek_message(m)) dispatch_message(m);
+        while (peek_message(m))
+            dispatch_message(m);
     }
 
     // The messages waiting now, in the order get would return them (taken and dispatched).
@@ -104,7 +106,8 @@ TEST_F(MessageTest, FilteredGetLeavesTheOthersInOrder)
     EXPECT_FALSE(peek_message(m, a_, WM_USER + 5, WM_USER + 5));
 
     std::vector<WParam> rest;
-    while (peek_message(m, 0, WM_USER, WM_USER + 100)) rest.push_back(m.wparam);
+    while (peek_message(m, 0, WM_USER, WM_USER + 100))
+        rest.push_back(m.wparam);
     EXPECT_EQ((std::vector<WParam>{1, 2, 4}), rest);
 }
 
@@ -122,7 +125,7 @@ TEST_F(MessageTest, PeekWithoutRemovalLeavesTheMessage)
 TEST_F(MessageTest, FilterByWindowTakesItsChildrenAndRefusesForeignWindows)
 {
     const WindowHandle child = make(u"TestPlain", Rect{0, 0, 10, 10}, WS_CHILD);
-    ASSERT_EQ(0u, child);  // a child needs a parent
+    ASSERT_EQ(0u, child); // a child needs a parent
     CreateInfo info;
     info.class_name = u"TestPlain";
     info.style = WS_CHILD;
@@ -147,7 +150,8 @@ TEST_F(MessageTest, PaintAndTimerComeAfterPostedAndInput)
     invalidate_rect(b_, nullptr, false);
     post_message(a_, WM_USER + 1, 0, 0);
     inject_key(0x41, true, u'a');
-    EXPECT_EQ((std::vector<std::uint32_t>{WM_USER + 1, WM_KEYDOWN, WM_PAINT, WM_TIMER}), take_all());
+    EXPECT_EQ((std::vector<std::uint32_t>{WM_USER + 1, WM_KEYDOWN, WM_PAINT, WM_TIMER}),
+              take_all());
     kill_timer(a_, 1);
 }
 
@@ -180,11 +184,11 @@ TEST_F(MessageTest, TranslatedCharacterComesRightAfterItsKeyDown)
     inject_key(0x41, false, 0);
     Message m;
     ASSERT_EQ(1, get_message(m));
-    EXPECT_EQ(WM_USER + 1, m.message);  // posted messages come before input
+    EXPECT_EQ(WM_USER + 1, m.message); // posted messages come before input
     ASSERT_EQ(1, get_message(m));
     ASSERT_EQ(WM_KEYDOWN, m.message);
     EXPECT_EQ(0x41u, m.wparam);
-    EXPECT_EQ(b_, m.window);  // the last window created has the focus
+    EXPECT_EQ(b_, m.window); // the last window created has the focus
     EXPECT_TRUE(translate_message(m));
     ASSERT_EQ(1, get_message(m));
     EXPECT_EQ(WM_CHAR, m.message);
@@ -193,7 +197,7 @@ TEST_F(MessageTest, TranslatedCharacterComesRightAfterItsKeyDown)
     EXPECT_EQ(WM_KEYUP, m.message);
     EXPECT_FALSE(translate_message(m));
 
-    inject_key(0x0D, true, 0);  // a key without a character
+    inject_key(0x0D, true, 0); // a key without a character
     ASSERT_EQ(1, get_message(m));
     EXPECT_FALSE(translate_message(m));
     EXPECT_FALSE(peek_message(m));
@@ -212,7 +216,7 @@ TEST_F(MessageTest, PointerGoesToTheWindowUnderItOrTheCapture)
     EXPECT_EQ(a_, m.window);
     EXPECT_EQ(30, lparam_x(m.lparam));
     EXPECT_EQ(40, lparam_y(m.lparam));
-    EXPECT_EQ(a_, get_active_window());  // the press activated its window
+    EXPECT_EQ(a_, get_active_window()); // the press activated its window
     ASSERT_EQ(1, get_message(m));
     EXPECT_EQ(WM_MOUSEMOVE, m.message);
     EXPECT_EQ(b_, m.window);
@@ -221,7 +225,7 @@ TEST_F(MessageTest, PointerGoesToTheWindowUnderItOrTheCapture)
     ASSERT_EQ(1, get_message(m));
     EXPECT_EQ(WM_LBUTTONUP, m.message);
     EXPECT_EQ(a_, m.window);
-    EXPECT_EQ(150, lparam_x(m.lparam));  // client coordinates of the capture window
+    EXPECT_EQ(150, lparam_x(m.lparam)); // client coordinates of the capture window
 }
 
 TEST_F(MessageTest, DoubleClicksOnlyForClassesThatAskAndOnlyInTime)
@@ -236,10 +240,8 @@ TEST_F(MessageTest, DoubleClicksOnlyForClassesThatAskAndOnlyInTime)
         std::uint32_t expected;
     };
     const std::vector<Case> cases = {
-        {d, Point{10, 210}, 100, WM_LBUTTONDBLCLK},
-        {d, Point{12, 212}, 500, WM_LBUTTONDBLCLK},
-        {d, Point{10, 210}, 501, WM_LBUTTONDOWN},
-        {d, Point{20, 210}, 100, WM_LBUTTONDOWN},
+        {d, Point{10, 210}, 100, WM_LBUTTONDBLCLK}, {d, Point{12, 212}, 500, WM_LBUTTONDBLCLK},
+        {d, Point{10, 210}, 501, WM_LBUTTONDOWN},   {d, Point{20, 210}, 100, WM_LBUTTONDOWN},
         {a_, Point{10, 10}, 100, WM_LBUTTONDOWN},
     };
     for (const Case& c : cases) {
@@ -250,8 +252,9 @@ TEST_F(MessageTest, DoubleClicksOnlyForClassesThatAskAndOnlyInTime)
         clock.advance(c.gap_ms);
         inject_pointer(PointerAction::down, c.second);
         inject_pointer(PointerAction::up, c.second);
-        EXPECT_EQ((std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.expected, WM_LBUTTONUP}),
-                  take_all(WM_MOUSEFIRST, WM_MOUSELAST))
+        EXPECT_EQ(
+            (std::vector<std::uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.expected, WM_LBUTTONUP}),
+            take_all(WM_MOUSEFIRST, WM_MOUSELAST))
             << "gap " << c.gap_ms;
     }
     // A third press right after a double click starts over.
@@ -268,7 +271,7 @@ TEST_F(MessageTest, DoubleClicksOnlyForClassesThatAskAndOnlyInTime)
 
 TEST_F(MessageTest, TimersFireWithTheFakeClockAndCoalesce)
 {
-    FakeClock clock(0xFFFFFF00u);  // the tick count wraps while the timer runs
+    FakeClock clock(0xFFFFFF00u); // the tick count wraps while the timer runs
     ASSERT_EQ(7u, set_timer(a_, 7, 300));
     ASSERT_EQ(8u, set_timer(b_, 8, 100));
     Message m;
@@ -281,7 +284,7 @@ TEST_F(MessageTest, TimersFireWithTheFakeClockAndCoalesce)
     EXPECT_EQ(b_, m.window);
     EXPECT_EQ(8u, m.wparam);
     EXPECT_FALSE(peek_message(m));
-    clock.advance(1000);  // both overdue, several periods of b: one message each, the earliest first
+    clock.advance(1000); // both overdue, several periods of b: one message each, the earliest first
     EXPECT_TRUE(peek_message(m));
     EXPECT_EQ(b_, m.window);
     EXPECT_TRUE(peek_message(m));
@@ -332,18 +335,18 @@ TEST_F(MessageTest, PaintingKeepsOneUpdateRectangle)
     ASSERT_TRUE(get_update_rect(a_, &u));
     EXPECT_EQ((Rect{10, 10, 40, 20}), u);
     Rect outside{500, 500, 600, 600};
-    invalidate_rect(a_, &outside, false);  // clipped away
+    invalidate_rect(a_, &outside, false); // clipped away
     ASSERT_TRUE(get_update_rect(a_, &u));
     EXPECT_EQ((Rect{10, 10, 40, 20}), u);
 
     Message m;
     ASSERT_TRUE(peek_message(m));
     EXPECT_EQ(WM_PAINT, m.message);
-    ASSERT_TRUE(peek_message(m));  // taking a paint message does not validate
+    ASSERT_TRUE(peek_message(m)); // taking a paint message does not validate
     EXPECT_EQ(WM_PAINT, m.message);
     const PaintInfo info = begin_paint(a_);
     EXPECT_EQ((Rect{10, 10, 40, 20}), info.paint);
-    EXPECT_FALSE(info.erase);  // the default handling of WM_ERASEBKGND erased it
+    EXPECT_FALSE(info.erase); // the default handling of WM_ERASEBKGND erased it
     end_paint(a_, info);
     EXPECT_FALSE(get_update_rect(a_, &u));
     EXPECT_FALSE(peek_message(m));
@@ -351,7 +354,7 @@ TEST_F(MessageTest, PaintingKeepsOneUpdateRectangle)
     show_window(a_, SW_HIDE);
     invalidate_rect(a_, nullptr, false);
     while (peek_message(m)) {
-        EXPECT_NE(a_, m.window);  // hidden windows are not painted
+        EXPECT_NE(a_, m.window); // hidden windows are not painted
         dispatch_message(m);
     }
 }
@@ -366,4 +369,4 @@ TEST_F(MessageTest, WaitMessageTimesOutOnTheFakeClockWhenTimersAreDue)
     kill_timer(a_, 3);
 }
 
-}  // namespace
+} // namespace

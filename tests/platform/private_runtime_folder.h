@@ -27,7 +27,8 @@ public:
     }
     void TearDown() override
     {
-        if (inherited_) return;
+        if (inherited_)
+            return;
         // A repeated run makes a fresh folder of its own again.
         unsetenv(inherit_variable);
         std::error_code ignored;

@@ -55,9 +55,9 @@ protected:
         RegistryStore check(path_);
         for (int w = 0; w < writers; ++w)
             for (int i = 0; i < count; ++i)
-                EXPECT_EQ(check.read_value(ostrel + (i % 2 ? u"\\Odd" : u"\\Even"),
-                                           value_name(w, i)),
-                          RegistryValue::of_dword(static_cast<std::uint32_t>(w * 1000 + i)))
+                EXPECT_EQ(
+                    check.read_value(ostrel + (i % 2 ? u"\\Odd" : u"\\Even"), value_name(w, i)),
+                    RegistryValue::of_dword(static_cast<std::uint32_t>(w * 1000 + i)))
                     << "writer " << w << " value " << i;
     }
 
@@ -90,7 +90,8 @@ TEST_F(RegistryStoreMtTest, TwoThreadsOnOneStoreLoseNothing)
     std::thread a([&] { write_values(store, 0, 40); });
     std::thread b([&] { write_values(store, 1, 40); });
     std::thread reader([&] {
-        for (int i = 0; i < 200; ++i) store.read_value(ostrel + u"\\Odd", value_name(0, 1));
+        for (int i = 0; i < 200; ++i)
+            store.read_value(ostrel + u"\\Odd", value_name(0, 1));
     });
     a.join();
     b.join();
@@ -164,7 +165,8 @@ TEST_F(RegistryStoreMtTest, AProcessKilledWhileSavingLeavesAWholeFile)
     RegistryStore watcher(path_);
     for (int tries = 0; tries < 2000; ++tries) {
         const auto count = watcher.read_value(ostrel, u"count");
-        if (count && count->dword >= 5) break;
+        if (count && count->dword >= 5)
+            break;
         usleep(1000);
     }
     kill(child, SIGKILL);
@@ -185,7 +187,7 @@ TEST_F(RegistryStoreMtTest, AProcessKilledWhileSavingLeavesAWholeFile)
     EXPECT_TRUE(after.write_value(ostrel, u"after", RegistryValue::of_dword(1)));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -202,4 +204,4 @@ TEST_F(RegistryStoreMtTest, QuickSameSizedSavesAreNeverMistakenForAnOlderFile)
     }
 }
 
-}  // namespace
+} // namespace

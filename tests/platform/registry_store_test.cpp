@@ -15,7 +15,7 @@ namespace {
 using platform::RegistryStore;
 using platform::RegistryValue;
 
-}  // namespace
+} // namespace
 
 namespace platform {
 void PrintTo(const RegistryValue& value, std::ostream* out)
@@ -26,12 +26,14 @@ void PrintTo(const RegistryValue& value, std::ostream* out)
     }
     *out << "string of " << value.text.size() << " units \"";
     for (const char16_t c : value.text) {
-        if (c >= 0x20 && c < 0x7F) *out << static_cast<char>(c);
-        else *out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
+        if (c >= 0x20 && c < 0x7F)
+            *out << static_cast<char>(c);
+        else
+            *out << "\\u" << std::hex << static_cast<unsigned>(c) << std::dec;
     }
     *out << '"';
 }
-}  // namespace platform
+} // namespace platform
 
 namespace {
 
@@ -137,8 +139,11 @@ TEST_F(RegistryStoreTest, CreatingAKeyCreatesItsAncestorsAndSubkeysKeepTheirOrde
 TEST_F(RegistryStoreTest, InvalidKeyPathsAreRefusedAndCreateNothing)
 {
     RegistryStore store(path_);
-    const std::u16string bad[] = {u"", u"\\HKEY_CURRENT_USER", u"HKEY_CURRENT_USER\\",
-                                  u"HKEY_CURRENT_USER\\\\Software", u"HKEY_CURRENT_USER\\a\nb",
+    const std::u16string bad[] = {u"",
+                                  u"\\HKEY_CURRENT_USER",
+                                  u"HKEY_CURRENT_USER\\",
+                                  u"HKEY_CURRENT_USER\\\\Software",
+                                  u"HKEY_CURRENT_USER\\a\nb",
                                   std::u16string(u"HKEY_CURRENT_USER\\") + char16_t(0xD800)};
     for (const std::u16string& key : bad) {
         EXPECT_FALSE(store.create_key(key));
@@ -231,28 +236,27 @@ TEST_F(RegistryStoreTest, AnOutsideEditOfTheFileIsSeenByTheNextRead)
 
 TEST_F(RegistryStoreTest, AGarbledFileKeepsEveryLineThatParses)
 {
-    static const char garbled[] =
-        "\"before\"=dword:00000001\n"             // no key yet
-        "; a comment\n"
-        "# another\n"
-        "   [HKEY_CURRENT_USER\\Software\\Ostrel]   \r\n"
-        "\"Log\"=dword:00000001\r\n"
-        "\"bad hex\"=dword:0000zz01\n"
-        "\"too long\"=dword:123456789\n"
-        "\"no end=\"x\n"
-        "\"unterminated\"=\"COM\n"
-        "\"bad escape\"=\"a\\qb\"\n"
-        "\"trailing\"=\"a\" junk\n"
-        "garbage line without quotes\n"
-        "\xff\xfe\x00\x01 binary\n"
-        "\"bad utf8 \xc3\x28\"=dword:00000002\n"
-        "\"spaced\" = dword:00000010\n"
-        "[HKEY_CURRENT_USER\\\\Broken]\n"
-        "\"lost\"=dword:00000001\n"
-        "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n"
-        "\"port\"=\"COM1:\"\n"
-        "\"baudrate\"=dword:00002580\n"
-        "\"port2\"=\"CO";  // torn: the file ends mid-line
+    static const char garbled[] = "\"before\"=dword:00000001\n" // no key yet
+                                  "; a comment\n"
+                                  "# another\n"
+                                  "   [HKEY_CURRENT_USER\\Software\\Ostrel]   \r\n"
+                                  "\"Log\"=dword:00000001\r\n"
+                                  "\"bad hex\"=dword:0000zz01\n"
+                                  "\"too long\"=dword:123456789\n"
+                                  "\"no end=\"x\n"
+                                  "\"unterminated\"=\"COM\n"
+                                  "\"bad escape\"=\"a\\qb\"\n"
+                                  "\"trailing\"=\"a\" junk\n"
+                                  "garbage line without quotes\n"
+                                  "\xff\xfe\x00\x01 binary\n"
+                                  "\"bad utf8 \xc3\x28\"=dword:00000002\n"
+                                  "\"spaced\" = dword:00000010\n"
+                                  "[HKEY_CURRENT_USER\\\\Broken]\n"
+                                  "\"lost\"=dword:00000001\n"
+                                  "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n"
+                                  "\"port\"=\"COM1:\"\n"
+                                  "\"baudrate\"=dword:00002580\n"
+                                  "\"port2\"=\"CO"; // torn: the file ends mid-line
     write_file(std::string(garbled, sizeof garbled - 1));
     RegistryStore store(path_);
     EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(1));
@@ -260,8 +264,8 @@ TEST_F(RegistryStoreTest, AGarbledFileKeepsEveryLineThatParses)
     EXPECT_EQ(store.read_value(ostrel + u"\\GPS", u"port"), RegistryValue::of_string(u"COM1:"));
     EXPECT_EQ(store.read_value(ostrel + u"\\GPS", u"baudrate"), RegistryValue::of_dword(0x2580));
     EXPECT_EQ(store.read_value(ostrel + u"\\GPS", u"port2"), std::nullopt);
-    for (const char16_t* name : {u"before", u"bad hex", u"too long", u"unterminated",
-                                 u"bad escape", u"trailing", u"lost"})
+    for (const char16_t* name :
+         {u"before", u"bad hex", u"too long", u"unterminated", u"bad escape", u"trailing", u"lost"})
         EXPECT_EQ(store.read_value(ostrel, name), std::nullopt) << std::string(name, name + 3);
     EXPECT_FALSE(store.key_exists(u"HKEY_CURRENT_USER\\Broken"));
 
@@ -315,10 +319,14 @@ TEST_F(RegistryStoreTest, TheSharedStoreFollowsTheEnvironment)
     EXPECT_EQ(RegistryStore::shared().path(), folder_ + "/chosen");
     EXPECT_EQ(&RegistryStore::shared(), &RegistryStore::shared());
 
-    if (saved_registry) setenv("MARVENTO_REGISTRY", old_registry.c_str(), 1);
-    else unsetenv("MARVENTO_REGISTRY");
-    if (saved_config) setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (saved_registry)
+        setenv("MARVENTO_REGISTRY", old_registry.c_str(), 1);
+    else
+        unsetenv("MARVENTO_REGISTRY");
+    if (saved_config)
+        setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #include "platform/device/clock.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
-#include "platform/window/message.h"
 #include "platform/display/sdl_display.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 
 #include "tests/platform/support/display_scene.h"
@@ -43,7 +43,8 @@ bool on_path(const std::string& program)
         const auto colon = rest.find(':');
         const std::string folder = rest.substr(0, colon);
         rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
-        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
     }
     return false;
 }
@@ -55,11 +56,13 @@ public:
     Xvfb()
     {
         for (int number = 90; number < 130 && pid_ <= 0; ++number)
-            if (!taken(number)) try_start(number);
+            if (!taken(number))
+                try_start(number);
     }
     ~Xvfb()
     {
-        if (pid_ <= 0) return;
+        if (pid_ <= 0)
+            return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
@@ -81,9 +84,11 @@ private:
     void try_start(int number)
     {
         int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        if (pipe2(ready, O_CLOEXEC) != 0)
+            return;
         const pid_t pid = fork();
-        if (pid == 0) exec_server(number, ready[1]);
+        if (pid == 0)
+            exec_server(number, ready[1]);
         close(ready[1]);
         if (pid > 0 && wait_ready(ready[0])) {
             pid_ = pid;
@@ -119,8 +124,10 @@ private:
         for (;;) {
             pollfd p{fd, POLLIN, 0};
             char c = 0;
-            if (poll(&p, 1, 5000) != 1 || read(fd, &c, 1) != 1) return false;
-            if (c == '\n') return true;
+            if (poll(&p, 1, 5000) != 1 || read(fd, &c, 1) != 1)
+                return false;
+            if (c == '\n')
+                return true;
         }
     }
 
@@ -133,7 +140,8 @@ Surface capture_x_screen(const std::string& display, const std::filesystem::path
 {
     const std::string command = "xwd -root -silent -display " + display +
                                 " | convert xwd:- png24:'" + file.string() + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0) return {};
+    if (std::system(command.c_str()) != 0)
+        return {};
     return read_png_file(file.string());
 }
 
@@ -141,7 +149,8 @@ Surface cut(const Surface& from, Point origin, Point size)
 {
     Surface part(size.x, size.y);
     for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x) part.set_pixel(x, y, from.pixel(origin.x + x, origin.y + y));
+        for (int x = 0; x < size.x; ++x)
+            part.set_pixel(x, y, from.pixel(origin.x + x, origin.y + y));
     return part;
 }
 
@@ -209,9 +218,11 @@ class SdlDisplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!on_path("Xvfb")) return;
+        if (!on_path("Xvfb"))
+            return;
         server_ = new Xvfb;
-        if (!server_->running()) return;
+        if (!server_->running())
+            return;
         set_device_profile(DeviceProfile{});
         reference_ = new Surface(headless_reference());
         setenv("DISPLAY", server_->name().c_str(), 1);
@@ -232,7 +243,8 @@ protected:
 
     void SetUp() override
     {
-        if (!server_) GTEST_SKIP() << "Xvfb is not installed";
+        if (!server_)
+            GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_TRUE(server_->running()) << "Xvfb did not start";
         ASSERT_NE(display_, nullptr) << error_;
         ASSERT_EQ(display_->kind(), DisplayKind::sdl);
@@ -241,7 +253,8 @@ protected:
     }
     void TearDown() override
     {
-        if (sdl_) scene_.destroy();
+        if (sdl_)
+            scene_.destroy();
     }
 
     // Takes the host's events until the queue is quiet.
@@ -282,7 +295,8 @@ TEST_F(SdlDisplayTest, XScreenShowsTheDeviceScreenPixelForPixel)
     ASSERT_FALSE(seen.empty()) << "xwd or convert failed";
     int differing = 0;
     for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x) differing += seen.pixel(x, y) != reference_->pixel(x, y);
+        for (int x = 0; x < size.x; ++x)
+            differing += seen.pixel(x, y) != reference_->pixel(x, y);
     EXPECT_EQ(differing, 0) << "window at " << at.x << "," << at.y;
     EXPECT_EQ(display_->shown(), *reference_);
     ASSERT_TRUE(display_->screenshot((folder_.path() / "shot.png").string()));
@@ -291,7 +305,7 @@ TEST_F(SdlDisplayTest, XScreenShowsTheDeviceScreenPixelForPixel)
 
 TEST_F(SdlDisplayTest, MouseIsTheStylus)
 {
-    push(mouse_motion(5, 5, 0));  // hovering is no stylus
+    push(mouse_motion(5, 5, 0)); // hovering is no stylus
     push(mouse_button(SDL_MOUSEBUTTONDOWN, 100, 90));
     push(mouse_motion(104, 93, SDL_BUTTON_LMASK));
     push(mouse_button(SDL_MOUSEBUTTONUP, 104, 93));
@@ -327,11 +341,11 @@ TEST_F(SdlDisplayTest, KeyboardIsTheKeypad)
         WParam wparam;
     };
     const Row expected[] = {
-        {WM_KEYDOWN, 13},   {WM_CHAR, 13},      {WM_KEYUP, 13},     {WM_KEYDOWN, 27},
-        {WM_CHAR, 27},      {WM_KEYUP, 27},     {WM_KEYDOWN, 0x70}, {WM_KEYUP, 0x70},
-        {WM_KEYDOWN, 0x71}, {WM_KEYUP, 0x71},   {WM_KEYDOWN, 37},   {WM_KEYUP, 37},
-        {WM_KEYDOWN, '7'},  {WM_CHAR, '7'},     {WM_KEYUP, '7'},    {WM_KEYDOWN, 'A'},
-        {WM_CHAR, 'A'},     {WM_KEYUP, 'A'},    {WM_CHAR, '!'},
+        {WM_KEYDOWN, 13},   {WM_CHAR, 13},    {WM_KEYUP, 13},     {WM_KEYDOWN, 27},
+        {WM_CHAR, 27},      {WM_KEYUP, 27},   {WM_KEYDOWN, 0x70}, {WM_KEYUP, 0x70},
+        {WM_KEYDOWN, 0x71}, {WM_KEYUP, 0x71}, {WM_KEYDOWN, 37},   {WM_KEYUP, 37},
+        {WM_KEYDOWN, '7'},  {WM_CHAR, '7'},   {WM_KEYUP, '7'},    {WM_KEYDOWN, 'A'},
+        {WM_CHAR, 'A'},     {WM_KEYUP, 'A'},  {WM_CHAR, '!'},
     };
     const auto& got = DisplayScene::input();
     ASSERT_EQ(got.size(), std::size(expected));
@@ -386,4 +400,4 @@ TEST_F(SdlDisplayTest, WaitingUnderAFakeClockStillTakesTheHostsEvents)
     EXPECT_EQ(DisplayScene::input()[0].window, scene_.back);
 }
 
-}  // namespace
+} // namespace

@@ -14,10 +14,7 @@ namespace {
 
 class SerialPortTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("MARVENTO_REGISTRY", (folder_.path() / "registry").c_str(), 1);
-    }
+    void SetUp() override { setenv("MARVENTO_REGISTRY", (folder_.path() / "registry").c_str(), 1); }
     TempFolder folder_;
 };
 
@@ -66,4 +63,4 @@ TEST_F(SerialPortTest, AFileIsAPortThatEndsAndIsHeldExclusively)
     EXPECT_EQ(platform::serial_open(u"/nonexistent/tty"), platform::invalid_serial_port);
 }
 
-}  // namespace
+} // namespace

@@ -23,108 +23,127 @@ const std::string tricky_names[] = {
 };
 
 // Waits until the file exists (a started program runs on its own); false after a few seconds.
-bool wait_for_file(const std::filesystem::path& path) {
-  for (int i = 0; i < 1000; ++i) {
-    if (std::filesystem::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
+bool wait_for_file(const std::filesystem::path& path)
+{
+    for (int i = 0; i < 1000; ++i) {
+        if (std::filesystem::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 // An opener that records its arguments, one per line, instead of starting a browser.
 class OpenerTest : public ::testing::Test {
- protected:
-  OpenerTest() {
-    folder_.write("opener", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                folder_.path().string() + "/opened.tmp\"\nmv \"" +
-                                folder_.path().string() + "/opened.tmp\" \"" +
-                                folder_.path().string() + "/opened\"\n");
-    std::filesystem::permissions(folder_.path() / "opener", std::filesystem::perms::owner_all);
-    ::setenv("MARVENTO_OPENER", (folder_.path() / "opener").c_str(), 1);
-  }
-  ~OpenerTest() override { ::unsetenv("MARVENTO_OPENER"); }
+protected:
+    OpenerTest()
+    {
+        folder_.write("opener", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                    folder_.path().string() + "/opened.tmp\"\nmv \"" +
+                                    folder_.path().string() + "/opened.tmp\" \"" +
+                                    folder_.path().string() + "/opened\"\n");
+        std::filesystem::permissions(folder_.path() / "opener", std::filesystem::perms::owner_all);
+        ::setenv("MARVENTO_OPENER", (folder_.path() / "opener").c_str(), 1);
+    }
+    ~OpenerTest() override { ::unsetenv("MARVENTO_OPENER"); }
 
-  std::string opened() {
-    EXPECT_TRUE(wait_for_file(folder_.path() / "opened"));
-    return folder_.read("opened");
-  }
+    std::string opened()
+    {
+        EXPECT_TRUE(wait_for_file(folder_.path() / "opened"));
+        return folder_.read("opened");
+    }
 
-  TempFolder folder_;
+    TempFolder folder_;
 };
 
-TEST(Shell, ArgumentsArriveUnchanged) {
-  TempFolder folder;
-  std::vector<std::u16string> arguments;
-  for (const std::string& name : tricky_names) arguments.push_back(folder.text(name));
-  const std::optional<int> status = platform::run_program(u"/usr/bin/touch", arguments);
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0);
-  for (const std::string& name : tricky_names)
-    EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
-                          std::filesystem::directory_iterator()),
-            static_cast<long>(std::size(tricky_names)));
+TEST(Shell, ArgumentsArriveUnchanged)
+{
+    TempFolder folder;
+    std::vector<std::u16string> arguments;
+    for (const std::string& name : tricky_names)
+        arguments.push_back(folder.text(name));
+    const std::optional<int> status = platform::run_program(u"/usr/bin/touch", arguments);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0);
+    for (const std::string& name : tricky_names)
+        EXPECT_TRUE(std::filesystem::exists(folder.path() / name)) << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              static_cast<long>(std::size(tricky_names)));
 }
 
-TEST(Shell, ProgramsAreFoundOnPathAndFailuresReported) {
-  EXPECT_EQ(platform::run_program(u"true", {}), 0);
-  EXPECT_EQ(platform::run_program(u"false", {}), 1);
-  EXPECT_FALSE(platform::run_program(u"/no/such/program", {}));
-  EXPECT_FALSE(platform::start_program(u"no-such-program-anywhere", {}));
+TEST(Shell, ProgramsAreFoundOnPathAndFailuresReported)
+{
+    EXPECT_EQ(platform::run_program(u"true", {}), 0);
+    EXPECT_EQ(platform::run_program(u"false", {}), 1);
+    EXPECT_FALSE(platform::run_program(u"/no/such/program", {}));
+    EXPECT_FALSE(platform::start_program(u"no-such-program-anywhere", {}));
 }
 
-TEST(Shell, StartedProgramRunsOnItsOwn) {
-  TempFolder folder;
-  ASSERT_TRUE(platform::start_program(u"/usr/bin/touch", {folder.text("made")}));
-  EXPECT_TRUE(wait_for_file(folder.path() / "made"));
+TEST(Shell, StartedProgramRunsOnItsOwn)
+{
+    TempFolder folder;
+    ASSERT_TRUE(platform::start_program(u"/usr/bin/touch", {folder.text("made")}));
+    EXPECT_TRUE(wait_for_file(folder.path() / "made"));
 }
 
-TEST(Shell, OpenStartsAProgramWithTheWholeArgumentText) {
-  TempFolder folder;
-  const std::string name = "one argument; with $(blanks) & `more`";
-  ASSERT_TRUE(platform::shell_open(u"/usr/bin/touch", folder.text(name)));
-  EXPECT_TRUE(wait_for_file(folder.path() / name));
+TEST(Shell, OpenStartsAProgramWithTheWholeArgumentText)
+{
+    TempFolder folder;
+    const std::string name = "one argument; with $(blanks) & `more`";
+    ASSERT_TRUE(platform::shell_open(u"/usr/bin/touch", folder.text(name)));
+    EXPECT_TRUE(wait_for_file(folder.path() / name));
 }
 
-TEST(Shell, OpenTakesAProgramNameEndingInExeAsTheProgram) {
-  TempFolder folder;
-  std::filesystem::create_symlink("/usr/bin/touch", folder.path() / "Tool");
-  ASSERT_TRUE(platform::shell_open(folder.text("Tool.exe"), folder.text("made")));
-  EXPECT_TRUE(wait_for_file(folder.path() / "made"));
-  EXPECT_FALSE(platform::shell_open(folder.text("Missing.exe"), u""));
-  EXPECT_FALSE(platform::shell_open(folder.text("missing"), u""));
-  EXPECT_FALSE(platform::shell_open(u"", u""));
+TEST(Shell, OpenTakesAProgramNameEndingInExeAsTheProgram)
+{
+    TempFolder folder;
+    std::filesystem::create_symlink("/usr/bin/touch", folder.path() / "Tool");
+    ASSERT_TRUE(platform::shell_open(folder.text("Tool.exe"), folder.text("made")));
+    EXPECT_TRUE(wait_for_file(folder.path() / "made"));
+    EXPECT_FALSE(platform::shell_open(folder.text("Missing.exe"), u""));
+    EXPECT_FALSE(platform::shell_open(folder.text("missing"), u""));
+    EXPECT_FALSE(platform::shell_open(u"", u""));
 }
 
-TEST_F(OpenerTest, DocumentsGoToTheOpener) {
-  folder_.write("help.htm", "<html></html>");
-  ASSERT_TRUE(platform::shell_open(folder_.text("help.htm"), u"ignored"));
-  EXPECT_EQ(opened(), (folder_.path() / "help.htm").string() + "\n");
+TEST_F(OpenerTest, DocumentsGoToTheOpener)
+{
+    folder_.write("help.htm", "<html></html>");
+    ASSERT_TRUE(platform::shell_open(folder_.text("help.htm"), u"ignored"));
+    EXPECT_EQ(opened(), (folder_.path() / "help.htm").string() + "\n");
 }
 
-TEST_F(OpenerTest, WebLinksGoToTheOpenerUnchanged) {
-  const std::u16string link = u"https://example.org/a b?c=1&d=$(x);e`f`";
-  ASSERT_TRUE(platform::open_web_address(link));
-  EXPECT_EQ(opened(), "https://example.org/a b?c=1&d=$(x);e`f`\n");
+TEST_F(OpenerTest, WebLinksGoToTheOpenerUnchanged)
+{
+    const std::u16string link = u"https://example.org/a b?c=1&d=$(x);e`f`";
+    ASSERT_TRUE(platform::open_web_address(link));
+    EXPECT_EQ(opened(), "https://example.org/a b?c=1&d=$(x);e`f`\n");
 }
 
-TEST_F(OpenerTest, OnlyWebLinksAreOpened) {
-  struct Case {
-    const char16_t* address;
-    bool opens;
-  };
-  const Case cases[] = {
-      {u"http://example.org", true},  {u"HTTPS://EXAMPLE.ORG/", true},
-      {u"http://", false},            {u"https://", false},
-      {u"file:///etc/passwd", false}, {u"javascript:alert(1)", false},
-      {u"/usr/bin/xterm", false},     {u"-e http://x", false},
-      {u" http://x", false},          {u"ftp://example.org", false},
-      {u"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(platform::is_web_address(c.address), c.opens);
-  EXPECT_FALSE(platform::open_web_address(u"file:///etc/passwd"));
-  EXPECT_FALSE(platform::open_web_address(u"javascript:alert(1)"));
-  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "opened"));
+TEST_F(OpenerTest, OnlyWebLinksAreOpened)
+{
+    struct Case {
+        const char16_t* address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {u"http://example.org", true},
+        {u"HTTPS://EXAMPLE.ORG/", true},
+        {u"http://", false},
+        {u"https://", false},
+        {u"file:///etc/passwd", false},
+        {u"javascript:alert(1)", false},
+        {u"/usr/bin/xterm", false},
+        {u"-e http://x", false},
+        {u" http://x", false},
+        {u"ftp://example.org", false},
+        {u"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::is_web_address(c.address), c.opens);
+    EXPECT_FALSE(platform::open_web_address(u"file:///etc/passwd"));
+    EXPECT_FALSE(platform::open_web_address(u"javascript:alert(1)"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "opened"));
 }
 
-}  // namespace
+} // namespace

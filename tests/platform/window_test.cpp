@@ -31,20 +31,34 @@ LResult logging_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
     case WM_CREATE:
         g_log.push_back(name_of(h) + ":create");
         return g_create_result;
-    case WM_DESTROY: g_log.push_back(name_of(h) + ":destroy"); break;
+    case WM_DESTROY:
+        g_log.push_back(name_of(h) + ":destroy");
+        break;
     case WM_ACTIVATE:
         g_log.push_back(name_of(h) + ":activate:" + std::to_string(w) + ":" +
                         name_of(static_cast<WindowHandle>(l)));
         break;
-    case WM_SETFOCUS: g_log.push_back(name_of(h) + ":setfocus:" + name_of(static_cast<WindowHandle>(w))); break;
-    case WM_KILLFOCUS: g_log.push_back(name_of(h) + ":killfocus:" + name_of(static_cast<WindowHandle>(w))); break;
+    case WM_SETFOCUS:
+        g_log.push_back(name_of(h) + ":setfocus:" + name_of(static_cast<WindowHandle>(w)));
+        break;
+    case WM_KILLFOCUS:
+        g_log.push_back(name_of(h) + ":killfocus:" + name_of(static_cast<WindowHandle>(w)));
+        break;
     case WM_CAPTURECHANGED:
         g_log.push_back(name_of(h) + ":capturechanged:" + name_of(static_cast<WindowHandle>(l)));
         break;
-    case WM_SHOWWINDOW: g_log.push_back(name_of(h) + ":show:" + std::to_string(w)); break;
-    case WM_ENABLE: g_log.push_back(name_of(h) + ":enable:" + std::to_string(w)); break;
-    case WM_SIZE: g_log.push_back(name_of(h) + ":size:" + std::to_string(lparam_x(l)) + "x" + std::to_string(lparam_y(l))); break;
-    default: break;
+    case WM_SHOWWINDOW:
+        g_log.push_back(name_of(h) + ":show:" + std::to_string(w));
+        break;
+    case WM_ENABLE:
+        g_log.push_back(name_of(h) + ":enable:" + std::to_string(w));
+        break;
+    case WM_SIZE:
+        g_log.push_back(name_of(h) + ":size:" + std::to_string(lparam_x(l)) + "x" +
+                        std::to_string(lparam_y(l)));
+        break;
+    default:
+        break;
     }
     return default_window_proc(h, m, w, l);
 }
@@ -63,7 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        for (WindowHandle h : made_) destroy_window(h);
+        for (WindowHandle h : made_)
+            destroy_window(h);
         Message m;
         while (peek_message(m)) {
         }
@@ -98,7 +113,7 @@ TEST_F(WindowTest, ClassesRegisterOnceAndNeedAProcedure)
     EXPECT_FALSE(register_class(WindowClass{u"", logging_proc, 0, 0}));
     EXPECT_FALSE(register_class(WindowClass{u"NoProc", nullptr, 0, 0}));
     const WindowHandle a = make("a");
-    EXPECT_FALSE(unregister_class(u"TestLogging"));  // a window of it exists
+    EXPECT_FALSE(unregister_class(u"TestLogging")); // a window of it exists
     destroy_window(a);
     EXPECT_TRUE(unregister_class(u"TestLogging"));
     EXPECT_TRUE(register_class(WindowClass{u"TestLogging", logging_proc, CS_DBLCLKS, 16}));
@@ -111,7 +126,7 @@ TEST_F(WindowTest, CreateSendsCreateSizeAndShowsAndActivates)
 {
     const WindowHandle a = make("a", WS_VISIBLE | WS_POPUP, 0, Rect{10, 20, 110, 70});
     ASSERT_NE(0u, a);
-    const std::string n = std::to_string(a);  // named only once created
+    const std::string n = std::to_string(a); // named only once created
     EXPECT_EQ((std::vector<std::string>{n + ":create", n + ":size:100x50", n + ":show:1",
                                         n + ":activate:1:0", n + ":setfocus:0"}),
               g_log);
@@ -165,11 +180,13 @@ TEST_F(WindowTest, DestroyTakesOwnedWindowsFirstThenTheWindowAndItsChildren)
     ASSERT_TRUE(destroy_window(main));
     std::vector<std::string> destroys;
     for (const auto& line : g_log)
-        if (line.find(":destroy") != std::string::npos) destroys.push_back(line);
+        if (line.find(":destroy") != std::string::npos)
+            destroys.push_back(line);
     EXPECT_EQ((std::vector<std::string>{"dialog:destroy", "main:destroy", "child:destroy",
                                         "grandchild:destroy"}),
               destroys);
-    for (WindowHandle h : {main, child, grandchild, dialog}) EXPECT_FALSE(is_window(h));
+    for (WindowHandle h : {main, child, grandchild, dialog})
+        EXPECT_FALSE(is_window(h));
     EXPECT_EQ(0u, get_active_window());
     EXPECT_EQ(0u, get_focus());
     EXPECT_FALSE(destroy_window(main));
@@ -186,7 +203,7 @@ TEST_F(WindowTest, ActivationFollowsThePlatformOrder)
               g_log);
     EXPECT_EQ(a, top_level_windows().front());
     g_log.clear();
-    EXPECT_EQ(a, set_active_window(a));  // already active: nothing is sent
+    EXPECT_EQ(a, set_active_window(a)); // already active: nothing is sent
     EXPECT_TRUE(g_log.empty());
 }
 
@@ -197,7 +214,7 @@ TEST_F(WindowTest, FocusMovesActivationToItsTopLevelWindow)
     const WindowHandle b = make("b");
     ASSERT_EQ(b, get_active_window());
     g_log.clear();
-    EXPECT_EQ(a, set_focus(edit));  // activating a gave it the focus first
+    EXPECT_EQ(a, set_focus(edit)); // activating a gave it the focus first
     EXPECT_EQ((std::vector<std::string>{"b:activate:0:a", "a:activate:1:b", "b:killfocus:a",
                                         "a:setfocus:b", "a:killfocus:edit", "edit:setfocus:a"}),
               g_log);
@@ -229,7 +246,7 @@ TEST_F(WindowTest, DisabledWindowsAreNotActivatedAndGetNoPointer)
     const WindowHandle b = make("b", WS_VISIBLE | WS_POPUP, 0, Rect{100, 0, 150, 50});
     g_log.clear();
     EXPECT_FALSE(enable_window(a, false));
-    EXPECT_TRUE(enable_window(a, false));  // already disabled: no message
+    EXPECT_TRUE(enable_window(a, false)); // already disabled: no message
     EXPECT_EQ((std::vector<std::string>{"a:enable:0"}), g_log);
     EXPECT_FALSE(is_window_enabled(a));
     EXPECT_EQ(0u, set_active_window(a));
@@ -288,7 +305,7 @@ TEST_F(WindowTest, FindAndEnumerateTopLevelWindowsOnly)
 {
     const WindowHandle a = make("a");
     make("inner", WS_CHILD | WS_VISIBLE, a);
-    const WindowHandle b = make("b", WS_POPUP);  // hidden windows are enumerated too
+    const WindowHandle b = make("b", WS_POPUP); // hidden windows are enumerated too
     std::vector<WindowHandle> seen;
     enum_windows([&](WindowHandle h) {
         seen.push_back(h);
@@ -322,7 +339,7 @@ TEST_F(WindowTest, TextUserDataAndExtraBytes)
     EXPECT_EQ(42, get_window_user_data(a));
     EXPECT_EQ(0, set_window_extra(a, 8, 7));
     EXPECT_EQ(7, get_window_extra(a, 8));
-    EXPECT_EQ(0, set_window_extra(a, 16, 7));  // outside the 16 bytes of the class
+    EXPECT_EQ(0, set_window_extra(a, 16, 7)); // outside the 16 bytes of the class
     EXPECT_EQ(0, get_window_extra(a, 16));
     EXPECT_EQ(0, get_window_extra(a, 3));
 }
@@ -362,7 +379,8 @@ TEST_F(WindowTest, DisplayBackendIsToldWhatChangedAndDamageBecomesUpdateAreas)
     const WindowHandle below = make("below", WS_VISIBLE | WS_POPUP, 0, Rect{0, 0, 100, 100});
     const WindowHandle top = make("top", WS_POPUP, 0, Rect{50, 50, 150, 150});
     Message m;
-    while (peek_message(m)) dispatch_message(m);
+    while (peek_message(m))
+        dispatch_message(m);
     RecordingDisplay display;
     set_display_events(&display);
     show_window(top, SW_SHOWNA);
@@ -370,7 +388,7 @@ TEST_F(WindowTest, DisplayBackendIsToldWhatChangedAndDamageBecomesUpdateAreas)
     update_window(top);
     show_window(top, SW_HIDE);
     Rect u;
-    ASSERT_TRUE(get_update_rect(below, &u));  // what the move and the hiding uncovered
+    ASSERT_TRUE(get_update_rect(below, &u)); // what the move and the hiding uncovered
     EXPECT_EQ((Rect{50, 50, 100, 100}), u);
     validate_rect(below, nullptr);
     invalidate_screen(Rect{90, 0, 200, 10});
@@ -391,14 +409,17 @@ WindowProc g_previous_second = nullptr;
 
 LResult first_hook(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 {
-    if (m == WM_USER + 1) g_chain.push_back("first");
-    if (m == WM_USER + 2) return 11;  // handled here, nothing below sees it
+    if (m == WM_USER + 1)
+        g_chain.push_back("first");
+    if (m == WM_USER + 2)
+        return 11; // handled here, nothing below sees it
     return call_window_proc(g_previous_first, h, m, w, l);
 }
 
 LResult second_hook(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 {
-    if (m == WM_USER + 1) g_chain.push_back("second");
+    if (m == WM_USER + 1)
+        g_chain.push_back("second");
     return call_window_proc(g_previous_second, h, m, w, l);
 }
 
@@ -408,7 +429,8 @@ LResult base_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
         g_chain.push_back("base");
         return 5;
     }
-    if (m == WM_USER + 2) return 99;
+    if (m == WM_USER + 2)
+        return 99;
     return default_window_proc(h, m, w, l);
 }
 
@@ -440,4 +462,4 @@ TEST(Subclass, ProceduresChainNewestFirstAndRestoreInOrder)
     EXPECT_EQ(nullptr, set_window_proc(h, first_hook));
 }
 
-}  // namespace
+} // namespace

@@ -39,4 +39,4 @@ inline bool have(const char* program)
     return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-}  // namespace peer
+} // namespace peer

@@ -12,14 +12,14 @@
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "platform/font/font_engine.h"
 #include "platform/files/special_folders.h"
+#include "platform/font/font_engine.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/dib_surface.h"
+#include "ui/draw/wait_cursor.h"
 #include "ui/font/font_cache.h"
 #include "ui/font/font_description.h"
 #include "ui/font/font_rep.h"
-#include "ui/draw/wait_cursor.h"
 
 namespace {
 
@@ -27,13 +27,15 @@ using vestro::Font;
 using vestro::FontCache;
 using vestro::FontDescription;
 
-FontDescription parsed(std::u16string_view text, int scale = 1) {
+FontDescription parsed(std::u16string_view text, int scale = 1)
+{
     FontDescription description = vestro::default_font_description(scale);
     vestro::parse_font_description(description, text);
     return description;
 }
 
-platform::LogicalFont logical_of(const Font& font) {
+platform::LogicalFont logical_of(const Font& font)
+{
     platform::LogicalFont logical;
     EXPECT_TRUE(platform::get_logical_font(font.platform_font(), logical));
     return logical;
@@ -41,7 +43,8 @@ platform::LogicalFont logical_of(const Font& font) {
 
 class FontTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         platform::use_fixed_metric_fonts(true);
         ASSERT_EQ(FontCache::instance(), nullptr);
     }
@@ -50,7 +53,8 @@ protected:
 
 // ---- Description texts -----------------------------------------------------------------------
 
-TEST(FontDescriptionTest, ParsesEveryFieldOrStopsAtTheFirstThatFails) {
+TEST(FontDescriptionTest, ParsesEveryFieldOrStopsAtTheFirstThatFails)
+{
     struct Case {
         std::u16string text;
         bool complete;
@@ -73,7 +77,8 @@ TEST(FontDescriptionTest, ParsesEveryFieldOrStopsAtTheFirstThatFails) {
     };
     for (const Case& c : cases) {
         FontDescription description = vestro::default_font_description(2);
-        EXPECT_EQ(vestro::parse_font_description(description, c.text), c.complete) << int(c.text.size());
+        EXPECT_EQ(vestro::parse_font_description(description, c.text), c.complete)
+            << int(c.text.size());
         EXPECT_EQ(description.height, c.height);
         EXPECT_EQ(description.scale, 2);
         EXPECT_EQ(description.bold, c.bold);
@@ -83,16 +88,26 @@ TEST(FontDescriptionTest, ParsesEveryFieldOrStopsAtTheFirstThatFails) {
     }
 }
 
-TEST(FontDescriptionTest, OrdersByScaleHeightFlagsThenFace) {
+TEST(FontDescriptionTest, OrdersByScaleHeightFlagsThenFace)
+{
     FontDescription base = vestro::default_font_description(1);
     auto with = [&](auto change) {
         FontDescription d = base;
         change(d);
         return d;
     };
-    FontDescription scale2 = with([](FontDescription& d) { d.scale = 2; d.height = 1; });
-    FontDescription taller = with([](FontDescription& d) { d.height = 13; d.bold = 0; });
-    FontDescription bold = with([](FontDescription& d) { d.bold = 1; d.face = u"A"; });
+    FontDescription scale2 = with([](FontDescription& d) {
+        d.scale = 2;
+        d.height = 1;
+    });
+    FontDescription taller = with([](FontDescription& d) {
+        d.height = 13;
+        d.bold = 0;
+    });
+    FontDescription bold = with([](FontDescription& d) {
+        d.bold = 1;
+        d.face = u"A";
+    });
     FontDescription prefix = with([](FontDescription& d) { d.face = u"Tah"; });
     EXPECT_TRUE(base < scale2);
     EXPECT_TRUE(base < taller);
@@ -102,14 +117,19 @@ TEST(FontDescriptionTest, OrdersByScaleHeightFlagsThenFace) {
     EXPECT_FALSE(scale2 < taller);
 }
 
-TEST(FontRepTest, LogicalFontFromTheDescription) {
+TEST(FontRepTest, LogicalFontFromTheDescription)
+{
     struct Case {
         std::u16string text;
         int scale;
         int height;
     } cases[] = {
-        {u"12 0 0 0 Tahoma", 1, -16}, {u"12 0 0 0 Tahoma", 2, -32}, {u"10 0 0 0 Tahoma", 1, -13},
-        {u"9 1 1 1 Courier New", 1, -12}, {u"-12 0 0 0 Tahoma", 1, 16}, {u"0 0 0 0 Tahoma", 2, 0},
+        {u"12 0 0 0 Tahoma", 1, -16},
+        {u"12 0 0 0 Tahoma", 2, -32},
+        {u"10 0 0 0 Tahoma", 1, -13},
+        {u"9 1 1 1 Courier New", 1, -12},
+        {u"-12 0 0 0 Tahoma", 1, 16},
+        {u"0 0 0 0 Tahoma", 2, 0},
         {u"2147483647 0 0 0 Tahoma", 2, std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases)
@@ -123,7 +143,8 @@ TEST(FontRepTest, LogicalFontFromTheDescription) {
 
 // ---- The cache ---------------------------------------------------------------------------------
 
-TEST_F(FontTest, EqualDescriptionsShareOneEntryAndScalesDoNot) {
+TEST_F(FontTest, EqualDescriptionsShareOneEntryAndScalesDoNot)
+{
     Font a = Font::from_description(parsed(u"12 0 0 0 Tahoma"));
     Font b = Font::from_description(vestro::default_font_description(1));
     Font c = Font::from_description(parsed(u"12 0 0 0 Tahoma", 2));
@@ -136,15 +157,17 @@ TEST_F(FontTest, EqualDescriptionsShareOneEntryAndScalesDoNot) {
     EXPECT_EQ(FontCache::instance()->find(vestro::default_font_description(1))->count, 2);
 }
 
-TEST_F(FontTest, HandlesCountReferencesAndTheLastOneEmptiesTheCache) {
+TEST_F(FontTest, HandlesCountReferencesAndTheLastOneEmptiesTheCache)
+{
     platform::FontHandle platform_font;
     {
         Font empty;
-        ASSERT_NE(FontCache::instance(), nullptr);  // even an empty handle keeps the cache
+        ASSERT_NE(FontCache::instance(), nullptr); // even an empty handle keeps the cache
         EXPECT_EQ(FontCache::instance()->size(), 0u);
         Font first = Font::from_description(parsed(u"9 1 1 1 Courier New"));
         platform_font = first.platform_font();
-        const vestro::FontCacheEntry* entry = FontCache::instance()->find(parsed(u"9 1 1 1 Courier New"));
+        const vestro::FontCacheEntry* entry =
+            FontCache::instance()->find(parsed(u"9 1 1 1 Courier New"));
         {
             Font copy = first;
             EXPECT_EQ(entry->count, 2);
@@ -161,7 +184,7 @@ TEST_F(FontTest, HandlesCountReferencesAndTheLastOneEmptiesTheCache) {
         first = Font();
         EXPECT_EQ(FontCache::instance()->size(), 0u);
         platform::LogicalFont out;
-        EXPECT_FALSE(platform::get_logical_font(platform_font, out));  // deleted with the entry
+        EXPECT_FALSE(platform::get_logical_font(platform_font, out)); // deleted with the entry
     }
     EXPECT_EQ(FontCache::instance(), nullptr);
     Font again = Font::from_description(parsed(u"9 1 1 1 Courier New"));
@@ -170,7 +193,8 @@ TEST_F(FontTest, HandlesCountReferencesAndTheLastOneEmptiesTheCache) {
     EXPECT_EQ(logical_of(again).face, u"Courier New");
 }
 
-TEST_F(FontTest, AFontThatCannotBeCreatedKeepsItsEntryWithoutAFont) {
+TEST_F(FontTest, AFontThatCannotBeCreatedKeepsItsEntryWithoutAFont)
+{
     Font huge = Font::from_description(parsed(u"2000 0 0 0 Tahoma"));
     Font overflowing = Font::from_description(parsed(u"2147483647 0 0 0 Tahoma", 2));
     EXPECT_FALSE(huge.empty());
@@ -188,14 +212,16 @@ protected:
     static constexpr vestro::Color paper{255, 255, 255, 0x30};
     static constexpr vestro::Color ink{0, 0, 200, 0};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         FontTest::SetUp();
         font_.emplace(Font::from_description(vestro::default_font_description(1)));
         surface_ = std::make_unique<vestro::DibSurface>(vestro::Size{80, 40});
         surface_->fill(paper);
         canvas_ = std::make_unique<vestro::Canvas>(surface_->create_canvas());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         canvas_.reset();
         surface_.reset();
         font_.reset();
@@ -205,16 +231,20 @@ protected:
     bool inked(int x, int y) const { return surface_->row(y)[x] != vestro::to_pixel(paper); }
 
     // The columns of row `y` that hold ink, as a text of '#' and '.'.
-    std::string row_text(int y, int width = 80) const {
+    std::string row_text(int y, int width = 80) const
+    {
         std::string text;
-        for (int x = 0; x < width; ++x) text += inked(x, y) ? '#' : '.';
+        for (int x = 0; x < width; ++x)
+            text += inked(x, y) ? '#' : '.';
         return text;
     }
 
-    int inked_count() const {
+    int inked_count() const
+    {
         int count = 0;
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 80; ++x) count += inked(x, y);
+            for (int x = 0; x < 80; ++x)
+                count += inked(x, y);
         return count;
     }
 
@@ -223,7 +253,8 @@ protected:
     std::unique_ptr<vestro::Canvas> canvas_;
 };
 
-TEST_F(FontDrawTest, TextSizes) {
+TEST_F(FontDrawTest, TextSizes)
+{
     EXPECT_EQ(font_->get_text_size(u"abc"), (vestro::Size{24, 16}));
     EXPECT_EQ(font_->get_text_size(u""), (vestro::Size{0, 16}));
     EXPECT_EQ(font_->get_text_size(u"a\nbb"), (vestro::Size{16, 32}));
@@ -231,14 +262,15 @@ TEST_F(FontDrawTest, TextSizes) {
     EXPECT_EQ(Font().get_text_size(u"abc"), (vestro::Size{0, 0}));
 }
 
-TEST_F(FontDrawTest, DrawsAlignedInTheRectangleWithTheColour) {
+TEST_F(FontDrawTest, DrawsAlignedInTheRectangleWithTheColour)
+{
     struct Case {
         int h, v;
-        int left, top;  // of the first box's ink
+        int left, top; // of the first box's ink
     } cases[] = {{0, 0, 10, 8}, {1, 1, 22, 15}, {2, 2, 34, 22}, {0, 2, 10, 22}};
     for (const Case& c : cases) {
         surface_->fill(paper);
-        font_->draw_text(*canvas_, ink, u"ab", {10, 5}, {40, 30}, c.h, c.v);  // "ab" is 16 wide
+        font_->draw_text(*canvas_, ink, u"ab", {10, 5}, {40, 30}, c.h, c.v); // "ab" is 16 wide
         EXPECT_TRUE(inked(c.left, c.top)) << c.h << c.v;
         EXPECT_FALSE(inked(c.left - 1, c.top)) << c.h << c.v;
         EXPECT_FALSE(inked(c.left, c.top - 1)) << c.h << c.v;
@@ -247,7 +279,8 @@ TEST_F(FontDrawTest, DrawsAlignedInTheRectangleWithTheColour) {
     EXPECT_EQ(surface_->row(22)[10], vestro::to_pixel(vestro::Color{0, 0, 200, 0x30}));
 }
 
-TEST_F(FontDrawTest, RestoresTheDcAndShowsAmpersands) {
+TEST_F(FontDrawTest, RestoresTheDcAndShowsAmpersands)
+{
     platform::DcHandle dc = canvas_->dc();
     platform::set_text_color(dc, platform::rgb(1, 2, 3));
     platform::set_bk_mode(dc, platform::OPAQUE);
@@ -256,11 +289,12 @@ TEST_F(FontDrawTest, RestoresTheDcAndShowsAmpersands) {
     EXPECT_EQ(platform::get_text_color(dc), platform::rgb(1, 2, 3));
     EXPECT_EQ(platform::get_bk_mode(dc), platform::OPAQUE);
     EXPECT_EQ(platform::select_font(dc, before), platform::FontHandle::none);
-    EXPECT_EQ(row_text(5, 30), "#######.#######.#######.......");  // three boxes, transparent
-    EXPECT_EQ(row_text(14, 30), std::string(30, '.'));             // nothing underlined
+    EXPECT_EQ(row_text(5, 30), "#######.#######.#######......."); // three boxes, transparent
+    EXPECT_EQ(row_text(14, 30), std::string(30, '.'));            // nothing underlined
 }
 
-TEST_F(FontDrawTest, ClipsToTheRectangleAndTheCanvasClip) {
+TEST_F(FontDrawTest, ClipsToTheRectangleAndTheCanvasClip)
+{
     font_->draw_text(*canvas_, ink, u"aaaaaaaa", {4, 0}, {20, 16}, 0, 0);
     EXPECT_EQ(row_text(5, 30), "....#######.#######.####......");
     surface_->fill(paper);
@@ -270,25 +304,27 @@ TEST_F(FontDrawTest, ClipsToTheRectangleAndTheCanvasClip) {
     EXPECT_EQ(row_text(5, 30), "....#####.....................");
 }
 
-TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits) {
+TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits)
+{
     // Six characters are 48 wide; "abc" and U+2026 need 32, "abcd" and U+2026 40. Each
     // character (U+2026 too) is a 7-pixel box in an 8-pixel cell, cut to the rectangle.
     struct Case {
         int width;
         int boxes;
     } cases[] = {
-        {36, 4},  // "abc" + U+2026
-        {48, 6},  // fits exactly: drawn whole
-        {40, 4},  // "abcd" + U+2026 would fill it exactly, which does not count as fitting
-        {41, 5},  // "abcd" + U+2026
-        {8, 1},   // U+2026 alone
-        {5, 1},   // U+2026 alone, cut
+        {36, 4}, // "abc" + U+2026
+        {48, 6}, // fits exactly: drawn whole
+        {40, 4}, // "abcd" + U+2026 would fill it exactly, which does not count as fitting
+        {41, 5}, // "abcd" + U+2026
+        {8, 1},  // U+2026 alone
+        {5, 1},  // U+2026 alone, cut
     };
     for (const Case& c : cases) {
         surface_->fill(paper);
         font_->draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {c.width, 16}, 0, 0);
         std::string expected;
-        for (int x = 0; x < 50; ++x) expected += x < c.width && x < 8 * c.boxes && x % 8 != 7 ? '#' : '.';
+        for (int x = 0; x < 50; ++x)
+            expected += x < c.width && x < 8 * c.boxes && x % 8 != 7 ? '#' : '.';
         EXPECT_EQ(row_text(5, 50), expected) << c.width;
     }
     surface_->fill(paper);
@@ -297,14 +333,16 @@ TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits) {
     EXPECT_EQ(inked_count(), 0);
 }
 
-TEST_F(FontDrawTest, TheEmptyFontDrawsNothing) {
+TEST_F(FontDrawTest, TheEmptyFontDrawsNothing)
+{
     Font().draw_text(*canvas_, ink, u"abc", {0, 0}, {80, 40}, 0, 0);
     EXPECT_EQ(inked_count(), 0);
 }
 
 // ---- Real faces ------------------------------------------------------------------------------
 
-TEST_F(FontDrawTest, RealFacesDrawInsideTheRectangleAndBoldIsWider) {
+TEST_F(FontDrawTest, RealFacesDrawInsideTheRectangleAndBoldIsWider)
+{
     platform::use_fixed_metric_fonts(false);
     Font regular = Font::from_description(parsed(u"9 0 0 0 Tahoma"));
     Font bold = Font::from_description(parsed(u"9 1 0 0 Tahoma"));
@@ -316,7 +354,8 @@ TEST_F(FontDrawTest, RealFacesDrawInsideTheRectangleAndBoldIsWider) {
     EXPECT_GT(count, 30);
     int outside = 0;
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 80; ++x) outside += (x < 10 || x >= 60 || y < 10 || y >= 30) && inked(x, y);
+        for (int x = 0; x < 80; ++x)
+            outside += (x < 10 || x >= 60 || y < 10 || y >= 30) && inked(x, y);
     EXPECT_EQ(outside, 0);
 }
 
@@ -324,7 +363,8 @@ TEST_F(FontDrawTest, RealFacesDrawInsideTheRectangleAndBoldIsWider) {
 
 class FontLogTest : public FontTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FontTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "font-log-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -335,7 +375,8 @@ protected:
         ASSERT_TRUE(os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1));
         os::log();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 0);
         os::log();
         platform::set_app_path_for_tests(u"");
@@ -343,7 +384,8 @@ protected:
         FontTest::TearDown();
     }
 
-    std::u16string log_text() {
+    std::u16string log_text()
+    {
         os::log().flush();
         std::ifstream in(log_path_, std::ios::binary);
         std::stringstream bytes;
@@ -359,7 +401,8 @@ protected:
     std::string log_path_;
 };
 
-TEST_F(FontLogTest, CreationLogsTheDpiAndTheHeightAndFailures) {
+TEST_F(FontLogTest, CreationLogsTheDpiAndTheHeightAndFailures)
+{
     Font font = Font::from_description(vestro::default_font_description(2));
     Font again = Font::from_description(vestro::default_font_description(2));
     Font huge = Font::from_description(parsed(u"2000 0 0 0 Tahoma"));
@@ -370,7 +413,8 @@ TEST_F(FontLogTest, CreationLogsTheDpiAndTheHeightAndFailures) {
 
 // ---- Wait cursor ------------------------------------------------------------------------------
 
-TEST(WaitCursorTest, ShowsTheWaitCursorAndRestoresTheOneBefore) {
+TEST(WaitCursorTest, ShowsTheWaitCursorAndRestoresTheOneBefore)
+{
     platform::CursorHandle arrow = platform::load_cursor(platform::IDC_ARROW);
     platform::set_cursor(arrow);
     {
@@ -384,10 +428,12 @@ TEST(WaitCursorTest, ShowsTheWaitCursorAndRestoresTheOneBefore) {
     }
     EXPECT_EQ(platform::current_cursor(), arrow);
     platform::set_cursor(platform::CursorHandle::none);
-    { vestro::WaitCursor wait; }
+    {
+        vestro::WaitCursor wait;
+    }
     EXPECT_EQ(platform::current_cursor(), platform::CursorHandle::none);
     EXPECT_NE(platform::load_cursor(platform::IDC_WAIT), platform::CursorHandle::none);
     EXPECT_EQ(platform::load_cursor(12345), platform::CursorHandle::none);
 }
 
-}  // namespace
+} // namespace

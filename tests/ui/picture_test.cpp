@@ -30,48 +30,58 @@ using namespace vestro;
 
 namespace {
 
-constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF, black = 0;
+constexpr std::uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF, white = 0xFFFFFF,
+                        black = 0;
 constexpr std::uint32_t grey = 0x808080;
 
 // The pixels of a bitmap's image as 0xRRGGBB rows.
-PixelRows image_rows(const Bitmap& bitmap) {
+PixelRows image_rows(const Bitmap& bitmap)
+{
     const platform::Surface& surface = *platform::bitmap_surface(bitmap.image());
-    PixelRows rows(std::size_t(surface.height()), std::vector<std::uint32_t>(std::size_t(surface.width())));
+    PixelRows rows(std::size_t(surface.height()),
+                   std::vector<std::uint32_t>(std::size_t(surface.width())));
     for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x) rows[std::size_t(y)][std::size_t(x)] = surface.pixel(x, y) & 0xFFFFFFu;
+        for (int x = 0; x < surface.width(); ++x)
+            rows[std::size_t(y)][std::size_t(x)] = surface.pixel(x, y) & 0xFFFFFFu;
     return rows;
 }
 
-std::vector<std::uint8_t> fixture(const std::string& name) {
+std::vector<std::uint8_t> fixture(const std::string& name)
+{
     std::ifstream file(std::string(MARVENTO_TEST_DATA) + "/pictures/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class PictureTest : public ::testing::Test {
 protected:
-    PictureTest() {
+    PictureTest()
+    {
         std::random_device random;
         do {
-            folder_ = std::filesystem::temp_directory_path() /
-                      ("marvento-picture-test-" + std::to_string(random()) + std::to_string(random()));
+            folder_ =
+                std::filesystem::temp_directory_path() /
+                ("marvento-picture-test-" + std::to_string(random()) + std::to_string(random()));
         } while (!std::filesystem::create_directory(folder_));
         write_bytes(folder_ / "test.skin", {'s', 'k', 'i', 'n'});
     }
-    ~PictureTest() override {
+    ~PictureTest() override
+    {
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
 
     std::filesystem::path path(const std::string& name) const { return folder_ / name; }
     std::u16string skin() const { return path("test.skin").u16string(); }
-    void write_archive(const std::vector<ZipMember>& members) const {
+    void write_archive(const std::vector<ZipMember>& members) const
+    {
         write_bytes(path("test.skin"), stored_zip(members));
     }
 
     std::filesystem::path folder_;
 };
 
-TEST_F(PictureTest, AtScaleTwoTheX2VariantIsUsedUnchanged) {
+TEST_F(PictureTest, AtScaleTwoTheX2VariantIsUsedUnchanged)
+{
     write_png(path("ok.png"), {{red, green}, {blue, white}});
     write_png(path("ok_x2.png"), solid(3, 3, grey));
     const Picture picture(skin(), u"ok", false, 2);
@@ -83,21 +93,26 @@ TEST_F(PictureTest, AtScaleTwoTheX2VariantIsUsedUnchanged) {
     EXPECT_EQ(picture.get_size(), (Size{3, 3}));
 }
 
-TEST_F(PictureTest, AtScaleTwoAnImageWithoutVariantIsEnlarged) {
+TEST_F(PictureTest, AtScaleTwoAnImageWithoutVariantIsEnlarged)
+{
     write_png(path("ok.png"), {{red, green}, {blue, white}});
     const Picture picture(skin(), u"ok", false, 2);
     const Bitmap& bitmap = *picture.get_bitmap();
     ASSERT_TRUE(bitmap.is_loaded());
     EXPECT_EQ(bitmap.width(), 2);
     EXPECT_EQ(bitmap.height(), 2);
-    const PixelRows enlarged = {{red, red, green, green}, {red, red, green, green},
-                                {blue, blue, white, white}, {blue, blue, white, white}};
+    const PixelRows enlarged = {{red, red, green, green},
+                                {red, red, green, green},
+                                {blue, blue, white, white},
+                                {blue, blue, white, white}};
     EXPECT_EQ(image_rows(bitmap), enlarged);
     EXPECT_EQ(picture.get_size(), (Size{4, 4}));
-    EXPECT_EQ(image_rows(*Picture(skin(), u"ok", false, 1).get_bitmap()), (PixelRows{{red, green}, {blue, white}}));
+    EXPECT_EQ(image_rows(*Picture(skin(), u"ok", false, 1).get_bitmap()),
+              (PixelRows{{red, green}, {blue, white}}));
 }
 
-TEST_F(PictureTest, AnEnlargementBeyondTheLargestBitmapLeavesItNotLoaded) {
+TEST_F(PictureTest, AnEnlargementBeyondTheLargestBitmapLeavesItNotLoaded)
+{
     write_png(path("wide.png"), solid(6000, 1, red));
     EXPECT_TRUE(Picture(skin(), u"wide", false, 1).get_bitmap()->is_loaded());
     EXPECT_FALSE(Picture(skin(), u"wide", false, 2).get_bitmap()->is_loaded());
@@ -107,7 +122,8 @@ TEST_F(PictureTest, AnEnlargementBeyondTheLargestBitmapLeavesItNotLoaded) {
     EXPECT_TRUE(Picture(skin(), u"ok", false, 1).get_bitmap()->is_loaded());
 }
 
-TEST_F(PictureTest, EnlargingAMaskedImageEnlargesItsMask) {
+TEST_F(PictureTest, EnlargingAMaskedImageEnlargesItsMask)
+{
     write_bmp(path("ok.bmp"), {{white, green}});
     write_bmp(path("ok_1.bmp"), {{black, white}});
     const Picture picture(skin(), u"ok", false, 2);
@@ -119,7 +135,8 @@ TEST_F(PictureTest, EnlargingAMaskedImageEnlargesItsMask) {
     EXPECT_EQ(mask.pixel(2, 0) & 0xFFFFFFu, white);
 }
 
-TEST_F(PictureTest, OneBitMaskHidesItsBlackPixels) {
+TEST_F(PictureTest, OneBitMaskHidesItsBlackPixels)
+{
     write_bmp(path("ok.bmp"), {{white, green}});
     write_bmp(path("ok_1.bmp"), {{black, white}});
     const Picture picture(skin(), u"ok", false, 1);
@@ -130,7 +147,8 @@ TEST_F(PictureTest, OneBitMaskHidesItsBlackPixels) {
     EXPECT_EQ(back.at(1, 0), green);
 }
 
-TEST_F(PictureTest, GreyMaskBlendsOverTheCanvas) {
+TEST_F(PictureTest, GreyMaskBlendsOverTheCanvas)
+{
     write_bmp(path("ok.bmp"), {{red, green, white}});
     write_bmp(path("ok_8.bmp"), {{black, grey, white}});
     const Picture picture(skin(), u"ok", false, 1);
@@ -143,7 +161,8 @@ TEST_F(PictureTest, GreyMaskBlendsOverTheCanvas) {
     EXPECT_EQ(back.at(2, 0), white);
 }
 
-TEST_F(PictureTest, WithBothMasksTheOneBitMaskWins) {
+TEST_F(PictureTest, WithBothMasksTheOneBitMaskWins)
+{
     write_bmp(path("ok.bmp"), {{white, green}});
     write_bmp(path("ok_1.bmp"), {{black, white}});
     write_bmp(path("ok_8.bmp"), {{grey, grey}});
@@ -155,12 +174,13 @@ TEST_F(PictureTest, WithBothMasksTheOneBitMaskWins) {
     EXPECT_EQ(back.at(1, 0), green);
 }
 
-TEST_F(PictureTest, ArchiveMembersComeBeforeLooseFiles) {
+TEST_F(PictureTest, ArchiveMembersComeBeforeLooseFiles)
+{
     write_png(path("ok.png"), solid(1, 1, red));
     struct Case {
         const char* what;
         std::vector<ZipMember> members;
-        int width;  // 0: not loaded
+        int width; // 0: not loaded
     };
     const std::vector<std::uint8_t> gif = fixture("transparent.gif");
     const Case cases[] = {
@@ -181,7 +201,8 @@ TEST_F(PictureTest, ArchiveMembersComeBeforeLooseFiles) {
     }
 }
 
-TEST_F(PictureTest, AMemberFailingItsChecksumEndsTheSearch) {
+TEST_F(PictureTest, AMemberFailingItsChecksumEndsTheSearch)
+{
     write_png(path("ok.png"), solid(1, 1, red));
     std::vector<std::uint8_t> archive = stored_zip({{"ok.gif", fixture("transparent.gif")}});
     archive[30 + 6 + 20] ^= 0x01;
@@ -189,11 +210,12 @@ TEST_F(PictureTest, AMemberFailingItsChecksumEndsTheSearch) {
     EXPECT_FALSE(Picture(skin(), u"ok", false, 1).get_bitmap()->is_loaded());
 }
 
-TEST_F(PictureTest, LooseFilesAreTriedInTheirOrder) {
+TEST_F(PictureTest, LooseFilesAreTriedInTheirOrder)
+{
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-        int width;  // 0: not loaded
+        int width; // 0: not loaded
     };
     const std::vector<std::uint8_t> damaged = {'x', 'y', 'z'};
     const std::vector<std::uint8_t> png = fixture("rgb.png");
@@ -201,7 +223,9 @@ TEST_F(PictureTest, LooseFilesAreTriedInTheirOrder) {
     const Case cases[] = {
         {"png before bmp", {{"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 2},
         {"jpg last", {{"ok.jpg", fixture("solid.jpg")}}, 16},
-        {"gif before jpg", {{"ok.gif", fixture("transparent.gif")}, {"ok.jpg", fixture("solid.jpg")}}, 4},
+        {"gif before jpg",
+         {{"ok.gif", fixture("transparent.gif")}, {"ok.jpg", fixture("solid.jpg")}},
+         4},
         {"damaged bmp moves on", {{"ok.bmp", damaged}, {"ok.jpg", fixture("solid.jpg")}}, 16},
         {"damaged png moves on", {{"ok.png", damaged}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 2},
         {"cut png moves on", {{"ok.png", cut_png}, {"ok.bmp", bmp_bytes(solid(2, 1, red))}}, 2},
@@ -210,15 +234,18 @@ TEST_F(PictureTest, LooseFilesAreTriedInTheirOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"ok.png", "ok.bmp", "ok.gif", "ok.jpg"}) std::filesystem::remove(path(name));
-        for (const auto& [name, bytes] : c.files) write_bytes(path(name), bytes);
+        for (const char* name : {"ok.png", "ok.bmp", "ok.gif", "ok.jpg"})
+            std::filesystem::remove(path(name));
+        for (const auto& [name, bytes] : c.files)
+            write_bytes(path(name), bytes);
         const Picture picture(skin(), u"ok", false, 1);
         EXPECT_EQ(picture.get_bitmap()->is_loaded(), c.width != 0);
         EXPECT_EQ(picture.get_bitmap()->width(), c.width);
     }
 }
 
-TEST(NineSliceTest, BordersTooLargeShrinkEvenly) {
+TEST(NineSliceTest, BordersTooLargeShrinkEvenly)
+{
     struct Case {
         int first, second, length, fitted_first, fitted_second;
     };
@@ -234,16 +261,19 @@ TEST(NineSliceTest, BordersTooLargeShrinkEvenly) {
 }
 
 // A picture one pixel high whose column x has the colour x.
-PixelRows numbered_columns(int width) {
+PixelRows numbered_columns(int width)
+{
     PixelRows rows(1);
-    for (int x = 0; x < width; ++x) rows[0].push_back(std::uint32_t(x + 1) << 16);
+    for (int x = 0; x < width; ++x)
+        rows[0].push_back(std::uint32_t(x + 1) << 16);
     return rows;
 }
 
-TEST_F(PictureTest, ShrunkBordersShowTheirOuterColumns) {
+TEST_F(PictureTest, ShrunkBordersShowTheirOuterColumns)
+{
     struct Case {
         int image_width, left, right, drawn;
-        std::vector<int> columns;  // the source column shown at each destination column
+        std::vector<int> columns; // the source column shown at each destination column
     };
     const Case cases[] = {
         {20, 10, 10, 16, {0, 1, 2, 3, 4, 5, 6, 7, 12, 13, 14, 15, 16, 17, 18, 19}},
@@ -259,11 +289,13 @@ TEST_F(PictureTest, ShrunkBordersShowTheirOuterColumns) {
         picture.draw(back.canvas(), {1, 0}, {c.drawn, 1});
         EXPECT_EQ(back.at(0, 0), white);
         EXPECT_EQ(back.at(c.drawn + 1, 0), white);
-        for (int i = 0; i < c.drawn; ++i) EXPECT_EQ(back.at(1 + i, 0), std::uint32_t(c.columns[std::size_t(i)] + 1) << 16) << i;
+        for (int i = 0; i < c.drawn; ++i)
+            EXPECT_EQ(back.at(1 + i, 0), std::uint32_t(c.columns[std::size_t(i)] + 1) << 16) << i;
     }
 }
 
-TEST_F(PictureTest, MiddleIsTiledOrStretched) {
+TEST_F(PictureTest, MiddleIsTiledOrStretched)
+{
     const std::uint32_t a = 0x110000, b = 0x220000, c = 0x330000, d = 0x440000;
     write_bmp(path("row.bmp"), {{a, b, c, d}});
     Picture picture(skin(), u"row", false, 1);
@@ -272,22 +304,26 @@ TEST_F(PictureTest, MiddleIsTiledOrStretched) {
         bool stretch;
         std::vector<std::uint32_t> expected;
     };
-    for (const Case& k : {Case{false, {a, b, c, b, c, b, c, d}}, Case{true, {a, b, b, b, c, c, c, d}}}) {
+    for (const Case& k :
+         {Case{false, {a, b, c, b, c, b, c, d}}, Case{true, {a, b, b, b, c, c, c, d}}}) {
         picture.set_stretch(k.stretch);
         BackBuffer back(8, 1, white);
         picture.draw(back.canvas(), {0, 0}, {8, 1});
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(back.at(x, 0), k.expected[std::size_t(x)]) << k.stretch << " " << x;
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(back.at(x, 0), k.expected[std::size_t(x)]) << k.stretch << " " << x;
     }
 }
 
-TEST_F(PictureTest, SizeZeroOrLessDrawsNothing) {
+TEST_F(PictureTest, SizeZeroOrLessDrawsNothing)
+{
     write_bmp(path("ok.bmp"), solid(2, 2, red));
     const Picture picture(skin(), u"ok", false, 1);
     for (const Size size : {Size{0, 5}, Size{5, 0}, Size{-1, 5}, Size{5, -3}}) {
         BackBuffer back(6, 6, white);
         picture.draw(back.canvas(), {1, 1}, size);
         for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 6; ++x) EXPECT_EQ(back.at(x, y), white);
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(back.at(x, y), white);
     }
     BackBuffer back(6, 6, white);
     Picture().draw(back.canvas(), {0, 0}, {6, 6});
@@ -299,15 +335,19 @@ TEST_F(PictureTest, SizeZeroOrLessDrawsNothing) {
 const std::uint32_t centre = 0x0A141E;
 const PixelRows frame = {{grey, grey, grey}, {grey, centre, grey}, {grey, grey, grey}};
 
-void expect_frame(BackBuffer& back, Point position, Size size, int border) {
+void expect_frame(BackBuffer& back, Point position, Size size, int border)
+{
     for (int y = 0; y < size.y; ++y)
         for (int x = 0; x < size.x; ++x) {
-            const bool inside = x >= border && y >= border && x < size.x - border && y < size.y - border;
-            ASSERT_EQ(back.at(position.x + x, position.y + y), inside ? centre : grey) << x << "," << y;
+            const bool inside =
+                x >= border && y >= border && x < size.x - border && y < size.y - border;
+            ASSERT_EQ(back.at(position.x + x, position.y + y), inside ? centre : grey)
+                << x << "," << y;
         }
 }
 
-TEST_F(PictureTest, SinglePixelCentreFillsWithItsExactColour) {
+TEST_F(PictureTest, SinglePixelCentreFillsWithItsExactColour)
+{
     write_bmp(path("frame.bmp"), frame);
     Picture picture(skin(), u"frame", false, 1);
     picture.set_points({0, 0}, {1, 1}, {2, 2}, {3, 3});
@@ -320,7 +360,8 @@ TEST_F(PictureTest, SinglePixelCentreFillsWithItsExactColour) {
     }
 }
 
-TEST_F(PictureTest, SinglePixelCentreIsExactInTheAlphaPathToo) {
+TEST_F(PictureTest, SinglePixelCentreIsExactInTheAlphaPathToo)
+{
     write_bmp(path("frame.bmp"), frame);
     write_bmp(path("frame_8.bmp"), solid(3, 3, white));
     Picture picture(skin(), u"frame", false, 1);
@@ -334,7 +375,8 @@ TEST_F(PictureTest, SinglePixelCentreIsExactInTheAlphaPathToo) {
     }
 }
 
-TEST_F(PictureTest, SingleColourStripsAtScaleTwo) {
+TEST_F(PictureTest, SingleColourStripsAtScaleTwo)
+{
     write_bmp(path("frame.bmp"), frame);
     Picture picture(skin(), u"frame", false, 2);
     picture.set_points({0, 0}, {2, 2}, {4, 4}, {6, 6});
@@ -343,10 +385,13 @@ TEST_F(PictureTest, SingleColourStripsAtScaleTwo) {
     expect_frame(back, {1, 1}, {10, 10}, 2);
 }
 
-TEST_F(PictureTest, SingleColourStripsFollowTheMask) {
+TEST_F(PictureTest, SingleColourStripsFollowTheMask)
+{
     // Left edge masked out, right edge shown, top edge masked out, bottom edge and centre shown.
-    write_bmp(path("frame.bmp"), {{green, white, green}, {white, centre, red}, {green, green, green}});
-    write_bmp(path("frame_1.bmp"), {{white, black, white}, {black, white, white}, {white, white, white}});
+    write_bmp(path("frame.bmp"),
+              {{green, white, green}, {white, centre, red}, {green, green, green}});
+    write_bmp(path("frame_1.bmp"),
+              {{white, black, white}, {black, white, white}, {white, white, white}});
     Picture picture(skin(), u"frame", false, 1);
     picture.set_points({0, 0}, {1, 1}, {2, 2}, {3, 3});
     BackBuffer back(6, 6, blue);
@@ -361,7 +406,8 @@ TEST_F(PictureTest, SingleColourStripsFollowTheMask) {
     EXPECT_EQ(back.at(2, 3), centre);
 }
 
-TEST(PictureMapping, PointsMapToTheirSource) {
+TEST(PictureMapping, PointsMapToTheirSource)
+{
     struct Case {
         int coordinate;
         bool stretch;
@@ -369,18 +415,31 @@ TEST(PictureMapping, PointsMapToTheirSource) {
     };
     // Points 10, 12, 16, 19 (L 2, middle 4, R 3) drawn over [100, 120).
     const Case cases[] = {
-        {99, false, -1}, {120, false, -1}, {100, false, 10}, {102, false, 12}, {103, false, 13},
-        {106, false, 12}, {107, false, 13}, {116, false, 14}, {117, false, 16}, {119, false, 18},
-        {103, true, 12}, {110, true, 12 + 8 * 4 / 15}, {116, true, 12 + 14 * 4 / 15}, {117, true, 16},
+        {99, false, -1},
+        {120, false, -1},
+        {100, false, 10},
+        {102, false, 12},
+        {103, false, 13},
+        {106, false, 12},
+        {107, false, 13},
+        {116, false, 14},
+        {117, false, 16},
+        {119, false, 18},
+        {103, true, 12},
+        {110, true, 12 + 8 * 4 / 15},
+        {116, true, 12 + 14 * 4 / 15},
+        {117, true, 16},
         {102, true, 12},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Picture::map_point_to_source(c.coordinate, 10, 12, 16, 19, 100, 120, c.stretch), c.source)
+        EXPECT_EQ(Picture::map_point_to_source(c.coordinate, 10, 12, 16, 19, 100, 120, c.stretch),
+                  c.source)
             << c.coordinate << " " << c.stretch;
     EXPECT_EQ(Picture::map_point_to_source(5, 0, 2, 2, 4, 0, 10, false), 2);
 }
 
-TEST_F(PictureTest, TransparencyFollowsTheMaskWherePointsLand) {
+TEST_F(PictureTest, TransparencyFollowsTheMaskWherePointsLand)
+{
     EXPECT_TRUE(Picture().is_transparent_at({0, 0}, {0, 0}, {10, 10}));
 
     write_bmp(path("plain.bmp"), solid(2, 2, red));
@@ -400,13 +459,15 @@ TEST_F(PictureTest, TransparencyFollowsTheMaskWherePointsLand) {
     Picture masked(skin(), u"masked", false, 1);
     const std::vector<bool> tiled = {true, false, true, false};
     const std::vector<bool> stretched = {true, true, false, false};
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(masked.is_transparent_at({x, 0}, {0, 0}, {4, 1}), tiled[std::size_t(x)]) << x;
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(masked.is_transparent_at({x, 0}, {0, 0}, {4, 1}), tiled[std::size_t(x)]) << x;
     masked.set_stretch(true);
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(masked.is_transparent_at({x, 0}, {0, 0}, {4, 1}), stretched[std::size_t(x)]) << x;
 }
 
-TEST_F(PictureTest, BitmapsAreSharedByKeyAndTheCacheEndsWithTheLastPicture) {
+TEST_F(PictureTest, BitmapsAreSharedByKeyAndTheCacheEndsWithTheLastPicture)
+{
     EXPECT_EQ(BitmapCache::instance(), nullptr);
     write_png(path("ok.png"), solid(2, 2, red));
     std::filesystem::create_directory(path("other"));
@@ -448,7 +509,8 @@ TEST_F(PictureTest, BitmapsAreSharedByKeyAndTheCacheEndsWithTheLastPicture) {
     EXPECT_EQ(BitmapCache::instance(), nullptr);
 }
 
-TEST_F(PictureTest, AnEntryLivesWhileAnyPictureRefersToIt) {
+TEST_F(PictureTest, AnEntryLivesWhileAnyPictureRefersToIt)
+{
     write_png(path("ok.png"), solid(2, 2, red));
     const Picture keeper;
     const Bitmap* shared = nullptr;
@@ -462,7 +524,8 @@ TEST_F(PictureTest, AnEntryLivesWhileAnyPictureRefersToIt) {
     EXPECT_NE(shared, nullptr);
 }
 
-TEST_F(PictureTest, NamesLeavingTheSkinFolderAreRefused) {
+TEST_F(PictureTest, NamesLeavingTheSkinFolderAreRefused)
+{
     std::filesystem::create_directory(path("skins"));
     write_bytes(path("skins/test.skin"), {'s'});
     write_png(path("skins/ok.png"), solid(1, 1, red));
@@ -472,15 +535,17 @@ TEST_F(PictureTest, NamesLeavingTheSkinFolderAreRefused) {
     const std::u16string archive = path("skins/test.skin").u16string();
     EXPECT_TRUE(Picture(archive, u"ok", false, 1).get_bitmap()->is_loaded());
     const std::u16string absolute = path("ok").u16string();
-    for (const std::u16string& name : {std::u16string(u"../ok"), std::u16string(u"..\\ok"), absolute, std::u16string(u""),
-                                       std::u16string(u"."), std::u16string(u".."), std::u16string(u"sub/ok"),
-                                       std::u16string(u"%app_path%"), std::u16string(u"ok\0x", 4)}) {
+    for (const std::u16string& name :
+         {std::u16string(u"../ok"), std::u16string(u"..\\ok"), absolute, std::u16string(u""),
+          std::u16string(u"."), std::u16string(u".."), std::u16string(u"sub/ok"),
+          std::u16string(u"%app_path%"), std::u16string(u"ok\0x", 4)}) {
         const Picture picture(archive, name, false, 1);
         EXPECT_FALSE(picture.get_bitmap()->is_loaded());
     }
 }
 
-TEST_F(PictureTest, SurfaceFromAPictureCarriesTheMaskAsAlpha) {
+TEST_F(PictureTest, SurfaceFromAPictureCarriesTheMaskAsAlpha)
+{
     write_bmp(path("ok.bmp"), {{red, green, white}});
     write_bmp(path("ok_8.bmp"), {{black, grey, white}});
     write_bmp(path("plain.bmp"), {{red, green}});
@@ -501,19 +566,24 @@ TEST_F(PictureTest, SurfaceFromAPictureCarriesTheMaskAsAlpha) {
 // The log lines of loading and drawing, with the process log switched on into the test folder.
 class PictureLogTest : public PictureTest {
 protected:
-    PictureLogTest() {
+    PictureLogTest()
+    {
         platform::set_app_path_for_tests(folder_.u16string());
         set_log(1);
     }
-    ~PictureLogTest() override {
+    ~PictureLogTest() override
+    {
         set_log(0);
         os::log();
         platform::set_app_path_for_tests(u"");
     }
-    static void set_log(std::uint32_t value) {
-        EXPECT_TRUE(os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", value));
+    static void set_log(std::uint32_t value)
+    {
+        EXPECT_TRUE(
+            os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", value));
     }
-    std::u16string log_text() const {
+    std::u16string log_text() const
+    {
         os::log().flush();
         const std::u16string full = platform::app_full_name();
         std::ifstream in(std::filesystem::path(full + u".txt"), std::ios::binary);
@@ -527,8 +597,10 @@ protected:
     }
 };
 
-TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines) {
-    write_archive({{"ok.bmp", bmp_bytes(solid(2, 2, white))}, {"ok_1.bmp", bmp_bytes(solid(2, 2, white))}});
+TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines)
+{
+    write_archive(
+        {{"ok.bmp", bmp_bytes(solid(2, 2, white))}, {"ok_1.bmp", bmp_bytes(solid(2, 2, white))}});
     {
         Picture picture(skin(), u"ok", false, 2);
         ASSERT_TRUE(picture.get_bitmap()->is_loaded());
@@ -538,14 +610,16 @@ TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines) {
         const Picture refused(skin(), u"../ok", false, 1);
     }
     const std::u16string text = log_text();
-    for (const std::u16string line : {u"load_zipped_image: ok.bmp - 24\n", u"load_zipped_image: ok_1.bmp - 24\n",
-                                      u"bmp: Width=2 Height=2 bmBitsPixel=32 bmPlanes=1\n",
-                                      u"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n",
-                                      u"Bitmap::load refused picture name {../ok}\n"})
+    for (const std::u16string line :
+         {u"load_zipped_image: ok.bmp - 24\n", u"load_zipped_image: ok_1.bmp - 24\n",
+          u"bmp: Width=2 Height=2 bmBitsPixel=32 bmPlanes=1\n",
+          u"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n",
+          u"Bitmap::load refused picture name {../ok}\n"})
         EXPECT_NE(text.find(line), std::u16string::npos) << std::string(line.begin(), line.end());
 
     write_bmp(path("frame.bmp"), frame);
-    write_bmp(path("frame_1.bmp"), {{white, black, white}, {white, white, white}, {white, white, white}});
+    write_bmp(path("frame_1.bmp"),
+              {{white, black, white}, {white, white, white}, {white, white, white}});
     write_archive({});
     Picture picture(skin(), u"frame", false, 1);
     picture.set_points({0, 0}, {1, 1}, {2, 2}, {3, 3});
@@ -556,4 +630,4 @@ TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines) {
     EXPECT_NE(after.find(u"ffill: mask_pix=16777215\n"), std::u16string::npos);
 }
 
-}  // namespace
+} // namespace

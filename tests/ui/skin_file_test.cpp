@@ -17,13 +17,16 @@ struct HeaderCase {
     bool accepted;
 };
 
-std::vector<std::uint8_t> with_unit(std::vector<std::uint8_t> bytes, std::size_t at, std::uint16_t unit) {
+std::vector<std::uint8_t> with_unit(std::vector<std::uint8_t> bytes, std::size_t at,
+                                    std::uint16_t unit)
+{
     bytes[at] = static_cast<std::uint8_t>(unit);
     bytes[at + 1] = static_cast<std::uint8_t>(unit >> 8);
     return bytes;
 }
 
-TEST(SkinFileTest, HeaderAcceptance) {
+TEST(SkinFileTest, HeaderAcceptance)
+{
     const auto good = skin_header();
     std::vector<HeaderCase> cases = {
         {"a sound header", good, true},
@@ -33,11 +36,15 @@ TEST(SkinFileTest, HeaderAcceptance) {
         {"32-character name: no terminator", skin_header(std::u16string(32, u'n')), false},
         {"32 device letters", skin_header(u"x", std::u16string(32, u'P')), false},
         {"empty name and devices", skin_header(u"", u""), true},
-        {"a letter after the name's terminator", with_unit(good, sf::skin_name_offset + 2 * 20, u'x'), false},
-        {"a letter in the last unit of devices", with_unit(good, sf::devices_offset + 62, u'x'), false},
+        {"a letter after the name's terminator",
+         with_unit(good, sf::skin_name_offset + 2 * 20, u'x'), false},
+        {"a letter in the last unit of devices", with_unit(good, sf::devices_offset + 62, u'x'),
+         false},
     };
     for (std::size_t i = 0; i < 4; ++i)
-        cases.push_back({"magic unit differs", with_unit(good, 2 * i, static_cast<std::uint16_t>(sf::magic[i] + 1)), false});
+        cases.push_back({"magic unit differs",
+                         with_unit(good, 2 * i, static_cast<std::uint16_t>(sf::magic[i] + 1)),
+                         false});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SkinFile file(c.bytes);
@@ -45,7 +52,8 @@ TEST(SkinFileTest, HeaderAcceptance) {
     }
 }
 
-TEST(SkinFileTest, HeaderFieldsOfAnAcceptedFile) {
+TEST(SkinFileTest, HeaderFieldsOfAnAcceptedFile)
+{
     auto bytes = skin_header(std::u16string(31, u'a'), u"S");
     put_u32(bytes, sf::resolutions_offset + 12, 480);
     put_u32(bytes, sf::resolutions_offset + 16, 640);
@@ -60,7 +68,8 @@ TEST(SkinFileTest, HeaderFieldsOfAnAcceptedFile) {
     EXPECT_TRUE(file.picture_names().empty());
 }
 
-TEST(SkinFileTest, RejectedFileAnswersNothing) {
+TEST(SkinFileTest, RejectedFileAnswersNothing)
+{
     SkinFile file(std::vector<std::uint8_t>(600, 0));
     EXPECT_FALSE(file.is_accepted());
     EXPECT_EQ(file.skin_name(), u"");
@@ -70,23 +79,30 @@ TEST(SkinFileTest, RejectedFileAnswersNothing) {
 
 // --- Ordering ------------------------------------------------------------------------------
 
-TEST(SkinFileTest, NameOrdering) {
+TEST(SkinFileTest, NameOrdering)
+{
     struct Case {
         std::u16string a, b;
         int order;
     } cases[] = {
-        {u"Size", u"SizeNoButtons", -1}, {u"SizeNoButtons", u"Size", 1}, {u"Color", u"color", -1},
-        {u"a", u"a", 0},                 {u"", u"a", -1},                {u"\xFFFF", u"a", 1},
+        {u"Size", u"SizeNoButtons", -1},
+        {u"SizeNoButtons", u"Size", 1},
+        {u"Color", u"color", -1},
+        {u"a", u"a", 0},
+        {u"", u"a", -1},
+        {u"\xFFFF", u"a", 1},
         {u"Z", u"a", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(SkinFile::compare_names(c.a, c.b), c.order);
+    for (const auto& c : cases)
+        EXPECT_EQ(SkinFile::compare_names(c.a, c.b), c.order);
 }
 
 // --- Lookups in compiled skins --------------------------------------------------------------
 
 class CompiledSkin : public ::testing::Test {
 protected:
-    SkinFile compile(const std::string& body) {
+    SkinFile compile(const std::string& body)
+    {
         const auto bytes = folder_.compile("skin \"Marvento_1.0\"\nresolution 240 320\n" + body);
         EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
         return SkinFile(bytes);
@@ -94,7 +110,8 @@ protected:
     SkinTestFolder folder_;
 };
 
-TEST_F(CompiledSkin, PropertiesAreFoundExactly) {
+TEST_F(CompiledSkin, PropertiesAreFoundExactly)
+{
     const SkinFile file = compile(R"(
 kind K
   int Size 1
@@ -117,7 +134,7 @@ kind K
     EXPECT_EQ(file.find_integer(kind, u"Alpha"), 5);
     EXPECT_FALSE(file.find_integer(kind, u"Siz"));
     EXPECT_FALSE(file.find_integer(kind, u"SizeNo"));
-    EXPECT_FALSE(file.find_integer(kind, u"Text"));  // a string, not an integer
+    EXPECT_FALSE(file.find_integer(kind, u"Text")); // a string, not an integer
     const auto point = file.find_point(kind, u"Size");
     ASSERT_TRUE(point);
     EXPECT_EQ(point->x, -5);
@@ -141,7 +158,8 @@ kind K
     EXPECT_EQ(file.font_descriptions(), std::vector<std::u16string>{u"12 1 0 0 Tahoma"});
 }
 
-TEST_F(CompiledSkin, EmptyAndSingleArrays) {
+TEST_F(CompiledSkin, EmptyAndSingleArrays)
+{
     const SkinFile file = compile("kind Empty\nkind One\n  int Only 9\n");
     const auto empty = file.find_section(file.kinds_root(), u"Empty");
     const auto one = file.find_section(file.kinds_root(), u"One");
@@ -154,9 +172,12 @@ TEST_F(CompiledSkin, EmptyAndSingleArrays) {
     EXPECT_FALSE(file.find_integer(one, u"Only2"));
 }
 
-TEST_F(CompiledSkin, EverySectionOfALargeTreeIsFound) {
+TEST_F(CompiledSkin, EverySectionOfALargeTreeIsFound)
+{
     std::string body;
-    for (int i = 0; i < 50; ++i) body += "kind k" + std::to_string(i * 7 % 50) + "\n  int N " + std::to_string(i * 7 % 50) + "\n";
+    for (int i = 0; i < 50; ++i)
+        body += "kind k" + std::to_string(i * 7 % 50) + "\n  int N " + std::to_string(i * 7 % 50) +
+                "\n";
     const SkinFile file = compile(body);
     for (int i = 0; i < 50; ++i) {
         const std::string digits = std::to_string(i);
@@ -171,7 +192,8 @@ TEST_F(CompiledSkin, EverySectionOfALargeTreeIsFound) {
     EXPECT_EQ(file.sections_in_preorder(file.kinds_root()).size(), 50u);
 }
 
-TEST_F(CompiledSkin, FormsControlsAndAutoControls) {
+TEST_F(CompiledSkin, FormsControlsAndAutoControls)
+{
     const SkinFile file = compile(R"(
 form Main
   point Size 240 294
@@ -189,8 +211,10 @@ form Main
     EXPECT_FALSE(file.section_name_starts_with(forms[0], u"MainX"));
     EXPECT_FALSE(file.section_name_starts_with(forms[0], u"main"));
     ASSERT_EQ(file.auto_control_count(forms[0]), 2u);
-    EXPECT_EQ(file.auto_control(forms[0], 0), std::make_pair(std::u16string(u"btnB"), std::u16string(u"Auto.Button")));
-    EXPECT_EQ(file.auto_control(forms[0], 1), std::make_pair(std::u16string(u"btnA"), std::u16string(u"Auto.Frame")));
+    EXPECT_EQ(file.auto_control(forms[0], 0),
+              std::make_pair(std::u16string(u"btnB"), std::u16string(u"Auto.Button")));
+    EXPECT_EQ(file.auto_control(forms[0], 1),
+              std::make_pair(std::u16string(u"btnA"), std::u16string(u"Auto.Frame")));
     EXPECT_EQ(file.auto_control(forms[0], 2), std::make_pair(std::u16string(), std::u16string()));
     const auto control = file.find_section(file.controls_root(forms[0]), u"btnB");
     ASSERT_TRUE(control);
@@ -200,7 +224,8 @@ form Main
 
 // --- Damaged files ---------------------------------------------------------------------------
 
-TEST_F(CompiledSkin, DamagedOffsetsMakePropertiesAbsent) {
+TEST_F(CompiledSkin, DamagedOffsetsMakePropertiesAbsent)
+{
     const SkinFile sound = compile("kind K\n  int A 1\n  string S \"text\"\n");
     const auto kind = sound.find_section(sound.kinds_root(), u"K");
     ASSERT_TRUE(kind);
@@ -218,10 +243,17 @@ TEST_F(CompiledSkin, DamagedOffsetsMakePropertiesAbsent) {
     };
     const std::uint32_t start = get_u32(sound.data(), integers);
     Case cases[] = {
-        {"range end beyond the file", damaged([&](auto& b) { put_u32(b, integers + 4, 0xFFFFFFF0); })},
-        {"range start after its end", damaged([&](auto& b) { put_u32(b, integers, start + 8); put_u32(b, integers + 4, start); })},
+        {"range end beyond the file",
+         damaged([&](auto& b) { put_u32(b, integers + 4, 0xFFFFFFF0); })},
+        {"range start after its end", damaged([&](auto& b) {
+             put_u32(b, integers, start + 8);
+             put_u32(b, integers + 4, start);
+         })},
         {"range not a whole entry", damaged([&](auto& b) { put_u32(b, integers + 4, start + 7); })},
-        {"name offset outside the file", damaged([&](auto& b) { b[start] = 0xFF; b[start + 1] = 0xFF; })},
+        {"name offset outside the file", damaged([&](auto& b) {
+             b[start] = 0xFF;
+             b[start + 1] = 0xFF;
+         })},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,7 +269,8 @@ TEST_F(CompiledSkin, DamagedOffsetsMakePropertiesAbsent) {
     EXPECT_FALSE(cut.find_string(SkinFile::Section{kind.offset}, u"S"));
 }
 
-TEST_F(CompiledSkin, LoopingTreesEnd) {
+TEST_F(CompiledSkin, LoopingTreesEnd)
+{
     const SkinFile sound = compile("kind B\nkind A\nkind C\n");
     auto bytes = sound.data();
     const auto root = sound.kinds_root();
@@ -255,7 +288,8 @@ TEST_F(CompiledSkin, LoopingTreesEnd) {
     EXPECT_FALSE(outside.find_section(outside.kinds_root(), u"A"));
 }
 
-TEST(SkinFileTest, NamesListCutShortKeepsTheNamesBefore) {
+TEST(SkinFileTest, NamesListCutShortKeepsTheNamesBefore)
+{
     auto bytes = skin_header();
     put_u32(bytes, sf::picture_count_offset, 3);
     put_u32(bytes, sf::font_count_offset, 1);
@@ -269,7 +303,8 @@ TEST(SkinFileTest, NamesListCutShortKeepsTheNamesBefore) {
     EXPECT_TRUE(file.font_descriptions().empty());
 }
 
-TEST(SkinFileTest, AutoControlCountBeyondTheFileIsZero) {
+TEST(SkinFileTest, AutoControlCountBeyondTheFileIsZero)
+{
     auto bytes = skin_header();
     const auto form = static_cast<std::uint32_t>(bytes.size());
     bytes.resize(bytes.size() + sf::form_auto_controls, 0);
@@ -280,4 +315,4 @@ TEST(SkinFileTest, AutoControlCountBeyondTheFileIsZero) {
     EXPECT_EQ(file.auto_control(file.forms_root(), 5).first, u"");
 }
 
-}  // namespace
+} // namespace

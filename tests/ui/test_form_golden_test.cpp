@@ -38,30 +38,38 @@ using vestro::Size;
 
 const std::u16string form_name = u"Test";
 
-std::u16string test_skin() {
-    return platform::utf8_to_utf16(std::string(MARVENTO_BINARY_DIR) + "/tests/data/skins/test/test.skin");
+std::u16string test_skin()
+{
+    return platform::utf8_to_utf16(std::string(MARVENTO_BINARY_DIR) +
+                                   "/tests/data/skins/test/test.skin");
 }
 
 // What a control of the test form shows: a frame or a button face, and a text.
-void draw_control(const vestro::Properties& skin, vestro::Canvas& canvas, const std::u16string& control,
-                  const std::u16string& kind) {
+void draw_control(const vestro::Properties& skin, vestro::Canvas& canvas,
+                  const std::u16string& control, const std::u16string& kind)
+{
     const Point position = skin.get_point(form_name, control, u"Position", Point{});
     const Size size = skin.get_point(form_name, control, u"Size", Size{});
     vestro::ClipScope clip(canvas, position, size);
     for (const char16_t* picture : {u"Frame", u"Normal"})
-        skin.get_picture(form_name, control, picture, vestro::Picture()).draw(canvas, position, size);
+        skin.get_picture(form_name, control, picture, vestro::Picture())
+            .draw(canvas, position, size);
     const vestro::Color kind_color =
-        kind.empty() ? vestro::Color{0, 0, 0, 255} : skin.get_color(u"", kind, u"TextColor", vestro::Color{0, 0, 0, 255});
+        kind.empty() ? vestro::Color{0, 0, 0, 255}
+                     : skin.get_color(u"", kind, u"TextColor", vestro::Color{0, 0, 0, 255});
     const int kind_alignment = kind.empty() ? 0 : skin.get_int(u"", kind, u"Alignment", 0);
     const vestro::Color color = skin.get_color(form_name, control, u"TextColor", kind_color);
     const int alignment = skin.get_int(form_name, control, u"Alignment", kind_alignment);
     const vestro::Font font = skin.get_font(form_name, control, u"Font", vestro::Font());
-    font.draw_text(canvas, color, skin.get_string(form_name, control, u"Text", u""), position, size, alignment, 1);
+    font.draw_text(canvas, color, skin.get_string(form_name, control, u"Text", u""), position, size,
+                   alignment, 1);
 }
 
-void draw_test_form(const vestro::Properties& skin, vestro::Canvas& canvas) {
+void draw_test_form(const vestro::Properties& skin, vestro::Canvas& canvas)
+{
     const Size size = skin.get_form_point(form_name, u"Size", Size{});
-    skin.get_form_picture(form_name, u"Background", vestro::Picture()).draw(canvas, Point{0, 0}, size);
+    skin.get_form_picture(form_name, u"Background", vestro::Picture())
+        .draw(canvas, Point{0, 0}, size);
     for (int i = 0; i < skin.get_auto_control_count(form_name); ++i) {
         const auto [control, kind] = skin.get_auto_control(form_name, i);
         draw_control(skin, canvas, control, kind);
@@ -69,8 +77,10 @@ void draw_test_form(const vestro::Properties& skin, vestro::Canvas& canvas) {
     draw_control(skin, canvas, u"lblTitle", u"");
 }
 
-platform::WindowHandle form_window(Point position, Size size) {
-    platform::register_class(platform::WindowClass{u"TestFormGolden", platform::default_window_proc});
+platform::WindowHandle form_window(Point position, Size size)
+{
+    platform::register_class(
+        platform::WindowClass{u"TestFormGolden", platform::default_window_proc});
     platform::CreateInfo info;
     info.class_name = u"TestFormGolden";
     info.style = platform::WS_POPUP | platform::WS_VISIBLE;
@@ -81,7 +91,8 @@ platform::WindowHandle form_window(Point position, Size size) {
     return platform::create_window(info);
 }
 
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
+std::vector<std::uint8_t> read_file(const std::filesystem::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -92,14 +103,16 @@ struct Difference {
     Point first{-1, -1};
 };
 
-Difference compare(const platform::Surface& expected, const platform::Surface& actual) {
+Difference compare(const platform::Surface& expected, const platform::Surface& actual)
+{
     if (expected.width() != actual.width() || expected.height() != actual.height())
         return {static_cast<long>(actual.width()) * actual.height() + 1, {0, 0}};
     Difference difference;
     for (int y = 0; y < actual.height(); ++y)
         for (int x = 0; x < actual.width(); ++x)
             if ((expected.pixel(x, y) | 0xFF000000u) != (actual.pixel(x, y) | 0xFF000000u)) {
-                if (difference.count++ == 0) difference.first = {x, y};
+                if (difference.count++ == 0)
+                    difference.first = {x, y};
             }
     return difference;
 }
@@ -107,20 +120,22 @@ Difference compare(const platform::Surface& expected, const platform::Surface& a
 struct GoldenCase {
     const char* device;
     const char* golden;
-    Size work_area;  // below a Pocket PC title band of 26 (scale 1) or 52 (scale 2) pixels
+    Size work_area; // below a Pocket PC title band of 26 (scale 1) or 52 (scale 2) pixels
     int scale;
 };
 
 class TestFormGolden : public ::testing::TestWithParam<GoldenCase> {
 protected:
     void SetUp() override { platform::use_fixed_metric_fonts(true); }
-    void TearDown() override {
+    void TearDown() override
+    {
         platform::use_fixed_metric_fonts(false);
         platform::reset_device_profile();
     }
 };
 
-TEST_P(TestFormGolden, MatchesItsScreenshot) {
+TEST_P(TestFormGolden, MatchesItsScreenshot)
+{
     const GoldenCase& c = GetParam();
     const auto profile = platform::parse_device_profile(c.device);
     ASSERT_TRUE(profile);
@@ -138,7 +153,8 @@ TEST_P(TestFormGolden, MatchesItsScreenshot) {
         // The form's window fills the work area, below a title band as high as the menu bar
         // under it.
         const Size size = skin.get_form_point(form_name, u"Size", Size{});
-        const platform::WindowHandle window = form_window(Point{0, (screen.y - c.work_area.y) / 2}, size);
+        const platform::WindowHandle window =
+            form_window(Point{0, (screen.y - c.work_area.y) / 2}, size);
         ASSERT_NE(window, 0);
         const platform::DcHandle dc = platform::get_dc(window);
         {
@@ -150,11 +166,13 @@ TEST_P(TestFormGolden, MatchesItsScreenshot) {
     }
     const platform::Surface shot = display->shown();
 
-    const std::filesystem::path golden = std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / c.golden;
+    const std::filesystem::path golden =
+        std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / c.golden;
     const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
         std::filesystem::create_directories(golden.parent_path());
-        ASSERT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error)) << error;
+        ASSERT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error))
+            << error;
         GTEST_SKIP() << "wrote " << golden;
     }
     const auto bytes = read_file(golden);
@@ -166,13 +184,14 @@ TEST_P(TestFormGolden, MatchesItsScreenshot) {
         const auto actual = std::filesystem::path(MARVENTO_BINARY_DIR) / "tests/data" /
                             (std::filesystem::path(c.golden).stem().string() + ".actual.png");
         platform::write_png(shot, actual.string(), platform::PngChannels::rgb);
-        ADD_FAILURE() << difference.count << " pixels differ, the first at (" << difference.first.x << ", "
-                      << difference.first.y << "); drawn: " << actual;
+        ADD_FAILURE() << difference.count << " pixels differ, the first at (" << difference.first.x
+                      << ", " << difference.first.y << "); drawn: " << actual;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, TestFormGolden,
-                         ::testing::Values(GoldenCase{"pocketpc:240x320", "test_form_240x320.png", {240, 268}, 1},
-                                           GoldenCase{"pocketpc:480x640", "test_form_480x640.png", {480, 536}, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, TestFormGolden,
+    ::testing::Values(GoldenCase{"pocketpc:240x320", "test_form_240x320.png", {240, 268}, 1},
+                      GoldenCase{"pocketpc:480x640", "test_form_480x640.png", {480, 536}, 2}));
 
-}  // namespace
+} // namespace

@@ -9,9 +9,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,8 +43,9 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: nmea-replay LOG [--rate SENTENCES_PER_S] [--baud N] [--link PATH] [--loop]\n");
+    std::fprintf(
+        stderr,
+        "usage: nmea-replay LOG [--rate SENTENCES_PER_S] [--baud N] [--link PATH] [--loop]\n");
     return 2;
 }
 
@@ -56,10 +57,12 @@ bool parse_options(int argc, char** argv, Options& options)
         char* end = nullptr;
         if (arg == "--rate" && has_value) {
             options.rate = std::strtod(argv[++i], &end);
-            if (*end || !(options.rate > 0)) return false;
+            if (*end || !(options.rate > 0))
+                return false;
         } else if (arg == "--baud" && has_value) {
             options.baud = std::strtol(argv[++i], &end, 10);
-            if (*end || options.baud <= 0) return false;
+            if (*end || options.baud <= 0)
+                return false;
         } else if (arg == "--link" && has_value) {
             options.link = argv[++i];
         } else if (arg == "--loop") {
@@ -76,11 +79,14 @@ bool parse_options(int argc, char** argv, Options& options)
 bool read_sentences(const std::string& path, std::vector<std::string>& sentences)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::string line;
     while (std::getline(in, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
         sentences.push_back(line + "\r\n");
     }
     return true;
@@ -88,13 +94,17 @@ bool read_sentences(const std::string& path, std::vector<std::string>& sentences
 
 long baud_of(speed_t speed)
 {
-    static const struct { speed_t speed; long baud; } table[] = {
-        {B300, 300},     {B600, 600},       {B1200, 1200},     {B2400, 2400},   {B4800, 4800},
-        {B9600, 9600},   {B19200, 19200},   {B38400, 38400},   {B57600, 57600}, {B115200, 115200},
-        {B230400, 230400},
+    static const struct {
+        speed_t speed;
+        long baud;
+    } table[] = {
+        {B300, 300},     {B600, 600},       {B1200, 1200},     {B2400, 2400},
+        {B4800, 4800},   {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400},
     };
     for (const auto& entry : table)
-        if (entry.speed == speed) return entry.baud;
+        if (entry.speed == speed)
+            return entry.baud;
     return 0;
 }
 
@@ -112,10 +122,12 @@ bool open_terminal(Terminal& terminal)
     if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0)
         return false;
     const char* name = ptsname(terminal.master);
-    if (!name) return false;
+    if (!name)
+        return false;
     terminal.slave_path = name;
     terminal.slave = open(name, O_RDWR | O_NOCTTY);
-    if (terminal.slave < 0) return false;
+    if (terminal.slave < 0)
+        return false;
     termios settings{};
     if (tcgetattr(terminal.slave, &settings) == 0) {
         cfmakeraw(&settings);
@@ -127,7 +139,8 @@ bool open_terminal(Terminal& terminal)
 
 bool speaks(const Terminal& terminal, long baud)
 {
-    if (baud == 0) return true;
+    if (baud == 0)
+        return true;
     termios settings{};
     return tcgetattr(terminal.slave, &settings) == 0 && baud_of(cfgetispeed(&settings)) == baud;
 }
@@ -150,7 +163,8 @@ bool write_all(const Terminal& terminal, const std::string& text)
             done += static_cast<std::size_t>(wrote);
             continue;
         }
-        if (wrote < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (wrote < 0 && errno != EAGAIN && errno != EINTR)
+            return false;
         drain(terminal);
         pollfd watch{terminal.master, POLLOUT, 0};
         poll(&watch, 1, 20);
@@ -163,13 +177,15 @@ void let_reader_take_the_rest(const Terminal& terminal)
 {
     for (int tries = 0; tries < 200 && !stop_requested; ++tries) {
         int waiting = 0;
-        if (ioctl(terminal.slave, FIONREAD, &waiting) != 0 || waiting == 0) return;
+        if (ioctl(terminal.slave, FIONREAD, &waiting) != 0 || waiting == 0)
+            return;
         drain(terminal);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-void replay(const Terminal& terminal, const std::vector<std::string>& sentences, const Options& options)
+void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
+            const Options& options)
 {
     using clock = std::chrono::steady_clock;
     const auto interval = std::chrono::duration_cast<clock::duration>(
@@ -185,18 +201,21 @@ void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
             next = clock::now() + std::chrono::milliseconds(10);
             continue;
         }
-        if (!write_all(terminal, sentences[index])) return;
+        if (!write_all(terminal, sentences[index]))
+            return;
         ++index;
-        if (index == sentences.size() && options.loop) index = 0;
+        if (index == sentences.size() && options.loop)
+            index = 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     Options options;
-    if (!parse_options(argc, argv, options)) return usage();
+    if (!parse_options(argc, argv, options))
+        return usage();
     std::vector<std::string> sentences;
     if (!read_sentences(options.log, sentences)) {
         std::fprintf(stderr, "nmea-replay: cannot read %s\n", options.log.c_str());
@@ -204,7 +223,8 @@ int main(int argc, char** argv)
     }
     Terminal terminal;
     if (!open_terminal(terminal)) {
-        std::fprintf(stderr, "nmea-replay: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "nmea-replay: cannot open a pseudo-terminal: %s\n",
+                     std::strerror(errno));
         return 1;
     }
     signal(SIGINT, on_signal);
@@ -222,7 +242,8 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     replay(terminal, sentences, options);
     let_reader_take_the_rest(terminal);
-    if (!options.link.empty()) unlink(options.link.c_str());
+    if (!options.link.empty())
+        unlink(options.link.c_str());
     close(terminal.slave);
     close(terminal.master);
     return 0;

@@ -14,9 +14,11 @@
 
 namespace {
 
-bool read_file(const std::string& path, std::string& text) {
+bool read_file(const std::string& path, std::string& text)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream content;
     content << in.rdbuf();
     text = content.str();
@@ -24,11 +26,13 @@ bool read_file(const std::string& path, std::string& text) {
 }
 
 // Written beside the output and renamed over it, so a failed run never leaves half a skin.
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::filesystem::remove(temporary);
@@ -37,13 +41,15 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary);
+    if (error)
+        std::filesystem::remove(temporary);
     return !error;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 3) {
         std::fprintf(stderr, "usage: skin-compiler SOURCE OUTPUT\n");
         return 2;
@@ -58,9 +64,12 @@ int main(int argc, char** argv) {
     skin_compiler::Diagnostics diagnostics{source_path, {}};
     const auto source = skin_compiler::parse_skin_source(text, diagnostics);
     std::vector<std::uint8_t> bytes;
-    if (!diagnostics.failed()) bytes = skin_compiler::write_skin(source, diagnostics);
-    for (const auto& message : diagnostics.messages) std::fprintf(stderr, "%s\n", message.c_str());
-    if (diagnostics.failed()) return 1;
+    if (!diagnostics.failed())
+        bytes = skin_compiler::write_skin(source, diagnostics);
+    for (const auto& message : diagnostics.messages)
+        std::fprintf(stderr, "%s\n", message.c_str());
+    if (diagnostics.failed())
+        return 1;
     if (!write_file(output_path, bytes)) {
         std::fprintf(stderr, "%s: error: cannot write the skin file\n", output_path.c_str());
         return 1;

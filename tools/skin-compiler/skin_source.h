@@ -18,12 +18,12 @@ struct Property {
     PropertyType type = PropertyType::integer;
     std::u16string name;
     int line = 0;
-    std::int32_t integer = 0;            // integer
-    std::int16_t x = 0, y = 0;           // point
-    std::u16string text;                 // string value, picture name or font description
-    std::array<std::uint8_t, 4> rgba{};  // color
-    std::array<std::uint16_t, 8> corners{};  // picture: x1 y1 x2 y2 x3 y3 x4 y4
-    bool stretch = false;                // picture
+    std::int32_t integer = 0;               // integer
+    std::int16_t x = 0, y = 0;              // point
+    std::u16string text;                    // string value, picture name or font description
+    std::array<std::uint8_t, 4> rgba{};     // color
+    std::array<std::uint16_t, 8> corners{}; // picture: x1 y1 x2 y2 x3 y3 x4 y4
+    bool stretch = false;                   // picture
 };
 
 struct AutoControl {
@@ -36,8 +36,8 @@ struct Section {
     std::u16string name;
     int line = 0;
     std::vector<Property> properties;
-    std::vector<Section> controls;         // forms only
-    std::vector<AutoControl> auto_controls;  // forms only
+    std::vector<Section> controls;          // forms only
+    std::vector<AutoControl> auto_controls; // forms only
 };
 
 struct Resolution {
@@ -59,7 +59,8 @@ struct Diagnostics {
     std::string source_path;
     std::vector<std::string> messages;
 
-    void error(int line, const std::string& message) {
+    void error(int line, const std::string& message)
+    {
         messages.push_back(source_path + ":" + std::to_string(line) + ": error: " + message);
     }
     bool failed() const { return !messages.empty(); }
@@ -68,4 +69,4 @@ struct Diagnostics {
 // UTF-16 text as UTF-8, for messages.
 std::string to_utf8(const std::u16string& text);
 
-}  // namespace skin_compiler
+} // namespace skin_compiler

@@ -15,4 +15,4 @@ namespace skin_compiler {
 // pictures) go to the diagnostics, and the result is then not to be written.
 std::vector<std::uint8_t> write_skin(const SkinSource& source, Diagnostics& diagnostics);
 
-}  // namespace skin_compiler
+} // namespace skin_compiler

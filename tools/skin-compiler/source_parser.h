@@ -11,4 +11,4 @@ namespace skin_compiler {
 
 SkinSource parse_skin_source(std::string_view text, Diagnostics& diagnostics);
 
-}  // namespace skin_compiler
+} // namespace skin_compiler

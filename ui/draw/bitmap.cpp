@@ -14,20 +14,25 @@ namespace {
 
 using platform::GdiObject;
 
-platform::BitmapInfo info_of(GdiObject bitmap) {
+platform::BitmapInfo info_of(GdiObject bitmap)
+{
     platform::BitmapInfo info;
     platform::get_bitmap_info(bitmap, &info);
     return info;
 }
 
 // A new bitmap of `size` times `scale` for the screen; none when it cannot be made.
-GdiObject create_enlarged(platform::DcHandle screen, const platform::BitmapInfo& info, int scale) {
+GdiObject create_enlarged(platform::DcHandle screen, const platform::BitmapInfo& info, int scale)
+{
     const double factor = scale;
-    return platform::create_compatible_bitmap(screen, int(info.width * factor), int(info.height * factor));
+    return platform::create_compatible_bitmap(screen, int(info.width * factor),
+                                              int(info.height * factor));
 }
 
 // Stretches (0, 0, width, height) of `from` over (0, 0, width x scale, height x scale) of `to`.
-void stretch_copy(platform::DcHandle screen, GdiObject from, GdiObject to, int width, int height, int scale) {
+void stretch_copy(platform::DcHandle screen, GdiObject from, GdiObject to, int width, int height,
+                  int scale)
+{
     const os::HDCSelector source(screen, from);
     const os::HDCSelector target(screen, to);
     const double factor = scale;
@@ -35,36 +40,50 @@ void stretch_copy(platform::DcHandle screen, GdiObject from, GdiObject to, int w
                           source.memory_dc(), 0, 0, width, height, platform::SRCCOPY);
 }
 
-void delete_bitmap(GdiObject& bitmap) {
-    if (bitmap != GdiObject::none) platform::delete_object(bitmap);
+void delete_bitmap(GdiObject& bitmap)
+{
+    if (bitmap != GdiObject::none)
+        platform::delete_object(bitmap);
     bitmap = GdiObject::none;
 }
 
-}  // namespace
+} // namespace
 
-Bitmap::~Bitmap() { clear(); }
+Bitmap::~Bitmap()
+{
+    clear();
+}
 
-bool Bitmap::is_safe_name(const std::u16string& name) {
+bool Bitmap::is_safe_name(const std::u16string& name)
+{
     const bool safe = !name.empty() && name != u"." && name != u".." && name.front() != u'%' &&
                       name.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos;
-    if (!safe) os::log() << u"Bitmap::load refused picture name {" << name << u"}\n";
+    if (!safe)
+        os::log() << u"Bitmap::load refused picture name {" << name << u"}\n";
     return safe;
 }
 
-void Bitmap::load(const BitmapKey& key) {
+void Bitmap::load(const BitmapKey& key)
+{
     clear();
     scale_ = key.scale;
-    if (!is_safe_name(key.name)) return;
+    if (!is_safe_name(key.name))
+        return;
     const std::u16string variant = key.name + u"_x" + fundo::format_int(scale_).wide();
-    if (scale_ != 1 && load_image_files(key.archive, variant)) return;
-    if (!load_image_files(key.archive, key.name)) return;
-    if (scale_ != 1) rescale(scale_);
+    if (scale_ != 1 && load_image_files(key.archive, variant))
+        return;
+    if (!load_image_files(key.archive, key.name))
+        return;
+    if (scale_ != 1)
+        rescale(scale_);
 }
 
-bool Bitmap::load_image_files(const std::u16string& archive, const std::u16string& name) {
+bool Bitmap::load_image_files(const std::u16string& archive, const std::u16string& name)
+{
     ImageLoader loader(archive);
     image_ = loader.load_image(name, 0);
-    if (image_ == GdiObject::none) return false;
+    if (image_ == GdiObject::none)
+        return false;
     mask_ = loader.load_image(name + u"_1", 0);
     if (mask_ == GdiObject::none) {
         mask_ = loader.load_image(name + u"_8", 24);
@@ -76,10 +95,12 @@ bool Bitmap::load_image_files(const std::u16string& archive, const std::u16strin
     return true;
 }
 
-void Bitmap::rescale(int scale) {
+void Bitmap::rescale(int scale)
+{
     const platform::BitmapInfo image_info = info_of(image_);
     os::log() << u"bmp: Width=" << image_info.width << u" Height=" << image_info.height
-              << u" bmBitsPixel=" << image_info.bits_per_pixel << u" bmPlanes=" << image_info.planes << u"\n";
+              << u" bmBitsPixel=" << image_info.bits_per_pixel << u" bmPlanes=" << image_info.planes
+              << u"\n";
     const platform::DcHandle screen = platform::get_dc(0);
     GdiObject image = create_enlarged(screen, image_info, scale);
     GdiObject mask = GdiObject::none;
@@ -89,9 +110,12 @@ void Bitmap::rescale(int scale) {
                   << mask_info.planes << u"\n";
         mask = create_enlarged(screen, mask_info, scale);
     }
-    const bool complete = image != GdiObject::none && (mask_ == GdiObject::none || mask != GdiObject::none);
-    if (complete && mask != GdiObject::none) stretch_copy(screen, mask_, mask, width_, height_, scale);
-    if (complete) stretch_copy(screen, image_, image, width_, height_, scale);
+    const bool complete =
+        image != GdiObject::none && (mask_ == GdiObject::none || mask != GdiObject::none);
+    if (complete && mask != GdiObject::none)
+        stretch_copy(screen, mask_, mask, width_, height_, scale);
+    if (complete)
+        stretch_copy(screen, image_, image, width_, height_, scale);
     platform::release_dc(0, screen);
     delete_bitmap(image_);
     delete_bitmap(mask_);
@@ -105,7 +129,8 @@ void Bitmap::rescale(int scale) {
     mask_ = mask;
 }
 
-void Bitmap::clear() {
+void Bitmap::clear()
+{
     delete_bitmap(image_);
     delete_bitmap(mask_);
     has_alpha_ = false;
@@ -113,4 +138,4 @@ void Bitmap::clear() {
     height_ = 0;
 }
 
-}  // namespace vestro
+} // namespace vestro

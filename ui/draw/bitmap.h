@@ -61,4 +61,4 @@ private:
     int scale_ = 1;
 };
 
-}  // namespace vestro
+} // namespace vestro

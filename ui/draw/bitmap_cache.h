@@ -16,14 +16,17 @@
 namespace vestro {
 
 struct BitmapKey {
-    std::u16string archive;  // the skin file's path as the skin was loaded from it
-    std::u16string name;     // the picture name, without extension
-    int scale = 1;           // 1 or 2
+    std::u16string archive; // the skin file's path as the skin was loaded from it
+    std::u16string name;    // the picture name, without extension
+    int scale = 1;          // 1 or 2
 
     // Scale first, then archive, then name (UTF-16 code units, a prefix first).
-    friend std::strong_ordering operator<=>(const BitmapKey& a, const BitmapKey& b) {
-        if (auto order = a.scale <=> b.scale; order != 0) return order;
-        if (auto order = a.archive.compare(b.archive); order != 0) return order <=> 0;
+    friend std::strong_ordering operator<=>(const BitmapKey& a, const BitmapKey& b)
+    {
+        if (auto order = a.scale <=> b.scale; order != 0)
+            return order;
+        if (auto order = a.archive.compare(b.archive); order != 0)
+            return order <=> 0;
         return a.name.compare(b.name) <=> 0;
     }
     friend bool operator==(const BitmapKey&, const BitmapKey&) = default;
@@ -62,4 +65,4 @@ private:
     std::map<BitmapKey, Entry> entries_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -55,7 +55,8 @@ public:
     void push_clip(Point position, Size size) { impl_->push_clip(position, size); }
     void pop_clip() { impl_->pop_clip(); }
     const Rect& clip() const { return impl_->clip(); }
-    void fill_rect(Point position, Size size, const Color& color) {
+    void fill_rect(Point position, Size size, const Color& color)
+    {
         impl_->fill_rect(position, size, color);
     }
     platform::DcHandle dc() const { return impl_->dc(); }
@@ -65,4 +66,4 @@ private:
     std::unique_ptr<CanvasImpl> impl_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -2,10 +2,14 @@
 
 namespace vestro {
 
-ClipScope::ClipScope(Canvas& canvas, Point position, Size size) : canvas_(canvas) {
+ClipScope::ClipScope(Canvas& canvas, Point position, Size size) : canvas_(canvas)
+{
     canvas_.push_clip(position, size);
 }
 
-ClipScope::~ClipScope() { canvas_.pop_clip(); }
+ClipScope::~ClipScope()
+{
+    canvas_.pop_clip();
+}
 
-}  // namespace vestro
+} // namespace vestro

@@ -17,4 +17,4 @@ private:
     Canvas& canvas_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -4,16 +4,19 @@
 
 namespace vestro {
 
-bool colors_equal(const Color& a, const Color& b) {
+bool colors_equal(const Color& a, const Color& b)
+{
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
-platform::ColorRef to_colorref(const Color& color) {
+platform::ColorRef to_colorref(const Color& color)
+{
     return platform::rgb(color.red, color.green, color.blue);
 }
 
-std::uint32_t to_pixel(const Color& color) {
+std::uint32_t to_pixel(const Color& color)
+{
     return platform::bgra(color.red, color.green, color.blue, color.alpha);
 }
 
-}  // namespace vestro
+} // namespace vestro

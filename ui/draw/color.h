@@ -25,4 +25,4 @@ platform::ColorRef to_colorref(const Color& color);
 // The pixel of a 32-bit surface: bytes blue, green, red, alpha in memory.
 std::uint32_t to_pixel(const Color& color);
 
-}  // namespace vestro
+} // namespace vestro

@@ -16,4 +16,4 @@ using Cursor = platform::CursorHandle;
 // any other text.
 Cursor parse_cursor(std::u16string_view name);
 
-}  // namespace vestro
+} // namespace vestro

@@ -8,11 +8,16 @@
 
 namespace vestro {
 
-DibSurface::DibSurface(Size size) { create(size); }
-
-DibSurface::DibSurface(Canvas& canvas, Point position, Size size) {
+DibSurface::DibSurface(Size size)
+{
     create(size);
-    if (!is_valid()) return;
+}
+
+DibSurface::DibSurface(Canvas& canvas, Point position, Size size)
+{
+    create(size);
+    if (!is_valid())
+        return;
     {
         const os::HDCSelector selector(canvas.dc(), bitmap_);
         platform::bit_blt(selector.memory_dc(), 0, 0, size_.x, size_.y, canvas.dc(), position.x,
@@ -20,51 +25,64 @@ DibSurface::DibSurface(Canvas& canvas, Point position, Size size) {
     }
     for (int y = 0; y < size_.y; ++y) {
         std::uint32_t* pixels = row(y);
-        for (int x = 0; x < size_.x; ++x) pixels[x] |= 0xFF000000u;
+        for (int x = 0; x < size_.x; ++x)
+            pixels[x] |= 0xFF000000u;
     }
 }
 
-DibSurface::DibSurface(const Picture& picture, Size size) {
+DibSurface::DibSurface(const Picture& picture, Size size)
+{
     create(size);
-    if (is_valid()) picture.draw_with_alpha(*this);
+    if (is_valid())
+        picture.draw_with_alpha(*this);
 }
 
-DibSurface::~DibSurface() {
-    if (is_valid()) platform::delete_object(bitmap_);
+DibSurface::~DibSurface()
+{
+    if (is_valid())
+        platform::delete_object(bitmap_);
 }
 
-void DibSurface::create(Size size) {
+void DibSurface::create(Size size)
+{
     bitmap_ = platform::create_dib_section(size.x, size.y, &bits_);
-    if (!is_valid()) return;
+    if (!is_valid())
+        return;
     size_ = size;
     rows_.attach(reinterpret_cast<agg::int8u*>(bits_), unsigned(size.x), unsigned(size.y),
                  stride());
 }
 
-std::uint32_t* DibSurface::row(int y) {
+std::uint32_t* DibSurface::row(int y)
+{
     return y >= 0 && y < size_.y ? bits_ + std::size_t(y) * std::size_t(size_.x) : nullptr;
 }
 
-const std::uint32_t* DibSurface::row(int y) const {
+const std::uint32_t* DibSurface::row(int y) const
+{
     return y >= 0 && y < size_.y ? bits_ + std::size_t(y) * std::size_t(size_.x) : nullptr;
 }
 
-void DibSurface::fill(const Color& color) {
+void DibSurface::fill(const Color& color)
+{
     std::fill_n(bits_, std::size_t(size_.x) * std::size_t(size_.y), to_pixel(color));
 }
 
-void DibSurface::blit(Canvas& canvas, Point position) const {
-    if (!is_valid()) return;
+void DibSurface::blit(Canvas& canvas, Point position) const
+{
+    if (!is_valid())
+        return;
     const os::HDCSelector selector(canvas.dc(), bitmap_);
     platform::bit_blt(canvas.dc(), position.x, position.y, size_.x, size_.y, selector.memory_dc(),
                       0, 0, platform::SRCCOPY);
 }
 
-std::unique_ptr<CanvasImpl> DibSurface::create_canvas() {
+std::unique_ptr<CanvasImpl> DibSurface::create_canvas()
+{
     const platform::DcHandle screen = platform::get_dc(0);
     auto canvas = std::make_unique<RSCanvasImpl>(screen, bitmap_, size_);
     platform::release_dc(0, screen);
     return canvas;
 }
 
-}  // namespace vestro
+} // namespace vestro

@@ -58,4 +58,4 @@ private:
     Size size_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -14,8 +14,14 @@ struct Point {
 };
 using Size = Point;
 
-inline Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+inline Point operator+(Point a, Point b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+inline Point operator-(Point a, Point b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
 
 // Each coordinate times `factor`, truncated toward zero: (3, -3) by 2 is (6, -6).
 Point scale_point(Point point, double factor);
@@ -30,7 +36,10 @@ struct Rect {
     int width() const { return right - left; }
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
-    bool contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool contains(Point p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     Point position() const { return {left, top}; }
     Size size() const { return {right - left, bottom - top}; }
     friend bool operator==(const Rect&, const Rect&) = default;
@@ -46,4 +55,4 @@ Rect intersect_rects(const Rect& a, const Rect& b);
 platform::Rect to_platform(const Rect& rect);
 platform::Point to_platform(Point point);
 
-}  // namespace vestro
+} // namespace vestro

@@ -14,27 +14,32 @@ using platform::ImageFormat;
 
 // The member or file behind a data callback, as the decoders read it.
 template <typename Reader>
-platform::ImageSource source_over(Reader& reader) {
+platform::ImageSource source_over(Reader& reader)
+{
     return platform::ImageSource(
         [&reader](void* buffer, std::int32_t count) { return reader.read(buffer, count); },
         reader.size());
 }
 
-void log_decode_error(const std::u16string& what, const std::string& error) {
+void log_decode_error(const std::u16string& what, const std::string& error)
+{
     os::log() << u"load_image: can't decode '" << what << u"' - " << error << u"\n";
 }
 
-}  // namespace
+} // namespace
 
 ImageLoader::ImageLoader(const std::u16string& archive)
-    : archive_(archive), folder_(os::get_folder(archive)) {}
+    : archive_(archive), folder_(os::get_folder(archive))
+{}
 
-GdiObject ImageLoader::load_image(const std::u16string& name, int bit_depth) {
+GdiObject ImageLoader::load_image(const std::u16string& name, int bit_depth)
+{
     GdiObject bitmap = GdiObject::none;
     Outcome outcome = load_member(name + u".gif", ImageFormat::gif, bit_depth, bitmap);
     if (outcome == Outcome::missing)
         outcome = load_member(name + u".bmp", ImageFormat::bmp, bit_depth, bitmap);
-    if (outcome == Outcome::missing) outcome = load_png_file(os::join_path(folder_, name + u".png"), bitmap);
+    if (outcome == Outcome::missing)
+        outcome = load_png_file(os::join_path(folder_, name + u".png"), bitmap);
     if (outcome == Outcome::missing)
         outcome = load_loose_file(os::join_path(folder_, name + u".bmp"), ImageFormat::bmp, bitmap);
     if (outcome == Outcome::missing)
@@ -45,8 +50,10 @@ GdiObject ImageLoader::load_image(const std::u16string& name, int bit_depth) {
 }
 
 ImageLoader::Outcome ImageLoader::load_member(const std::u16string& member, ImageFormat format,
-                                              int bit_depth, GdiObject& bitmap) {
-    if (!archive_.open_entry(member)) return Outcome::missing;
+                                              int bit_depth, GdiObject& bitmap)
+{
+    if (!archive_.open_entry(member))
+        return Outcome::missing;
     platform::ImageSource source = source_over(archive_);
     platform::DecodedImage image = platform::decode_image(source, format, bit_depth);
     if (!image.ok()) {
@@ -59,9 +66,11 @@ ImageLoader::Outcome ImageLoader::load_member(const std::u16string& member, Imag
     return bitmap == GdiObject::none ? Outcome::failed : Outcome::found;
 }
 
-ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiObject& bitmap) {
+ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiObject& bitmap)
+{
     os::File file(path, os::File::open_read);
-    if (file.failed()) return Outcome::missing;
+    if (file.failed())
+        return Outcome::missing;
     platform::ImageSource source = source_over(file);
     platform::DecodedImage image = platform::decode_png(source);
     if (!image.ok()) {
@@ -73,9 +82,11 @@ ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiO
 }
 
 ImageLoader::Outcome ImageLoader::load_loose_file(const std::u16string& path, ImageFormat format,
-                                                  GdiObject& bitmap) {
+                                                  GdiObject& bitmap)
+{
     os::File file(path, os::File::open_read);
-    if (file.failed()) return Outcome::missing;
+    if (file.failed())
+        return Outcome::missing;
     platform::ImageSource source = source_over(file);
     platform::DecodedImage image = platform::decode_image(source, format, 0);
     if (!image.ok()) {
@@ -86,4 +97,4 @@ ImageLoader::Outcome ImageLoader::load_loose_file(const std::u16string& path, Im
     return bitmap == GdiObject::none ? Outcome::missing : Outcome::found;
 }
 
-}  // namespace vestro
+} // namespace vestro

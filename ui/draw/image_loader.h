@@ -44,4 +44,4 @@ private:
     std::u16string folder_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -77,4 +77,4 @@ private:
     platform::DcHandle target_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -43,7 +43,8 @@ public:
     // (0, 0), both bottom-right points the image's size at that scale.
     Picture(const std::u16string& archive, const std::u16string& name, bool stretch, int scale);
     // The same at scale 1.
-    static Picture from_file(const std::u16string& archive, const std::u16string& name, bool stretch);
+    static Picture from_file(const std::u16string& archive, const std::u16string& name,
+                             bool stretch);
 
     Picture(const Picture& other);
     Picture(Picture&& other) noexcept;
@@ -103,4 +104,4 @@ private:
     bool stretch_ = false;
 };
 
-}  // namespace vestro
+} // namespace vestro

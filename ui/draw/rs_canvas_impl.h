@@ -14,4 +14,4 @@ public:
     RSCanvasImpl(platform::DcHandle reference_dc, platform::GdiObject bitmap, Size size);
 };
 
-}  // namespace vestro
+} // namespace vestro

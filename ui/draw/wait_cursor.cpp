@@ -2,10 +2,14 @@
 
 namespace vestro {
 
-WaitCursor::WaitCursor() : previous_(platform::current_cursor()) {
+WaitCursor::WaitCursor() : previous_(platform::current_cursor())
+{
     platform::set_cursor(platform::load_cursor(platform::IDC_WAIT));
 }
 
-WaitCursor::~WaitCursor() { platform::set_cursor(previous_); }
+WaitCursor::~WaitCursor()
+{
+    platform::set_cursor(previous_);
+}
 
-}  // namespace vestro
+} // namespace vestro

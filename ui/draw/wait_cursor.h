@@ -18,4 +18,4 @@ private:
     platform::CursorHandle previous_;
 };
 
-}  // namespace vestro
+} // namespace vestro

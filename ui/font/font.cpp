@@ -10,34 +10,50 @@ namespace {
 
 constexpr char16_t ellipsis = u'\u2026';
 
-unsigned horizontal_flag(int alignment) {
-    if (alignment == 1) return platform::DT_CENTER;
-    if (alignment == 2) return platform::DT_RIGHT;
+unsigned horizontal_flag(int alignment)
+{
+    if (alignment == 1)
+        return platform::DT_CENTER;
+    if (alignment == 2)
+        return platform::DT_RIGHT;
     return platform::DT_LEFT;
 }
 
-unsigned vertical_flag(int alignment) {
-    if (alignment == 1) return platform::DT_VCENTER;
-    if (alignment == 2) return platform::DT_BOTTOM;
+unsigned vertical_flag(int alignment)
+{
+    if (alignment == 1)
+        return platform::DT_VCENTER;
+    if (alignment == 2)
+        return platform::DT_BOTTOM;
     return platform::DT_TOP;
 }
 
-bool is_high_surrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
 // A prefix that would end between the two halves of a surrogate pair ends before the pair.
-std::size_t whole_characters(const std::u16string& text, std::size_t length) {
-    if (length > 0 && length < text.size() && is_high_surrogate(text[length - 1])) return length - 1;
+std::size_t whole_characters(const std::u16string& text, std::size_t length)
+{
+    if (length > 0 && length < text.size() && is_high_surrogate(text[length - 1]))
+        return length - 1;
     return length;
 }
 
 // Selects the font for a scope, when there is one; a failed creation keeps the DC's font.
 class FontSelection {
 public:
-    FontSelection(platform::DcHandle dc, platform::FontHandle font) : dc_(dc), selected_(font != platform::FontHandle::none) {
-        if (selected_) previous_ = platform::select_font(dc_, font);
+    FontSelection(platform::DcHandle dc, platform::FontHandle font)
+        : dc_(dc), selected_(font != platform::FontHandle::none)
+    {
+        if (selected_)
+            previous_ = platform::select_font(dc_, font);
     }
-    ~FontSelection() {
-        if (selected_) platform::select_font(dc_, previous_);
+    ~FontSelection()
+    {
+        if (selected_)
+            platform::select_font(dc_, previous_);
     }
     FontSelection(const FontSelection&) = delete;
     FontSelection& operator=(const FontSelection&) = delete;
@@ -48,60 +64,84 @@ private:
     platform::FontHandle previous_ = platform::FontHandle::none;
 };
 
-}  // namespace
+} // namespace
 
-Font::Font() { FontCache::add_handle(); }
-
-Font::Font(FontCacheEntry* entry) : entry_(entry) { FontCache::add_handle(); }
-
-Font::Font(const Font& other) : entry_(other.entry_) {
+Font::Font()
+{
     FontCache::add_handle();
-    if (entry_) ++entry_->count;
 }
 
-Font& Font::operator=(const Font& other) {
-    if (other.entry_ == entry_) return *this;
-    if (other.entry_) ++other.entry_->count;
-    if (entry_) FontCache::release(entry_);
+Font::Font(FontCacheEntry* entry) : entry_(entry)
+{
+    FontCache::add_handle();
+}
+
+Font::Font(const Font& other) : entry_(other.entry_)
+{
+    FontCache::add_handle();
+    if (entry_)
+        ++entry_->count;
+}
+
+Font& Font::operator=(const Font& other)
+{
+    if (other.entry_ == entry_)
+        return *this;
+    if (other.entry_)
+        ++other.entry_->count;
+    if (entry_)
+        FontCache::release(entry_);
     entry_ = other.entry_;
     return *this;
 }
 
-Font::~Font() {
-    if (entry_) FontCache::release(entry_);
+Font::~Font()
+{
+    if (entry_)
+        FontCache::release(entry_);
     FontCache::remove_handle();
 }
 
-Font Font::from_description(const FontDescription& description) {
+Font Font::from_description(const FontDescription& description)
+{
     Font font;
     font.entry_ = FontCache::acquire(description);
     return font;
 }
 
-platform::FontHandle Font::platform_font() const {
+platform::FontHandle Font::platform_font() const
+{
     return entry_ ? entry_->rep->font() : platform::FontHandle::none;
 }
 
-Size Font::get_text_size(const std::u16string& text) const {
-    if (!entry_) return Size{0, 0};
+Size Font::get_text_size(const std::u16string& text) const
+{
+    if (!entry_)
+        return Size{0, 0};
     platform::DcHandle screen = platform::get_dc(0);
     platform::Rect rect{0, 0, 1, 1};
     int height = 0;
     {
         FontSelection selection(screen, platform_font());
         height = platform::draw_text(screen, text, rect,
-                                     platform::DT_CALCRECT | platform::DT_NOPREFIX | platform::DT_VCENTER);
+                                     platform::DT_CALCRECT | platform::DT_NOPREFIX |
+                                         platform::DT_VCENTER);
     }
     platform::release_dc(0, screen);
     return Size{rect.right, height};
 }
 
-int Font::text_width(const std::u16string& text) const { return get_text_size(text).x; }
+int Font::text_width(const std::u16string& text) const
+{
+    return get_text_size(text).x;
+}
 
 void Font::draw_text(Canvas& canvas, const Color& color, const std::u16string& text,
                      const Point& position, const Size& size, int h_alignment,
-                     int v_alignment) const {
-    if (!entry_) return;
+                     int v_alignment) const
+{
+    if (!entry_)
+        return;
     unsigned format = horizontal_flag(h_alignment) | vertical_flag(v_alignment) |
                       platform::DT_NOPREFIX | platform::DT_SINGLELINE;
     platform::DcHandle dc = canvas.dc();
@@ -118,7 +158,8 @@ void Font::draw_text(Canvas& canvas, const Color& color, const std::u16string& t
 
 void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16string& text,
                               const Point& position, const Size& size, int h_alignment,
-                              int v_alignment) const {
+                              int v_alignment) const
+{
     if (text.empty() || text_width(text) <= size.x) {
         draw_text(canvas, color, text, position, size, h_alignment, v_alignment);
         return;
@@ -129,10 +170,12 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
     for (;;) {
         std::size_t middle = (low + high) / 2;
         if (text_width(text.substr(0, middle)) + ellipsis_width >= size.x) {
-            if (high == middle) break;
+            if (high == middle)
+                break;
             high = middle;
         } else {
-            if (low == middle) break;
+            if (low == middle)
+                break;
             low = middle;
         }
     }
@@ -140,4 +183,4 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
     draw_text(canvas, color, shown, position, size, h_alignment, v_alignment);
 }
 
-}  // namespace vestro
+} // namespace vestro

@@ -15,13 +15,13 @@
 
 #include "platform/gdi/gdi.h"
 #include "ui/draw/color.h"
-#include "ui/font/font_description.h"
 #include "ui/draw/geometry.h"
+#include "ui/font/font_description.h"
 
 namespace vestro {
 
 class Canvas;
-struct FontCacheEntry;  // ui/font_cache.h
+struct FontCacheEntry; // ui/font_cache.h
 
 class Font {
 public:
@@ -45,8 +45,7 @@ public:
     // One line of text in the rectangle (position, size), aligned, clipped to the rectangle and
     // the canvas clip; an ampersand is shown as it is.
     void draw_text(Canvas& canvas, const Color& color, const std::u16string& text,
-                   const Point& position, const Size& size, int h_alignment,
-                   int v_alignment) const;
+                   const Point& position, const Size& size, int h_alignment, int v_alignment) const;
 
     // As draw_text, but a text wider than the rectangle is cut and ended with U+2026 (the
     // longest prefix that fits with it; U+2026 alone when none does).
@@ -66,4 +65,4 @@ private:
     FontCacheEntry* entry_ = nullptr;
 };
 
-}  // namespace vestro
+} // namespace vestro

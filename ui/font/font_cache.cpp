@@ -7,20 +7,24 @@ namespace {
 FontCache* cache = nullptr;
 long live_handles = 0;
 
-}  // namespace
+} // namespace
 
-void FontCache::add_handle() {
-    if (live_handles++ == 0) cache = new FontCache;
+void FontCache::add_handle()
+{
+    if (live_handles++ == 0)
+        cache = new FontCache;
 }
 
-void FontCache::remove_handle() {
+void FontCache::remove_handle()
+{
     if (--live_handles == 0) {
         delete cache;
         cache = nullptr;
     }
 }
 
-FontCacheEntry* FontCache::acquire(const FontDescription& description) {
+FontCacheEntry* FontCache::acquire(const FontDescription& description)
+{
     auto found = cache->entries_.find(description);
     if (found == cache->entries_.end()) {
         found = cache->entries_.emplace(description, FontCacheEntry{}).first;
@@ -31,17 +35,23 @@ FontCacheEntry* FontCache::acquire(const FontDescription& description) {
     return &found->second;
 }
 
-void FontCache::release(FontCacheEntry* entry) {
-    if (--entry->count > 0) return;
+void FontCache::release(FontCacheEntry* entry)
+{
+    if (--entry->count > 0)
+        return;
     FontDescription key = *entry->description;
     cache->entries_.erase(key);
 }
 
-FontCache* FontCache::instance() { return cache; }
+FontCache* FontCache::instance()
+{
+    return cache;
+}
 
-const FontCacheEntry* FontCache::find(const FontDescription& description) const {
+const FontCacheEntry* FontCache::find(const FontDescription& description) const
+{
     auto found = entries_.find(description);
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-}  // namespace vestro
+} // namespace vestro

@@ -19,7 +19,7 @@ namespace vestro {
 struct FontCacheEntry {
     int count = 0;
     std::unique_ptr<FontRep> rep;
-    const FontDescription* description = nullptr;  // the entry's key in the cache
+    const FontDescription* description = nullptr; // the entry's key in the cache
 };
 
 class FontCache {
@@ -45,4 +45,4 @@ private:
     std::map<FontDescription, FontCacheEntry> entries_;
 };
 
-}  // namespace vestro
+} // namespace vestro

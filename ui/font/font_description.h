@@ -15,11 +15,11 @@
 namespace vestro {
 
 struct FontDescription {
-    int height = 12;             // character height in points at scale 1
-    int scale = 1;               // the skin scale, 1 or 2
-    std::uint8_t bold = 0;       // 0 or 1
-    std::uint8_t italic = 0;     // 0 or 1
-    std::uint8_t underline = 0;  // 0 or 1
+    int height = 12;            // character height in points at scale 1
+    int scale = 1;              // the skin scale, 1 or 2
+    std::uint8_t bold = 0;      // 0 or 1
+    std::uint8_t italic = 0;    // 0 or 1
+    std::uint8_t underline = 0; // 0 or 1
     std::u16string face = u"Tahoma";
 
     friend bool operator==(const FontDescription&, const FontDescription&) = default;
@@ -39,4 +39,4 @@ FontDescription default_font_description(int scale);
 // the underline field, even nothing: "14 1 0 0" gives an empty face.
 bool parse_font_description(FontDescription& description, std::u16string_view text);
 
-}  // namespace vestro
+} // namespace vestro

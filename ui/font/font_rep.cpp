@@ -13,28 +13,32 @@ namespace {
 constexpr std::size_t face_name_capacity = 31;
 
 // -(height x scale x 96) / 72, truncated toward zero, kept within an int whatever the skin says.
-int em_height(const FontDescription& description) {
+int em_height(const FontDescription& description)
+{
     std::int64_t pixels = -(std::int64_t(description.height) * description.scale * 96) / 72;
     return int(std::clamp<std::int64_t>(pixels, std::numeric_limits<int>::min(),
                                         std::numeric_limits<int>::max()));
 }
 
 // The face as a zero-terminated name of at most 31 characters holds it.
-std::u16string face_name(const std::u16string& face) {
+std::u16string face_name(const std::u16string& face)
+{
     std::u16string name = face.substr(0, face_name_capacity);
     return name.substr(0, name.find(u'\0'));
 }
 
-int screen_dpi_y() {
+int screen_dpi_y()
+{
     platform::DcHandle screen = platform::get_dc(0);
     int dpi = platform::get_device_caps(screen, platform::LOGPIXELSY);
     platform::release_dc(0, screen);
     return dpi;
 }
 
-}  // namespace
+} // namespace
 
-platform::LogicalFont FontRep::logical_font(const FontDescription& description) {
+platform::LogicalFont FontRep::logical_font(const FontDescription& description)
+{
     platform::LogicalFont font;
     font.height = em_height(description);
     font.weight = description.bold ? platform::FW_BOLD : platform::FW_NORMAL;
@@ -44,7 +48,8 @@ platform::LogicalFont FontRep::logical_font(const FontDescription& description) 
     return font;
 }
 
-FontRep::FontRep(const FontDescription& description) {
+FontRep::FontRep(const FontDescription& description)
+{
     platform::LogicalFont font = logical_font(description);
     os::log() << u"dpiy=" << screen_dpi_y() << u" log_font.lfHeight=" << font.height << u"}\n";
     font_ = platform::create_font(font);
@@ -52,6 +57,9 @@ FontRep::FontRep(const FontDescription& description) {
         os::log() << u"ERROR: FontRep::FontRep() Failed to create font\n";
 }
 
-FontRep::~FontRep() { platform::delete_font(font_); }
+FontRep::~FontRep()
+{
+    platform::delete_font(font_);
+}
 
-}  // namespace vestro
+} // namespace vestro

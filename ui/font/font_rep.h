@@ -25,4 +25,4 @@ private:
     platform::FontHandle font_ = platform::FontHandle::none;
 };
 
-}  // namespace vestro
+} // namespace vestro

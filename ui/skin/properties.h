@@ -33,9 +33,9 @@
 
 #include "ui/draw/color.h"
 #include "ui/draw/cursor.h"
-#include "ui/font/font.h"
 #include "ui/draw/geometry.h"
 #include "ui/draw/picture.h"
+#include "ui/font/font.h"
 
 namespace fundo {
 class StringTranslator;
@@ -86,7 +86,8 @@ public:
     // The language table's text for key; the key itself (translate) or the default
     // (translate_or) when the table lacks it.
     std::u16string translate(const std::u16string& key) const;
-    std::u16string translate_or(const std::u16string& key, const std::u16string& default_text) const;
+    std::u16string translate_or(const std::u16string& key,
+                                const std::u16string& default_text) const;
 
     // Control (or kind) properties.
     Color get_color(const std::u16string& form, const std::u16string& control,
@@ -139,4 +140,4 @@ private:
     std::vector<ReloadListener*> listeners_;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "base/fundo/text.h"
-#include "base/zip/zip_file.h"
 #include "base/fatal/gluck.h"
+#include "base/fundo/text.h"
 #include "base/os/file.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
+#include "base/zip/zip_file.h"
 #include "platform/device/device_profile.h"
 #include "platform/window/window.h"
 #include "ui/font/font_description.h"
@@ -18,25 +18,32 @@ namespace vestro {
 
 namespace {
 
-std::u16string number(long long value) { return fundo::format_long_long(value).wide(); }
+std::u16string number(long long value)
+{
+    return fundo::format_long_long(value).wide();
+}
 
 // The work area forms are placed in when the caller leaves it to the holder.
-Size current_work_area() {
+Size current_work_area()
+{
     const platform::Rect area = platform::get_work_area();
     return Size{area.width(), area.height()};
 }
 
-}  // namespace
+} // namespace
 
 PropertiesImpl::PropertiesImpl() = default;
 
 PropertiesImpl::PropertiesImpl(const std::u16string& path, Size screen_size, Size work_area)
-    : work_area_(work_area), screen_size_(screen_size), path_(path) {
+    : work_area_(work_area), screen_size_(screen_size), path_(path)
+{
     log_entry_sizes();
-    if (work_area_.x == 0 && work_area_.y == 0) work_area_ = current_work_area();
+    if (work_area_.x == 0 && work_area_.y == 0)
+        work_area_ = current_work_area();
     skin_ = SkinFile(read_skin_bytes(path_));
     valid_ = skin_.is_accepted();
-    if (!valid_) return;
+    if (!valid_)
+        return;
     scale_ = choose_scale(u"", screen_size_).value_or(1);
     if (!load_pictures()) {
         valid_ = false;
@@ -48,7 +55,8 @@ PropertiesImpl::PropertiesImpl(const std::u16string& path, Size screen_size, Siz
 PropertiesImpl::~PropertiesImpl() = default;
 
 // The entry sizes this reader was built with, for whoever compares a log with the skin tool.
-void PropertiesImpl::log_entry_sizes() const {
+void PropertiesImpl::log_entry_sizes() const
+{
     namespace sf = skin_format;
     using Type = sf::PropertyType;
     const struct {
@@ -67,17 +75,23 @@ void PropertiesImpl::log_entry_sizes() const {
     }
 }
 
-std::vector<std::uint8_t> PropertiesImpl::read_skin_bytes(const std::u16string& path) {
-    if (auto bytes = read_from_archive(path)) return std::move(*bytes);
+std::vector<std::uint8_t> PropertiesImpl::read_skin_bytes(const std::u16string& path)
+{
+    if (auto bytes = read_from_archive(path))
+        return std::move(*bytes);
     return read_plain_file(path);
 }
 
 // The first stored member named "*.skin"; nothing when the walk (which ends at the first
 // compressed member) finds none, also when the file is no archive at all.
-std::optional<std::vector<std::uint8_t>> PropertiesImpl::read_from_archive(const std::u16string& path) {
+std::optional<std::vector<std::uint8_t>>
+PropertiesImpl::read_from_archive(const std::u16string& path)
+{
     fundo::ZipFile archive(path);
-    for (std::u16string name = archive.read_next_entry(); !name.empty(); name = archive.read_next_entry()) {
-        if (!os::paths_equal(os::get_extension(name), u"skin")) continue;
+    for (std::u16string name = archive.read_next_entry(); !name.empty();
+         name = archive.read_next_entry()) {
+        if (!os::paths_equal(os::get_extension(name), u"skin"))
+            continue;
         const std::int32_t size = archive.size();
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
         const std::int32_t got = size > 0 ? archive.read(bytes.data(), size) : 0;
@@ -90,7 +104,8 @@ std::optional<std::vector<std::uint8_t>> PropertiesImpl::read_from_archive(const
     return std::nullopt;
 }
 
-std::vector<std::uint8_t> PropertiesImpl::read_plain_file(const std::u16string& path) {
+std::vector<std::uint8_t> PropertiesImpl::read_plain_file(const std::u16string& path)
+{
     os::File file(path, os::File::open_read);
     const std::int32_t size = file.size();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(size, 0)));
@@ -103,12 +118,14 @@ std::vector<std::uint8_t> PropertiesImpl::read_plain_file(const std::u16string& 
 }
 
 // Every picture is decoded now, so that drawing never waits for a decoder.
-bool PropertiesImpl::load_pictures() {
+bool PropertiesImpl::load_pictures()
+{
     for (const std::u16string& name : skin_.picture_names()) {
         Picture picture(path_, name, false, scale_);
         const Bitmap* bitmap = picture.get_bitmap();
         if (bitmap == nullptr || !bitmap->is_loaded()) {
-            os::log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name << u"}\n";
+            os::log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name
+                      << u"}\n";
             return false;
         }
         pictures_.push_back(std::move(picture));
@@ -116,7 +133,8 @@ bool PropertiesImpl::load_pictures() {
     return true;
 }
 
-void PropertiesImpl::load_fonts() {
+void PropertiesImpl::load_fonts()
+{
     for (const std::u16string& text : skin_.font_descriptions()) {
         FontDescription description = default_font_description(scale_);
         parse_font_description(description, text);
@@ -124,8 +142,10 @@ void PropertiesImpl::load_fonts() {
     }
 }
 
-bool PropertiesImpl::admits_edition(const std::u16string& devices) const {
-    if (devices.empty()) return true;
+bool PropertiesImpl::admits_edition(const std::u16string& devices) const
+{
+    if (devices.empty())
+        return true;
     const char16_t letter = platform::device_profile().is_smartphone() ? u'S' : u'P';
     return devices.find(letter) != std::u16string::npos;
 }
@@ -133,10 +153,14 @@ bool PropertiesImpl::admits_edition(const std::u16string& devices) const {
 // The scale at which a resolution entry fits the screen with the least spare width, then the
 // least spare height; the earlier candidate (scale 1 first, lower entry first) on a tie. A
 // screen of 0 by 0 fits without choosing (the scale stays as it is).
-std::optional<int> PropertiesImpl::choose_scale(const std::u16string& skin_name, Size screen) const {
-    if (!valid_ || !admits_edition(skin_.devices())) return std::nullopt;
-    if (!skin_name.empty() && skin_name != skin_.skin_name()) return std::nullopt;
-    if (screen.x == 0 && screen.y == 0) return scale_;
+std::optional<int> PropertiesImpl::choose_scale(const std::u16string& skin_name, Size screen) const
+{
+    if (!valid_ || !admits_edition(skin_.devices()))
+        return std::nullopt;
+    if (!skin_name.empty() && skin_name != skin_.skin_name())
+        return std::nullopt;
+    if (screen.x == 0 && screen.y == 0)
+        return scale_;
     const long long w = screen.x;
     const long long h = screen.y;
     long long best = (w + 1) * h;
@@ -155,22 +179,29 @@ std::optional<int> PropertiesImpl::choose_scale(const std::u16string& skin_name,
     return chosen;
 }
 
-bool PropertiesImpl::check_version(const std::u16string& skin_name, Size screen) const {
+bool PropertiesImpl::check_version(const std::u16string& skin_name, Size screen) const
+{
     return choose_scale(skin_name, screen).has_value();
 }
 
-void PropertiesImpl::require_valid() const {
+void PropertiesImpl::require_valid() const
+{
     if (!valid_)
-        Gluck(u"report_no_skin", u"Skin file {" + path_ + u"} was invalid, but no check_version performed");
+        Gluck(u"report_no_skin",
+              u"Skin file {" + path_ + u"} was invalid, but no check_version performed");
 }
 
 PropertiesImpl::Section PropertiesImpl::control_section(const std::u16string& form,
-                                                       const std::u16string& control) const {
+                                                        const std::u16string& control) const
+{
     require_valid();
-    if (form.empty()) return kind_section(control);
+    if (form.empty())
+        return kind_section(control);
     const Section form_node = choose_form(form);
-    if (form_node && control_cache_ && control == control_cache_name_) return control_cache_;
-    const Section found = form_node ? skin_.find_section(skin_.controls_root(form_node), control) : Section{};
+    if (form_node && control_cache_ && control == control_cache_name_)
+        return control_cache_;
+    const Section found =
+        form_node ? skin_.find_section(skin_.controls_root(form_node), control) : Section{};
     if (!found)
         Gluck(u"report_no_control",
               u"Skin file {" + path_ + u"} form {" + form + u"} has no control {" + control + u"}");
@@ -179,30 +210,39 @@ PropertiesImpl::Section PropertiesImpl::control_section(const std::u16string& fo
     return found;
 }
 
-PropertiesImpl::Section PropertiesImpl::kind_section(const std::u16string& kind) const {
-    if (kind.empty()) return Section{};
-    if (kind_cache_ && kind == kind_cache_name_) return kind_cache_;
+PropertiesImpl::Section PropertiesImpl::kind_section(const std::u16string& kind) const
+{
+    if (kind.empty())
+        return Section{};
+    if (kind_cache_ && kind == kind_cache_name_)
+        return kind_cache_;
     const Section found = skin_.find_section(skin_.kinds_root(), kind);
-    if (!found) Gluck(u"report_no_form", u"Skin file {" + path_ + u"} has no kind {" + kind + u"}");
+    if (!found)
+        Gluck(u"report_no_form", u"Skin file {" + path_ + u"} has no kind {" + kind + u"}");
     kind_cache_ = found;
     kind_cache_name_ = kind;
     return found;
 }
 
-PropertiesImpl::Section PropertiesImpl::form_section(const std::u16string& form) const {
+PropertiesImpl::Section PropertiesImpl::form_section(const std::u16string& form) const
+{
     require_valid();
     const Section found = choose_form(form);
-    if (!found) report_no_form(form);
+    if (!found)
+        report_no_form(form);
     return found;
 }
 
-PropertiesImpl::Section PropertiesImpl::choose_form(const std::u16string& form) const {
-    if (form == form_cache_name_) return form_cache_;
+PropertiesImpl::Section PropertiesImpl::choose_form(const std::u16string& form) const
+{
+    if (form == form_cache_name_)
+        return form_cache_;
     form_cache_ = Section{};
     form_cache_name_.clear();
     control_cache_ = Section{};
     control_cache_name_.clear();
-    if (form.empty()) return Section{};
+    if (form.empty())
+        return Section{};
     searched_forms_.clear();
     Section best;
     Size best_size{0, 0};
@@ -216,11 +256,13 @@ PropertiesImpl::Section PropertiesImpl::choose_form(const std::u16string& form) 
         const std::u16string devices = skin_.find_string(section, u"Devices").value_or(u"");
         const bool good = admits_edition(devices);
         note_form(name, size, devices, good);
-        if (!good) continue;
-        const Size area = skin_.find_integer(section, u"Fullscreen").value_or(0) != 0 ? screen_size_ : work_area_;
+        if (!good)
+            continue;
+        const Size area =
+            skin_.find_integer(section, u"Fullscreen").value_or(0) != 0 ? screen_size_ : work_area_;
         const bool fits = size.x <= area.x && size.y <= area.y;
-        const bool larger = size.x > best_size.x ||
-                            (size.x == best_size.x && size.y >= best_size.y);
+        const bool larger =
+            size.x > best_size.x || (size.x == best_size.x && size.y >= best_size.y);
         if (fits && larger) {
             best = section;
             best_size = size;
@@ -233,79 +275,104 @@ PropertiesImpl::Section PropertiesImpl::choose_form(const std::u16string& form) 
     return best;
 }
 
-void PropertiesImpl::note_form(const std::u16string& name, Size size,
-                               const std::u16string& devices, bool good_for_device) const {
-    searched_forms_ += u"+" + name + u" Size=" + number(size.x) + u" " + number(size.y) +
-                       u" Devices=" + devices;
-    if (good_for_device) searched_forms_ += u" good_for_device";
+void PropertiesImpl::note_form(const std::u16string& name, Size size, const std::u16string& devices,
+                               bool good_for_device) const
+{
+    searched_forms_ +=
+        u"+" + name + u" Size=" + number(size.x) + u" " + number(size.y) + u" Devices=" + devices;
+    if (good_for_device)
+        searched_forms_ += u" good_for_device";
     searched_forms_ += u"\n";
 }
 
-void PropertiesImpl::report_no_form(const std::u16string& form) const {
-    Gluck(u"report_no_form", u"Skin file {" + path_ + u"} has no form {" + form + u"} for workarea_size=" +
-                                 number(work_area_.x) + u" " + number(work_area_.y) +
-                                 u". list of all forms:\n" + searched_forms_);
+void PropertiesImpl::report_no_form(const std::u16string& form) const
+{
+    Gluck(u"report_no_form", u"Skin file {" + path_ + u"} has no form {" + form +
+                                 u"} for workarea_size=" + number(work_area_.x) + u" " +
+                                 number(work_area_.y) + u". list of all forms:\n" +
+                                 searched_forms_);
 }
 
-int PropertiesImpl::scaled(int value) const {
+int PropertiesImpl::scaled(int value) const
+{
     const long long product = static_cast<long long>(value) * scale_;
     return static_cast<int>(std::clamp<long long>(product, std::numeric_limits<int>::min(),
                                                   std::numeric_limits<int>::max()));
 }
 
-std::optional<Color> PropertiesImpl::find_color(Section section, const std::u16string& name) const {
+std::optional<Color> PropertiesImpl::find_color(Section section, const std::u16string& name) const
+{
     const auto color = skin_.find_color(section, name);
-    if (!color) return std::nullopt;
+    if (!color)
+        return std::nullopt;
     return Color{color->red, color->green, color->blue, color->alpha};
 }
 
-std::optional<std::u16string> PropertiesImpl::find_string(Section section, const std::u16string& name) const {
+std::optional<std::u16string> PropertiesImpl::find_string(Section section,
+                                                          const std::u16string& name) const
+{
     return skin_.find_string(section, name);
 }
 
-std::optional<int> PropertiesImpl::find_int(Section section, const std::u16string& name) const {
+std::optional<int> PropertiesImpl::find_int(Section section, const std::u16string& name) const
+{
     return skin_.find_integer(section, name);
 }
 
-std::optional<int> PropertiesImpl::find_scaled_int(Section section, const std::u16string& name) const {
+std::optional<int> PropertiesImpl::find_scaled_int(Section section,
+                                                   const std::u16string& name) const
+{
     const auto value = find_int(section, name);
-    if (!value) return std::nullopt;
+    if (!value)
+        return std::nullopt;
     return scaled(*value);
 }
 
-std::optional<Point> PropertiesImpl::find_point(Section section, const std::u16string& name) const {
+std::optional<Point> PropertiesImpl::find_point(Section section, const std::u16string& name) const
+{
     const auto point = skin_.find_point(section, name);
-    if (!point) return std::nullopt;
+    if (!point)
+        return std::nullopt;
     return Point{scaled(point->x), scaled(point->y)};
 }
 
-std::optional<Picture> PropertiesImpl::find_picture(Section section, const std::u16string& name) const {
+std::optional<Picture> PropertiesImpl::find_picture(Section section,
+                                                    const std::u16string& name) const
+{
     const auto region = skin_.find_picture(section, name);
     if (!region || region->picture_index < 0 ||
         static_cast<std::size_t>(region->picture_index) >= pictures_.size())
         return std::nullopt;
     Picture picture = pictures_[static_cast<std::size_t>(region->picture_index)];
-    picture.set_points(Point{scaled(region->x1), scaled(region->y1)}, Point{scaled(region->x2), scaled(region->y2)},
-                       Point{scaled(region->x3), scaled(region->y3)}, Point{scaled(region->x4), scaled(region->y4)});
+    picture.set_points(Point{scaled(region->x1), scaled(region->y1)},
+                       Point{scaled(region->x2), scaled(region->y2)},
+                       Point{scaled(region->x3), scaled(region->y3)},
+                       Point{scaled(region->x4), scaled(region->y4)});
     picture.set_stretch(region->stretch);
     return picture;
 }
 
-std::optional<Font> PropertiesImpl::find_font(Section section, const std::u16string& name) const {
+std::optional<Font> PropertiesImpl::find_font(Section section, const std::u16string& name) const
+{
     const auto index = skin_.find_font(section, name);
-    if (!index || *index >= fonts_.size()) return std::nullopt;
+    if (!index || *index >= fonts_.size())
+        return std::nullopt;
     return fonts_[*index];
 }
 
-int PropertiesImpl::auto_control_count(const std::u16string& form) const {
+int PropertiesImpl::auto_control_count(const std::u16string& form) const
+{
     const std::uint32_t count = skin_.auto_control_count(form_section(form));
     return static_cast<int>(std::min<std::uint32_t>(count, std::numeric_limits<int>::max()));
 }
 
-std::pair<std::u16string, std::u16string> PropertiesImpl::auto_control(const std::u16string& form, int index) const {
+std::pair<std::u16string, std::u16string> PropertiesImpl::auto_control(const std::u16string& form,
+                                                                       int index) const
+{
     const Section section = form_section(form);
-    if (index < 0) return {};
+    if (index < 0)
+        return {};
     return skin_.auto_control(section, static_cast<std::uint32_t>(index));
 }
 
-}  // namespace vestro
+} // namespace vestro

@@ -18,9 +18,9 @@
 
 #include "base/fundo/string_translator.h"
 #include "ui/draw/color.h"
-#include "ui/font/font.h"
 #include "ui/draw/geometry.h"
 #include "ui/draw/picture.h"
+#include "ui/font/font.h"
 #include "ui/skin/skin_file.h"
 
 namespace vestro {
@@ -73,7 +73,8 @@ public:
     std::optional<Font> find_font(Section section, const std::u16string& name) const;
 
     int auto_control_count(const std::u16string& form) const;
-    std::pair<std::u16string, std::u16string> auto_control(const std::u16string& form, int index) const;
+    std::pair<std::u16string, std::u16string> auto_control(const std::u16string& form,
+                                                           int index) const;
 
 private:
     void log_entry_sizes() const;
@@ -88,8 +89,8 @@ private:
 
     void require_valid() const;
     Section kind_section(const std::u16string& kind) const;
-    void note_form(const std::u16string& name, Size size,
-                   const std::u16string& devices, bool good_for_device) const;
+    void note_form(const std::u16string& name, Size size, const std::u16string& devices,
+                   bool good_for_device) const;
     [[noreturn]] void report_no_form(const std::u16string& form) const;
 
     int scaled(int value) const;
@@ -111,4 +112,4 @@ private:
     mutable std::u16string searched_forms_;
 };
 
-}  // namespace vestro
+} // namespace vestro

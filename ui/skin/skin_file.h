@@ -74,7 +74,7 @@ public:
     // Header fields; empty or zero when not accepted.
     std::u16string skin_name() const;
     std::u16string devices() const;
-    Resolution resolution(std::uint32_t index) const;  // index below skin_format::resolution_count
+    Resolution resolution(std::uint32_t index) const; // index below skin_format::resolution_count
     std::vector<std::u16string> picture_names() const;
     std::vector<std::u16string> font_descriptions() const;
     Section forms_root() const;
@@ -91,7 +91,7 @@ public:
 
     // Form sections: their control tree and the controls they create in order.
     Section controls_root(Section form) const;
-    std::uint32_t auto_control_count(Section form) const;  // 0 when the records leave the block
+    std::uint32_t auto_control_count(Section form) const; // 0 when the records leave the block
     // The (control name, kind name) of record index; empty names for an index at or beyond the
     // count or a name that is absent.
     std::pair<std::u16string, std::u16string> auto_control(Section form, std::uint32_t index) const;
@@ -131,4 +131,4 @@ private:
     bool accepted_ = false;
 };
 
-}  // namespace vestro
+} // namespace vestro

@@ -39,15 +39,22 @@ inline constexpr std::uint32_t resolution_size = 12;
 inline constexpr std::uint32_t section_left = 0;
 inline constexpr std::uint32_t section_right = 4;
 inline constexpr std::uint32_t section_name = 8;
-inline constexpr std::uint32_t section_ranges = 12;  // six pairs of u32 start and end
+inline constexpr std::uint32_t section_ranges = 12; // six pairs of u32 start and end
 inline constexpr std::uint32_t section_size = 60;
 inline constexpr std::uint32_t form_controls_root = 60;
 inline constexpr std::uint32_t form_auto_control_count = 64;
 inline constexpr std::uint32_t form_auto_controls = 68;
-inline constexpr std::uint32_t auto_control_size = 4;  // u16 control name, u16 kind name
+inline constexpr std::uint32_t auto_control_size = 4; // u16 control name, u16 kind name
 
 // The property types, in the order of their ranges in a section node.
-enum class PropertyType : int { integer = 0, point = 1, string = 2, picture = 3, color = 4, font = 5 };
+enum class PropertyType : int {
+    integer = 0,
+    point = 1,
+    string = 2,
+    picture = 3,
+    color = 4,
+    font = 5
+};
 inline constexpr int property_type_count = 6;
 
 // Size of one entry of each property type, indexed by PropertyType.
@@ -57,4 +64,4 @@ inline constexpr std::uint32_t entry_size[property_type_count] = {8, 6, 4, 20, 6
 // 64 KiB of the file.
 inline constexpr std::uint32_t short_offset_limit = 0x10000;
 
-}  // namespace vestro::skin_format
+} // namespace vestro::skin_format

@@ -34,7 +34,7 @@ private:
     std::string name_;
     int fd_ = -1;
     int watch_ = -1;
-    unsigned owner_ = 0;  // the fork generation of the process that armed the watch
+    unsigned owner_ = 0; // the fork generation of the process that armed the watch
 };
 
-}  // namespace platform
+} // namespace platform

@@ -8,7 +8,8 @@ namespace platform {
 
 namespace {
 
-FontMetrics fixed_metrics(int em) {
+FontMetrics fixed_metrics(int em)
+{
     FontMetrics metrics;
     metrics.ascent = em - em / 5;
     metrics.descent = em / 5;
@@ -18,7 +19,8 @@ FontMetrics fixed_metrics(int em) {
     return metrics;
 }
 
-Glyph box_glyph(int em, int advance, bool bold) {
+Glyph box_glyph(int em, int advance, bool bold)
+{
     Glyph glyph;
     glyph.advance = advance;
     glyph.top = em / 5;
@@ -28,16 +30,18 @@ Glyph box_glyph(int em, int advance, bool bold) {
     return glyph;
 }
 
-}  // namespace
+} // namespace
 
 FixedGlyphSource::FixedGlyphSource(int em, bool bold)
-    : metrics_(fixed_metrics(em)), box_(box_glyph(em, (em + 1) / 2, bold)) {
+    : metrics_(fixed_metrics(em)), box_(box_glyph(em, (em + 1) / 2, bold))
+{
     blank_.advance = box_.advance;
 }
 
-const Glyph& FixedGlyphSource::glyph(char32_t code_point) {
+const Glyph& FixedGlyphSource::glyph(char32_t code_point)
+{
     bool blank = code_point <= 0xFFFF && is_wide_space(char16_t(code_point));
     return blank ? blank_ : box_;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -24,4 +24,4 @@ private:
     Glyph box_;
 };
 
-}  // namespace platform
+} // namespace platform

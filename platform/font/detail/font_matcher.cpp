@@ -21,30 +21,40 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 // holds fontconfig objects beyond a call), and no question is asked after that.
 std::atomic<bool> fontconfig_finished{false};
 
-void finish_fontconfig() {
+void finish_fontconfig()
+{
     fontconfig_finished = true;
     FcFini();
 }
 
-bool start_fontconfig() {
-    if (FcInit() != FcTrue) return false;
+bool start_fontconfig()
+{
+    if (FcInit() != FcTrue)
+        return false;
     std::atexit(finish_fontconfig);
     return true;
 }
 
-bool is_bold_weight(int weight) { return weight >= 600; }
+bool is_bold_weight(int weight)
+{
+    return weight >= 600;
+}
 
-const FcChar8* fc_text(const std::string& text) {
+const FcChar8* fc_text(const std::string& text)
+{
     return reinterpret_cast<const FcChar8*>(text.c_str());
 }
 
 // The requested family first, then the generic sans family, so that fontconfig falls back to
 // sans rather than to whatever its configuration prefers for unknown names.
-Pattern question_pattern(const std::u16string& face, int weight, bool italic) {
+Pattern question_pattern(const std::u16string& face, int weight, bool italic)
+{
     Pattern pattern(FcPatternCreate());
-    if (!pattern) return pattern;
+    if (!pattern)
+        return pattern;
     std::string family = utf16_to_utf8(face);
-    if (!family.empty()) FcPatternAddString(pattern.get(), FC_FAMILY, fc_text(family));
+    if (!family.empty())
+        FcPatternAddString(pattern.get(), FC_FAMILY, fc_text(family));
     FcPatternAddString(pattern.get(), FC_FAMILY, fc_text("sans-serif"));
     FcPatternAddInteger(pattern.get(), FC_WEIGHT,
                         is_bold_weight(weight) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -55,32 +65,39 @@ Pattern question_pattern(const std::u16string& face, int weight, bool italic) {
     return pattern;
 }
 
-int pattern_int(FcPattern* pattern, const char* object, int fallback) {
+int pattern_int(FcPattern* pattern, const char* object, int fallback)
+{
     int value = fallback;
     FcPatternGetInteger(pattern, object, 0, &value);
     return value;
 }
 
-}  // namespace
+} // namespace
 
-FontMatcher::FontMatcher() : ready_(start_fontconfig()) {}
+FontMatcher::FontMatcher() : ready_(start_fontconfig())
+{}
 
 FontMatcher::~FontMatcher() = default;
 
-std::optional<FaceFile> FontMatcher::match(const std::u16string& face, int weight, bool italic) {
+std::optional<FaceFile> FontMatcher::match(const std::u16string& face, int weight, bool italic)
+{
     auto key = std::make_tuple(face, is_bold_weight(weight), italic);
     auto found = answers_.find(key);
-    if (found != answers_.end()) return found->second;
+    if (found != answers_.end())
+        return found->second;
     std::optional<FaceFile> answer = ask_fontconfig(face, weight, italic);
     answers_.emplace(key, answer);
     return answer;
 }
 
 std::optional<FaceFile> FontMatcher::ask_fontconfig(const std::u16string& face, int weight,
-                                                   bool italic) {
-    if (!ready_ || fontconfig_finished) return std::nullopt;
+                                                    bool italic)
+{
+    if (!ready_ || fontconfig_finished)
+        return std::nullopt;
     Pattern question = question_pattern(face, weight, italic);
-    if (!question) return std::nullopt;
+    if (!question)
+        return std::nullopt;
     FcResult result = FcResultNoMatch;
     Pattern answer(FcFontMatch(nullptr, question.get(), &result));
     FcChar8* file = nullptr;
@@ -89,12 +106,12 @@ std::optional<FaceFile> FontMatcher::ask_fontconfig(const std::u16string& face, 
     FaceFile face_file;
     face_file.path = reinterpret_cast<const char*>(file);
     face_file.index = pattern_int(answer.get(), FC_INDEX, 0);
-    face_file.synthetic_bold = is_bold_weight(weight) &&
-                               pattern_int(answer.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) <
-                                   FC_WEIGHT_DEMIBOLD;
+    face_file.synthetic_bold =
+        is_bold_weight(weight) &&
+        pattern_int(answer.get(), FC_WEIGHT, FC_WEIGHT_REGULAR) < FC_WEIGHT_DEMIBOLD;
     face_file.synthetic_oblique =
         italic && pattern_int(answer.get(), FC_SLANT, FC_SLANT_ROMAN) == FC_SLANT_ROMAN;
     return face_file;
 }
 
-}  // namespace platform
+} // namespace platform

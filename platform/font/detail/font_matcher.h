@@ -38,4 +38,4 @@ private:
     std::map<std::tuple<std::u16string, bool, bool>, std::optional<FaceFile>> answers_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -36,4 +36,4 @@ private:
     std::unordered_map<char32_t, Glyph> glyphs_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -11,12 +11,12 @@
 namespace platform {
 
 struct Glyph {
-    int advance = 0;  // whole pixels
-    int left = 0;     // coverage column 0, relative to the pen position
-    int top = 0;      // coverage row 0, relative to the line top
+    int advance = 0; // whole pixels
+    int left = 0;    // coverage column 0, relative to the pen position
+    int top = 0;     // coverage row 0, relative to the line top
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> coverage;  // width * height, rows top to bottom, 255 fully inked
+    std::vector<std::uint8_t> coverage; // width * height, rows top to bottom, 255 fully inked
 };
 
 class GlyphSource {
@@ -30,4 +30,4 @@ public:
     virtual const Glyph& glyph(char32_t code_point) = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -38,4 +38,4 @@ Rect intersect_rect(const Rect& a, const Rect& b);
 // Moves a rectangle, its coordinates held within +-2^30.
 Rect offset_rect(const Rect& rect, int dx, int dy);
 
-}  // namespace platform
+} // namespace platform

@@ -16,10 +16,10 @@ enum class ObjectKind { bitmap, pen, brush };
 
 struct ObjectRecord {
     ObjectKind kind = ObjectKind::bitmap;
-    std::unique_ptr<Surface> pixels;  // bitmaps
-    bool dib_section = false;         // copies carry the source's alpha into it
-    bool stock = false;               // never deleted, selectable into any number of DCs
-    ColorRef color = 0;               // pens and brushes
+    std::unique_ptr<Surface> pixels; // bitmaps
+    bool dib_section = false;        // copies carry the source's alpha into it
+    bool stock = false;              // never deleted, selectable into any number of DCs
+    ColorRef color = 0;              // pens and brushes
     DcHandle selected_in = DcHandle::none;
 };
 
@@ -28,9 +28,9 @@ enum class DcKind { screen, window, paint, memory };
 struct DcRecord {
     DcKind kind = DcKind::memory;
     WindowHandle window = 0;
-    Point origin;           // where the DC's (0, 0) lies on its surface
-    ClipRegion visible;     // surface coordinates: what the DC may ever touch
-    ClipRegion clip;        // surface coordinates: `visible` as narrowed by the clip calls
+    Point origin;       // where the DC's (0, 0) lies on its surface
+    ClipRegion visible; // surface coordinates: what the DC may ever touch
+    ClipRegion clip;    // surface coordinates: `visible` as narrowed by the clip calls
     GdiObject bitmap = GdiObject::none;
     GdiObject pen = GdiObject::none;
     GdiObject brush = GdiObject::none;
@@ -38,7 +38,7 @@ struct DcRecord {
     ColorRef text_color = 0;
     ColorRef bk_color = 0xFFFFFF;
     int bk_mode = OPAQUE;
-    Rect drawn;             // DC coordinates: the union of what was drawn
+    Rect drawn; // DC coordinates: the union of what was drawn
 };
 
 // A DC's pixels as a drawing operation sees them.
@@ -90,14 +90,16 @@ private:
 GdiState& gdi();
 
 // 0x00RRGGBB colour bits of a pixel from a ColorRef, and back.
-constexpr std::uint32_t pixel_rgb(ColorRef c) {
+constexpr std::uint32_t pixel_rgb(ColorRef c)
+{
     return std::uint32_t(colorref_red(c)) << 16 | std::uint32_t(colorref_green(c)) << 8 |
            colorref_blue(c);
 }
-constexpr ColorRef colorref_of(std::uint32_t pixel) {
+constexpr ColorRef colorref_of(std::uint32_t pixel)
+{
     return rgb(red_of(pixel), green_of(pixel), blue_of(pixel));
 }
 
 inline constexpr std::uint32_t opaque_black = 0xFF000000u;
 
-}  // namespace platform::detail
+} // namespace platform::detail

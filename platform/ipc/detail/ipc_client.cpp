@@ -1,8 +1,8 @@
 #include "platform/ipc/detail/ipc_client.h"
 
-#include "platform/ipc/ipc.h"
 #include "platform/ipc/detail/ipc_server.h"
 #include "platform/ipc/detail/ipc_wire.h"
+#include "platform/ipc/ipc.h"
 #include "platform/ipc/runtime_folder.h"
 #include "platform/window/detail/window_system.h"
 
@@ -65,14 +65,17 @@ bool ask(pid_t pid, const IpcRequest& request, std::uint32_t max_answer, std::ui
          IpcAnswer& answer)
 {
     const auto folder = window_socket_folder();
-    if (!folder) return false;
+    if (!folder)
+        return false;
     const std::string path = socket_path(*folder, pid);
-    if (!trusted_socket(path)) return false;
+    if (!trusted_socket(path))
+        return false;
     const std::uint64_t deadline = real_ms() + timeout_ms;
     const int fd = connect_socket(path, deadline);
     if (fd < 0) {
         // Left behind by a process that died: nobody will ever answer there.
-        if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH) unlink(path.c_str());
+        if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH)
+            unlink(path.c_str());
         return false;
     }
     const bool ok = peer_is_same_user(fd) && write_request(fd, request, deadline) &&
@@ -84,7 +87,8 @@ bool ask(pid_t pid, const IpcRequest& request, std::uint32_t max_answer, std::ui
 template <class T>
 bool take(const std::vector<std::uint8_t>& in, std::size_t& at, T& v)
 {
-    if (in.size() - at < sizeof v) return false;
+    if (in.size() - at < sizeof v)
+        return false;
     std::memcpy(&v, in.data() + at, sizeof v);
     at += sizeof v;
     return true;
@@ -94,7 +98,8 @@ bool take_text(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32
                std::u16string& s)
 {
     const std::size_t bytes = std::size_t{units} * sizeof(char16_t);
-    if (in.size() - at < bytes) return false;
+    if (in.size() - at < bytes)
+        return false;
     s.resize(units);
     std::memcpy(s.data(), in.data() + at, bytes);
     at += bytes;
@@ -111,7 +116,8 @@ bool parse_list(const std::vector<std::uint8_t>& in, std::vector<RemoteEntry>& o
         if (!take(in, at, e.handle) || !take(in, at, e.owner) || !take(in, at, class_units) ||
             !take(in, at, title_units) || e.handle == 0 || class_units == 0 ||
             class_units > ipc_max_class || title_units > ipc_max_title ||
-            !take_text(in, at, class_units, e.class_name) || !take_text(in, at, title_units, e.title))
+            !take_text(in, at, class_units, e.class_name) ||
+            !take_text(in, at, title_units, e.title))
             return false;
         out.push_back(std::move(e));
     }
@@ -122,9 +128,11 @@ std::vector<pid_t> peer_pids()
 {
     std::vector<pid_t> pids;
     const auto folder = window_socket_folder();
-    if (!folder) return pids;
+    if (!folder)
+        return pids;
     DIR* dir = opendir(folder->c_str());
-    if (!dir) return pids;
+    if (!dir)
+        return pids;
     while (dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() <= 5 || name.size() > 15 || name.compare(name.size() - 5, 5, ".sock") != 0)
@@ -133,7 +141,8 @@ std::vector<pid_t> peer_pids()
         if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const long pid = std::stol(digits);
-        if (pid > 0 && pid != getpid()) pids.push_back(static_cast<pid_t>(pid));
+        if (pid > 0 && pid != getpid())
+            pids.push_back(static_cast<pid_t>(pid));
     }
     closedir(dir);
     std::sort(pids.begin(), pids.end());
@@ -144,7 +153,8 @@ std::vector<pid_t> peer_pids()
 WindowHandle proxy_for(WindowSystem& s, pid_t pid, WindowHandle remote)
 {
     for (auto& [h, w] : s.windows)
-        if (w.remote && w.pid == pid && w.remote_handle == remote) return h;
+        if (w.remote && w.pid == pid && w.remote_handle == remote)
+            return h;
     WindowRecord w;
     w.handle = s.next_handle++;
     w.remote = true;
@@ -178,9 +188,11 @@ std::vector<WindowHandle> update_proxies(pid_t pid, const std::vector<RemoteEntr
     for (WindowHandle h : handles) {
         WindowRecord& w = s.windows.at(h);
         w.owner = 0;
-        if (w.remote_owner == 0) continue;
+        if (w.remote_owner == 0)
+            continue;
         for (WindowHandle o : handles)
-            if (s.windows.at(o).remote_handle == w.remote_owner) w.owner = o;
+            if (s.windows.at(o).remote_handle == w.remote_owner)
+                w.owner = o;
     }
     return handles;
 }
@@ -202,13 +214,14 @@ bool target_of(WindowHandle window, pid_t& pid, WindowHandle& remote)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     WindowRecord* w = ws().find(window);
-    if (!w || !w->remote) return false;
+    if (!w || !w->remote)
+        return false;
     pid = w->pid;
     remote = w->remote_handle;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<WindowHandle> IpcClient::remote_windows()
 {
@@ -252,8 +265,10 @@ bool IpcClient::send_copy_data(WindowHandle window, const CopyData& data, std::u
     const auto* bytes = static_cast<const std::uint8_t*>(data.bytes);
     request.payload.assign(bytes, bytes + data.size);
     IpcAnswer answer;
-    if (!ask(pid, request, 0, timeout_ms, answer) || answer.status != IpcStatus::ok) return false;
-    if (result) *result = static_cast<LResult>(answer.result);
+    if (!ask(pid, request, 0, timeout_ms, answer) || answer.status != IpcStatus::ok)
+        return false;
+    if (result)
+        *result = static_cast<LResult>(answer.result);
     return true;
 }
 
@@ -261,7 +276,8 @@ bool IpcClient::bring_to_front(WindowHandle window)
 {
     pid_t pid;
     WindowHandle remote;
-    if (!target_of(window, pid, remote)) return false;
+    if (!target_of(window, pid, remote))
+        return false;
     IpcRequest request;
     request.op = IpcOp::foreground;
     request.window = remote;
@@ -270,5 +286,5 @@ bool IpcClient::bring_to_front(WindowHandle window)
            answer.result != 0;
 }
 
-}  // namespace detail
-}  // namespace platform
+} // namespace detail
+} // namespace platform

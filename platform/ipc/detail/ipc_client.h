@@ -26,4 +26,4 @@ public:
     static bool bring_to_front(WindowHandle window);
 };
 
-}  // namespace platform::detail
+} // namespace platform::detail

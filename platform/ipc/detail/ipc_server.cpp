@@ -1,10 +1,10 @@
 #include "platform/ipc/detail/ipc_server.h"
 
-#include "platform/ipc/ipc.h"
 #include "platform/ipc/detail/ipc_wire.h"
+#include "platform/ipc/ipc.h"
 #include "platform/ipc/runtime_folder.h"
-#include "platform/window/window.h"
 #include "platform/window/detail/window_system.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,9 +40,12 @@ std::vector<std::uint8_t> list_windows()
     for (WindowHandle h : top_level_windows()) {
         const std::u16string cls = get_class_name(h);
         std::u16string title = get_window_text(h);
-        if (cls.empty() || cls.size() > ipc_max_class) continue;
-        if (title.size() > ipc_max_title) title.resize(ipc_max_title);
-        if (out.size() + 16 + 2 * (cls.size() + title.size()) > ipc_max_list) break;
+        if (cls.empty() || cls.size() > ipc_max_class)
+            continue;
+        if (title.size() > ipc_max_title)
+            title.resize(ipc_max_title);
+        if (out.size() + 16 + 2 * (cls.size() + title.size()) > ipc_max_list)
+            break;
         append(out, h);
         append(out, get_owner(h));
         append(out, static_cast<std::uint32_t>(cls.size()));
@@ -66,11 +69,11 @@ struct CopyDataBox {
     CopyData record;
 };
 
-}  // namespace
+} // namespace
 
 IpcServer& IpcServer::instance()
 {
-    static IpcServer* server = new IpcServer;  // the listening thread may outlive statics
+    static IpcServer* server = new IpcServer; // the listening thread may outlive statics
     return *server;
 }
 
@@ -83,7 +86,8 @@ bool IpcServer::running()
 void IpcServer::ensure_running()
 {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (thread_.joinable() || !open_socket()) return;
+    if (thread_.joinable() || !open_socket())
+        return;
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(&IpcServer::on_exit); });
     thread_ = std::thread([this, l = listen_fd_, w = wake_read_] { run(l, w); });
@@ -93,15 +97,18 @@ void IpcServer::on_exit()
 {
     // A program that ends with windows open takes its name out of the directory too.
     IpcServer& s = instance();
-    if (!s.mutex_.try_lock()) return;
-    if (s.listen_fd_ >= 0) unlink(s.path_.c_str());
+    if (!s.mutex_.try_lock())
+        return;
+    if (s.listen_fd_ >= 0)
+        unlink(s.path_.c_str());
     s.mutex_.unlock();
 }
 
 void IpcServer::stop_when_idle()
 {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!thread_.joinable() || !top_level_windows().empty()) return;
+    if (!thread_.joinable() || !top_level_windows().empty())
+        return;
     const char byte = 0;
     while (write(wake_write_, &byte, 1) < 0 && errno == EINTR) {
     }
@@ -112,20 +119,24 @@ void IpcServer::stop_when_idle()
 bool IpcServer::open_socket()
 {
     const auto folder = window_socket_folder();
-    if (!folder) return false;
+    if (!folder)
+        return false;
     path_ = *folder + "/" + std::to_string(getpid()) + ".sock";
     sockaddr_un addr{};
-    if (path_.size() >= sizeof addr.sun_path) return false;
+    if (path_.size() >= sizeof addr.sun_path)
+        return false;
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path_.c_str(), path_.size() + 1);
     int pipe_fds[2];
-    if (pipe2(pipe_fds, O_CLOEXEC) != 0) return false;
+    if (pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return false;
     wake_read_ = pipe_fds[0];
     wake_write_ = pipe_fds[1];
     listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     // A socket of our pid left by a crashed process before us cannot be anyone's now.
     unlink(path_.c_str());
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+    if (listen_fd_ < 0 ||
+        bind(listen_fd_, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
         chmod(path_.c_str(), 0600) != 0 || listen(listen_fd_, 16) != 0) {
         close_socket();
         return false;
@@ -139,8 +150,10 @@ void IpcServer::close_socket()
         close(listen_fd_);
         unlink(path_.c_str());
     }
-    if (wake_read_ >= 0) close(wake_read_);
-    if (wake_write_ >= 0) close(wake_write_);
+    if (wake_read_ >= 0)
+        close(wake_read_);
+    if (wake_write_ >= 0)
+        close(wake_write_);
     listen_fd_ = wake_read_ = wake_write_ = -1;
 }
 
@@ -149,12 +162,15 @@ void IpcServer::run(int listen_fd, int wake_fd)
     for (;;) {
         pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return;
         }
-        if (fds[1].revents != 0) return;
+        if (fds[1].revents != 0)
+            return;
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) continue;
+        if (fd < 0)
+            continue;
         serve(fd);
         close(fd);
     }
@@ -162,10 +178,12 @@ void IpcServer::run(int listen_fd, int wake_fd)
 
 void IpcServer::serve(int fd)
 {
-    if (!peer_is_same_user(fd)) return;
+    if (!peer_is_same_user(fd))
+        return;
     const std::uint64_t deadline = real_ms() + ipc_timeout_ms();
     IpcRequest request;
-    if (!read_request(fd, request, ipc_max_copy_data, deadline)) return;
+    if (!read_request(fd, request, ipc_max_copy_data, deadline))
+        return;
     write_answer(fd, answer(request), real_ms() + ipc_timeout_ms());
 }
 
@@ -202,8 +220,8 @@ IpcAnswer IpcServer::answer(const IpcRequest& request)
         }
         const WindowHandle w = request.window;
         LResult result = 0;
-        if (!run_on_window_thread(w, [w] { return LResult{set_foreground_window(w)}; },
-                                  ipc_timeout_ms(), &result)) {
+        if (!run_on_window_thread(
+                w, [w] { return LResult{set_foreground_window(w)}; }, ipc_timeout_ms(), &result)) {
             a.status = is_window(w) ? IpcStatus::timed_out : IpcStatus::no_window;
             return a;
         }
@@ -215,4 +233,4 @@ IpcAnswer IpcServer::answer(const IpcRequest& request)
     return a;
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

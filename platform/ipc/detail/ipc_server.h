@@ -42,4 +42,4 @@ private:
     std::string path_;
 };
 
-}  // namespace platform::detail
+} // namespace platform::detail

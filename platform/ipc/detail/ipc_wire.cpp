@@ -17,11 +17,14 @@ bool wait_fd(int fd, short events, std::uint64_t deadline)
 {
     for (;;) {
         const std::uint64_t now = real_ms();
-        if (now >= deadline) return false;
+        if (now >= deadline)
+            return false;
         pollfd p{fd, events, 0};
         const int n = poll(&p, 1, static_cast<int>(std::min<std::uint64_t>(deadline - now, 60000)));
-        if (n > 0) return true;
-        if (n < 0 && errno != EINTR) return false;
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
     }
 }
 
@@ -33,7 +36,8 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t
             data += n;
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!wait_fd(fd, POLLOUT, deadline)) return false;
+            if (!wait_fd(fd, POLLOUT, deadline))
+                return false;
         } else {
             return false;
         }
@@ -49,9 +53,10 @@ bool read_all(int fd, std::uint8_t* data, std::size_t size, std::uint64_t deadli
             data += n;
             size -= static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!wait_fd(fd, POLLIN, deadline)) return false;
+            if (!wait_fd(fd, POLLIN, deadline))
+                return false;
         } else {
-            return false;  // closed early or failed
+            return false; // closed early or failed
         }
     }
     return true;
@@ -78,7 +83,7 @@ bool write_frame(int fd, const std::uint8_t (&header)[ipc_header_size],
            write_all(fd, payload.data(), payload.size(), deadline);
 }
 
-}  // namespace
+} // namespace
 
 std::uint64_t real_ms()
 {
@@ -102,12 +107,14 @@ bool write_request(int fd, const IpcRequest& r, std::uint64_t deadline)
 bool read_request(int fd, IpcRequest& r, std::uint32_t max_payload, std::uint64_t deadline)
 {
     std::uint8_t h[ipc_header_size];
-    if (!read_all(fd, h, sizeof h, deadline) || get<std::uint32_t>(h) != ipc_magic) return false;
+    if (!read_all(fd, h, sizeof h, deadline) || get<std::uint32_t>(h) != ipc_magic)
+        return false;
     r.op = static_cast<IpcOp>(get<std::uint32_t>(h + 4));
     r.window = get<std::uint32_t>(h + 8);
     const auto size = get<std::uint32_t>(h + 12);
     r.data = get<std::uint64_t>(h + 16);
-    if (size > max_payload) return false;
+    if (size > max_payload)
+        return false;
     r.payload.resize(size);
     return read_all(fd, r.payload.data(), size, deadline);
 }
@@ -126,11 +133,13 @@ bool write_answer(int fd, const IpcAnswer& a, std::uint64_t deadline)
 bool read_answer(int fd, IpcAnswer& a, std::uint32_t max_payload, std::uint64_t deadline)
 {
     std::uint8_t h[ipc_header_size];
-    if (!read_all(fd, h, sizeof h, deadline) || get<std::uint32_t>(h) != ipc_magic) return false;
+    if (!read_all(fd, h, sizeof h, deadline) || get<std::uint32_t>(h) != ipc_magic)
+        return false;
     a.status = static_cast<IpcStatus>(get<std::uint32_t>(h + 4));
     a.result = get<std::int64_t>(h + 8);
     const auto size = get<std::uint32_t>(h + 16);
-    if (size > max_payload) return false;
+    if (size > max_payload)
+        return false;
     a.payload.resize(size);
     return read_all(fd, a.payload.data(), size, deadline);
 }
@@ -139,7 +148,8 @@ bool peer_is_same_user(int fd)
 {
     ucred cred{};
     socklen_t len = sizeof cred;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
     return cred.uid == getuid();
 }
 
@@ -153,11 +163,15 @@ int connect_socket(const std::string& path, std::uint64_t deadline)
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
+    if (fd < 0)
+        return -1;
     for (;;) {
-        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN || real_ms() >= deadline) break;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || real_ms() >= deadline)
+            break;
         // The listener's backlog is full: try again shortly, until the deadline.
         poll(nullptr, 0, 10);
     }
@@ -167,4 +181,4 @@ int connect_socket(const std::string& path, std::uint64_t deadline)
     return -1;
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

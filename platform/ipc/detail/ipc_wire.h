@@ -15,11 +15,11 @@
 
 namespace platform::detail {
 
-constexpr std::uint32_t ipc_magic = 0x4D565731;  // "MVW1"
+constexpr std::uint32_t ipc_magic = 0x4D565731; // "MVW1"
 constexpr std::uint32_t ipc_header_size = 24;
-constexpr std::uint32_t ipc_max_list = 1u << 20;   // bytes of a window list
-constexpr std::uint32_t ipc_max_class = 256;       // code units of a class name in a list
-constexpr std::uint32_t ipc_max_title = 1024;      // code units of a title in a list
+constexpr std::uint32_t ipc_max_list = 1u << 20; // bytes of a window list
+constexpr std::uint32_t ipc_max_class = 256;     // code units of a class name in a list
+constexpr std::uint32_t ipc_max_title = 1024;    // code units of a title in a list
 
 enum class IpcOp : std::uint32_t { list = 1, copy_data = 2, foreground = 3 };
 enum class IpcStatus : std::uint32_t { ok = 0, no_window = 1, bad_request = 2, timed_out = 3 };
@@ -52,4 +52,4 @@ bool peer_is_same_user(int fd);
 // made before the deadline.
 int connect_socket(const std::string& path, std::uint64_t deadline);
 
-}  // namespace platform::detail
+} // namespace platform::detail

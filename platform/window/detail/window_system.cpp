@@ -11,13 +11,15 @@ struct QueueHolder {
     std::shared_ptr<ThreadQueue> queue;
     ~QueueHolder()
     {
-        if (!queue) return;
+        if (!queue)
+            return;
         WindowSystem& s = ws();
         std::lock_guard<std::mutex> hold(s.mutex);
         queue->alive = false;
         for (auto& item : queue->incoming) {
             item->done = true;
-            if (item->sender) s.wake(*item->sender);
+            if (item->sender)
+                s.wake(*item->sender);
         }
         queue->incoming.clear();
         queue->timers.clear();
@@ -32,20 +34,21 @@ Rect intersect(const Rect& a, const Rect& b)
 {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
            std::min(a.bottom, b.bottom)};
-    if (r.empty()) return Rect{};
+    if (r.empty())
+        return Rect{};
     return r;
 }
 
-}  // namespace
+} // namespace
 
 WindowSystem::WindowSystem()
     : clock_watch_([this] {
           std::lock_guard<std::mutex> hold(mutex);
           for (auto& weak : queues)
-              if (auto q = weak.lock()) wake(*q);
+              if (auto q = weak.lock())
+                  wake(*q);
       })
-{
-}
+{}
 
 WindowSystem& ws()
 {
@@ -69,9 +72,11 @@ WindowRecord* WindowSystem::find_local(WindowHandle h)
 bool WindowSystem::is_in_subtree(WindowHandle h, WindowHandle root)
 {
     while (h != 0) {
-        if (h == root) return true;
+        if (h == root)
+            return true;
         WindowRecord* w = find_local(h);
-        if (!w) return false;
+        if (!w)
+            return false;
         h = w->parent;
     }
     return false;
@@ -90,8 +95,10 @@ WindowHandle WindowSystem::top_level_of(WindowHandle h)
 bool WindowSystem::visible(WindowHandle h)
 {
     for (WindowRecord* w = find_local(h); w; w = find_local(w->parent)) {
-        if (!(w->style & WS_VISIBLE)) return false;
-        if (w->parent == 0) return true;
+        if (!(w->style & WS_VISIBLE))
+            return false;
+        if (w->parent == 0)
+            return true;
     }
     return false;
 }
@@ -108,7 +115,8 @@ Point WindowSystem::client_origin(WindowHandle h)
     for (WindowRecord* w = find_local(h); w; w = find_local(w->parent)) {
         p.x += w->rect.left;
         p.y += w->rect.top;
-        if (w->parent == 0) break;
+        if (w->parent == 0)
+            break;
     }
     return p;
 }
@@ -116,15 +124,18 @@ Point WindowSystem::client_origin(WindowHandle h)
 void WindowSystem::subtree(WindowHandle root, std::vector<WindowHandle>& out)
 {
     WindowRecord* w = find_local(root);
-    if (!w) return;
+    if (!w)
+        return;
     out.push_back(root);
-    for (WindowHandle child : w->children) subtree(child, out);
+    for (WindowHandle child : w->children)
+        subtree(child, out);
 }
 
 std::vector<WindowHandle>& WindowSystem::siblings(WindowRecord& w)
 {
     if (w.parent != 0) {
-        if (WindowRecord* p = find_local(w.parent)) return p->children;
+        if (WindowRecord* p = find_local(w.parent))
+            return p->children;
     }
     return top_levels;
 }
@@ -132,24 +143,29 @@ std::vector<WindowHandle>& WindowSystem::siblings(WindowRecord& w)
 void WindowSystem::raise(WindowHandle h)
 {
     WindowRecord* w = find_local(h);
-    if (!w) return;
+    if (!w)
+        return;
     auto& list = siblings(*w);
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     list.insert(list.begin(), h);
-    if (w->parent != 0) return;
+    if (w->parent != 0)
+        return;
     // Owned windows stay above their owner.
     std::vector<WindowHandle> owned;
     for (WindowHandle t : top_levels) {
         WindowRecord* o = find_local(t);
-        if (o && o->owner == h) owned.push_back(t);
+        if (o && o->owner == h)
+            owned.push_back(t);
     }
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it) raise(*it);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
+        raise(*it);
 }
 
 void WindowSystem::lower(WindowHandle h)
 {
     WindowRecord* w = find_local(h);
-    if (!w) return;
+    if (!w)
+        return;
     auto& list = siblings(*w);
     list.erase(std::remove(list.begin(), list.end(), h), list.end());
     list.push_back(h);
@@ -158,7 +174,8 @@ void WindowSystem::lower(WindowHandle h)
 void WindowSystem::add_update(WindowRecord& w, const Rect& client_rect, bool erase_background)
 {
     Rect r = intersect(client_rect, Rect{0, 0, w.rect.width(), w.rect.height()});
-    if (r.empty()) return;
+    if (r.empty())
+        return;
     if (w.has_update) {
         w.update = Rect{std::min(w.update.left, r.left), std::min(w.update.top, r.top),
                         std::max(w.update.right, r.right), std::max(w.update.bottom, r.bottom)};
@@ -167,20 +184,24 @@ void WindowSystem::add_update(WindowRecord& w, const Rect& client_rect, bool era
         w.has_update = true;
     }
     w.erase = w.erase || erase_background;
-    if (w.queue) wake(*w.queue);
+    if (w.queue)
+        wake(*w.queue);
 }
 
 void WindowSystem::expose(const Rect& screen_rect)
 {
     std::vector<WindowHandle> all;
-    for (WindowHandle t : top_levels) subtree(t, all);
+    for (WindowHandle t : top_levels)
+        subtree(t, all);
     for (WindowHandle h : all) {
-        if (!visible(h)) continue;
+        if (!visible(h))
+            continue;
         WindowRecord* w = find_local(h);
         Point o = client_origin(h);
         Rect on_screen{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()};
         Rect hit = intersect(on_screen, screen_rect);
-        if (hit.empty()) continue;
+        if (hit.empty())
+            continue;
         add_update(*w, Rect{hit.left - o.x, hit.top - o.y, hit.right - o.x, hit.bottom - o.y},
                    true);
     }
@@ -197,9 +218,10 @@ std::shared_ptr<ThreadQueue> WindowSystem::queue_of_current_thread()
     if (!t_queue.queue) {
         t_queue.queue = std::make_shared<ThreadQueue>();
         t_queue.queue->thread = std::this_thread::get_id();
-        queues.erase(std::remove_if(queues.begin(), queues.end(),
-                                    [](const std::weak_ptr<ThreadQueue>& q) { return q.expired(); }),
-                     queues.end());
+        queues.erase(
+            std::remove_if(queues.begin(), queues.end(),
+                           [](const std::weak_ptr<ThreadQueue>& q) { return q.expired(); }),
+            queues.end());
         queues.push_back(t_queue.queue);
     }
     return t_queue.queue;
@@ -210,7 +232,8 @@ WindowHandle WindowSystem::hit_test(Point p)
     for (WindowHandle t : top_levels) {
         WindowHandle h = t;
         WindowRecord* w = find_local(h);
-        if (!(w->style & WS_VISIBLE) || !w->rect.contains(p)) continue;
+        if (!(w->style & WS_VISIBLE) || !w->rect.contains(p))
+            continue;
         // Descend into the topmost visible child under the point, level by level.
         for (bool deeper = true; deeper;) {
             deeper = false;
@@ -247,7 +270,8 @@ void deliver_sent(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Sent
     lock.lock();
     item->result = result;
     item->done = true;
-    if (item->sender) s.wake(*item->sender);
+    if (item->sender)
+        s.wake(*item->sender);
 }
 
 bool send_and_wait(std::shared_ptr<SentItem> item, const std::uint32_t* timeout_ms)
@@ -255,14 +279,14 @@ bool send_and_wait(std::shared_ptr<SentItem> item, const std::uint32_t* timeout_
     WindowSystem& s = ws();
     std::unique_lock<std::mutex> lock(s.mutex);
     WindowRecord* w = s.find_local(item->msg.window);
-    if (!w || !w->queue || !w->queue->alive) return false;
+    if (!w || !w->queue || !w->queue->alive)
+        return false;
     std::shared_ptr<ThreadQueue> target = w->queue;
     std::shared_ptr<ThreadQueue> self = s.queue_of_current_thread();
     item->sender = self;
     target->incoming.push_back(item);
     s.wake(*target);
-    const std::uint64_t deadline =
-        timeout_ms ? monotonic_ms() + *timeout_ms : UINT64_MAX;
+    const std::uint64_t deadline = timeout_ms ? monotonic_ms() + *timeout_ms : UINT64_MAX;
     while (!item->done) {
         if (!self->incoming.empty()) {
             auto mine = self->incoming.front();
@@ -275,7 +299,8 @@ bool send_and_wait(std::shared_ptr<SentItem> item, const std::uint32_t* timeout_
         if (!item->done && monotonic_ms() >= deadline) {
             auto& in = target->incoming;
             auto it = std::find(in.begin(), in.end(), item);
-            if (it != in.end()) in.erase(it);
+            if (it != in.end())
+                in.erase(it);
             item->sender.reset();
             return false;
         }
@@ -290,7 +315,8 @@ bool run_on_window_thread(WindowHandle window, std::function<LResult()> task,
     {
         std::unique_lock<std::mutex> lock(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         if (w->queue && w->queue->thread == std::this_thread::get_id()) {
             lock.unlock();
             *result = task();
@@ -300,7 +326,8 @@ bool run_on_window_thread(WindowHandle window, std::function<LResult()> task,
     auto item = std::make_shared<SentItem>();
     item->msg.window = window;
     item->task = std::move(task);
-    if (!send_and_wait(item, &timeout_ms)) return false;
+    if (!send_and_wait(item, &timeout_ms))
+        return false;
     *result = item->result;
     return true;
 }
@@ -317,7 +344,8 @@ bool send_kept_alive(WindowHandle window, std::uint32_t message, WParam wparam, 
     {
         std::unique_lock<std::mutex> lock(ws().mutex);
         WindowRecord* w = ws().find_local(window);
-        if (!w) return false;
+        if (!w)
+            return false;
         if (w->queue && w->queue->thread == std::this_thread::get_id()) {
             WindowProc proc = w->proc;
             lock.unlock();
@@ -325,7 +353,8 @@ bool send_kept_alive(WindowHandle window, std::uint32_t message, WParam wparam, 
             return true;
         }
     }
-    if (!send_and_wait(item, &timeout_ms)) return false;
+    if (!send_and_wait(item, &timeout_ms))
+        return false;
     *result = item->result;
     return true;
 }
@@ -338,11 +367,13 @@ void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<Window
     };
     for (WindowHandle h : gone) {
         WindowRecord* w = s.find_local(h);
-        if (!w) continue;
+        if (!w)
+            continue;
         auto& list = s.siblings(*w);
         list.erase(std::remove(list.begin(), list.end(), h), list.end());
         auto cls = s.classes.find(w->class_name);
-        if (cls != s.classes.end()) --cls->second.windows;
+        if (cls != s.classes.end())
+            --cls->second.windows;
         if (auto q = w->queue) {
             auto drop = [&](std::deque<Message>& d) {
                 d.erase(std::remove_if(d.begin(), d.end(),
@@ -357,22 +388,29 @@ void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<Window
             for (auto it = q->incoming.begin(); it != q->incoming.end();) {
                 if ((*it)->msg.window == h) {
                     (*it)->done = true;
-                    if ((*it)->sender) s.wake(*(*it)->sender);
+                    if ((*it)->sender)
+                        s.wake(*(*it)->sender);
                     it = q->incoming.erase(it);
                 } else {
                     ++it;
                 }
             }
         }
-        if (s.active == h) s.active = 0;
-        if (s.focus == h) s.focus = 0;
-        if (s.capture == h) s.capture = 0;
-        if (s.last_down_window == h) s.last_down_window = 0;
+        if (s.active == h)
+            s.active = 0;
+        if (s.focus == h)
+            s.focus = 0;
+        if (s.capture == h)
+            s.capture = 0;
+        if (s.last_down_window == h)
+            s.last_down_window = 0;
     }
-    for (WindowHandle h : gone) s.windows.erase(h);
+    for (WindowHandle h : gone)
+        s.windows.erase(h);
     // Owners that are gone leave their owned windows unowned.
     for (auto& [h, w] : s.windows)
-        if (!w.remote && is_gone(w.owner)) w.owner = 0;
+        if (!w.remote && is_gone(w.owner))
+            w.owner = 0;
 }
 
-}  // namespace platform::detail
+} // namespace platform::detail

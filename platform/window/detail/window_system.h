@@ -28,8 +28,8 @@ struct ThreadQueue;
 // directory), waiting for the target thread to deliver it.
 struct SentItem {
     Message msg;
-    std::function<LResult()> task;      // run instead of a procedure when set
-    std::shared_ptr<const void> keep;   // keeps what lparam points to alive
+    std::function<LResult()> task;    // run instead of a procedure when set
+    std::shared_ptr<const void> keep; // keeps what lparam points to alive
     std::shared_ptr<ThreadQueue> sender;
     LResult result = 0;
     bool taken = false;
@@ -46,7 +46,7 @@ struct WindowTimer {
 struct ThreadQueue {
     std::thread::id thread;
     std::condition_variable cv;
-    std::uint64_t seq = 0;  // bumped by every wake, so a waiter never misses one
+    std::uint64_t seq = 0; // bumped by every wake, so a waiter never misses one
     std::deque<Message> posted;
     std::deque<Message> input;
     std::deque<std::shared_ptr<SentItem>> incoming;
@@ -63,10 +63,10 @@ struct WindowRecord {
     std::u16string title;
     std::uint32_t style = 0;
     WindowProc proc = nullptr;
-    WindowHandle parent = 0;  // children only
-    WindowHandle owner = 0;   // top-level only
-    Rect rect;                // relative to the parent's client area; screen for top-level
-    std::vector<WindowHandle> children;  // topmost first
+    WindowHandle parent = 0; // children only
+    WindowHandle owner = 0;  // top-level only
+    Rect rect;               // relative to the parent's client area; screen for top-level
+    std::vector<WindowHandle> children; // topmost first
     std::intptr_t user_data = 0;
     std::vector<std::intptr_t> extra;
     int extra_bytes = 0;
@@ -94,7 +94,7 @@ public:
     std::mutex mutex;
     std::map<WindowHandle, WindowRecord> windows;
     std::map<std::u16string, ClassRecord> classes;
-    std::vector<WindowHandle> top_levels;  // local ones, topmost first
+    std::vector<WindowHandle> top_levels; // local ones, topmost first
     std::vector<std::weak_ptr<ThreadQueue>> queues;
     WindowHandle next_handle = 1;
     WindowHandle active = 0;
@@ -119,8 +119,8 @@ public:
     WindowHandle top_level_of(WindowHandle h);
     bool visible(WindowHandle h);
     bool enabled(WindowHandle h);
-    Point client_origin(WindowHandle h);  // screen position of the client area
-    void subtree(WindowHandle root, std::vector<WindowHandle>& out);  // pre-order
+    Point client_origin(WindowHandle h); // screen position of the client area
+    void subtree(WindowHandle root, std::vector<WindowHandle>& out); // pre-order
     std::vector<WindowHandle>& siblings(WindowRecord& w);
     void raise(WindowHandle h);
     void lower(WindowHandle h);
@@ -157,4 +157,4 @@ bool send_kept_alive(WindowHandle window, std::uint32_t message, WParam wparam, 
 // Removes a window subtree's traces from queues and state (the records themselves too).
 void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<WindowHandle>& gone);
 
-}  // namespace platform::detail
+} // namespace platform::detail

@@ -61,9 +61,12 @@ private:
     static std::filesystem::path make_folder(const char* name)
     {
         const std::filesystem::path memory = "/dev/shm";
-        const bool in_memory = std::filesystem::is_directory(memory) && access(memory.c_str(), W_OK) == 0;
-        std::string pattern = ((in_memory ? memory : std::filesystem::temp_directory_path()) / name).string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        const bool in_memory =
+            std::filesystem::is_directory(memory) && access(memory.c_str(), W_OK) == 0;
+        std::string pattern =
+            ((in_memory ? memory : std::filesystem::temp_directory_path()) / name).string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
         return pattern;
     }
     // Never destroyed, so that the removal at exit still finds it.
@@ -88,4 +91,4 @@ private:
     std::filesystem::path app_;
 };
 
-}  // namespace app_test
+} // namespace app_test

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "gps/nmea/driver_nmea.h"
 #include "gps/geo/geodesy.h"
+#include "gps/nmea/driver_nmea.h"
 
 namespace app_test {
 
@@ -14,8 +14,10 @@ class Keeper : public gps::Driver::Listener {
 public:
     void on_gps_point(gps::Driver&, const gps::Point& point, const DateTime&) override
     {
-        if (!gps::is_valid_fix(point)) return;
-        if (!kept.empty() && !gps::is_plausible_fix(point, kept.back())) return;
+        if (!gps::is_valid_fix(point))
+            return;
+        if (!kept.empty() && !gps::is_plausible_fix(point, kept.back()))
+            return;
         kept.push_back(point);
     }
     void on_gps_change(gps::Driver&, GpsState) override {}
@@ -23,7 +25,7 @@ public:
     std::vector<gps::Point> kept;
 };
 
-}  // namespace
+} // namespace
 
 std::vector<gps::Point> recorded_fixes(const std::string& log_path)
 {
@@ -37,4 +39,4 @@ std::vector<gps::Point> recorded_fixes(const std::string& log_path)
     return keeper.kept;
 }
 
-}  // namespace app_test
+} // namespace app_test

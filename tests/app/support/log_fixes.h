@@ -12,4 +12,4 @@ namespace app_test {
 
 std::vector<gps::Point> recorded_fixes(const std::string& log_path);
 
-}  // namespace app_test
+} // namespace app_test

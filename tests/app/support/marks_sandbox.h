@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "base/time/date_time.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "base/os/registry.h"
+#include "base/time/date_time.h"
 #include "gps/geo/point.h"
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
@@ -108,7 +108,8 @@ inline std::vector<gps::Point> walk(const DateTime& start, int count)
         point.longitude = 7.25 + i * 0.00002;
         point.altitude = 800.0 + i;
         point.time = start;
-        point.time.set_ticks(start.ticks() + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+        point.time.set_ticks(start.ticks() +
+                             static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
         point.speed = 10.0;
         point.satellites = 8;
         point.hdop = 1.0;
@@ -117,4 +118,4 @@ inline std::vector<gps::Point> walk(const DateTime& start, int count)
     return points;
 }
 
-}  // namespace marks_test
+} // namespace marks_test

@@ -16,4 +16,4 @@ namespace app_test {
 bool write_shifted_log(const std::string& source, const std::string& target,
                        std::int64_t shift_seconds, int loops = 1, std::int64_t loop_seconds = 0);
 
-}  // namespace app_test
+} // namespace app_test

@@ -31,7 +31,8 @@ public:
         const auto base = std::filesystem::temp_directory_path();
         for (;;) {
             folder_ = base / ("marvento-h6-" + std::to_string(seed()));
-            if (std::filesystem::create_directory(folder_)) break;
+            if (std::filesystem::create_directory(folder_))
+                break;
         }
         std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
@@ -41,7 +42,8 @@ public:
     }
     ~SchedulerSandbox()
     {
-        if (!owner_) return;
+        if (!owner_)
+            return;
         unsetenv(sandbox_variable);
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
@@ -62,7 +64,8 @@ private:
 inline void pump_messages()
 {
     platform::Message message;
-    while (platform::peek_message(message)) platform::dispatch_message(message);
+    while (platform::peek_message(message))
+        platform::dispatch_message(message);
 }
 
 // Pumps messages until the condition holds, at most for a generous real time.
@@ -71,11 +74,12 @@ bool pump_until(Condition condition)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
         platform::wait_message(5);
         pump_messages();
     }
     return true;
 }
 
-}  // namespace test_support
+} // namespace test_support

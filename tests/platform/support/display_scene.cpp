@@ -24,7 +24,8 @@ void paint(WindowHandle window)
     polyline(dc, line, 3);
     select_object(dc, old_pen);
     for (int x = 0; x < client.right; ++x)
-        set_pixel(dc, x, 0, rgb(std::uint8_t(x * 2), std::uint8_t(255 - x * 2), std::uint8_t(x * 7)));
+        set_pixel(dc, x, 0,
+                  rgb(std::uint8_t(x * 2), std::uint8_t(255 - x * 2), std::uint8_t(x * 7)));
     end_paint_dc(window, info, dc);
     delete_object(pen);
     delete_object(brush);
@@ -75,7 +76,7 @@ void clear_screen()
     delete_object(brush);
 }
 
-}  // namespace
+} // namespace
 
 DisplayScene DisplayScene::build()
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 struct DisplayScene {
-    platform::WindowHandle back = 0;   // (20, 30) 120x90, below
-    platform::WindowHandle front = 0;  // (90, 80) 100x140, above, active
+    platform::WindowHandle back = 0;  // (20, 30) 120x90, below
+    platform::WindowHandle front = 0; // (90, 80) 100x140, above, active
 
     // Clears the screen, creates both windows and paints them (every waiting message is
     // dispatched).

@@ -21,14 +21,15 @@ platform::Surface finish_read(png_image& image)
     return surface;
 }
 
-}  // namespace
+} // namespace
 
 platform::Surface read_png_bytes(const std::vector<std::uint8_t>& bytes)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return {};
     return finish_read(image);
 }
 

@@ -17,12 +17,16 @@ public:
     BackBuffer(int width, int height)
         : screen_(platform::get_dc(0)),
           bitmap_(platform::create_compatible_bitmap(screen_, width, height)),
-          canvas_(std::make_unique<vestro::RSCanvasImpl>(screen_, bitmap_, vestro::Size{width, height})) {}
+          canvas_(
+              std::make_unique<vestro::RSCanvasImpl>(screen_, bitmap_, vestro::Size{width, height}))
+    {}
     // Filled with the colour 0xRRGGBB, opaque.
-    BackBuffer(int width, int height, std::uint32_t color) : BackBuffer(width, height) {
+    BackBuffer(int width, int height, std::uint32_t color) : BackBuffer(width, height)
+    {
         pixels().fill(color | 0xFF000000u);
     }
-    ~BackBuffer() {
+    ~BackBuffer()
+    {
         canvas_ = vestro::Canvas(nullptr);
         platform::delete_object(bitmap_);
         platform::release_dc(0, screen_);

@@ -12,14 +12,16 @@
 struct ZipMember {
     std::string name;
     std::vector<std::uint8_t> data;
-    bool deflated = false;  // only the method field says so; the bytes stay as given
+    bool deflated = false; // only the method field says so; the bytes stay as given
 };
 
-inline std::uint32_t zip_crc32(const std::vector<std::uint8_t>& data) {
+inline std::uint32_t zip_crc32(const std::vector<std::uint8_t>& data)
+{
     return static_cast<std::uint32_t>(::crc32(0L, data.data(), static_cast<uInt>(data.size())));
 }
 
-inline std::vector<std::uint8_t> stored_zip(const std::vector<ZipMember>& members) {
+inline std::vector<std::uint8_t> stored_zip(const std::vector<ZipMember>& members)
+{
     std::vector<std::uint8_t> out;
     auto u16 = [&out](std::uint32_t v) {
         out.push_back(static_cast<std::uint8_t>(v));
