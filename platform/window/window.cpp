@@ -476,7 +476,7 @@ void set_screen_size(int width, int height)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     ws().screen = Point{width, height};
-    ws().work_area = Rect{0, 0, width, height};
+    ws().fit_work_area_to_bands();
 }
 
 Point get_screen_size()

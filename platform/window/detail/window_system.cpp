@@ -413,4 +413,20 @@ void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<Window
             w.owner = 0;
 }
 
+int WindowSystem::bands_height(ScreenEdge edge)
+{
+    int total = 0;
+    for (const BandRecord& band : bands)
+        if (band.edge == edge)
+            total += band.height;
+    return total;
+}
+
+void WindowSystem::fit_work_area_to_bands()
+{
+    const int top = std::min(bands_height(ScreenEdge::top), screen.y);
+    const int bottom = std::max(top, screen.y - bands_height(ScreenEdge::bottom));
+    work_area = Rect{0, top, screen.x, bottom};
+}
+
 } // namespace platform::detail

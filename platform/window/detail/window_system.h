@@ -6,6 +6,7 @@
 
 #include "platform/device/clock.h"
 #include "platform/window/input.h"
+#include "platform/window/screen_band.h"
 #include "platform/window/window.h"
 
 #include <condition_variable>
@@ -82,6 +83,13 @@ struct WindowRecord {
     WindowHandle remote_owner = 0;
 };
 
+// A band of the screen held by the shell (screen_band.h).
+struct BandRecord {
+    std::uint32_t id = 0;
+    ScreenEdge edge = ScreenEdge::top;
+    int height = 0;
+};
+
 struct ClassRecord {
     WindowClass cls;
     int windows = 0;
@@ -102,6 +110,8 @@ public:
     WindowHandle capture = 0;
     Point screen{240, 320};
     Rect work_area{0, 0, 240, 320};
+    std::vector<BandRecord> bands; // in the order they were taken
+    std::uint32_t next_band = 1;
     std::uint32_t double_click_ms = 500;
     // Input state of the pointer.
     bool button_down = false;
@@ -129,6 +139,9 @@ public:
     void wake(ThreadQueue& q);
     std::shared_ptr<ThreadQueue> queue_of_current_thread();
     WindowHandle hit_test(Point screen_point);
+    int bands_height(ScreenEdge edge);
+    // The work area becomes the screen without the bands.
+    void fit_work_area_to_bands();
 
 private:
     ClockWatch clock_watch_;

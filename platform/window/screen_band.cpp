@@ -1,0 +1,111 @@
+#include "platform/window/screen_band.h"
+
+#include "platform/window/detail/window_system.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+using detail::ws;
+
+int shell_band_height(const DeviceProfile& profile)
+{
+    if (!profile.is_smartphone())
+        return profile.screen_width < 480 ? 26 : 52;
+    switch (profile.screen_width) {
+    case 176:
+        return 20;
+    case 240:
+        return 27;
+    case 352:
+        return 40;
+    case 480:
+        return 54;
+    default:
+        return 0;
+    }
+}
+
+ScreenBand::ScreenBand(ScreenEdge edge, int height) : edge_(edge)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    id_ = ws().next_band++;
+    ws().bands.push_back(detail::BandRecord{id_, edge, std::max(0, height)});
+    ws().fit_work_area_to_bands();
+}
+
+ScreenBand::~ScreenBand()
+{
+    release();
+}
+
+ScreenBand::ScreenBand(ScreenBand&& other) noexcept
+    : edge_(other.edge_), id_(std::exchange(other.id_, 0))
+{}
+
+ScreenBand& ScreenBand::operator=(ScreenBand&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        edge_ = other.edge_;
+        id_ = std::exchange(other.id_, 0);
+    }
+    return *this;
+}
+
+void ScreenBand::release()
+{
+    if (id_ == 0)
+        return;
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    std::erase_if(ws().bands, [this](const detail::BandRecord& band) { return band.id == id_; });
+    ws().fit_work_area_to_bands();
+    id_ = 0;
+}
+
+void ScreenBand::set_height(int height)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    for (detail::BandRecord& band : ws().bands)
+        if (band.id == id_)
+            band.height = std::max(0, height);
+    ws().fit_work_area_to_bands();
+}
+
+int ScreenBand::height() const
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    for (const detail::BandRecord& band : ws().bands)
+        if (band.id == id_)
+            return band.height;
+    return 0;
+}
+
+Rect ScreenBand::rect() const
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    const Point screen = ws().screen;
+    int offset = 0;
+    for (const detail::BandRecord& band : ws().bands) {
+        if (band.edge != edge_)
+            continue;
+        if (band.id == id_) {
+            if (band.height == 0)
+                return Rect{};
+            return edge_ == ScreenEdge::top
+                       ? Rect{0, offset, screen.x, offset + band.height}
+                       : Rect{0, screen.y - offset - band.height, screen.x, screen.y - offset};
+        }
+        offset += band.height;
+    }
+    return Rect{};
+}
+
+int screen_bands_height(ScreenEdge edge)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    return ws().bands_height(edge);
+}
+
+} // namespace platform

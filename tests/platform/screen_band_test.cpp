@@ -1,0 +1,88 @@
+// The shell's screen bands and the work area they leave.
+
+#include <gtest/gtest.h>
+
+#include "platform/window/screen_band.h"
+#include "platform/window/window.h"
+
+using namespace platform;
+
+namespace {
+
+class ScreenBandTest : public ::testing::Test {
+protected:
+    void SetUp() override { set_screen_size(240, 320); }
+    void TearDown() override { set_screen_size(240, 320); }
+};
+
+TEST_F(ScreenBandTest, BandsOfBothEdgesStackAndLeaveTheWorkAreaBetweenThem)
+{
+    ScreenBand title(ScreenEdge::top, 26);
+    ScreenBand menu(ScreenEdge::bottom, 26);
+    ScreenBand panel(ScreenEdge::bottom, 80);
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 214}));
+    EXPECT_EQ(title.rect(), (Rect{0, 0, 240, 26}));
+    EXPECT_EQ(menu.rect(), (Rect{0, 294, 240, 320}));
+    EXPECT_EQ(panel.rect(), (Rect{0, 214, 240, 294}));
+    EXPECT_EQ(screen_bands_height(ScreenEdge::bottom), 106);
+
+    panel.set_height(0);
+    EXPECT_EQ(panel.rect(), Rect{});
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 294}));
+    title.set_height(0);
+    EXPECT_EQ(get_work_area(), (Rect{0, 0, 240, 294}));
+}
+
+TEST_F(ScreenBandTest, ReleasingABandGivesItsRoomBackAndMovesTheBandsBeyondIt)
+{
+    ScreenBand inner(ScreenEdge::top, 10);
+    {
+        ScreenBand outer(ScreenEdge::top, 20);
+        EXPECT_EQ(outer.rect(), (Rect{0, 10, 240, 30}));
+        ScreenBand moved = std::move(outer);
+        EXPECT_EQ(moved.rect(), (Rect{0, 10, 240, 30}));
+        EXPECT_EQ(get_work_area(), (Rect{0, 30, 240, 320}));
+    }
+    EXPECT_EQ(get_work_area(), (Rect{0, 10, 240, 320}));
+}
+
+TEST_F(ScreenBandTest, ANewScreenSizeKeepsTheBandsOutOfTheWorkArea)
+{
+    ScreenBand title(ScreenEdge::top, 52);
+    set_screen_size(480, 640);
+    EXPECT_EQ(get_work_area(), (Rect{0, 52, 480, 640}));
+    EXPECT_EQ(title.rect(), (Rect{0, 0, 480, 52}));
+}
+
+TEST_F(ScreenBandTest, BandsHigherThanTheScreenLeaveAnEmptyWorkArea)
+{
+    ScreenBand top(ScreenEdge::top, 200);
+    ScreenBand bottom(ScreenEdge::bottom, 200);
+    EXPECT_TRUE(get_work_area().empty());
+    EXPECT_GE(get_work_area().height(), 0);
+}
+
+struct HeightCase {
+    Edition edition;
+    int width;
+    int height;
+};
+
+TEST(ShellBandHeight, FollowsTheEditionAndTheScreenWidth)
+{
+    const HeightCase cases[] = {
+        {Edition::smartphone, 176, 20}, {Edition::smartphone, 240, 27},
+        {Edition::smartphone, 352, 40}, {Edition::smartphone, 480, 54},
+        {Edition::smartphone, 320, 0},  {Edition::pocket_pc, 240, 26},
+        {Edition::pocket_pc, 479, 26},  {Edition::pocket_pc, 480, 52},
+        {Edition::pocket_pc, 640, 52},
+    };
+    for (const HeightCase& c : cases) {
+        DeviceProfile profile;
+        profile.edition = c.edition;
+        profile.screen_width = c.width;
+        EXPECT_EQ(shell_band_height(profile), c.height) << c.width;
+    }
+}
+
+} // namespace
