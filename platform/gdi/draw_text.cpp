@@ -77,19 +77,97 @@ Line prefixed_line(std::u16string_view text, bool no_prefix)
     return line;
 }
 
-std::vector<Line> layout(std::u16string_view text, unsigned format, FontHandle font)
-{
-    std::vector<Line> lines;
-    for (std::u16string_view part : split_lines(text, format & DT_SINGLELINE)) {
-        lines.push_back(prefixed_line(part, format & DT_NOPREFIX));
-        lines.back().width = text_advance(font, lines.back().shown);
-    }
-    return lines;
-}
-
 bool is_high_surrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool is_blank(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t';
+}
+
+// The length of the character at `at`: a surrogate pair is one character.
+std::size_t character_length(std::u16string_view text, std::size_t at)
+{
+    return is_high_surrogate(text[at]) && at + 1 < text.size() && is_low_surrogate(text[at + 1])
+               ? 2
+               : 1;
+}
+
+// The part [from, to) of a line, with the underlined positions that fall in it.
+Line piece_of(const Line& line, std::size_t from, std::size_t to, FontHandle font)
+{
+    Line piece;
+    piece.shown = line.shown.substr(from, to - from);
+    for (std::size_t at : line.underlined)
+        if (at >= from && at < to)
+            piece.underlined.push_back(at - from);
+    piece.width = text_advance(font, piece.shown);
+    return piece;
+}
+
+// Where the line that starts at `from` ends: after the last character that still fits, at
+// least one character on.
+std::size_t fitting_end(std::u16string_view text, std::size_t from, FontHandle font, int width)
+{
+    long long used = 0;
+    std::size_t end = from;
+    while (end < text.size()) {
+        const std::size_t length = character_length(text, end);
+        used += text_advance(font, text.substr(end, length));
+        if (used > width && end > from)
+            break;
+        end += length;
+        if (used > width)
+            break;
+    }
+    return end;
+}
+
+// Breaks one line into lines no wider than `width`, at blanks where it can.
+void append_broken(std::vector<Line>& lines, const Line& line, FontHandle font, int width)
+{
+    std::u16string_view text = line.shown;
+    std::size_t from = 0;
+    do {
+        std::size_t end = fitting_end(text, from, font, width);
+        std::size_t next = end;
+        if (end < text.size() && !is_blank(text[end])) {
+            std::size_t blank = end;
+            while (blank > from && !is_blank(text[blank - 1]))
+                --blank;
+            if (blank > from)
+                end = next = blank - 1;
+        }
+        while (end > from && is_blank(text[end - 1]))
+            --end;
+        lines.push_back(piece_of(line, from, end, font));
+        while (next < text.size() && is_blank(text[next]))
+            ++next;
+        from = next;
+    } while (from < text.size());
+}
+
+std::vector<Line> layout(std::u16string_view text, unsigned format, FontHandle font, int width)
+{
+    const bool single_line = format & DT_SINGLELINE;
+    const bool word_break = !single_line && (format & DT_WORDBREAK);
+    std::vector<Line> lines;
+    for (std::u16string_view part : split_lines(text, single_line)) {
+        Line line = prefixed_line(part, format & DT_NOPREFIX);
+        line.width = text_advance(font, line.shown);
+        if (word_break && line.width > width)
+            append_broken(lines, line, font, width);
+        else
+            lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 // The characters that an underlined prefix covers: one unit, or a surrogate pair.
@@ -188,7 +266,8 @@ int draw_text(DcHandle dc, std::u16string_view text, Rect& rect, unsigned format
     int result = 0;
     bool drawn = draw_on_dc(dc, [&](const DcTarget& target) -> Rect {
         FontHandle font = target.font == FontHandle::none ? stock_font() : target.font;
-        std::vector<Line> lines = layout(text, format, font);
+        std::vector<Line> lines =
+            layout(text, format, font, clamp_coordinate((long long)rect.right - rect.left));
         int line_height = font_metrics(font).height;
         long long height = (long long)line_height * (long long)lines.size();
         result = clamp_coordinate(height);

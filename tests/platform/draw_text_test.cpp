@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/font/font_engine.h"
 #include "platform/gdi/gdi.h"
@@ -212,6 +213,90 @@ TEST_F(DrawTextTest, HugeRectanglesDoNotOverflow)
     Rect wide{-big, -big, big, big};
     draw(u"a", wide, single | platform::DT_CENTER | platform::DT_VCENTER);
     EXPECT_EQ(ink_box(), (Rect{0, 0, 1, 3})); // centred at (-3, -5)
+}
+
+// What each 10-pixel line shows: one mark per 5-pixel character cell, "#" for a box, "." for
+// none, trailing empty cells left out.
+std::vector<std::string> cells_by_line(const Surface& surface, int lines)
+{
+    std::vector<std::string> seen;
+    for (int line = 0; line < lines; ++line) {
+        std::string cells;
+        for (int x = 0; x < surface.width(); x += 5)
+            cells += surface.pixel(x, line * 10 + 4) != paper ? '#' : '.';
+        cells.erase(cells.find_last_not_of('.') + 1);
+        seen.push_back(cells);
+    }
+    return seen;
+}
+
+TEST_F(DrawTextTest, WordBreakWrapsAtBlanksAndCutsLongWordsAtTheLineEnd)
+{
+    using Lines = std::vector<std::string>;
+    constexpr unsigned wrap = platform::DT_WORDBREAK | platform::DT_NOPREFIX;
+    struct Case {
+        const char* what;
+        std::u16string text;
+        int width;
+        Lines lines;
+    } cases[] = {
+        {"fits exactly", u"aa bb cc", 25, {"##.##", "##"}},
+        {"long word cut", u"aaaaaaa", 15, {"###", "###", "#"}},
+        {"long word after a short one", u"aa bbbbbbb", 20, {"##", "####", "###"}},
+        {"blanks at the break dropped", u"aa    bb", 15, {"##", "##"}},
+        {"tab is a blank", u"aa\tbb", 15, {"##", "##"}},
+        {"narrower than a character", u"ab cd", 3, {"#", "#", "#", "#"}},
+        {"CRLF and wrap", u"aa\r\nbb cc", 50, {"##", "##.##"}},
+        {"trailing blank starts no line", u"aa bb ", 25, {"##.##"}},
+        {"leading blanks kept", u"  aa", 50, {"..##"}},
+        {"surrogate pairs whole", u"\U0001F600\U0001F600\U0001F600", 12, {"##", "#"}},
+    };
+    for (const Case& c : cases) {
+        surface().fill(paper);
+        const int height = draw(c.text, Rect{0, 0, c.width, 40}, wrap);
+        EXPECT_EQ(height, 10 * int(c.lines.size())) << c.what;
+        Lines expected = c.lines;
+        expected.resize(4);
+        EXPECT_EQ(cells_by_line(surface(), 4), expected) << c.what;
+    }
+}
+
+TEST_F(DrawTextTest, WordBreakMeasuresWithCalcRect)
+{
+    struct Case {
+        std::u16string text;
+        unsigned format;
+        int width;
+        int height;
+    } cases[] = {
+        {u"aa bb cc", platform::DT_WORDBREAK, 25, 20},
+        {u"", platform::DT_WORDBREAK, 0, 10},
+        {u"aaaaaaa", platform::DT_WORDBREAK, 15, 30},
+        {u"\U0001F600\U0001F600", platform::DT_WORDBREAK, 5, 20},
+        {u"a&bc d", platform::DT_WORDBREAK, 15, 20}, // the prefix takes no room
+        {u"aa bb cc", platform::DT_WORDBREAK | platform::DT_SINGLELINE, 10, 10},
+        {u"aa bb cc", 0, 10, 10},
+    };
+    for (const Case& c : cases) {
+        Rect rect{2, 3, 2 + c.width, 4};
+        const int height = platform::draw_text(dc_, c.text, rect, c.format | platform::DT_CALCRECT);
+        EXPECT_EQ(height, c.height) << int(c.text.size());
+        EXPECT_EQ(rect.bottom, 3 + c.height) << int(c.text.size());
+    }
+    Rect rect{2, 3, 27, 4};
+    platform::draw_text(dc_, u"aaa bbbb c", rect, platform::DT_WORDBREAK | platform::DT_CALCRECT);
+    EXPECT_EQ(rect, (Rect{2, 3, 2 + 20, 3 + 30})) << "aaa, bbbb, c: right edge of the widest";
+    EXPECT_EQ(ink_box(), Rect{});
+}
+
+TEST_F(DrawTextTest, WordBreakKeepsPrefixUnderlinesOnTheirLine)
+{
+    draw(u"ab c&d", Rect{0, 0, 15, 40}, platform::DT_WORDBREAK);
+    EXPECT_EQ(cells_by_line(surface(), 2), (std::vector<std::string>{"##", "##"}));
+    for (int x = 0; x < 15; ++x) {
+        EXPECT_EQ(surface().pixel(x, 9), paper) << x;
+        EXPECT_EQ(surface().pixel(x, 19) != paper, x >= 5 && x < 10) << x;
+    }
 }
 
 } // namespace
