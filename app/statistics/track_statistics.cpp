@@ -12,11 +12,13 @@ double average(double sum, std::int32_t count)
     return count == 0 ? 0.0 : sum / count;
 }
 
-// The slope of a step: dh over the 3-D step length, in single precision like the receiver's
-// own numbers; the arc tangent itself is taken in double precision.
+// The slope of a step: dh over the 3-D step length is the sine of its angle, taken in single
+// precision like the receiver's own numbers; the arc sine itself is taken in double precision.
+// Rounding (of the altitudes or the distance) may push the quotient just past 1.
 double step_angle(double dh, double d)
 {
-    return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
+    const double sine = std::clamp(static_cast<double>(static_cast<float>(dh / d)), -1.0, 1.0);
+    return static_cast<float>(std::asin(sine));
 }
 
 // Takes the candidate and its index when it exceeds the current maximum.

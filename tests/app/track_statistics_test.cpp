@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "gps/geo/geodesy.h"
@@ -73,11 +74,11 @@ TrackStatistics statistics_of(const std::vector<gps::Point>& points)
     return statistics_of(points, 0, points.size() - 1);
 }
 
-// The angle the engine keeps for a step: the single-precision quotient's arc tangent in
-// double precision, kept in single precision.
+// The angle the engine keeps for a step: the arc sine, in double precision, of the
+// single-precision quotient, kept in single precision.
 double kept_angle(double dh, double d)
 {
-    return static_cast<float>(std::atan(static_cast<double>(static_cast<float>(dh / d))));
+    return static_cast<float>(std::asin(static_cast<double>(static_cast<float>(dh / d))));
 }
 
 // The weighted mean of the five oldest of ten window angles when the newest `fresh` of them
@@ -233,9 +234,24 @@ TEST(TrackStatistics, SteadyClimbIsOneLiftRunAtItsTrueAngle)
     EXPECT_EQ(s.window.size(), 10u);
 }
 
-TEST(TrackStatistics, StepAngleIsTheDoubleArcTangentOfTheSinglePrecisionQuotient)
+TEST(TrackStatistics, StraightSlopesShowTheirTrueAngle)
 {
-    // A single-precision arc tangent differs in the last bit for about one quotient in 200.
+    // Steps of 10 m along the slope; a vertical step gives a quotient of exactly 1.
+    for (const double degrees :
+         {1.0, 5.0, 18.4, 26.6, 30.0, 45.0, 60.0, 80.0, 90.0, -8.6, -30.0, -45.0, -90.0}) {
+        SCOPED_TRACE(degrees);
+        const double radians = degrees * std::numbers::pi / 180.0;
+        TrackBuilder track;
+        track.stay(0.0, 3.0);
+        track.step(10.0 * std::cos(radians), 10.0 * std::sin(radians), 1.0, 3.0);
+        const TrackStatistics s = statistics_of(track.points());
+        EXPECT_NEAR(s.angles.back(), radians, 1e-6);
+    }
+}
+
+TEST(TrackStatistics, StepAngleIsTheDoubleArcSineOfTheSinglePrecisionQuotient)
+{
+    // A single-precision arc sine differs in the last bit for about one quotient in ten.
     for (int centimetres = 1; centimetres <= 2000; ++centimetres) {
         TrackBuilder track;
         track.stay(0.0, 3.0);
@@ -373,7 +389,7 @@ TEST(TrackStatistics, SkiDayIsSplitIntoLiftsAndSlopes)
     const double slope_angle = -kept_angle(-1.5, 10.0);
     EXPECT_NEAR(s.max_lift_angle, lift_angle, 1e-6);
     EXPECT_NEAR(s.max_slope_angle, slope_angle, 1e-6);
-    EXPECT_NEAR(s.max_slope_angle, 0.1489, 1e-4); // 8.5 degrees down
+    EXPECT_NEAR(s.max_slope_angle, 0.1506, 1e-4); // 8.6 degrees down
     EXPECT_EQ(s.max_lift_angle_index, static_cast<std::int32_t>(day.first_lift[0] + 9));
     EXPECT_EQ(s.max_slope_angle_index, static_cast<std::int32_t>(day.first_slope[0] + 9));
     double lift_sum = 0.0;
