@@ -1,0 +1,107 @@
+// The shipped English language file against the table of every key the program looks up
+// (tests/data/lang/keys.txt): it must hold each key, hold nothing else, and read back as the
+// program reads it.
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/fundo/string_translator.h"
+#include "base/fundo/text.h"
+#include "platform/text/utf8.h"
+
+namespace {
+
+const std::filesystem::path stage = std::filesystem::path(MARVENTO_BINARY_DIR) / "stage";
+
+std::string narrow(const std::u16string& text)
+{
+    return platform::utf16_to_utf8(text);
+}
+
+std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The keys of the table file: one a line, blank lines and "#" comments left out.
+std::set<std::u16string> key_table()
+{
+    std::ifstream in(std::filesystem::path(MARVENTO_TEST_DATA) / "lang/keys.txt");
+    std::set<std::u16string> keys;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#')
+            keys.insert(platform::utf8_to_utf16(line));
+    return keys;
+}
+
+fundo::StringTranslator load_english()
+{
+    fundo::StringTranslator english;
+    EXPECT_TRUE(english.load(platform::utf8_to_utf16((stage / "English.lng").string())));
+    return english;
+}
+
+TEST(EnglishLng, IsUtf16WithItsByteOrderMark)
+{
+    const std::string bytes = read_bytes(stage / "English.lng");
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE"));
+    EXPECT_EQ(bytes.size() % 2, 0u) << "an odd length is read as 8-bit text";
+}
+
+TEST(EnglishLng, HoldsEveryKeyOfTheTableAndNoOther)
+{
+    const std::set<std::u16string> keys = key_table();
+    ASSERT_GT(keys.size(), 100u) << "the key table was not read";
+    const fundo::StringTranslator english = load_english();
+    std::vector<std::string> missing, unknown;
+    for (const std::u16string& key : keys)
+        if (!english.table().count(key))
+            missing.push_back(narrow(key));
+    for (const auto& [key, text] : english.table())
+        if (!keys.count(key))
+            unknown.push_back(narrow(key));
+    EXPECT_TRUE(missing.empty()) << "missing: " << testing::PrintToString(missing);
+    EXPECT_TRUE(unknown.empty()) << "never looked up: " << testing::PrintToString(unknown);
+}
+
+// A text the program shows begins and ends with a visible character: "Key= Text" would give
+// every text a leading blank, and a stray blank at the end shows in composed lines.
+TEST(EnglishLng, TextsAreNotEmptyAndCarryNoOuterBlanks)
+{
+    const fundo::StringTranslator english = load_english();
+    for (const auto& [key, text] : english.table()) {
+        ASSERT_FALSE(text.empty()) << narrow(key);
+        EXPECT_FALSE(std::iswspace(text.front())) << narrow(key) << " = [" << narrow(text) << "]";
+        EXPECT_FALSE(std::iswspace(text.back())) << narrow(key) << " = [" << narrow(text) << "]";
+    }
+}
+
+// The keys whose texts name files beside the program: the help document and the two logos of
+// the portal that "portal.txt" names.
+TEST(EnglishLng, NamesFilesThatTheStageFolderHolds)
+{
+    const fundo::StringTranslator english = load_english();
+    fundo::StringTranslator portal_file;
+    ASSERT_TRUE(portal_file.load(platform::utf8_to_utf16((stage / "portal.txt").string())));
+    const std::u16string portal = portal_file.translate(u"Portal", u"Ostrel");
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(stage / narrow(english.translate(u"Help_link", u""))));
+    for (const std::u16string suffix : {u"_LOGO_S", u"_LOGO_M"}) {
+        const std::u16string picture = english.translate(portal + suffix, u"");
+        ASSERT_FALSE(picture.empty()) << narrow(portal + suffix);
+        EXPECT_TRUE(std::filesystem::is_regular_file(stage / "fun" / (narrow(picture) + ".png")))
+            << narrow(picture);
+    }
+}
+
+} // namespace
