@@ -1,0 +1,85 @@
+#include "app/track_view/line_processor.h"
+
+#include <algorithm>
+
+#include "gps/track/stored_coordinates.h"
+
+LineProcessor::LineProcessor(ScreenPointList& points, const gps::Transformation& transformation)
+    : points_(&points), transformation_(&transformation)
+{}
+
+void LineProcessor::process(const gps::Track::Location& location, bool joined)
+{
+    project_point(location, joined, PointStyle{});
+}
+
+bool LineProcessor::project_point(const gps::Track::Location& location, bool joined,
+                                  const PointStyle& style)
+{
+    return append(gps::stored_to_degrees(location.longitude),
+                  gps::stored_to_degrees(location.latitude), location.index, joined, style);
+}
+
+bool LineProcessor::add_point(std::int32_t index, const gps::Point& point, bool joined,
+                              const PointStyle& style)
+{
+    return append(point.longitude, point.latitude, index, joined, style);
+}
+
+bool LineProcessor::add_track_point(std::int32_t index, const gps::Track* track, bool joined,
+                                    const PointStyle& style)
+{
+    if (track == nullptr || index < 0 || index >= track->get_count(0))
+        return false;
+    gps::Track::Location location;
+    if (!track->get_location(index, location))
+        return false;
+    return project_point(location, joined, style);
+}
+
+bool LineProcessor::has_point(std::int32_t index) const
+{
+    return std::any_of(points_->begin(), points_->end(),
+                       [index](const ScreenPoint& point) { return point.index == index; });
+}
+
+bool LineProcessor::append(double longitude, double latitude, std::int32_t index, bool joined,
+                           const PointStyle& style)
+{
+    ScreenPoint point;
+    if (!transformation_->to_screen(longitude, latitude, point.x, point.y))
+        return false;
+    point.index = index;
+    point.joined = joined;
+    point.style = style;
+    points_->push_back(point);
+    return true;
+}
+
+PointStyle pointer_style()
+{
+    PointStyle style;
+    style.pointer = true;
+    return style;
+}
+
+bool screen_point_less(const ScreenPoint& a, const ScreenPoint& b)
+{
+    if (a.index != b.index)
+        return a.index < b.index;
+    return !a.joined && b.joined;
+}
+
+void mark_line_breaks(const MarkList& marks, ScreenPointList& points)
+{
+    std::size_t i = 0;
+    for (const Mark& mark : marks) {
+        if (mark.kind != mark_kind_disconnect)
+            continue;
+        while (i < points.size() && points[i].index < mark.index)
+            ++i;
+        if (i == points.size())
+            return;
+        points[i].style.translucent = true;
+    }
+}
