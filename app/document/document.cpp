@@ -80,7 +80,8 @@ void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const 
     send_hint(Hint::fix);
     if (paused)
         return;
-    prepare_track_for(to_local_time(point.time));
+    if (!prepare_track_for(to_local_time(point.time)))
+        return;
     process_point(point);
     track->track.append(point, false);
     flush_when_due();
@@ -96,18 +97,36 @@ bool Document::passes_fix_tests(const gps::Point& point) const
 
 // Makes sure that a track takes the fix: the current one, or a new day's track once the
 // finished one is safely archived. An archive that could not be written keeps the old track
-// recording, so nothing of it is lost; the next export tries again.
-void Document::prepare_track_for(const DateTime& local)
+// recording, so nothing of it is lost; the next export tries again. Level files that cannot be
+// emptied for the new track keep it too (a new day never follows the old day's points in the
+// same files), and the next fix tries again. False when no track can take the fix: only an
+// undated track is there, whose files could not be emptied.
+bool Document::prepare_track_for(const DateTime& local)
 {
     if (track) {
-        if (!is_new_track_due(local))
-            return;
+        if (!is_new_track_due(local) && !is_reset_retry_due(local))
+            return true;
+        if (reset_pending_)
+            reopen_track();
         if (export_kmz(track, u"") == ExportResult::failed)
-            return;
+            return true;
     }
     if (!track)
         create_today_track();
-    begin_new_track(local);
+    reset_pending_ = !begin_new_track(local);
+    return !reset_pending_ || track->has_date();
+}
+
+bool Document::is_reset_retry_due(const DateTime& local) const
+{
+    return reset_pending_ && dates_differ(local, track->date);
+}
+
+// A level file that would not open gets another chance with the files opened afresh.
+void Document::reopen_track()
+{
+    track.reset();
+    track = std::make_unique<StoredTrack>(today_track_path);
 }
 
 void Document::create_today_track()
@@ -116,12 +135,17 @@ void Document::create_today_track()
     track = std::make_unique<StoredTrack>(today_track_path);
 }
 
-void Document::begin_new_track(const DateTime& local)
+bool Document::begin_new_track(const DateTime& local)
 {
-    track->reset();
+    if (!track->reset()) {
+        os::log() << u"Document: today's track files could not be emptied for a new track; the "
+                     u"fix stays in the old track\n";
+        return false;
+    }
     track->date = local;
     recorder = RecorderState();
     add_mark(u"", mark_kind_track_begin, 0.0);
+    return true;
 }
 
 void Document::flush_when_due()

@@ -120,9 +120,11 @@ private:
     void send_hint(std::int32_t code) override;
 
     bool passes_fix_tests(const gps::Point& point) const;
-    void prepare_track_for(const DateTime& local);
+    bool prepare_track_for(const DateTime& local);
+    bool is_reset_retry_due(const DateTime& local) const;
+    void reopen_track();
     void create_today_track();
-    void begin_new_track(const DateTime& local);
+    bool begin_new_track(const DateTime& local);
     void flush_when_due();
     void flush_level_files();
     Mark& mark_at(std::int32_t position);
@@ -130,4 +132,6 @@ private:
 
     // Since the last flush of the level files.
     Stopwatch flush_stopwatch_;
+    // A new track was due but today's files could not be emptied; the next fix tries again.
+    bool reset_pending_ = false;
 };

@@ -18,8 +18,12 @@ void StoredTrack::reset_marks()
 
 bool StoredTrack::reset()
 {
+    // A level that did not open cannot be emptied: touching the others would leave the old
+    // points half gone, so nothing is cut.
+    if (!track.is_open() || !track.clear())
+        return false;
     reset_marks();
-    return track.clear();
+    return true;
 }
 
 std::int64_t StoredTrack::size() const

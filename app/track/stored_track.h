@@ -27,7 +27,8 @@ public:
     // Date back to the default value, marks emptied (the marks file is rewritten by the next
     // save).
     void reset_marks();
-    // reset_marks, then every level file truncated; false when a level could not be emptied.
+    // Every level file truncated, then reset_marks. False when a level could not be emptied;
+    // the date and the marks then stay, so the track is still the one its files hold.
     bool reset();
     // Bytes of the marks file (0 when it is missing) plus the level files.
     std::int64_t size() const;

@@ -16,6 +16,7 @@
 #include "base/os/application.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
+#include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/clock.h"
 #include "support/document_sandbox.h"
@@ -444,6 +445,79 @@ TEST_F(DocumentTest, DayChangeWhoseArchiveFailsKeepsRecordingIntoTheOldTrack)
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
     document_.reset();
     EXPECT_EQ(StoredTrack((sandbox_.today() / "track").u16string()).point_count(), 5);
+}
+
+// Level 5 of today's track turned into a folder, so that it cannot be opened (root ignores
+// file modes, a folder in the file's place stops everyone).
+void block_level_five(const app_test::DocumentSandbox& sandbox)
+{
+    std::filesystem::remove(sandbox.today() / "track.5");
+    std::filesystem::create_directory(sandbox.today() / "track.5");
+}
+
+void unblock_level_five(const app_test::DocumentSandbox& sandbox)
+{
+    std::filesystem::remove(sandbox.today() / "track.5");
+}
+
+// Level-0 points of the track stored in a day's archive.
+std::uintmax_t points_in_archive(const app_test::DocumentSandbox& sandbox, const std::string& day)
+{
+    const std::filesystem::path out = sandbox.app() / "extracted";
+    std::filesystem::create_directories(out);
+    ZipReader zip(sandbox.archive(day).u16string());
+    if (!zip.extract(u"track.0", out.u16string()))
+        return 0;
+    return std::filesystem::file_size(out / "track.0") / 32;
+}
+
+TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetriesAtEachFix)
+{
+    walk_from(0, 3);
+    document_->add_mark(u"", mark_kind_disconnect, 0.0);
+    block_level_five(sandbox_);
+    deliver(walk(4.5 * hour));
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05")));
+    EXPECT_EQ(points(), 5);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+
+    deliver(walk(4.5 * hour + 1));
+    EXPECT_EQ(points(), 6);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+
+    unblock_level_five(sandbox_);
+    deliver(walk(4.5 * hour + 2));
+    EXPECT_EQ(points(), 1);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-06");
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+    EXPECT_EQ(points_in_archive(sandbox_, "2009-01-05"), 6u);
+    deliver(walk(4.5 * hour + 3));
+    EXPECT_EQ(points(), 2);
+}
+
+TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedTakeNoFixAndLoseNothing)
+{
+    {
+        std::filesystem::create_directories(sandbox_.today());
+        gps::Track leftover((sandbox_.today() / "track").u16string());
+        for (int i = 0; i < 3; ++i)
+            leftover.append(walk(i), false);
+    }
+    block_level_five(sandbox_);
+    hints_.take();
+    deliver(walk(100));
+    EXPECT_EQ(hints_.take(), std::vector<int>{Hint::fix});
+    EXPECT_EQ(sandbox_.points_on_disk(), 3u);
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_FALSE(document_->track->has_date());
+
+    unblock_level_five(sandbox_);
+    deliver(walk(101));
+    EXPECT_EQ(points(), 1);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
 }
 
 struct FlushCase {
