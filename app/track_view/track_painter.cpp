@@ -20,9 +20,12 @@ constexpr std::uint8_t faint = 63;
 
 void log_lap(const char16_t* step, Stopwatch& stopwatch)
 {
+    const double seconds = stopwatch.lap();
     fundo::TextOStream& log = os::log();
+    if (log.discards())
+        return;
     log << step;
-    fundo::stream_put_double(log, stopwatch.lap());
+    fundo::stream_put_double(log, seconds);
     log << u"\n";
 }
 
