@@ -4,6 +4,10 @@
 // path leaks the context or leaves the bitmap selected.
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/memory_dc.h"
+#include "platform/gdi/selected_object.h"
+
+#include <optional>
 
 namespace os {
 
@@ -13,17 +17,19 @@ public:
     // `bitmap`; a bitmap that cannot be selected (already selected elsewhere) is a programming
     // error and ends the process through Gluck.
     HDCSelector(platform::DcHandle dc, platform::GdiObject bitmap);
-    // Selects the previous bitmap back and deletes the memory DC.
-    ~HDCSelector();
     HDCSelector(const HDCSelector&) = delete;
     HDCSelector& operator=(const HDCSelector&) = delete;
 
     // None when no bitmap was given.
-    platform::DcHandle memory_dc() const { return memory_dc_; }
+    platform::DcHandle memory_dc() const
+    {
+        return memory_dc_ ? memory_dc_->get() : platform::DcHandle::none;
+    }
 
 private:
-    platform::DcHandle memory_dc_ = platform::DcHandle::none;
-    platform::GdiObject previous_ = platform::GdiObject::none;
+    // Declared in this order so that the previous bitmap is selected back before the DC goes.
+    std::optional<platform::MemoryDc> memory_dc_;
+    std::optional<platform::SelectedObject> selection_;
 };
 
 } // namespace os

@@ -3,16 +3,19 @@
 #include "base/fundo/text.h"
 #include "base/os/hdc_selector.h"
 #include "base/os/log.h"
+#include "platform/gdi/window_dc.h"
 #include "ui/draw/bitmap_cache.h"
 #include "ui/draw/image_loader.h"
 
 #include <string>
+#include <utility>
 
 namespace vestro {
 
 namespace {
 
 using platform::GdiObject;
+using platform::GdiOwner;
 
 platform::BitmapInfo info_of(GdiObject bitmap)
 {
@@ -22,11 +25,11 @@ platform::BitmapInfo info_of(GdiObject bitmap)
 }
 
 // A new bitmap of `size` times `scale` for the screen; none when it cannot be made.
-GdiObject create_enlarged(platform::DcHandle screen, const platform::BitmapInfo& info, int scale)
+GdiOwner create_enlarged(platform::DcHandle screen, const platform::BitmapInfo& info, int scale)
 {
     const double factor = scale;
-    return platform::create_compatible_bitmap(screen, int(info.width * factor),
-                                              int(info.height * factor));
+    return GdiOwner(platform::create_compatible_bitmap(screen, int(info.width * factor),
+                                                       int(info.height * factor)));
 }
 
 // Stretches (0, 0, width, height) of `from` over (0, 0, width x scale, height x scale) of `to`.
@@ -40,19 +43,7 @@ void stretch_copy(platform::DcHandle screen, GdiObject from, GdiObject to, int w
                           source.memory_dc(), 0, 0, width, height, platform::SRCCOPY);
 }
 
-void delete_bitmap(GdiObject& bitmap)
-{
-    if (bitmap != GdiObject::none)
-        platform::delete_object(bitmap);
-    bitmap = GdiObject::none;
-}
-
 } // namespace
-
-Bitmap::~Bitmap()
-{
-    clear();
-}
 
 bool Bitmap::is_safe_name(const std::u16string& name)
 {
@@ -82,14 +73,14 @@ bool Bitmap::load_image_files(const std::u16string& archive, const std::u16strin
 {
     ImageLoader loader(archive);
     image_ = loader.load_image(name, 0);
-    if (image_ == GdiObject::none)
+    if (!image_)
         return false;
     mask_ = loader.load_image(name + u"_1", 0);
-    if (mask_ == GdiObject::none) {
+    if (!mask_) {
         mask_ = loader.load_image(name + u"_8", 24);
-        has_alpha_ = mask_ != GdiObject::none;
+        has_alpha_ = bool(mask_);
     }
-    const platform::BitmapInfo info = info_of(image_);
+    const platform::BitmapInfo info = info_of(image_.get());
     width_ = info.width;
     height_ = info.height;
     return true;
@@ -97,42 +88,37 @@ bool Bitmap::load_image_files(const std::u16string& archive, const std::u16strin
 
 void Bitmap::rescale(int scale)
 {
-    const platform::BitmapInfo image_info = info_of(image_);
+    const platform::BitmapInfo image_info = info_of(image_.get());
     os::log() << u"bmp: Width=" << image_info.width << u" Height=" << image_info.height
               << u" bmBitsPixel=" << image_info.bits_per_pixel << u" bmPlanes=" << image_info.planes
               << u"\n";
-    const platform::DcHandle screen = platform::get_dc(0);
-    GdiObject image = create_enlarged(screen, image_info, scale);
-    GdiObject mask = GdiObject::none;
-    if (mask_ != GdiObject::none) {
-        const platform::BitmapInfo mask_info = info_of(mask_);
+    const platform::WindowDc screen(0);
+    GdiOwner image = create_enlarged(screen.get(), image_info, scale);
+    GdiOwner mask;
+    if (mask_) {
+        const platform::BitmapInfo mask_info = info_of(mask_.get());
         os::log() << u"bitmap_info_a: bmBitsPixel=" << mask_info.bits_per_pixel << u" bmPlanes="
                   << mask_info.planes << u"\n";
-        mask = create_enlarged(screen, mask_info, scale);
+        mask = create_enlarged(screen.get(), mask_info, scale);
     }
-    const bool complete =
-        image != GdiObject::none && (mask_ == GdiObject::none || mask != GdiObject::none);
-    if (complete && mask != GdiObject::none)
-        stretch_copy(screen, mask_, mask, width_, height_, scale);
+    const bool complete = image && (!mask_ || mask);
+    if (complete && mask)
+        stretch_copy(screen.get(), mask_.get(), mask.get(), width_, height_, scale);
     if (complete)
-        stretch_copy(screen, image_, image, width_, height_, scale);
-    platform::release_dc(0, screen);
-    delete_bitmap(image_);
-    delete_bitmap(mask_);
+        stretch_copy(screen.get(), image_.get(), image.get(), width_, height_, scale);
     if (!complete) {
-        delete_bitmap(image);
-        delete_bitmap(mask);
+        image.reset();
+        mask.reset();
         has_alpha_ = false;
-        return;
     }
-    image_ = image;
-    mask_ = mask;
+    image_ = std::move(image);
+    mask_ = std::move(mask);
 }
 
 void Bitmap::clear()
 {
-    delete_bitmap(image_);
-    delete_bitmap(mask_);
+    image_.reset();
+    mask_.reset();
     has_alpha_ = false;
     width_ = 0;
     height_ = 0;

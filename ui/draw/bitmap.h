@@ -14,6 +14,7 @@
 
 #include "base/fundo/nocopy.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_owner.h"
 
 #include <string>
 
@@ -24,21 +25,19 @@ struct BitmapKey;
 class Bitmap : fundo::Nocopy {
 public:
     Bitmap() = default;
-    // Deletes the image and mask bitmaps.
-    ~Bitmap();
 
     // Loads the images of the key; when that fails the bitmap stays not loaded.
     void load(const BitmapKey& key);
 
     // The image is present.
-    bool is_loaded() const { return image_ != platform::GdiObject::none; }
+    bool is_loaded() const { return bool(image_); }
 
     // The size of the image as loaded, before any enlargement.
     int width() const { return width_; }
     int height() const { return height_; }
     // The image and mask at the device scale; none when absent.
-    platform::GdiObject image() const { return image_; }
-    platform::GdiObject mask() const { return mask_; }
+    platform::GdiObject image() const { return image_.get(); }
+    platform::GdiObject mask() const { return mask_.get(); }
     // The mask holds grey levels of opacity (it came from an "_8" file).
     bool has_alpha() const { return has_alpha_; }
     // The scale of the key: the size of one design pixel in device pixels.
@@ -55,8 +54,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    platform::GdiObject image_ = platform::GdiObject::none;
-    platform::GdiObject mask_ = platform::GdiObject::none;
+    platform::GdiOwner image_;
+    platform::GdiOwner mask_;
     bool has_alpha_ = false;
     int scale_ = 1;
 };

@@ -1,5 +1,7 @@
 #include "ui/draw/canvas.h"
 
+#include "platform/gdi/gdi_owner.h"
+
 namespace vestro {
 
 CanvasImpl::CanvasImpl(platform::DcHandle dc, Point origin, Size size)
@@ -29,9 +31,8 @@ void CanvasImpl::pop_clip()
 
 void CanvasImpl::fill_rect(Point position, Size size, const Color& color)
 {
-    const platform::GdiObject brush = platform::create_solid_brush(to_colorref(color));
-    platform::fill_rect(dc_, to_platform(make_rect(position, size)), brush);
-    platform::delete_object(brush);
+    const platform::GdiOwner brush(platform::create_solid_brush(to_colorref(color)));
+    platform::fill_rect(dc_, to_platform(make_rect(position, size)), brush.get());
 }
 
 // The DC's clip becomes exactly the top of the stack, whatever it held before.

@@ -1,6 +1,7 @@
 #include "ui/draw/dib_surface.h"
 
 #include "base/os/hdc_selector.h"
+#include "platform/gdi/window_dc.h"
 #include "ui/draw/picture.h"
 #include "ui/draw/rs_canvas_impl.h"
 
@@ -19,7 +20,7 @@ DibSurface::DibSurface(Canvas& canvas, Point position, Size size)
     if (!is_valid())
         return;
     {
-        const os::HDCSelector selector(canvas.dc(), bitmap_);
+        const os::HDCSelector selector(canvas.dc(), bitmap_.get());
         platform::bit_blt(selector.memory_dc(), 0, 0, size_.x, size_.y, canvas.dc(), position.x,
                           position.y, platform::SRCCOPY);
     }
@@ -37,15 +38,9 @@ DibSurface::DibSurface(const Picture& picture, Size size)
         picture.draw_with_alpha(*this);
 }
 
-DibSurface::~DibSurface()
-{
-    if (is_valid())
-        platform::delete_object(bitmap_);
-}
-
 void DibSurface::create(Size size)
 {
-    bitmap_ = platform::create_dib_section(size.x, size.y, &bits_);
+    bitmap_.reset(platform::create_dib_section(size.x, size.y, &bits_));
     if (!is_valid())
         return;
     size_ = size;
@@ -72,17 +67,15 @@ void DibSurface::blit(Canvas& canvas, Point position) const
 {
     if (!is_valid())
         return;
-    const os::HDCSelector selector(canvas.dc(), bitmap_);
+    const os::HDCSelector selector(canvas.dc(), bitmap_.get());
     platform::bit_blt(canvas.dc(), position.x, position.y, size_.x, size_.y, selector.memory_dc(),
                       0, 0, platform::SRCCOPY);
 }
 
 std::unique_ptr<CanvasImpl> DibSurface::create_canvas()
 {
-    const platform::DcHandle screen = platform::get_dc(0);
-    auto canvas = std::make_unique<RSCanvasImpl>(screen, bitmap_, size_);
-    platform::release_dc(0, screen);
-    return canvas;
+    const platform::WindowDc screen(0);
+    return std::make_unique<RSCanvasImpl>(screen.get(), bitmap_.get(), size_);
 }
 
 } // namespace vestro

@@ -5,6 +5,7 @@
 // are an AGG rendering buffer, so vector renderers write them directly.
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_owner.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/color.h"
 #include "ui/draw/geometry.h"
@@ -28,14 +29,13 @@ public:
     DibSurface(Canvas& canvas, Point position, Size size);
     // The picture drawn into a surface of `size`, with alpha.
     DibSurface(const Picture& picture, Size size);
-    ~DibSurface();
     DibSurface(const DibSurface&) = delete;
     DibSurface& operator=(const DibSurface&) = delete;
 
-    bool is_valid() const { return bitmap_ != platform::GdiObject::none; }
+    bool is_valid() const { return bool(bitmap_); }
     Size size() const { return size_; }
     int stride() const { return size_.x * 4; }
-    platform::GdiObject bitmap() const { return bitmap_; }
+    platform::GdiObject bitmap() const { return bitmap_.get(); }
 
     // The rows; empty (no rows) when the surface is not valid.
     agg::rendering_buffer& rows() { return rows_; }
@@ -52,7 +52,7 @@ public:
 private:
     void create(Size size);
 
-    platform::GdiObject bitmap_ = platform::GdiObject::none;
+    platform::GdiOwner bitmap_;
     std::uint32_t* bits_ = nullptr;
     agg::rendering_buffer rows_;
     Size size_;

@@ -9,7 +9,7 @@ namespace vestro {
 
 namespace {
 
-using platform::GdiObject;
+using platform::GdiOwner;
 using platform::ImageFormat;
 
 // The member or file behind a data callback, as the decoders read it.
@@ -32,9 +32,9 @@ ImageLoader::ImageLoader(const std::u16string& archive)
     : archive_(archive), folder_(os::get_folder(archive))
 {}
 
-GdiObject ImageLoader::load_image(const std::u16string& name, int bit_depth)
+GdiOwner ImageLoader::load_image(const std::u16string& name, int bit_depth)
 {
-    GdiObject bitmap = GdiObject::none;
+    GdiOwner bitmap;
     Outcome outcome = load_member(name + u".gif", ImageFormat::gif, bit_depth, bitmap);
     if (outcome == Outcome::missing)
         outcome = load_member(name + u".bmp", ImageFormat::bmp, bit_depth, bitmap);
@@ -50,7 +50,7 @@ GdiObject ImageLoader::load_image(const std::u16string& name, int bit_depth)
 }
 
 ImageLoader::Outcome ImageLoader::load_member(const std::u16string& member, ImageFormat format,
-                                              int bit_depth, GdiObject& bitmap)
+                                              int bit_depth, GdiOwner& bitmap)
 {
     if (!archive_.open_entry(member))
         return Outcome::missing;
@@ -62,11 +62,11 @@ ImageLoader::Outcome ImageLoader::load_member(const std::u16string& member, Imag
     }
     if (format == ImageFormat::bmp)
         os::log() << u"load_zipped_image: " << member << u" - " << image.bits_per_pixel << u"\n";
-    bitmap = platform::create_bitmap_from_surface(std::move(image.surface));
-    return bitmap == GdiObject::none ? Outcome::failed : Outcome::found;
+    bitmap.reset(platform::create_bitmap_from_surface(std::move(image.surface)));
+    return bitmap ? Outcome::found : Outcome::failed;
 }
 
-ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiObject& bitmap)
+ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiOwner& bitmap)
 {
     os::File file(path, os::File::open_read);
     if (file.failed())
@@ -77,12 +77,12 @@ ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiO
         log_decode_error(path, image.error);
         return source.failed() ? Outcome::failed : Outcome::missing;
     }
-    bitmap = platform::create_bitmap_from_surface(std::move(image.surface));
-    return bitmap == GdiObject::none ? Outcome::failed : Outcome::found;
+    bitmap.reset(platform::create_bitmap_from_surface(std::move(image.surface)));
+    return bitmap ? Outcome::found : Outcome::failed;
 }
 
 ImageLoader::Outcome ImageLoader::load_loose_file(const std::u16string& path, ImageFormat format,
-                                                  GdiObject& bitmap)
+                                                  GdiOwner& bitmap)
 {
     os::File file(path, os::File::open_read);
     if (file.failed())
@@ -93,8 +93,8 @@ ImageLoader::Outcome ImageLoader::load_loose_file(const std::u16string& path, Im
         log_decode_error(path, image.error);
         return Outcome::missing;
     }
-    bitmap = platform::create_bitmap_from_surface(std::move(image.surface));
-    return bitmap == GdiObject::none ? Outcome::missing : Outcome::found;
+    bitmap.reset(platform::create_bitmap_from_surface(std::move(image.surface)));
+    return bitmap ? Outcome::found : Outcome::missing;
 }
 
 } // namespace vestro

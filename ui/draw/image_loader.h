@@ -16,6 +16,7 @@
 #include "base/fundo/nocopy.h"
 #include "base/zip/zip_file.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_owner.h"
 #include "platform/image/image_decoder.h"
 
 #include <string>
@@ -28,17 +29,17 @@ public:
     // (which has no members). Loose files are looked for in its folder.
     explicit ImageLoader(const std::u16string& archive);
 
-    // The image as a new bitmap that the caller owns; none when no step finds it.
-    platform::GdiObject load_image(const std::u16string& name, int bit_depth);
+    // The image as a new bitmap; none when no step finds it.
+    platform::GdiOwner load_image(const std::u16string& name, int bit_depth);
 
 private:
     enum class Outcome { found, missing, failed };
 
     Outcome load_member(const std::u16string& member, platform::ImageFormat format, int bit_depth,
-                        platform::GdiObject& bitmap);
-    Outcome load_png_file(const std::u16string& path, platform::GdiObject& bitmap);
+                        platform::GdiOwner& bitmap);
+    Outcome load_png_file(const std::u16string& path, platform::GdiOwner& bitmap);
     Outcome load_loose_file(const std::u16string& path, platform::ImageFormat format,
-                            platform::GdiObject& bitmap);
+                            platform::GdiOwner& bitmap);
 
     fundo::ZipFile archive_;
     std::u16string folder_;

@@ -1,6 +1,8 @@
 #include "ui/draw/nine_slice.h"
 
 #include "base/os/log.h"
+#include "platform/gdi/gdi_owner.h"
+#include "platform/gdi/selected_object.h"
 #include "ui/draw/dib_surface.h"
 
 #include <algorithm>
@@ -185,12 +187,10 @@ void NineSlice::draw_lines(int x, int top, int length, Point source) const
         return;
     if (source_.mask != DcHandle::none && mask_pixel(source) != white)
         return;
-    const GdiObject pen = platform::create_pen(color);
-    const GdiObject previous = platform::select_object(target_, pen);
+    const platform::GdiOwner pen(platform::create_pen(color));
+    const platform::SelectedObject drawing_with(target_, pen.get());
     const platform::Point points[] = {{x, top}, {x, top + length}};
     platform::polyline(target_, points, 2);
-    platform::select_object(target_, previous);
-    platform::delete_object(pen);
 }
 
 void NineSlice::fill_rows(Rect target, Point source) const
@@ -202,9 +202,8 @@ void NineSlice::fill_rows(Rect target, Point source) const
     const ColorRef color = platform::get_pixel(source_.image, source.x, source.y);
     if (color == platform::CLR_INVALID || !has_area(target))
         return;
-    const GdiObject brush = platform::create_solid_brush(color);
-    platform::fill_rect(target_, to_platform(target), brush);
-    platform::delete_object(brush);
+    const platform::GdiOwner brush(platform::create_solid_brush(color));
+    platform::fill_rect(target_, to_platform(target), brush.get());
 }
 
 void NineSlice::fill_centre(Rect target, Point source) const

@@ -1,6 +1,7 @@
 #include "ui/font/font.h"
 
 #include "platform/gdi/draw_text.h"
+#include "platform/gdi/window_dc.h"
 #include "ui/draw/canvas.h"
 #include "ui/font/font_cache.h"
 
@@ -118,16 +119,12 @@ Size Font::get_text_size(const std::u16string& text) const
 {
     if (!entry_)
         return Size{0, 0};
-    platform::DcHandle screen = platform::get_dc(0);
+    const platform::WindowDc screen(0);
+    const FontSelection selection(screen.get(), platform_font());
     platform::Rect rect{0, 0, 1, 1};
-    int height = 0;
-    {
-        FontSelection selection(screen, platform_font());
-        height = platform::draw_text(screen, text, rect,
-                                     platform::DT_CALCRECT | platform::DT_NOPREFIX |
-                                         platform::DT_VCENTER);
-    }
-    platform::release_dc(0, screen);
+    const int height =
+        platform::draw_text(screen.get(), text, rect,
+                            platform::DT_CALCRECT | platform::DT_NOPREFIX | platform::DT_VCENTER);
     return Size{rect.right, height};
 }
 

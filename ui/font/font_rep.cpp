@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/os/log.h"
+#include "platform/gdi/window_dc.h"
 
 namespace vestro {
 
@@ -29,10 +30,8 @@ std::u16string face_name(const std::u16string& face)
 
 int screen_dpi_y()
 {
-    platform::DcHandle screen = platform::get_dc(0);
-    int dpi = platform::get_device_caps(screen, platform::LOGPIXELSY);
-    platform::release_dc(0, screen);
-    return dpi;
+    const platform::WindowDc screen(0);
+    return platform::get_device_caps(screen.get(), platform::LOGPIXELSY);
 }
 
 } // namespace
