@@ -165,11 +165,11 @@ void DriverNMEA::notify_sentence(const char* text, std::size_t length)
 void DriverNMEA::on_rmc(const char* text, std::size_t length)
 {
     const bool seen_before = rmc_.seen;
-    const bool parsed = rmc_.parse(text, length);
-    rmc_.seen = rmc_.seen || parsed;
-    if (!parsed)
+    if (!rmc_.parse(text, length) || from_other_talker(text, rmc_.time, first_rmc_))
         return;
+    rmc_.seen = true;
     test_epoch(rmc_.time, Opener::rmc, seen_before);
+    note_first(text, rmc_.time, first_rmc_);
     if (!rmc_.valid) {
         state_ = GpsState::NO_POSITION;
         return;
@@ -184,11 +184,11 @@ void DriverNMEA::on_rmc(const char* text, std::size_t length)
 void DriverNMEA::on_gga(const char* text, std::size_t length)
 {
     const bool seen_before = gga_.seen;
-    const bool parsed = gga_.parse(text, length);
-    gga_.seen = gga_.seen || parsed;
-    if (!parsed)
+    if (!gga_.parse(text, length) || from_other_talker(text, gga_.time, first_gga_))
         return;
+    gga_.seen = true;
     test_epoch(gga_.time, Opener::gga, seen_before);
+    note_first(text, gga_.time, first_gga_);
     if (gga_.quality == 0) {
         state_ = GpsState::NO_POSITION;
         return;
@@ -225,6 +225,22 @@ void DriverNMEA::test_epoch(const DateTime& time, Opener type, bool seen_before)
     }
 }
 
+bool DriverNMEA::from_other_talker(const char* text, const DateTime& time, const FirstOfType& first)
+{
+    return first.taken && (text[1] != first.talker[0] || text[2] != first.talker[1]) &&
+           same_time_of_day(time, first.time);
+}
+
+void DriverNMEA::note_first(const char* text, const DateTime& time, FirstOfType& first)
+{
+    if (first.taken)
+        return;
+    first.taken = true;
+    first.talker[0] = text[1];
+    first.talker[1] = text[2];
+    first.time = time;
+}
+
 void DriverNMEA::send_point()
 {
     if (accumulated_.time.year() != DateTime().year()) {
@@ -237,6 +253,8 @@ void DriverNMEA::send_point()
     accumulated_ = Point();
     rmc_.seen = false;
     gga_.seen = false;
+    first_rmc_ = FirstOfType();
+    first_gga_ = FirstOfType();
 }
 
 void DriverNMEA::log_point() const

@@ -22,6 +22,11 @@ namespace gps {
 // with status A has set is handed over, so the last epoch before the receiver falls silent,
 // and an epoch without a valid RMC, never reach the listener.
 //
+// A receiver of several constellations may send an RMC and a GGA per constellation, each with
+// its own talker (GP, GL, GA, GB, BD, GN...) and the same time of day. Such a sentence, of a
+// type already taken into the epoch from another talker at that time, adds nothing and does
+// not close the epoch: the first talker's values stand, and the epoch yields one fix.
+//
 // A listener may replace the listener from within a call, but must neither feed bytes to the
 // driver nor delete it there.
 class DriverNMEA : public Driver {
@@ -54,6 +59,13 @@ public:
 private:
     enum class Opener { rmc, gga };
 
+    // The first sentence of one type (RMC or GGA) taken into the current epoch.
+    struct FirstOfType {
+        bool taken = false;
+        char talker[2] = {};
+        DateTime time;
+    };
+
     // Moves `start` to the "$" of the next sentence (or drops what cannot begin one) and returns
     // the position of its terminator, or npos while it is incomplete. `sum` becomes the
     // exclusive-or of the characters between the "$" and the terminator.
@@ -66,6 +78,9 @@ private:
     // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
     // belong to it; `type` then opens the next one.
     void test_epoch(const DateTime& time, Opener type, bool seen_before);
+    // True when the sentence `text` of time of day `time` repeats `first` from another talker.
+    static bool from_other_talker(const char* text, const DateTime& time, const FirstOfType& first);
+    static void note_first(const char* text, const DateTime& time, FirstOfType& first);
     void log_point() const;
 
     CSRMC rmc_;
@@ -73,6 +88,8 @@ private:
     CSGSA gsa_;
     CSGSV gsv_;
     Opener opener_ = Opener::rmc;
+    FirstOfType first_rmc_;
+    FirstOfType first_gga_;
     Point accumulated_;
     std::string pending_;
     SatelliteList satellites_;

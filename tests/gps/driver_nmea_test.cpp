@@ -124,6 +124,14 @@ std::string gga(const char* time, int quality = 1, const char* satellites = "09"
                     ",M,-31.442,M,7.6,0133");
 }
 
+// The same sentence from another talker (two letters), with its checksum redone.
+std::string from(const char* talker, const std::string& sentence_text)
+{
+    std::string body = sentence_text.substr(1, sentence_text.find('*') - 1);
+    body.replace(0, 2, talker);
+    return sentence(body);
+}
+
 // ---- Framing ----------------------------------------------------------------------------------
 
 TEST(Framing, Checksums)
@@ -284,12 +292,88 @@ TEST(Epochs, WhichSentenceClosesAnEpoch)
          {rmc("120000"), sentence("GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1"),
           sentence("GPGLL,2638.1728,N,08011.3893,W,030131.000,A,A"), rmc("120001")},
          1},
+        {"another talker repeating a type at the same time does not close",
+         {rmc("120000"), from("GA", rmc("120000")), gga("120000"), from("GA", gga("120000")),
+          rmc("120001")},
+         1},
+        {"another talker with another time closes",
+         {rmc("120000"), gga("120000"), from("GA", rmc("120001")), from("GA", gga("120001")),
+          rmc("120002")},
+         2},
+        {"another talker of a type not seen yet merges",
+         {from("GN", rmc("120000")), gga("120000"), rmc("120001")},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Outcome run = run_everywhere(join(c.sentences));
         EXPECT_EQ(run.recorder.points.size(), c.points);
     }
+}
+
+// A receiver of several constellations sends an RMC and a GGA per talker with one time of day;
+// the later talkers' GGA carry no altitude and no satellites.
+TEST(Epochs, OneFixPerEpochFromReceiversOfSeveralConstellations)
+{
+    const char* const seconds[] = {"120000", "120001", "120002"};
+    const struct {
+        std::vector<const char*> talkers;
+        bool grouped; // all GGA of a second first, then all RMC; else GGA and RMC per talker
+    } cases[] = {
+        {{"GP", "GA"}, false},
+        {{"GP", "GA"}, true},
+        {{"GP", "GL", "GA", "GB"}, false},
+        {{"GP", "GL", "GA", "GB"}, true},
+        {{"GN", "GP"}, false},
+        {{"GN", "GP", "GL", "BD"}, true},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const char* talker : c.talkers)
+            what += std::string(talker) + " ";
+        SCOPED_TRACE(what + (c.grouped ? "grouped" : "per talker"));
+        std::vector<std::string> stream;
+        for (const char* second : seconds) {
+            std::vector<std::string> ggas;
+            std::vector<std::string> rmcs;
+            for (std::size_t i = 0; i < c.talkers.size(); ++i) {
+                const bool first = i == 0;
+                ggas.push_back(from(c.talkers[i], first ? gga(second, 1, "09", "278.020")
+                                                        : gga(second, 1, "00", "")));
+                rmcs.push_back(from(c.talkers[i], first ? rmc(second)
+                                                        : rmc(second, 'A', "180320",
+                                                              "4134.60000000", "09345.10000000")));
+            }
+            if (c.grouped) {
+                stream.insert(stream.end(), ggas.begin(), ggas.end());
+                stream.insert(stream.end(), rmcs.begin(), rmcs.end());
+                continue;
+            }
+            for (std::size_t i = 0; i < c.talkers.size(); ++i) {
+                stream.push_back(ggas[i]);
+                stream.push_back(rmcs[i]);
+            }
+        }
+        const Outcome run = run_everywhere(join(stream));
+        ASSERT_EQ(run.recorder.points.size(), 2u);
+        for (std::size_t i = 0; i < run.recorder.points.size(); ++i) {
+            const gps::Point& p = run.recorder.points[i];
+            EXPECT_EQ(p.time.calendar().second, static_cast<int>(i));
+            EXPECT_DOUBLE_EQ(p.altitude, 278.02);
+            EXPECT_EQ(p.satellites, 9);
+            EXPECT_DOUBLE_EQ(p.latitude, 41.0 + 34.49821229 / 60);
+            EXPECT_DOUBLE_EQ(p.longitude, -(93.0 + 45.03351845 / 60));
+        }
+    }
+}
+
+TEST(Epochs, AnotherTalkersRepeatLeavesTheStateAlone)
+{
+    const Outcome run = run_everywhere(join({gga("120000"), from("GA", gga("120000", 0)),
+                                             rmc("120000"), from("GA", rmc("120000", 'V'))}));
+    EXPECT_EQ(run.state, GpsState::POSITION);
+    for (const auto& change : run.recorder.changes)
+        EXPECT_NE(change.state, GpsState::NO_POSITION);
 }
 
 TEST(Epochs, GgaAfterRmcTakesOverPositionButKeepsTheDate)
