@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libminizip-dev libagg-dev libpugixml-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg-dev libgif-dev librsvg2-bin
-  gpsbabel gdal-bin unzip libxml2-utils xvfb x11-apps imagemagick locales
+  gpsbabel gdal-bin unzip libxml2-utils xvfb x11-apps xclip xdotool imagemagick locales
 )
 
 missing=()

@@ -1,7 +1,9 @@
+#include "platform/clipboard/clipboard.h"
 #include "platform/device/clock.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/display/sdl_display.h"
+#include "platform/text/utf8.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
@@ -18,11 +20,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -213,6 +219,49 @@ void tap_key(SDL_Keycode sym, Uint16 modifiers = KMOD_NONE)
     push(key(SDL_KEYUP, sym, modifiers));
 }
 
+// Runs a host tool on the X server with its standard input and output on files, taking the
+// host's events meanwhile: the clipboard tools talk to our window while they run. Its exit
+// status, or -1 when it could not run.
+int run_x_tool(const std::vector<std::string>& arguments, const std::string& display,
+               const std::filesystem::path& input, const std::filesystem::path& output)
+{
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> environment_texts{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv, envp;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : environment_texts)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (started != 0)
+        return -1;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        wait_message(5);
+        dispatch_waiting_messages();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string read_text_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_text_file(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 // One X server and one SDL window for all the tests; each test builds the scene anew.
 class SdlDisplayTest : public ::testing::Test {
 protected:
@@ -398,6 +447,34 @@ TEST_F(SdlDisplayTest, WaitingUnderAFakeClockStillTakesTheHostsEvents)
     dispatch_waiting_messages();
     ASSERT_EQ(DisplayScene::input().size(), 1u);
     EXPECT_EQ(DisplayScene::input()[0].window, scene_.back);
+}
+
+TEST_F(SdlDisplayTest, ClipboardTextIsTheHostsClipboard)
+{
+    if (!on_path("xclip"))
+        GTEST_SKIP() << "xclip is not installed";
+    const std::string text = "Gr\u00fc\u00dfe \U0001F600 aus dem Ger\u00e4t";
+    const auto empty = folder_.path() / "empty", got = folder_.path() / "got";
+    write_text_file(empty, "");
+    {
+        Clipboard clipboard;
+        ASSERT_TRUE(clipboard.is_open());
+        ASSERT_TRUE(clipboard.set_text(utf8_to_utf16(text)));
+    }
+    ASSERT_EQ(run_x_tool({"xclip", "-o", "-selection", "clipboard"}, server_->name(), empty, got),
+              0);
+    EXPECT_EQ(read_text_file(got), text) << "the host read what the program copied";
+
+    const std::string from_host = "vom Rechner \u2192 ins Ger\u00e4t";
+    const auto source = folder_.path() / "source";
+    write_text_file(source, from_host);
+    ASSERT_EQ(run_x_tool({"xclip", "-i", "-selection", "clipboard"}, server_->name(), source, got),
+              0);
+    Clipboard clipboard;
+    EXPECT_EQ(clipboard.text(), utf8_to_utf16(from_host)) << "the program pastes the host's text";
+    const auto block = clipboard.data(CF_UNICODETEXT);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->size(), (utf8_to_utf16(from_host).size() + 1) * 2) << "ends with a zero unit";
 }
 
 } // namespace
