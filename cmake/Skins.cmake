@@ -67,3 +67,26 @@ marvento_skin(${PROJECT_SOURCE_DIR}/tests/data/skins/test/test.skinsrc ${MARVENT
 
 # The tests run the compiler and read the test skin; all_tests is defined by tests/, later.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL add_dependencies all_tests skin-compiler skin_test)
+
+# marvento_svg_masks(<out-var> OUTPUT_DIR SVG...)
+# Renders the opacity of each NAME.svg as the grey mask NAME_8.png (scale 1) and NAME_x2_8.png
+# (scale 2) in OUTPUT_DIR: whatever the picture draws turns white on black (skins/mask.css), so
+# anti-aliased edges become partial opacity. The PNG paths go into <out-var>.
+function(marvento_svg_masks out_var output_dir)
+  set(outputs)
+  set(css ${PROJECT_SOURCE_DIR}/skins/mask.css)
+  foreach(svg ${ARGN})
+    get_filename_component(stem ${svg} NAME_WE)
+    set(png ${output_dir}/${stem}_8.png)
+    set(png_x2 ${output_dir}/${stem}_x2_8.png)
+    add_custom_command(OUTPUT ${png} ${png_x2}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      COMMAND ${MARVENTO_RSVG_CONVERT} --zoom=1 --background-color=black --stylesheet=${css} --output=${png} ${svg}
+      COMMAND ${MARVENTO_RSVG_CONVERT} --zoom=2 --background-color=black --stylesheet=${css} --output=${png_x2} ${svg}
+      DEPENDS ${svg} ${css}
+      COMMENT "Rendering the mask of ${svg}"
+      VERBATIM)
+    list(APPEND outputs ${png} ${png_x2})
+  endforeach()
+  set(${out_var} ${outputs} PARENT_SCOPE)
+endfunction()

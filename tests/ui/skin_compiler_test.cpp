@@ -38,6 +38,27 @@ TEST(SkinCompilerTest, CompilesTheTestSkin)
     EXPECT_EQ(file.sections_in_preorder(file.forms_root()).size(), 2u);
 }
 
+TEST(SkinCompilerTest, StylesAreCopiedAndTheSectionsOwnLinesWin)
+{
+    SkinTestFolder folder;
+    const auto bytes = folder.compile(header + "style text\n  int Size 12\n  string Face \"A\"\n"
+                                               "style big\n  use text\n  int Size 24\n"
+                                               "form F\n  control c\n    int Size 8\n    use big\n"
+                                               "  control d\n    use text\n    use big\n"
+                                               "    string Face \"B\"\n");
+    ASSERT_FALSE(bytes.empty()) << folder.read_text("compiler.err");
+    const vestro::SkinFile file(bytes);
+    const auto form = file.find_section(file.forms_root(), u"F");
+    const auto c = file.find_section(file.controls_root(form), u"c");
+    const auto d = file.find_section(file.controls_root(form), u"d");
+    EXPECT_EQ(file.find_integer(c, u"Size"), 8) << "a line of the section beats a later style";
+    EXPECT_EQ(file.find_string(c, u"Face"), u"A");
+    EXPECT_EQ(file.find_integer(d, u"Size"), 24) << "the later style wins over the earlier";
+    EXPECT_EQ(file.find_string(d, u"Face"), u"B");
+    EXPECT_EQ(file.sections_in_preorder(file.forms_root()).size(), 1u)
+        << "a style is not written as a section";
+}
+
 struct FaultCase {
     const char* what;
     std::string source;
@@ -67,6 +88,12 @@ TEST(SkinCompilerTest, RefusesFaultySources)
         {"property outside a section", header + "int X 1\n", ":3: error: a property belongs to"},
         {"auto without control", header + "form F\n  auto b Auto.Button\n",
          ":4: error: auto control 'b' has no 'control' section"},
+        {"style not defined yet", header + "kind K\n  use later\nstyle later\n",
+         ":4: error: no style 'later' was defined above"},
+        {"duplicate style", header + "style S\nstyle S\n", ":4: error: duplicate style name 'S'"},
+        {"duplicate line after a style",
+         header + "style S\n  int X 1\nkind K\n  use S\n  int X 2\n  int X 3\n",
+         ":8: error: duplicate int property 'X'"},
         {"unclosed quote", header + "kind K\n  string S \"abc\n",
          ":4: error: text without its closing quote"},
         {"too many resolutions",

@@ -24,6 +24,7 @@ struct Property {
     std::array<std::uint8_t, 4> rgba{};     // color
     std::array<std::uint16_t, 8> corners{}; // picture: x1 y1 x2 y2 x3 y3 x4 y4
     bool stretch = false;                   // picture
+    bool from_style = false;                // copied by 'use'; a line of the section replaces it
 };
 
 struct AutoControl {

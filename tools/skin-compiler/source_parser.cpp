@@ -255,7 +255,7 @@ public:
     }
 
 private:
-    enum class Current { none, form, control, kind };
+    enum class Current { none, form, control, kind, style };
 
     void statement(const std::vector<Token>& tokens)
     {
@@ -277,6 +277,10 @@ private:
             return kind(args);
         if (word == u"auto")
             return auto_control(args);
+        if (word == u"style")
+            return style(args);
+        if (word == u"use")
+            return use(args);
         const auto type = property_types().find(word);
         if (type == property_types().end())
             return error("unknown property type '" + to_utf8(word) +
@@ -432,6 +436,53 @@ private:
         source_.forms.back().auto_controls.push_back({args[0].text, args[1].text, line_});
     }
 
+    // A style is a named set of property lines that sections copy with 'use'; it is not
+    // written to the skin file.
+    void style(const std::vector<Token>& args)
+    {
+        current_ = Current::none;
+        if (!expect(args, 1, "style NAME"))
+            return;
+        if (!new_section(style_names_, args[0].text, "style name"))
+            return;
+        styles_.push_back(Section{args[0].text, line_, {}, {}, {}});
+        current_ = Current::style;
+    }
+
+    // Copies the properties of an earlier style into the current section. A property the
+    // section has from its own lines stays; one it has from another style is replaced.
+    void use(const std::vector<Token>& args)
+    {
+        Section* section = current_section();
+        if (!section)
+            return error("'use' belongs to a form, control, kind or style section");
+        if (!expect(args, 1, "use STYLE"))
+            return;
+        const Section* style = nullptr;
+        for (const Section& candidate : styles_)
+            style = candidate.name == args[0].text ? &candidate : style;
+        if (!style)
+            return error("no style '" + to_utf8(args[0].text) + "' was defined above");
+        if (style == section)
+            return error("a style cannot use itself");
+        for (Property copy : style->properties) {
+            copy.from_style = true;
+            Property* existing = find_property(*section, copy.type, copy.name);
+            if (!existing)
+                section->properties.push_back(std::move(copy));
+            else if (existing->from_style)
+                *existing = std::move(copy);
+        }
+    }
+
+    static Property* find_property(Section& section, PropertyType type, const std::u16string& name)
+    {
+        for (Property& property : section.properties)
+            if (property.type == type && property.name == name)
+                return &property;
+        return nullptr;
+    }
+
     Section* current_section()
     {
         switch (current_) {
@@ -441,6 +492,8 @@ private:
             return &source_.forms.back().controls.back();
         case Current::kind:
             return &source_.kinds.back();
+        case Current::style:
+            return &styles_.back();
         case Current::none:
             break;
         }
@@ -463,11 +516,14 @@ private:
         const std::vector<Token> values(args.begin() + 1, args.end());
         if (!read_value(result, values))
             return;
-        for (const Property& other : section->properties)
-            if (other.type == type && other.name == result.name)
+        if (Property* other = find_property(*section, type, result.name)) {
+            if (!other->from_style)
                 return error(std::string("duplicate ") + type_name(type) + " property '" +
                              to_utf8(result.name) + "' in section '" + to_utf8(section->name) +
-                             "' (first on line " + std::to_string(other.line) + ")");
+                             "' (first on line " + std::to_string(other->line) + ")");
+            *other = std::move(result);
+            return;
+        }
         section->properties.push_back(std::move(result));
     }
 
@@ -636,6 +692,8 @@ private:
     std::map<std::u16string, int> kind_names_;
     std::map<std::u16string, int> control_names_;
     std::map<std::u16string, int> auto_names_;
+    std::map<std::u16string, int> style_names_;
+    std::vector<Section> styles_;
 };
 
 } // namespace
