@@ -78,3 +78,18 @@ function(marvento_tests subsystem)
     add_dependencies(all_tests ${target})
   endforeach()
 endfunction()
+
+# The stage folder <build>/stage/: the program folder as it ships, which `make run` starts the
+# recorder from. cmake/Stage.cmake puts the skins, language files, help and pictures there.
+set(MARVENTO_STAGE_DIR ${PROJECT_BINARY_DIR}/stage)
+add_custom_target(stage ALL)
+
+# marvento_stage_program(target)
+# Copies the program `target` into the stage folder whenever it is built.
+function(marvento_stage_program target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MARVENTO_STAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${MARVENTO_STAGE_DIR}/
+    VERBATIM)
+  add_dependencies(stage ${target})
+endfunction()

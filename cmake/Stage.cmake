@@ -2,20 +2,9 @@
 # their pictures, the language files, the help document and the branding pictures. `make run`
 # starts the recorder from it, so "%app_path%" is this folder.
 #
-# Included from the top CMakeLists.txt after cmake/Skins.cmake.
-
-set(MARVENTO_STAGE_DIR ${PROJECT_BINARY_DIR}/stage)
-add_custom_target(stage ALL)
-
-# marvento_stage_program(target)
-# Copies the program `target` into the stage folder whenever it is built.
-function(marvento_stage_program target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${MARVENTO_STAGE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${MARVENTO_STAGE_DIR}/
-    VERBATIM)
-  add_dependencies(stage ${target})
-endfunction()
+# Included from the top CMakeLists.txt after cmake/Skins.cmake; the stage target, its folder and
+# marvento_stage_program() come from cmake/Marvento.cmake, so that programs can join it from
+# their own folders.
 
 # marvento_language(SOURCE OUTPUT)
 # Writes the UTF-8 language source SOURCE as the language file OUTPUT: UTF-16 little-endian
