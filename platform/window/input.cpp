@@ -101,6 +101,12 @@ void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool s
     queue_input(s, target, message, virtual_key, flags, down ? character : 0);
 }
 
+std::uint16_t get_key_state(std::uint32_t virtual_key)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    return virtual_key < ws().keys_down.size() && ws().keys_down[virtual_key] ? 0x8000 : 0;
+}
+
 void inject_char(char16_t character)
 {
     WindowSystem& s = ws();

@@ -26,6 +26,10 @@ void inject_pointer(PointerAction action, Point screen_point);
 // active window when nothing has the focus. `system` gives WM_SYSKEYDOWN / WM_SYSKEYUP.
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
 
+// The state of a virtual key as of the key input the UI thread last took from its queue: bit 15
+// (0x8000) set while it is held down.
+std::uint16_t get_key_state(std::uint32_t virtual_key);
+
 // A character without a key (text input): WM_CHAR to the focus window (or the active one).
 void inject_char(char16_t character);
 

@@ -195,6 +195,16 @@ void activate_for_click(const Message& m)
         set_active_window(top);
 }
 
+// The key state follows the key input as the thread takes it, so that a handler reading it
+// sees the modifiers as they were when its key was pressed. Requires the lock.
+void note_key_state(WindowSystem& s, const Message& msg)
+{
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool up = msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
+    if (down || up)
+        s.keys_down[msg.wparam & 0xFF] = down;
+}
+
 // Shared by get and peek. `wait` false returns at once when nothing is there.
 Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
 {
@@ -207,6 +217,8 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
         bool from_input = false;
         const Found found = look(*q, f, remove, msg, &from_input);
         if (found != Found::nothing) {
+            if (found == Found::message && remove && from_input)
+                note_key_state(s, msg);
             if (found == Found::message && remove && from_input && is_button_down(msg.message)) {
                 lock.unlock();
                 activate_for_click(msg);

@@ -9,6 +9,7 @@
 #include "platform/window/screen_band.h"
 #include "platform/window/window.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -120,6 +121,8 @@ public:
     Point last_down_point;
     bool last_down_was_double = false;
     Point pointer;
+    // Keys held down as of the key input last taken from a queue (`get_key_state`).
+    std::array<bool, 256> keys_down{};
     DisplayEvents* display = nullptr;
 
     // --- Everything below requires `mutex` held. ---

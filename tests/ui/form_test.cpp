@@ -1,0 +1,392 @@
+// Forms and their windows on the headless window system: placement, timers, keys of the
+// running edition, the stylus with tap-and-hold, closing, and nested modal loops. The program
+// also runs with MARVENTO_DEVICE=smartphone:240x320 (see CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include "platform/window/gesture.h"
+#include "platform/window/input.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
+#include "tests/ui/support/form_fixture.h"
+#include "ui/form/control_subclass.h"
+#include "ui/form/form.h"
+#include "ui/form/form_impl.h"
+
+using vestro::Form;
+using vestro::FormImpl;
+using vestro::Point;
+using vestro::Size;
+
+namespace {
+
+const std::string form_skin = R"(skin "Marvento_test"
+resolution 240 320
+resolution 480 640
+form Main
+  point Size 240 200
+  control a
+    point Position 10 10
+    point Size 50 30
+  control b
+    point Position 70 10
+    point Size 50 30
+form Centered
+  point Size 100 60
+  int StartPosition 1
+form CenteredBottom
+  point Size 100 60
+  int StartPosition 1
+  int StartPositionY 5
+form NotMoved
+  point Size 100 60
+  int StartPosition 1
+  int StartPositionX 6
+form FillNarrow
+  point Size 200 60
+  int StartPosition 3
+form Dialog
+  point Size 100 60
+  int StartPosition 2
+form AtPosition
+  point Size 100 60
+  point Position 7 9
+form NoSize
+  int StartPosition 1
+form Unsupported
+  point Size 100 60
+  control c
+    point Size 10 10
+    int Visible 1
+)";
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::set_screen_size(240, 320);
+        platform::set_hold_time(0);
+    }
+    void TearDown() override
+    {
+        platform::set_hold_time(600);
+        FormImpl::pump_messages();
+    }
+    SkinHolder skin{form_skin, Size{240, 320}, Size{240, 268}};
+    std::vector<std::string> log;
+};
+
+Point window_position(const Form& form)
+{
+    return form.get_window_position();
+}
+
+TEST_F(FormTest, StartPositionsPlaceTheWindowInTheWorkArea)
+{
+    const FormImpl::Area work = FormImpl::get_work_area(true);
+    struct Case {
+        const char16_t* form;
+        Point position;
+        Size size;
+    };
+    const Case cases[] = {
+        {u"Centered", {work.origin.x + 70, work.origin.y + (work.size.y - 60) / 2}, {100, 60}},
+        {u"CenteredBottom", {work.origin.x + 70, work.origin.y + work.size.y - 60}, {100, 60}},
+        {u"FillNarrow", work.origin, work.size},
+        {u"Dialog", {work.origin.x + 70, work.origin.y + (work.size.y - 60) / 2}, {100, 60}},
+        {u"AtPosition", {7, 9}, {100, 60}},
+    };
+    for (const Case& c : cases) {
+        Form form(nullptr, skin.properties(), c.form);
+        EXPECT_EQ(window_position(form), c.position) << platform::utf16_to_utf8(c.form);
+        EXPECT_EQ(form.get_size(), c.size) << platform::utf16_to_utf8(c.form);
+    }
+}
+
+TEST_F(FormTest, FormsThatDoNotMoveStayWhereThePlatformPutThem)
+{
+    const FormImpl::Area work = FormImpl::get_work_area(true);
+    const platform::Rect area = platform::get_work_area();
+    for (const char16_t* name : {u"NotMoved", u"NoSize"}) {
+        Form form(nullptr, skin.properties(), name);
+        EXPECT_EQ(window_position(form), (Point{area.left, area.top}));
+    }
+    (void)work;
+}
+
+TEST_F(FormTest, ADialogIsCentredOverItsOwner)
+{
+    Form owner(nullptr, skin.properties(), u"AtPosition");
+    Form dialog(&owner, skin.properties(), u"Dialog");
+    EXPECT_EQ(window_position(dialog), (Point{7, 9}));
+    EXPECT_EQ(platform::get_parent(dialog.window()), owner.window());
+}
+
+TEST_F(FormTest, TheWorkAreaLeavesOutTheBandsUnlessFullScreen)
+{
+    struct Case {
+        bool smartphone;
+        Size screen;
+        bool full_screen;
+        FormImpl::Area area;
+    };
+    const Case cases[] = {
+        {false, {480, 640}, false, {{0, 52}, {480, 536}}},
+        {false, {480, 640}, true, {{0, 0}, {480, 640}}},
+        {false, {240, 320}, false, {{0, 26}, {240, 268}}},
+        {true, {240, 320}, false, {{0, 27}, {240, 266}}},
+        {true, {176, 220}, false, {{0, 20}, {176, 180}}},
+        {true, {240, 320}, true, {{0, 0}, {240, 320}}},
+    };
+    for (const Case& c : cases) {
+        if (c.smartphone != FormImpl::is_smartphone())
+            continue;
+        platform::set_screen_size(c.screen.x, c.screen.y);
+        Form::apply_full_screen(c.full_screen);
+        EXPECT_EQ(FormImpl::get_work_area(false), c.area) << c.screen.x << " " << c.full_screen;
+        Form::apply_full_screen(false);
+    }
+}
+
+TEST_F(FormTest, TimerIdsCountUpAcrossForms)
+{
+    Form first(nullptr, skin.properties(), u"Centered");
+    Form second(nullptr, skin.properties(), u"Centered");
+    const std::uint32_t a = first.start_timer(1);
+    const std::uint32_t b = second.start_timer(1);
+    EXPECT_EQ(b, a + 1);
+    first.stop_timer(a);
+    second.stop_timer(b);
+
+    Form main(nullptr, skin.properties(), u"Main");
+    RecordingControl control(main, u"a", log);
+    control.start_timer(5);
+    const std::uint32_t earlier = control.timer_id();
+    control.start_timer(5);
+    EXPECT_NE(control.timer_id(), earlier);
+    EXPECT_FALSE(platform::kill_timer(main.window(), earlier)) << "the first timer is gone";
+    EXPECT_TRUE(platform::kill_timer(main.window(), control.timer_id()));
+}
+
+TEST_F(FormTest, ASkinThatSetsVisibleRaisesOneUnsupportedNotice)
+{
+    MessageBoxCatcher boxes;
+    Form form(nullptr, skin.properties(), u"Unsupported");
+    RecordingControl control(form, u"c", log);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, u"Unsupported");
+    EXPECT_EQ(boxes.boxes[0].text, u"Form {Unsupported}\nControl {c}\nCount Property {Visible}\n");
+    EXPECT_EQ(boxes.boxes[0].owner, static_cast<int>(form.window()));
+    EXPECT_TRUE(control.is_visible()) << "the flag keeps its construction value";
+}
+
+TEST_F(FormTest, SetRectWithTheSameRectangleInvalidatesNothing)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    FormImpl::pump_messages();
+    ASSERT_EQ(form.impl().invalid_size(), (Size{0, 0}));
+    control.apply_rect();
+    EXPECT_EQ(form.impl().invalid_size(), (Size{0, 0}));
+    control.set_rect(Point{20, 10}, Size{50, 30});
+    EXPECT_EQ(form.impl().invalid_origin(), (Point{10, 10}));
+    EXPECT_EQ(form.impl().invalid_size(), (Size{60, 30}));
+}
+
+TEST_F(FormTest, AMinimisedSizeChangesNothing)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    platform::send_message(form.window(), platform::WM_SIZE, platform::SIZE_MINIMIZED,
+                           platform::make_lparam(10, 10));
+    EXPECT_EQ(form.get_size(), (Size{240, 200}));
+    platform::send_message(form.window(), platform::WM_SIZE, platform::SIZE_RESTORED,
+                           platform::make_lparam(230, 190));
+    EXPECT_EQ(form.get_size(), (Size{230, 190}));
+}
+
+struct KeyCase {
+    std::uint32_t virtual_key;
+    char16_t character;
+    std::vector<std::string> pocket_pc;
+    std::vector<std::string> smartphone;
+};
+
+TEST_F(FormTest, KeysReachTheFocusedControlAsTheEditionDelivers)
+{
+    const KeyCase cases[] = {
+        {'A',
+         u'a',
+         {"a text a", "a key_down 20", "a key_up 20"},
+         {"a key_down 20", "a text a", "a key_up 20"}},
+        {13, 13, {"a key_down 9", "a key_up 9"}, {"a key_down 9", "a key_up 9"}},
+        {8, 8, {"a key_down 11", "a key_up 11"}, {"a key_down 11", "a key_up 11"}},
+    };
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    form.set_active(true);
+    ASSERT_TRUE(control.is_focused());
+    for (const KeyCase& c : cases) {
+        FormImpl::pump_messages();
+        log.clear();
+        platform::inject_key(c.virtual_key, true, c.character);
+        platform::inject_key(c.virtual_key, false, 0);
+        FormImpl::pump_messages();
+        EXPECT_EQ(log, FormImpl::is_smartphone() ? c.smartphone : c.pocket_pc) << c.virtual_key;
+    }
+}
+
+TEST_F(FormTest, TextConsumedByTheControlRaisesNoKeyDownOnPocketPc)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    control.consumes_text = true;
+    form.set_active(true);
+    FormImpl::pump_messages();
+    log.clear();
+    platform::inject_key('B', true, u'b');
+    FormImpl::pump_messages();
+    const std::vector<std::string> pocket = {"a text b"};
+    const std::vector<std::string> smartphone = {"a key_down 21", "a text b"};
+    EXPECT_EQ(log, FormImpl::is_smartphone() ? smartphone : pocket);
+    platform::inject_key('B', false, 0);
+    FormImpl::pump_messages();
+}
+
+TEST_F(FormTest, TapAndHoldOverAControlWithGesturesRaisesOnlyTheHold)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    control.set_gestures(1);
+    FormImpl::pump_messages();
+    const Point at = form.get_window_position() + Point{15, 15};
+
+    platform::inject_pointer(platform::PointerAction::down, to_platform(at));
+    FormImpl::pump_messages();
+    platform::inject_pointer(platform::PointerAction::up, to_platform(at));
+    FormImpl::pump_messages();
+    const std::vector<std::string> hold = {"a hold_down 15,15", "a hold_up 15,15"};
+    EXPECT_EQ(log, hold);
+
+    log.clear();
+    platform::inject_pointer(platform::PointerAction::down, to_platform(at));
+    platform::inject_pointer(platform::PointerAction::up, to_platform(at));
+    FormImpl::pump_messages();
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_EQ(log.front().substr(0, 11), "a down 15,1");
+    EXPECT_EQ(log.back().substr(0, 9), "a up 15,1");
+}
+
+TEST_F(FormTest, APressEndsWithOneUpWhenTheCaptureIsTaken)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    FormImpl::pump_messages();
+    const Point at = form.get_window_position() + Point{15, 15};
+    platform::inject_pointer(platform::PointerAction::down, to_platform(at));
+    FormImpl::pump_messages();
+    EXPECT_EQ(platform::get_capture(), form.window());
+    platform::set_capture(0);
+    platform::release_capture();
+    platform::inject_pointer(platform::PointerAction::up, to_platform(at));
+    FormImpl::pump_messages();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "a down 15,15");
+    EXPECT_EQ(log[1], "a up -1,-1") << "the capture ended before any move was seen";
+}
+
+class RefusingForm : public Form {
+public:
+    using Form::Form;
+    bool can_close() override { return false; }
+};
+
+TEST_F(FormTest, AFormThatRefusesToCloseStaysOpenAndVisible)
+{
+    RefusingForm form(nullptr, skin.properties(), u"Main");
+    form.close();
+    EXPECT_TRUE(platform::is_window_visible(form.window()));
+    platform::Message msg;
+    EXPECT_FALSE(platform::peek_message(msg, form.window(), vestro::WM_FORM_END_MODAL,
+                                        vestro::WM_FORM_END_MODAL, platform::PM_NOREMOVE));
+}
+
+// A form whose control runs `step` once the loop is running.
+class ScriptedForm : public Form {
+public:
+    ScriptedForm(Form* owner, vestro::Properties& skin, std::vector<std::string>& log,
+                 std::string name)
+        : Form(owner, skin, u"Main"), trigger_(*this, u"a", log), later_(*this, u"b", log),
+          log_(&log), name_(std::move(name))
+    {}
+    // Runs `step` from the running loop once every message posted before has been handled
+    // (timers come last).
+    void later(std::function<void()> step)
+    {
+        later_.on_timer_do = [this, step] {
+            later_.stop_timer();
+            step();
+        };
+        later_.start_timer(0.001);
+    }
+    void run(std::function<void()> step)
+    {
+        trigger_.on_timer_do = [this, step] {
+            trigger_.stop_timer();
+            step();
+        };
+        trigger_.start_timer(0.001);
+        log_->push_back(name_ + " loop");
+        do_modal();
+        log_->push_back(name_ + " ended");
+    }
+
+private:
+    RecordingControl trigger_;
+    RecordingControl later_;
+    std::vector<std::string>* log_;
+    std::string name_;
+};
+
+TEST_F(FormTest, NestedLoopsEndOnlyOnTheirOwnEndMessage)
+{
+    ScriptedForm main(nullptr, skin.properties(), log, "main");
+    ScriptedForm form(&main, skin.properties(), log, "form");
+    ScriptedForm dialog(&form, skin.properties(), log, "dialog");
+    form.set_full_screen(true);
+    main.run([&] {
+        form.run([&] {
+            EXPECT_TRUE(Form::is_global_full_screen());
+            dialog.run([&] {
+                EXPECT_FALSE(platform::is_window_enabled(main.window()));
+                EXPECT_FALSE(platform::is_window_enabled(form.window()));
+                EXPECT_FALSE(Form::is_global_full_screen());
+                // Two quick close messages: the second reaches the form's loop.
+                dialog.close();
+                dialog.close();
+            });
+            EXPECT_EQ(Form::current_form(), &form);
+            EXPECT_TRUE(Form::is_global_full_screen()) << "the form's flag is in force again";
+            EXPECT_TRUE(platform::is_window_enabled(form.window()));
+            // The form's loop is still running: it ends at its own close.
+            form.later([&] {
+                log.push_back("form still running");
+                form.close();
+            });
+        });
+        EXPECT_EQ(Form::current_form(), &main);
+        EXPECT_FALSE(Form::is_global_full_screen());
+        main.close();
+    });
+    EXPECT_EQ(Form::current_form(), nullptr);
+    std::erase_if(log, [](const std::string& line) {
+        return line.find(" loop") == std::string::npos &&
+               line.find(" ended") == std::string::npos &&
+               line.find(" running") == std::string::npos;
+    });
+    const std::vector<std::string> expected = {"main loop",    "form loop",          "dialog loop",
+                                               "dialog ended", "form still running", "form ended",
+                                               "main ended"};
+    EXPECT_EQ(log, expected);
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+#include "ui/form/container.h"
+#include "ui/form/control.h"
+
+namespace vestro {
+
+// The control classes that skin sections may list join this table as they are built.
+std::unique_ptr<Control> create_auto_control(const std::u16string& class_name, Container& container,
+                                             const std::u16string& id, ControlMode mode)
+{
+    return nullptr;
+}
+
+} // namespace vestro
