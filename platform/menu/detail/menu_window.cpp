@@ -1,0 +1,243 @@
+#include "platform/menu/detail/menu_window.h"
+
+#include "platform/gdi/draw_text.h"
+#include "platform/gdi/paint_dc.h"
+#include "platform/menu/popup_menu.h"
+#include "platform/window/window.h"
+
+#include <algorithm>
+
+namespace platform::detail {
+
+const char16_t* const menu_window_class = u"MarventoShellMenu";
+
+namespace {
+
+struct Metrics {
+    int scale;
+    int line;
+    int entry;
+    int separator;
+    int check_room;
+    int arrow_room;
+    int padding;
+    int minimum_width;
+};
+
+Metrics metrics_of(FontHandle font)
+{
+    const int scale = shell_scale();
+    const int line = font_metrics(font).height;
+    return Metrics{scale,      line,       line + 12 * scale, 7 * scale,
+                   18 * scale, 14 * scale, 8 * scale,         72 * scale};
+}
+
+std::u16string_view label_of(const MenuEntry& entry)
+{
+    const std::u16string_view text = entry.text;
+    return text.substr(0, text.find(u'\t'));
+}
+
+std::u16string_view shortcut_of(const MenuEntry& entry)
+{
+    const std::u16string_view text = entry.text;
+    const std::size_t tab = text.find(u'\t');
+    return tab == std::u16string_view::npos ? std::u16string_view{} : text.substr(tab + 1);
+}
+
+LResult menu_window_proc(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
+{
+    auto* self = reinterpret_cast<MenuWindow*>(get_window_user_data(window));
+    if (message == WM_PAINT && self) {
+        self->paint();
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return default_window_proc(window, message, wparam, lparam);
+}
+
+int keep_inside(int start, int length, int limit)
+{
+    return std::max(0, std::min(start, limit - length));
+}
+
+} // namespace
+
+MenuWindow::MenuWindow(MenuHandle menu, Point at, unsigned alignment) : menu_(menu)
+{
+    measure();
+    const int height = tops_.back();
+    Point origin = at;
+    if (alignment & TPM_RIGHTALIGN)
+        origin.x -= width_;
+    else if (alignment & TPM_CENTERALIGN)
+        origin.x -= width_ / 2;
+    if (alignment & TPM_BOTTOMALIGN)
+        origin.y -= height;
+    else if (alignment & TPM_VCENTERALIGN)
+        origin.y -= height / 2;
+    const Point screen = get_screen_size();
+    create(Point{keep_inside(origin.x, width_, screen.x), keep_inside(origin.y, height, screen.y)});
+}
+
+MenuWindow::MenuWindow(MenuHandle menu, const Rect& beside) : menu_(menu)
+{
+    measure();
+    const Point screen = get_screen_size();
+    const int overlap = 2 * shell_scale();
+    int x = beside.right - overlap;
+    if (x + width_ > screen.x)
+        x = beside.left + overlap - width_;
+    create(Point{keep_inside(x, width_, screen.x),
+                 keep_inside(beside.top - 1, tops_.back(), screen.y)});
+}
+
+MenuWindow::~MenuWindow()
+{
+    set_window_user_data(window_, 0);
+    destroy_window(window_);
+}
+
+void MenuWindow::measure()
+{
+    for (int i = 0;; ++i) {
+        std::optional<MenuEntry> entry = get_menu_entry(menu_, i);
+        if (!entry)
+            break;
+        has_sub_menus_ = has_sub_menus_ || entry->sub_menu != MenuHandle::none;
+        entries_.push_back(std::move(*entry));
+    }
+    const Metrics m = metrics_of(font_.get());
+    int widest = 0;
+    int top = 1;
+    for (const MenuEntry& entry : entries_) {
+        tops_.push_back(top);
+        if (entry.separator()) {
+            top += m.separator;
+            continue;
+        }
+        top += m.entry;
+        const int shortcut = text_advance(font_.get(), shortcut_of(entry));
+        widest = std::max(widest, text_advance(font_.get(), label_of(entry)) +
+                                      (shortcut > 0 ? shortcut + 2 * m.padding : 0));
+    }
+    tops_.push_back(top + 1);
+    const int screen_width = get_screen_size().x;
+    width_ = std::min(screen_width,
+                      std::max(m.minimum_width, widest + m.check_room + m.padding +
+                                                    (has_sub_menus_ ? m.arrow_room : 0) + 2));
+}
+
+void MenuWindow::create(Point origin)
+{
+    static const bool registered [[maybe_unused]] =
+        register_class(WindowClass{menu_window_class, menu_window_proc});
+    CreateInfo info;
+    info.class_name = menu_window_class;
+    info.style = WS_POPUP | WS_DISABLED;
+    info.x = origin.x;
+    info.y = origin.y;
+    info.width = width_;
+    info.height = tops_.back();
+    window_ = create_window(info);
+    set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
+    show_window(window_, SW_SHOWNA);
+    update_window(window_);
+}
+
+Rect MenuWindow::rect() const
+{
+    return get_window_rect(window_);
+}
+
+Rect MenuWindow::entry_rect(int index) const
+{
+    const Rect r = rect();
+    return Rect{r.left + 1, r.top + tops_[index], r.right - 1, r.top + tops_[index + 1]};
+}
+
+int MenuWindow::entry_at(Point screen) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (entry_rect(i).contains(screen))
+            return i;
+    return -1;
+}
+
+void MenuWindow::highlight(int index)
+{
+    if (index == highlighted_)
+        return;
+    highlighted_ = index;
+    invalidate_rect(window_, nullptr, false);
+    update_window(window_);
+}
+
+int MenuWindow::next_selectable(int from, int step) const
+{
+    for (int i = 1; i <= count(); ++i) {
+        const int at = ((from + step * i) % count() + count()) % count();
+        if (!entries_[at].separator())
+            return at;
+    }
+    return -1;
+}
+
+void MenuWindow::paint()
+{
+    const PaintDc paint(window_);
+    const DcHandle dc = paint.get();
+    const Rect whole = get_client_rect(window_);
+    fill_solid(dc, whole, shell_panel);
+    frame_solid(dc, whole, shell_border);
+    select_font(dc, font_.get());
+    set_bk_mode(dc, TRANSPARENT);
+    for (int i = 0; i < count(); ++i)
+        draw_entry(dc, i);
+}
+
+void MenuWindow::draw_entry(DcHandle dc, int index)
+{
+    const Metrics m = metrics_of(font_.get());
+    const MenuEntry& entry = entries_[index];
+    const Rect cell{1, tops_[index], width_ - 1, tops_[index + 1]};
+    if (entry.separator()) {
+        const int y = cell.top + m.separator / 2;
+        fill_solid(dc, Rect{cell.left + m.padding, y, cell.right - m.padding, y + m.scale},
+                   shell_border);
+        return;
+    }
+    if (index == highlighted_)
+        fill_solid(dc, cell, shell_selected);
+    const ColorRef ink = entry.choosable() ? shell_figure : shell_disabled;
+    set_text_color(dc, ink);
+    const int text_top = cell.top + (cell.height() - m.line) / 2;
+    Rect label{cell.left + m.check_room, text_top,
+               cell.right - m.padding - (has_sub_menus_ ? m.arrow_room : 0), text_top + m.line};
+    draw_text(dc, label_of(entry), label, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    draw_text(dc, shortcut_of(entry), label, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
+    const int middle = cell.top + cell.height() / 2;
+    if (entry.flags & MF_CHECKED) {
+        // A tick: down to the right from the left, then up to the top right.
+        const int x = cell.left + 5 * m.scale;
+        for (int i = 0; i < 2 * m.scale; ++i)
+            fill_solid(dc, Rect{x + i, middle + i - m.scale, x + i + m.scale, middle + i + m.scale},
+                       ink);
+        for (int i = 0; i < 5 * m.scale; ++i)
+            fill_solid(dc,
+                       Rect{x + 2 * m.scale + i, middle + m.scale - i - m.scale,
+                            x + 3 * m.scale + i, middle + m.scale - i + m.scale},
+                       ink);
+    }
+    if (entry.sub_menu != MenuHandle::none) {
+        // A small triangle pointing right.
+        const int x = cell.right - m.padding - 4 * m.scale;
+        for (int i = 0; i < 4 * m.scale; ++i)
+            fill_solid(dc,
+                       Rect{x + i, middle - 4 * m.scale + i, x + i + 1, middle + 4 * m.scale - i},
+                       ink);
+    }
+}
+
+} // namespace platform::detail
