@@ -16,10 +16,11 @@
 #include "base/fundo/string_translator.h"
 #include "base/fundo/text.h"
 #include "platform/text/utf8.h"
+#include "tests/support/stage_folder.h"
 
 namespace {
 
-const std::filesystem::path stage = std::filesystem::path(MARVENTO_BINARY_DIR) / "stage";
+const std::filesystem::path stage = stage_folder();
 
 std::string narrow(const std::u16string& text)
 {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "platform/image/bmp_decoder.h"
+#include "tests/support/stage_folder.h"
 
 namespace {
 
 TEST(SplashBitmap, DecodesAndFitsTheSmallestScreen)
 {
-    std::ifstream in(std::filesystem::path(MARVENTO_BINARY_DIR) / "stage/splash.bmp",
-                     std::ios::binary);
+    std::ifstream in(stage_folder() / "splash.bmp", std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     const platform::DecodedImage image = platform::decode_bmp(bytes);

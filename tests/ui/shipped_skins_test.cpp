@@ -21,7 +21,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/font/font_engine.h"
 #include "platform/text/utf8.h"
-#include "platform/window/screen_band.h"
+#include "tests/support/stage_folder.h"
 #include "ui/skin/properties.h"
 
 namespace {
@@ -75,14 +75,6 @@ std::vector<Entry> read_table(const std::string& file)
         entries.push_back(entry);
     }
     return entries;
-}
-
-// The work area of a form that is not full screen: the screen without the title band and the
-// menu bar (or soft keys).
-Size work_area(const platform::DeviceProfile& profile)
-{
-    const int band = platform::shell_band_height(profile);
-    return {profile.screen_width, profile.screen_height - 2 * band};
 }
 
 // Checks one skin at the current device profile; every finding is one line of the result.
@@ -290,11 +282,10 @@ protected:
     // section ends the process instead.
     std::string findings(const std::string& skin_file, const std::string& table, bool main_skin)
     {
-        const auto path = std::filesystem::path(MARVENTO_BINARY_DIR) / "stage/skins" / skin_file;
         const Screen& screen = GetParam();
         const Size size{screen.width, screen.height};
         Properties skin;
-        skin.load_skin(u16(path.string()), size, work_area(profile_));
+        skin.load_skin(shipped_skin(skin_file), size, form_work_area(profile_));
         if (!skin.check_version(u"Marvento_1.0", size))
             return "the skin does not fit the screen\n";
         if (skin.get_scale() != screen.scale)
