@@ -2,7 +2,7 @@
 // (tests/data/skins/*-lookups.txt), at every screen and scale the program supports: each form,
 // control, template and kind the forms ask for must exist (a missing one ends the program), each
 // property the table names must be set, no control may set a property it reports as
-// "Unsupported", and every control must lie inside its form.
+// "Unsupported", every control must lie inside its form and every picture inside its image.
 //
 // A missing section ends the process through the fatal reporter, so each screen is checked in a
 // child process (a death test that must exit with 0); its findings come back on stderr.
@@ -22,6 +22,7 @@
 #include "platform/font/font_engine.h"
 #include "platform/text/utf8.h"
 #include "tests/support/stage_folder.h"
+#include "ui/draw/bitmap.h"
 #include "ui/skin/properties.h"
 
 namespace {
@@ -137,6 +138,7 @@ private:
             if (!set)
                 finding(form, u"", "the form lacks " + type + " " + name);
         }
+        check_region(form, u"", u"Background", skin_.get_form_picture(form, u"Background", {}));
     }
 
     void check_auto(const std::u16string& form, const Entry& entry)
@@ -173,6 +175,10 @@ private:
         }
         check_unsupported(form, control, entry.type);
         check_inside(form, control, container);
+        check_regions(form, control, entry);
+        if (!template_name.empty())
+            check_region(template_name, u"", u"Background",
+                         skin_.get_form_picture(template_name, u"Background", {}));
         return template_name;
     }
 
@@ -228,6 +234,41 @@ private:
             finding(form, control,
                     "lies outside its form of " + std::to_string(container.x) + " by " +
                         std::to_string(container.y));
+    }
+
+    // The pictures of the table and the state looks every control may carry: each region set
+    // must lie inside its image, or drawing would read past the bitmap.
+    void check_regions(const std::u16string& form, const std::u16string& control,
+                       const Entry& entry)
+    {
+        std::vector<std::u16string> names = {u"Normal",        u"Pressed",
+                                             u"Disabled",      u"Highlighted",
+                                             u"NormalFocus",   u"HighlightedFocus",
+                                             u"NormalFocused", u"HighlightedFocused",
+                                             u"Selection",     u"Focus",
+                                             u"Background",    u"Progress",
+                                             u"Track",         u"TrackDisabled",
+                                             u"Picture"};
+        for (const auto& [type, name] : entry.properties)
+            if (type == "picture")
+                names.push_back(u16(name));
+        for (const std::u16string& name : names)
+            check_region(form, control, name, skin_.get_picture(form, control, name, {}));
+    }
+
+    void check_region(const std::u16string& form, const std::u16string& control,
+                      const std::u16string& name, const vestro::Picture& picture)
+    {
+        const vestro::Bitmap* bitmap = picture.get_bitmap();
+        if (!bitmap)
+            return;
+        const Point end = picture.outer_bottom_right();
+        if (end.x > bitmap->width() || end.y > bitmap->height())
+            finding(form, control,
+                    "picture " + u8(name) + " reaches " + std::to_string(end.x) + "," +
+                        std::to_string(end.y) + " beyond its image of " +
+                        std::to_string(bitmap->width()) + " by " +
+                        std::to_string(bitmap->height()));
     }
 
     Properties& skin_;
