@@ -292,9 +292,9 @@ void PrintTo(const Screen& screen, std::ostream* out)
 }
 
 const Screen screens[] = {
-    {"Pocket PC 240x320", platform::Edition::pocket_pc, 240, 320, 1, {240, 266}},
+    {"Pocket PC 240x320", platform::Edition::pocket_pc, 240, 320, 1, {240, 268}},
     {"Pocket PC 320x240", platform::Edition::pocket_pc, 320, 240, 1, {320, 188}},
-    {"Pocket PC 480x640", platform::Edition::pocket_pc, 480, 640, 2, {480, 532}},
+    {"Pocket PC 480x640", platform::Edition::pocket_pc, 480, 640, 2, {480, 536}},
     {"Pocket PC 640x480", platform::Edition::pocket_pc, 640, 480, 2, {640, 376}},
     {"Smartphone 176x220", platform::Edition::smartphone, 176, 220, 1, {176, 180}},
     {"Smartphone 240x320", platform::Edition::smartphone, 240, 320, 1, {240, 266}},
