@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "tests/support/stage_folder.h"
 #include "ui/draw/bitmap.h"
 #include "ui/skin/properties.h"
+#include "ui/skin/skin_file.h"
 
 namespace {
 
@@ -375,3 +378,32 @@ INSTANTIATE_TEST_SUITE_P(Screens, ShippedSkinsTest, ::testing::ValuesIn(screens)
                          });
 
 } // namespace
+
+// Every text a shipped skin gives a control is a key of the language table, so that each
+// language file can translate it (tests/app/english_lng_test.cpp holds English.lng to the same
+// table).
+TEST(ShippedSkinTexts, AreKeysOfTheLanguageTable)
+{
+    std::ifstream keys_file(std::filesystem::path(MARVENTO_TEST_DATA) / "lang/keys.txt");
+    std::set<std::u16string> keys;
+    for (std::string line; std::getline(keys_file, line);)
+        if (!line.empty() && line[0] != '#')
+            keys.insert(u16(line));
+    for (const char* name : {"default/default.skin", "settings/dialogs.skin"}) {
+        std::ifstream in(stage_folder() / "skins" / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        const vestro::SkinFile file(bytes);
+        ASSERT_TRUE(file.is_accepted()) << name;
+        int texts = 0;
+        for (const auto form : file.sections_in_preorder(file.forms_root()))
+            for (const auto control : file.sections_in_preorder(file.controls_root(form)))
+                if (const auto text = file.find_string(control, u"Text")) {
+                    ++texts;
+                    EXPECT_TRUE(keys.count(*text))
+                        << name << ": " << u8(file.section_name(form)) << "/"
+                        << u8(file.section_name(control)) << " shows \"" << u8(*text) << "\"";
+                }
+        EXPECT_GT(texts, 0) << name;
+    }
+}
