@@ -1,0 +1,58 @@
+#pragma once
+
+// Screenshots compared with the golden pictures under tests/data/golden. With
+// MARVENTO_UPDATE_GOLDEN=1 the picture is written instead (look at it before committing it);
+// a failed comparison leaves what was drawn beside the build's test data as
+// <name>.actual.png.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/surface.h"
+#include "platform/image/png_decoder.h"
+#include "platform/image/png_encoder.h"
+
+// The number of pixels whose colour differs (alpha ignored); every pixel when the sizes differ.
+inline long count_differing_pixels(const platform::Surface& a, const platform::Surface& b)
+{
+    if (a.width() != b.width() || a.height() != b.height())
+        return static_cast<long>(b.width()) * b.height() + 1;
+    long count = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if ((a.pixel(x, y) | 0xFF000000u) != (b.pixel(x, y) | 0xFF000000u))
+                ++count;
+    return count;
+}
+
+inline void expect_matches_golden(const platform::Surface& shot, const std::string& name)
+{
+    const std::filesystem::path golden =
+        std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / name;
+    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        std::string error;
+        ASSERT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error))
+            << error;
+        return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << "no golden picture " << golden;
+    const platform::DecodedImage expected = platform::decode_png(bytes);
+    ASSERT_TRUE(expected.ok()) << expected.error;
+    const long differing = count_differing_pixels(expected.surface, shot);
+    if (differing != 0) {
+        const auto actual = std::filesystem::path(MARVENTO_BINARY_DIR) / "tests/data" /
+                            (std::filesystem::path(name).stem().string() + ".actual.png");
+        platform::write_png(shot, actual.string(), platform::PngChannels::rgb);
+        ADD_FAILURE() << differing << " pixels differ from " << golden << "; drawn: " << actual;
+    }
+}
