@@ -3,7 +3,7 @@
 #include "platform/window/message.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,6 +47,15 @@ bool make_pipe(int& read_fd, int& write_fd)
     read_fd = fds[0];
     write_fd = fds[1];
     return true;
+}
+
+sigset_t watched_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : watched_signals)
+        sigaddset(&set, signal_number);
+    return set;
 }
 
 void install_handlers()
@@ -103,8 +112,13 @@ void SignalWatcher::deliver_to(WindowHandle window, std::uint32_t message)
     deliver_held(lock);
 }
 
+// The signals are blocked on this thread, so their handler runs on the others: the read here
+// waits for the handler's byte and must not be the call the handler interrupts (a sanitizer
+// that defers handlers to the end of a call would wait forever).
 void SignalWatcher::watch()
 {
+    const sigset_t blocked = watched_set();
+    ::pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
     for (;;) {
         unsigned char byte = 0;
         const ssize_t got = ::read(read_fd_, &byte, 1);

@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -53,7 +53,7 @@ WindowHandle make_window()
 void wait_for_signals(const SignalWatcher& watcher, int count)
 {
     while (watcher.received() < count)
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // The next message for the end, skipping whatever else the window system generates.
@@ -202,8 +202,12 @@ TEST(SignalWatcherShutdownTest, SecondSignalsDoNotCutTheShutdownShort)
     std::string program = "/proc/self/exe";
     std::string filter = "--gtest_filter=SignalWatcherChild.ShutdownRunsToItsEnd";
     char* argv[] = {program.data(), filter.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
     ::close(fds[1]);
 
     EXPECT_EQ(read_line(fds[0]), "ready");
