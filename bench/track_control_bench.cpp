@@ -1,9 +1,11 @@
 // One full redraw of the main form's track preview at 480 x 640 (Pocket PC at scale 2): a
 // track of 10^5 points chosen down to the preview's budget of 500 by the track store,
-// projected by the line processor, and painted into the control's surface.
+// projected by the line processor, painted into the control's surface and copied to the
+// form's back buffer, as the control does when its owner refreshes it.
 //
-//   bench_track_control_bench --benchmark_filter=Redraw   render, projection and paint
+//   bench_track_control_bench --benchmark_filter=Redraw   render, projection, paint and copy
 //   bench_track_control_bench --benchmark_filter=Paint    the paint of the chosen points only
+//   bench_track_control_bench --benchmark_filter=Copy     a repaint without rebuild (panning)
 //
 // The main form's whole redraw has to stay under 8 ms; these give the track's part of it.
 
@@ -20,6 +22,9 @@
 #include "app/track_view/track_painter.h"
 #include "gps/geo/simple_transformation.h"
 #include "gps/track/track.h"
+#include "platform/gdi/gdi.h"
+#include "ui/draw/canvas.h"
+#include "ui/draw/rs_canvas_impl.h"
 
 namespace {
 
@@ -90,12 +95,14 @@ public:
         track_->render(gps::Track::Viewport(centre_, radius_, 0.0), preview_quota, &processor);
         processor.add_track_point(track_->get_count(0) - 1, track_.get(), false, pointer_style());
         paint();
+        copy();
     }
     void paint()
     {
         Stopwatch stopwatch;
         painter_.paint(points_, colours_, look_, screen, stopwatch);
     }
+    void copy() { painter_.surface().blit(back_buffer_, vestro::Point{0, 0}); }
     std::size_t points() const { return points_.size(); }
 
 private:
@@ -108,6 +115,11 @@ private:
     std::vector<vestro::Color> colours_;
     TrackLook look_;
     TrackPainter painter_{screen};
+    platform::DcHandle screen_dc_ = platform::get_dc(0);
+    platform::GdiObject bitmap_ =
+        platform::create_compatible_bitmap(screen_dc_, screen.x, screen.y);
+    vestro::Canvas back_buffer_{
+        std::make_unique<vestro::RSCanvasImpl>(screen_dc_, bitmap_, screen)};
 };
 
 Preview& preview()
@@ -134,5 +146,14 @@ void BM_TrackPreviewPaint(benchmark::State& state)
     state.counters["points"] = static_cast<double>(p.points());
 }
 BENCHMARK(BM_TrackPreviewPaint)->Unit(benchmark::kMillisecond);
+
+void BM_TrackPreviewCopy(benchmark::State& state)
+{
+    Preview& p = preview();
+    p.redraw();
+    for (auto _ : state)
+        p.copy();
+}
+BENCHMARK(BM_TrackPreviewCopy)->Unit(benchmark::kMillisecond);
 
 } // namespace
