@@ -138,8 +138,8 @@ void Document::create_today_track()
 bool Document::begin_new_track(const DateTime& local)
 {
     if (!track->reset()) {
-        os::log() << u"Document: today's track files could not be emptied for a new track; the "
-                     u"fix stays in the old track\n";
+        os::log() << u"Document: today's track files could not be emptied for a new track; "
+                     u"tried again at the next fix\n";
         return false;
     }
     track->date = local;
