@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,8 @@ TEST(SignalWatcherShutdownTest, SecondSignalsDoNotCutTheShutdownShort)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // The child catches the ending signals; should this test die, nothing else ends it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::execve(program.c_str(), argv, envp.data());
         ::_exit(127);
     }
