@@ -57,14 +57,31 @@ std::u16string ZipFile::read_next_entry()
 
 bool ZipFile::open_entry(const std::u16string& name)
 {
-    next_entry_ = 0;
+    if (!index_)
+        index_members();
     has_member_ = false;
-    for (std::u16string entry = read_next_entry(); !entry.empty(); entry = read_next_entry()) {
-        if (os::paths_equal(entry, name))
+    const auto found = index_->find(os::normalize_path(name));
+    if (found != index_->end()) {
+        next_entry_ = found->second;
+        if (os::paths_equal(read_next_entry(), name))
             return true;
     }
     has_member_ = false;
+    next_entry_ = walk_end_;
     return false;
+}
+
+void ZipFile::index_members()
+{
+    index_.emplace();
+    next_entry_ = 0;
+    for (std::int32_t header = next_entry_;; header = next_entry_) {
+        const std::u16string entry = read_next_entry();
+        if (entry.empty())
+            break;
+        index_->try_emplace(os::normalize_path(entry), header);
+    }
+    walk_end_ = next_entry_;
 }
 
 std::int32_t ZipFile::read(void* buffer, std::int32_t count)

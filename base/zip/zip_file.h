@@ -13,6 +13,8 @@
 // nothing.
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "base/fundo/nocopy.h"
@@ -34,9 +36,11 @@ public:
     // others through the ANSI code page; a name ends at its first NUL byte.
     std::u16string read_next_entry();
 
-    // Walks from the first header to the first stored member whose name equals name as
-    // os::paths_equal compares paths (case-insensitive, "/" and "\" alike); true when found (it
-    // is then the current member). When none matches there is no current member.
+    // Finds the first stored member of the walk whose name equals name as os::paths_equal
+    // compares paths (case-insensitive, "/" and "\" alike); true when found (it is then the
+    // current member). When none matches there is no current member. The first call walks the
+    // headers once into an index of the members; later calls look the name up there and read
+    // the member's header again, with every check of the walk.
     bool open_entry(const std::u16string& name);
 
     // Reads min(count, size - position) bytes of the current member; 0 without a member.
@@ -63,6 +67,7 @@ public:
 private:
     struct LocalHeader;
 
+    void index_members();
     bool read_local_header(LocalHeader& header);
     bool is_servable(const LocalHeader& header) const;
     void make_current(const LocalHeader& header);
@@ -78,6 +83,10 @@ private:
     std::u16string member_name_;
     bool has_member_ = false;
     bool verified_ = false;
+    // Normalised member name -> offset of its local header, the first member of a name only;
+    // empty until the first open_entry.
+    std::optional<std::map<std::u16string, std::int32_t>> index_;
+    std::int32_t walk_end_ = 0;
 };
 
 } // namespace fundo

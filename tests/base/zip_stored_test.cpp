@@ -89,6 +89,34 @@ TEST(ZipFileStored, WalksMembersInOrderAndGivesTheirDataOffset)
     EXPECT_EQ(read_all(zip), track_bytes(1000));
 }
 
+TEST(ZipFileStored, LookupsInAnyOrderServeTheFirstMemberOfANameAndCheckItEachTime)
+{
+    fundo::ZipFile zip(fixture("stored_index.zip"));
+    const struct {
+        const char16_t* name;
+        const char* bytes; // null: not found
+    } lookups[] = {
+        {u"a\\B.GIF", "bee"},    {u"pic.bmp", "first"}, {u"a/b.gif", "bee"}, {u"PIC.BMP", "first"},
+        {u"after.gif", nullptr}, {u"c.gif", nullptr},   {u"b.gif", nullptr}, {u"pic.bmp", "first"},
+    };
+    for (const auto& lookup : lookups) {
+        SCOPED_TRACE(platform::utf16_to_utf8(lookup.name));
+        ASSERT_EQ(zip.open_entry(lookup.name), lookup.bytes != nullptr);
+        if (lookup.bytes == nullptr) {
+            EXPECT_EQ(zip.size(), 0);
+            EXPECT_TRUE(zip.read_next_entry().empty()) << "a failed search leaves the walk ended";
+            continue;
+        }
+        EXPECT_EQ(read_all(zip), lookup.bytes);
+    }
+    EXPECT_FALSE(zip.failed());
+
+    ASSERT_TRUE(zip.open_entry(u"bad.bmp"));
+    char buffer[16] = {};
+    EXPECT_EQ(zip.read(buffer, 16), 0) << "a looked-up member still has its CRC checked";
+    EXPECT_EQ(zip.errors().at(0), u"ZipFile - CRC error in 'bad.bmp'");
+}
+
 TEST(ZipFileStored, ACompressedFirstMemberEndsTheWalk)
 {
     fundo::ZipFile zip(fixture("deflated_first.zip"));

@@ -21,6 +21,7 @@
 #include "platform/font/font_engine.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/ui/support/picture_files.h"
 #include "tests/ui/support/skin_test_support.h"
 #include "tests/ui/support/stored_zip.h"
 #include "ui/skin/properties_impl.h"
@@ -708,6 +709,31 @@ TEST_F(PropertiesTest, TheSkinIsTheFirstStoredSkinMemberOfAnArchive)
     EXPECT_TRUE(properties_.check_version(u"Marvento_1.0", pocket_screen));
     EXPECT_EQ(properties_.get_int(u"Main", u"btn", u"Count", 0), 42);
     EXPECT_EQ(properties_.get_skin_path(), path("packed.zip"));
+}
+
+TEST_F(PropertiesTest, PicturesMasksAndScaleVariantsComeFromTheSkinsArchive)
+{
+    const auto square = [](int side, std::uint32_t colour) {
+        return bmp_bytes(PixelRows(std::size_t(side), std::vector<std::uint32_t>(side, colour)));
+    };
+    folder_.write("packed.zip", stored_zip({{"Default.skin", compiled(lookup_skin)},
+                                            {"IMG.bmp", square(16, 0x102030)},
+                                            {"img_1.bmp", square(16, 0xFFFFFF)},
+                                            {"img_x2.bmp", square(32, 0x405060)}}));
+    const struct {
+        Size screen;
+        int width;
+        bool masked; // the "_1" mask belongs to "img" only, not to its "_x2" variant
+    } cases[] = {{pocket_screen, 16, true}, {Size{480, 640}, 32, false}};
+    for (const auto& c : cases) {
+        properties_.load_skin(path("packed.zip"), c.screen, c.screen);
+        ASSERT_TRUE(properties_.check_version(u"Marvento_1.0", c.screen)) << c.width;
+        const vestro::Picture picture =
+            properties_.get_picture(u"Main", u"btn", u"Normal", vestro::Picture());
+        ASSERT_NE(picture.get_bitmap(), nullptr);
+        EXPECT_EQ(picture.get_bitmap()->width(), c.width);
+        EXPECT_EQ(picture.get_bitmap()->mask() != platform::GdiObject::none, c.masked);
+    }
 }
 
 TEST_F(PropertiesTest, ACompressedFirstMemberEndsTheWalkAndTheArchiveIsReadAsItIs)

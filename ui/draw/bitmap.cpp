@@ -54,30 +54,29 @@ bool Bitmap::is_safe_name(const std::u16string& name)
     return safe;
 }
 
-void Bitmap::load(const BitmapKey& key)
+void Bitmap::load(const BitmapKey& key, ImageLoader& images)
 {
     clear();
     scale_ = key.scale;
     if (!is_safe_name(key.name))
         return;
     const std::u16string variant = key.name + u"_x" + fundo::format_int(scale_).wide();
-    if (scale_ != 1 && load_image_files(key.archive, variant))
+    if (scale_ != 1 && load_image_files(images, variant))
         return;
-    if (!load_image_files(key.archive, key.name))
+    if (!load_image_files(images, key.name))
         return;
     if (scale_ != 1)
         rescale(scale_);
 }
 
-bool Bitmap::load_image_files(const std::u16string& archive, const std::u16string& name)
+bool Bitmap::load_image_files(ImageLoader& images, const std::u16string& name)
 {
-    ImageLoader loader(archive);
-    image_ = loader.load_image(name, 0);
+    image_ = images.load_image(name, 0);
     if (!image_)
         return false;
-    mask_ = loader.load_image(name + u"_1", 0);
+    mask_ = images.load_image(name + u"_1", 0);
     if (!mask_) {
-        mask_ = loader.load_image(name + u"_8", 24);
+        mask_ = images.load_image(name + u"_8", 24);
         has_alpha_ = bool(mask_);
     }
     const platform::BitmapInfo info = info_of(image_.get());

@@ -21,13 +21,15 @@
 namespace vestro {
 
 struct BitmapKey;
+class ImageLoader;
 
 class Bitmap : fundo::Nocopy {
 public:
     Bitmap() = default;
 
-    // Loads the images of the key; when that fails the bitmap stays not loaded.
-    void load(const BitmapKey& key);
+    // Loads the images of the key through `images`, the loader of the key's archive; when that
+    // fails the bitmap stays not loaded.
+    void load(const BitmapKey& key, ImageLoader& images);
 
     // The image is present.
     bool is_loaded() const { return bool(image_); }
@@ -48,7 +50,7 @@ public:
     static bool is_safe_name(const std::u16string& name);
 
 private:
-    bool load_image_files(const std::u16string& archive, const std::u16string& name);
+    bool load_image_files(ImageLoader& images, const std::u16string& name);
     void rescale(int scale);
     void clear();
 

@@ -1,5 +1,7 @@
 #include "ui/draw/bitmap_cache.h"
 
+#include "ui/draw/image_loader.h"
+
 namespace vestro {
 
 namespace {
@@ -28,12 +30,16 @@ void BitmapCache::picture_destroyed()
     cache = nullptr;
 }
 
-BitmapCache::Entry& BitmapCache::acquire(const BitmapKey& key)
+BitmapCache::Entry& BitmapCache::acquire(const BitmapKey& key, ImageLoader* images)
 {
     auto [position, inserted] = entries_.try_emplace(key, key);
     Entry& entry = position->second;
-    if (inserted)
-        entry.bitmap.load(key);
+    if (inserted && images != nullptr) {
+        entry.bitmap.load(key, *images);
+    } else if (inserted) {
+        ImageLoader own(key.archive);
+        entry.bitmap.load(key, own);
+    }
     ++entry.count;
     return entry;
 }

@@ -15,6 +15,8 @@
 
 namespace vestro {
 
+class ImageLoader;
+
 struct BitmapKey {
     std::u16string archive; // the skin file's path as the skin was loaded from it
     std::u16string name;    // the picture name, without extension
@@ -49,8 +51,9 @@ public:
     static void picture_destroyed();
 
     // The entry of the key with one more reference; a missing one is created and its bitmap
-    // loaded at once (it stays cached, not loaded, when loading fails).
-    Entry& acquire(const BitmapKey& key);
+    // loaded at once (it stays cached, not loaded, when loading fails) through `images`, the
+    // loader of the key's archive, or one of its own when none is given.
+    Entry& acquire(const BitmapKey& key, ImageLoader* images = nullptr);
     // One reference more, for a copy of a picture.
     void add_reference(Entry& entry) { ++entry.count; }
     // One reference less; at none the entry and its bitmaps are deleted.

@@ -29,7 +29,7 @@ void log_decode_error(const std::u16string& what, const std::string& error)
 } // namespace
 
 ImageLoader::ImageLoader(const std::u16string& archive)
-    : archive_(archive), folder_(os::get_folder(archive))
+    : archive_path_(archive), archive_(archive), folder_(os::get_folder(archive))
 {}
 
 GdiOwner ImageLoader::load_image(const std::u16string& name, int bit_depth)

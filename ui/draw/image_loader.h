@@ -12,6 +12,10 @@
 //
 // Archive members decode at the requested bit depth (0: the screen's), loose files at the
 // screen's; both are streamed through the decoder, never read whole.
+//
+// The archive is opened once per loader and its members indexed on the first look-up, so one
+// loader kept for a whole skin finds every image, mask and scale variant without walking the
+// archive again.
 
 #include "base/fundo/nocopy.h"
 #include "base/zip/zip_file.h"
@@ -29,6 +33,11 @@ public:
     // (which has no members). Loose files are looked for in its folder.
     explicit ImageLoader(const std::u16string& archive);
 
+    // The skin file's path as given.
+    const std::u16string& archive_path() const { return archive_path_; }
+    // The skin archive itself, for reading its other members.
+    fundo::ZipFile& archive() { return archive_; }
+
     // The image as a new bitmap; none when no step finds it.
     platform::GdiOwner load_image(const std::u16string& name, int bit_depth);
 
@@ -41,6 +50,7 @@ private:
     Outcome load_loose_file(const std::u16string& path, platform::ImageFormat format,
                             platform::GdiOwner& bitmap);
 
+    std::u16string archive_path_;
     fundo::ZipFile archive_;
     std::u16string folder_;
 };

@@ -2,6 +2,7 @@
 
 #include "base/os/hdc_selector.h"
 #include "ui/draw/dib_surface.h"
+#include "ui/draw/image_loader.h"
 #include "ui/draw/nine_slice.h"
 
 #include <climits>
@@ -77,7 +78,19 @@ Picture::Picture(const std::u16string& archive, const std::u16string& name, bool
     : stretch_(stretch)
 {
     BitmapCache::picture_created();
-    entry_ = &BitmapCache::instance()->acquire(BitmapKey{archive, name, scale});
+    take_whole_image(BitmapKey{archive, name, scale}, nullptr);
+}
+
+Picture::Picture(ImageLoader& images, const std::u16string& name, bool stretch, int scale)
+    : stretch_(stretch)
+{
+    BitmapCache::picture_created();
+    take_whole_image(BitmapKey{images.archive_path(), name, scale}, &images);
+}
+
+void Picture::take_whole_image(const BitmapKey& key, ImageLoader* images)
+{
+    entry_ = &BitmapCache::instance()->acquire(key, images);
     const Size size = image_size(entry_->bitmap);
     inner_bottom_right_ = size;
     outer_bottom_right_ = size;

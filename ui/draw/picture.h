@@ -42,6 +42,8 @@ public:
     // The whole image `name` of the skin `archive` at `scale` (1 or 2): both top-left points
     // (0, 0), both bottom-right points the image's size at that scale.
     Picture(const std::u16string& archive, const std::u16string& name, bool stretch, int scale);
+    // The same from the skin archive that `images` holds open (its path is the archive's).
+    Picture(ImageLoader& images, const std::u16string& name, bool stretch, int scale);
     // The same at scale 1.
     static Picture from_file(const std::u16string& archive, const std::u16string& name,
                              bool stretch);
@@ -92,6 +94,7 @@ public:
                                    int end, bool stretch);
 
 private:
+    void take_whole_image(const BitmapKey& key, ImageLoader* images);
     void release();
     void draw_blended(Canvas& canvas, Point position, Size size) const;
     NineSlice::Region region() const;

@@ -12,6 +12,7 @@
 #include "base/zip/zip_file.h"
 #include "platform/device/device_profile.h"
 #include "platform/window/window.h"
+#include "ui/draw/image_loader.h"
 #include "ui/font/font_description.h"
 
 namespace vestro {
@@ -40,12 +41,13 @@ PropertiesImpl::PropertiesImpl(const std::u16string& path, Size screen_size, Siz
     log_entry_sizes();
     if (work_area_.x == 0 && work_area_.y == 0)
         work_area_ = current_work_area();
-    skin_ = SkinFile(read_skin_bytes(path_));
+    ImageLoader images(path_);
+    skin_ = SkinFile(read_skin_bytes(images.archive(), path_));
     valid_ = skin_.is_accepted();
     if (!valid_)
         return;
     scale_ = choose_scale(u"", screen_size_).value_or(1);
-    if (!load_pictures()) {
+    if (!load_pictures(images)) {
         valid_ = false;
         return;
     }
@@ -75,9 +77,10 @@ void PropertiesImpl::log_entry_sizes() const
     }
 }
 
-std::vector<std::uint8_t> PropertiesImpl::read_skin_bytes(const std::u16string& path)
+std::vector<std::uint8_t> PropertiesImpl::read_skin_bytes(fundo::ZipFile& archive,
+                                                          const std::u16string& path)
 {
-    if (auto bytes = read_from_archive(path))
+    if (auto bytes = read_from_archive(archive, path))
         return std::move(*bytes);
     return read_plain_file(path);
 }
@@ -85,9 +88,8 @@ std::vector<std::uint8_t> PropertiesImpl::read_skin_bytes(const std::u16string& 
 // The first stored member named "*.skin"; nothing when the walk (which ends at the first
 // compressed member) finds none, also when the file is no archive at all.
 std::optional<std::vector<std::uint8_t>>
-PropertiesImpl::read_from_archive(const std::u16string& path)
+PropertiesImpl::read_from_archive(fundo::ZipFile& archive, const std::u16string& path)
 {
-    fundo::ZipFile archive(path);
     for (std::u16string name = archive.read_next_entry(); !name.empty();
          name = archive.read_next_entry()) {
         if (!os::paths_equal(os::get_extension(name), u"skin"))
@@ -118,10 +120,10 @@ std::vector<std::uint8_t> PropertiesImpl::read_plain_file(const std::u16string& 
 }
 
 // Every picture is decoded now, so that drawing never waits for a decoder.
-bool PropertiesImpl::load_pictures()
+bool PropertiesImpl::load_pictures(ImageLoader& images)
 {
     for (const std::u16string& name : skin_.picture_names()) {
-        Picture picture(path_, name, false, scale_);
+        Picture picture(images, name, false, scale_);
         const Bitmap* bitmap = picture.get_bitmap();
         if (bitmap == nullptr || !bitmap->is_loaded()) {
             os::log() << u"PropertiesImpl::PropertiesImpl picture failed to load {" << name

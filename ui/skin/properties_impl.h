@@ -7,6 +7,9 @@
 // leaves an invalid skin, which check_version reports. A lookup on an invalid skin, or for a
 // form, control or kind the skin lacks, ends the process through the fatal reporter.
 //
+// The skin's archive is opened once per load: the skin file and every picture, mask and scale
+// variant are read through that one archive and its index of members.
+//
 // The skin's offsets are not trusted (see ui/skin_file.h); a picture or font index beyond the
 // skin's lists makes that property absent.
 
@@ -23,7 +26,13 @@
 #include "ui/font/font.h"
 #include "ui/skin/skin_file.h"
 
+namespace fundo {
+class ZipFile;
+}
+
 namespace vestro {
+
+class ImageLoader;
 
 class PropertiesImpl : public fundo::StringTranslator {
 public:
@@ -78,10 +87,12 @@ public:
 
 private:
     void log_entry_sizes() const;
-    static std::vector<std::uint8_t> read_skin_bytes(const std::u16string& path);
-    static std::optional<std::vector<std::uint8_t>> read_from_archive(const std::u16string& path);
+    static std::vector<std::uint8_t> read_skin_bytes(fundo::ZipFile& archive,
+                                                     const std::u16string& path);
+    static std::optional<std::vector<std::uint8_t>> read_from_archive(fundo::ZipFile& archive,
+                                                                      const std::u16string& path);
     static std::vector<std::uint8_t> read_plain_file(const std::u16string& path);
-    bool load_pictures();
+    bool load_pictures(ImageLoader& images);
     void load_fonts();
 
     bool admits_edition(const std::u16string& devices) const;

@@ -105,6 +105,14 @@ def main():
     path = write('stored_bad_crc.zip', [('default.skin', b'skin file bytes', STORED)])
     patch(path, find_all(path, LOCAL)[0] + 14, struct.pack('<I', 0x12345678))
 
+    # Names that compare alike (the first wins), a member with a damaged CRC, and a stored
+    # member behind a deflated one (beyond the walk).
+    path = write('stored_index.zip', [('Pic.bmp', b'first', STORED), ('a/b.gif', b'bee', STORED),
+                                      ('pic.BMP', b'second', STORED),
+                                      ('bad.bmp', b'damaged', STORED),
+                                      ('c.gif', KML, DEFLATED), ('after.gif', b'behind', STORED)])
+    patch(path, find_all(path, LOCAL)[3] + 14, struct.pack('<I', 0x12345678))
+
     path = write('stored_long_size.zip', [('default.skin', b'skin file bytes', STORED)])
     patch(path, find_all(path, LOCAL)[0] + 18, struct.pack('<II', 0x100000, 0x100000))
 
