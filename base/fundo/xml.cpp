@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "base/fundo/text.h"
 #include "base/os/file.h"
@@ -119,14 +120,21 @@ XmlNode xml_load_document(const std::u16string& path)
 
 bool xml_save_document(const XmlNode& document, const std::u16string& path)
 {
+    std::string text;
+    return xml_document_text(document, text) &&
+           os::write_file_replacing(path, text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+bool xml_document_text(const XmlNode& document, std::string& text)
+{
     if (document.node().type() != pugi::node_document)
         return false;
     StringWriter writer;
     // The files are written exactly as built: no declaration that the document does not hold.
     document.document()->save(writer, "\t", pugi::format_default | pugi::format_no_declaration,
                               pugi::encoding_utf8);
-    return os::write_file_replacing(path, writer.text.data(),
-                                    static_cast<std::int32_t>(writer.text.size()));
+    text = std::move(writer.text);
+    return true;
 }
 
 XmlNode xml_find_child(const XmlNode& node, const std::u16string& name)

@@ -31,6 +31,10 @@ XmlNode xml_load_document(const std::u16string& path);
 // not a document or any step fails (the temporary file is then removed).
 bool xml_save_document(const XmlNode& document, const std::u16string& path);
 
+// The document as UTF-8 text, exactly as xml_save_document writes it. False (text unchanged)
+// when node is not a document.
+bool xml_document_text(const XmlNode& document, std::string& text);
+
 // The first child whose node name equals name exactly (case-sensitive). Text and comment nodes
 // are named "#text" and "#comment" and never match an element name. Null when none.
 XmlNode xml_find_child(const XmlNode& node, const std::u16string& name);

@@ -28,11 +28,9 @@ uLong attributes_of(const FileInfo& info)
     return info.exists() ? static_cast<uLong>(info.attributes()) : 0;
 }
 
-// Zip times are local times from 1980 on; an entry keeps its file's last-write time, or the
-// time it is written when there is no file.
-tm_zip zip_time(const FileInfo& info)
+// Zip times are local times from 1980 on.
+tm_zip zip_time(const DateTime& time)
 {
-    DateTime time = info.exists() ? info.last_write_time() : DateTime::now();
     tm_zip zip{};
     if (time.year() < earliest_zip_year) {
         zip.tm_year = earliest_zip_year;
@@ -46,6 +44,12 @@ tm_zip zip_time(const FileInfo& info)
     zip.tm_min = static_cast<uInt>(time.minute());
     zip.tm_sec = static_cast<uInt>(time.calendar().second);
     return zip;
+}
+
+// An entry keeps its file's last-write time, or the time it is written when there is no file.
+tm_zip zip_time(const FileInfo& info)
+{
+    return zip_time(info.exists() ? info.last_write_time() : DateTime::now());
 }
 
 } // namespace
@@ -118,6 +122,21 @@ bool ZipWriter::add_file(const std::u16string& local_path, const std::u16string&
         return false;
     bool copied = copy_file(local_path, *stream);
     return close_stream() && copied;
+}
+
+bool ZipWriter::add_bytes(const std::u16string& entry_name, std::string_view bytes)
+{
+    ZipStream* stream =
+        open_entry(entry_name, FileInfo::attribute_normal, zip_time(DateTime::now()));
+    if (stream == nullptr)
+        return false;
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size(); done += copy_chunk) {
+        const auto count =
+            static_cast<std::int32_t>(std::min<std::size_t>(copy_chunk, bytes.size() - done));
+        written = stream->write(bytes.data() + done, count) == count;
+    }
+    return close_stream() && written;
 }
 
 bool ZipWriter::close()

@@ -8,7 +8,7 @@
 //
 //   ZipWriter zip(u"%my_documents%/Marvento/2009-01-05.kmz");
 //   zip.add_file(u"%app_path%/tracks/today/track.0", u"today");   // "today/", "today/track.0"
-//   zip.add_file(u"%app_path%/Doc.kml", u"");                     // "Doc.kml"
+//   zip.add_bytes(u"Doc.kml", kml_text);                          // "Doc.kml"
 //   if (!zip.close()) ...   // nothing was replaced
 //
 // Entry names are stored in the ANSI code page; a name that has no 8-bit form fails the writer.
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <minizip/zip.h>
@@ -60,6 +61,10 @@ public:
     // folder's own entry (archive_folder + "/") first unless it was written already. True when
     // the file's entry was written whole.
     bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
+
+    // Adds an entry named entry_name ("/" separators, no folder entry is written for it) holding
+    // the bytes, stamped with the time it is written. True when the entry was written whole.
+    bool add_bytes(const std::u16string& entry_name, std::string_view bytes);
 
     // Completes the archive (the central directory with the comment "comment"), then puts it in
     // place of the file at the path. True when the archive is complete and in place; false

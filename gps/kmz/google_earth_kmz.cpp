@@ -25,6 +25,11 @@ bool GoogleEarthKMZ::add_file(const std::u16string& local_path,
     return writer_ != nullptr && writer_->add_file(local_path, archive_folder);
 }
 
+bool GoogleEarthKMZ::add_bytes(const std::u16string& entry_name, std::string_view bytes)
+{
+    return writer_ != nullptr && writer_->add_bytes(entry_name, bytes);
+}
+
 void GoogleEarthKMZ::abandon(const std::u16string& reason)
 {
     if (writer_ != nullptr) {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/fundo/nocopy.h"
@@ -42,6 +43,10 @@ public:
     // Write mode: stores the file at local_path under archive_folder ("" for the root) by its
     // own file name. False in read mode or when the file could not be stored whole.
     bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
+
+    // Write mode: stores the bytes as the entry entry_name. False in read mode or when the
+    // entry could not be written whole.
+    bool add_bytes(const std::u16string& entry_name, std::string_view bytes);
 
     // Write mode: the archive will not replace the file at the path; reason is recorded.
     void abandon(const std::u16string& reason);

@@ -2,6 +2,7 @@
 
 #include "base/fundo/text.h"
 #include "base/fundo/xml.h"
+#include "base/os/file_replace.h"
 #include "gps/kmz/icon_palette.h"
 #include "gps/kmz/kml_text.h"
 
@@ -52,10 +53,15 @@ bool has_child_path(const fundo::XmlNode& node, std::initializer_list<const char
 
 } // namespace
 
-KmlDocument::KmlDocument(const std::u16string& path) : path_(path)
+KmlDocument::KmlDocument()
 {
     scratch_ = fundo::xml_new_document();
     holder_ = fundo::xml_create_child(scratch_, u"Placemarks");
+}
+
+KmlDocument::KmlDocument(const std::u16string& path) : KmlDocument()
+{
+    path_ = path;
     load();
 }
 
@@ -118,6 +124,13 @@ void KmlDocument::add_line(const std::u16string& name, const std::u16string& des
 
 bool KmlDocument::save()
 {
+    std::string text;
+    return take_text(text) &&
+           os::write_file_replacing(path_, text.data(), static_cast<std::int32_t>(text.size()));
+}
+
+bool KmlDocument::take_text(std::string& text)
+{
     fundo::XmlNode document = fundo::xml_new_document();
     fundo::XmlNode kml = fundo::xml_create_child(document, u"kml");
     fundo::xml_set_attribute(kml, u"xmlns", kml_namespace);
@@ -127,10 +140,10 @@ bool KmlDocument::save()
             fundo::xml_append_child(body, placemark);
         }
     }
-    const bool saved = !body.is_null() && fundo::xml_save_document(document, path_);
+    const bool built = !body.is_null() && fundo::xml_document_text(document, text);
     points_.clear();
     lines_.clear();
     scratch_ = fundo::xml_new_document();
     holder_ = fundo::xml_create_child(scratch_, u"Placemarks");
-    return saved;
+    return built;
 }

@@ -8,6 +8,9 @@
 //   kml.add_line(u"Run 1", u"", kml_color(0, 0, 255), 4.0, coordinates);
 //   if (!kml.save()) ...
 //
+// A document without a file (`KmlDocument()`) is only ever taken as text (`take_text`), for an
+// archive to store as it is.
+//
 // Loading keeps the placemarks of an existing document so that saving writes them again; an
 // element that cannot be read as a placemark is left out.
 
@@ -27,6 +30,8 @@ public:
     // "coordinates" joins the points, else each with "LineString" joins the lines. A missing or
     // malformed file gives an empty document.
     explicit KmlDocument(const std::u16string& path);
+    // An empty document tied to no file.
+    KmlDocument();
     KmlDocument(const KmlDocument&) = delete;
     KmlDocument& operator=(const KmlDocument&) = delete;
 
@@ -47,6 +52,10 @@ public:
     // Writes the whole document to the path (a new XML document each time, through a temporary
     // file) and empties both lists. False when the file could not be written.
     bool save();
+
+    // The whole document as UTF-8 text, exactly as `save` writes it, and empties both lists.
+    // False when the document could not be built.
+    bool take_text(std::string& text);
 
 private:
     void load();

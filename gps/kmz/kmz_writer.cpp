@@ -1,6 +1,7 @@
 #include "gps/kmz/kmz_writer.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/os/file_info.h"
 #include "base/os/file_system.h"
@@ -22,8 +23,8 @@ void append_coordinate(std::u16string& text, const gps::Point& point)
     text += u",0 ";
 }
 
-// A staged document that outlived its export belongs to an archive that was never completed;
-// its placemarks may be of another track, so it is dropped.
+// A document that an older version staged for its export and left behind belongs to an archive
+// that was never completed; its placemarks may be of another track, so it is dropped.
 void discard_left_over(const std::u16string& kml_path)
 {
     if (FileInfo(kml_path).exists() && os::delete_file(kml_path)) {
@@ -33,12 +34,11 @@ void discard_left_over(const std::u16string& kml_path)
 
 } // namespace
 
-KmzWriter::KmzWriter(const std::u16string& archive_path, const std::u16string& staging_folder)
-    : kml_path_(staging_folder + u"/" + kml_name)
+KmzWriter::KmzWriter(const std::u16string& archive_path, const std::u16string& program_folder)
 {
     archive_ = std::make_unique<gps::GoogleEarthKMZ>(archive_path, gps::GoogleEarthKMZ::write_mode);
-    discard_left_over(kml_path_);
-    document_ = std::make_unique<KmlDocument>(kml_path_);
+    discard_left_over(program_folder + u"/" + kml_name);
+    document_ = std::make_unique<KmlDocument>();
 }
 
 KmzWriter::~KmzWriter()
@@ -93,14 +93,14 @@ bool KmzWriter::close()
         return complete_;
     }
     closed_ = true;
-    const bool saved = document_->save();
+    std::string kml;
+    const bool built = document_->take_text(kml);
     document_.reset();
-    if (!saved) {
-        archive_->abandon(u"KmzWriter - can't write '" + kml_path_ + u"'");
-    } else if (!archive_->add_file(kml_path_, u"")) {
-        archive_->abandon(u"KmzWriter - can't add '" + kml_path_ + u"'");
+    if (!built) {
+        archive_->abandon(u"KmzWriter - can't build '" + std::u16string(kml_name) + u"'");
+    } else if (!archive_->add_bytes(kml_name, kml)) {
+        archive_->abandon(u"KmzWriter - can't add '" + std::u16string(kml_name) + u"'");
     }
-    os::delete_file(kml_path_);
     complete_ = archive_->close();
     if (!complete_) {
         for (const std::u16string& error : archive_->errors()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds a KMZ archive: the track's own files plus a KML 2.1 "Doc.kml" of placemarks and
-// lines, which is staged as a file in the staging folder and added last.
+// lines, which is built in memory and written straight into the archive, last.
 //
 //   KmzWriter kmz(u"%my_documents%/Marvento/2009-01-05.kmz");
 //   kmz.add_track(track, 0, track.get_count(0), name, description, {0, 0, 255}, 4.0, false);
@@ -9,8 +9,8 @@
 //   kmz.add_file(u"%app_path%/tracks/today/track.0", u"");
 //   if (!kmz.close()) ...   // the old archive, if any, is untouched
 //
-// A "Doc.kml" left in the staging folder by an export that was interrupted is discarded, never
-// merged into this archive.
+// A "Doc.kml" that an older version staged in the program folder and left there when its export
+// was interrupted is discarded, never merged into this archive.
 
 #include <cstdint>
 #include <memory>
@@ -33,12 +33,12 @@ public:
         std::uint8_t blue = 0;
     };
 
-    // The name of the KML document inside the archive and in the staging folder.
+    // The name of the KML document inside the archive (and of the left-over file).
     static constexpr const char16_t* kml_name = u"Doc.kml";
 
-    // Starts the archive for archive_path; the KML is staged as "<staging_folder>/Doc.kml".
+    // Starts the archive for archive_path and discards a left-over "<program_folder>/Doc.kml".
     explicit KmzWriter(const std::u16string& archive_path,
-                       const std::u16string& staging_folder = u"%app_path%");
+                       const std::u16string& program_folder = u"%app_path%");
     // Closes the archive when `close` was not called.
     ~KmzWriter();
 
@@ -57,13 +57,11 @@ public:
                    const std::u16string& name, const std::u16string& description, Color color,
                    double width, bool closed);
 
-    // Saves "Doc.kml", adds it to the archive's root, removes the staged file and completes the
-    // archive. True only when the archive is complete and in place; later calls give the same
-    // answer.
+    // Writes "Doc.kml" into the archive's root and completes the archive. True only when the
+    // archive is complete and in place; later calls give the same answer.
     bool close();
 
 private:
-    std::u16string kml_path_;
     std::unique_ptr<gps::GoogleEarthKMZ> archive_;
     std::unique_ptr<KmlDocument> document_;
     bool closed_ = false;

@@ -151,6 +151,42 @@ TEST_F(ZipWriting, FolderEntriesAreWrittenOncePerFolder)
                                            u"tracks/today/track.1", u"other/", u"other/track.1"}));
 }
 
+TEST_F(ZipWriting, EntriesFromMemoryHoldExactlyTheirBytes)
+{
+    const std::string large = random_bytes(10000, 7); // more than one chunk, not a whole number
+    std::u16string path = folder.wide("m.kmz");
+    {
+        ZipWriter zip(path);
+        EXPECT_TRUE(zip.add_bytes(u"Doc.kml", kml));
+        EXPECT_TRUE(zip.add_bytes(u"sub/large.bin", large));
+        EXPECT_TRUE(zip.add_bytes(u"empty", ""));
+        EXPECT_FALSE(zip.add_bytes(u"", "x")) << "an entry needs a name";
+        EXPECT_FALSE(zip.close()) << "the refused entry fails the archive";
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("m.kmz")));
+    {
+        ZipWriter zip(path);
+        EXPECT_TRUE(zip.add_bytes(u"Doc.kml", kml));
+        EXPECT_TRUE(zip.add_bytes(u"sub/large.bin", large));
+        EXPECT_TRUE(zip.add_bytes(u"empty", ""));
+        EXPECT_TRUE(zip.close());
+    }
+    if (have("unzip")) {
+        std::string command = "unzip -tq '" + folder.file("m.kmz").string() + "' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    ZipReader zip(path);
+    EXPECT_EQ(zip.get_file_names(),
+              (std::vector<std::u16string>{u"Doc.kml", u"sub/large.bin", u"empty"}));
+    const std::pair<const char16_t*, std::string> expected[] = {
+        {u"Doc.kml", kml}, {u"sub/large.bin", large}, {u"empty", ""}};
+    for (const auto& [name, bytes] : expected) {
+        ASSERT_TRUE(zip.open_file(name));
+        EXPECT_EQ(read_entry(zip), bytes);
+    }
+    EXPECT_FALSE(zip.failed());
+}
+
 TEST_F(ZipWriting, StreamsAreOpenedOneAtATime)
 {
     std::u16string path = folder.wide("s.kmz");

@@ -45,9 +45,9 @@ TEST(KmlText, NumbersIgnoreTheUsersLocale)
 class KmzWriterTest : public ::testing::Test {
 protected:
     std::u16string archive() const { return folder.wide("out.kmz"); }
-    std::u16string staging() const { return folder.wide("staging"); }
+    std::u16string program_folder() const { return folder.wide("program"); }
 
-    void SetUp() override { std::filesystem::create_directories(folder.file("staging")); }
+    void SetUp() override { std::filesystem::create_directories(folder.file("program")); }
 
     pugi::xml_document written_kml()
     {
@@ -65,14 +65,14 @@ TEST_F(KmzWriterTest, WritesPointsBeforeLinesInTheGivenElementOrder)
     gps::Track track(folder.wide("track"));
     kmz_test::append_walk(track, 5);
     {
-        KmzWriter writer(archive(), staging());
+        KmzWriter writer(archive(), program_folder());
         writer.add_track(track, 0, 100, u"line", u"a<br>b", {0, 0, 255}, 4.0, false);
         writer.add_placemark(track.point_at(0), u"first", u"d1", u"golf");
         writer.add_placemark(track.point_at(1), u"second", u"d2", u"no-such-icon");
         EXPECT_TRUE(writer.close());
         EXPECT_TRUE(writer.close());
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.file("staging/Doc.kml")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("program/Doc.kml")));
     pugi::xml_document kml = written_kml();
     const pugi::xml_node root = kml.document_element();
     EXPECT_STREQ(root.name(), "kml");
@@ -125,7 +125,7 @@ TEST_F(KmzWriterTest, TrackRangesAreClampedAndClosedLinesReturnToTheStart)
     gps::Track track(folder.wide("track"));
     kmz_test::append_walk(track, 3000); // more than two read blocks
     {
-        KmzWriter writer(archive(), staging());
+        KmzWriter writer(archive(), program_folder());
         writer.add_track(track, 5000, 6000, u"beyond", u"", {}, 1.0, true);
         writer.add_track(track, 1, 3, u"closed", u"", {}, 1.0, true);
         writer.add_track(track, 2, 3, u"single", u"", {}, 1.0, true);
@@ -162,15 +162,15 @@ TEST_F(KmzWriterTest, TrackRangesAreClampedAndClosedLinesReturnToTheStart)
 TEST_F(KmzWriterTest, ALeftOverStagedDocumentIsDiscarded)
 {
     {
-        KmlDocument stale(staging() + u"/Doc.kml");
+        KmlDocument stale(program_folder() + u"/Doc.kml");
         stale.add_point(u"stale", u"", u"", 1.0, 2.0);
         ASSERT_TRUE(stale.save());
     }
-    KmlDocument reloaded(staging() + u"/Doc.kml");
+    KmlDocument reloaded(program_folder() + u"/Doc.kml");
     EXPECT_EQ(reloaded.point_count(), 1);
     gps::Point point = track_test::fix(3.0, 4.0);
     {
-        KmzWriter writer(archive(), staging());
+        KmzWriter writer(archive(), program_folder());
         writer.add_placemark(point, u"fresh", u"", u"coffee");
     } // the destructor completes the archive
     pugi::xml_document kml = written_kml();
@@ -181,13 +181,46 @@ TEST_F(KmzWriterTest, ALeftOverStagedDocumentIsDiscarded)
     EXPECT_EQ(names, std::vector<std::string>{"fresh"});
 }
 
+TEST_F(KmzWriterTest, TheKmlGoesStraightIntoTheArchiveAndNothingIsStagedInTheProgramFolder)
+{
+    const auto staged = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.file("program")))
+            names.push_back(entry.path().filename().string());
+        return names;
+    };
+    gps::Track track(folder.wide("track"));
+    kmz_test::append_walk(track, 3);
+    track.flush();
+    {
+        KmzWriter writer(archive(), program_folder());
+        writer.add_placemark(track.point_at(0), u"start", u"", u"golf");
+        writer.add_track(track, 0, 3, u"run", u"", {0, 0, 255}, 4.0, false);
+        EXPECT_TRUE(writer.add_file(gps::Track::level_path(folder.wide("track"), 0), u""));
+        EXPECT_TRUE(staged().empty());
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.kmz"))) << "only once complete";
+        EXPECT_TRUE(writer.close());
+    }
+    EXPECT_TRUE(staged().empty());
+    EXPECT_EQ(written_kml().document_element().child("Document").select_nodes("Placemark").size(),
+              2u);
+
+    // The program folder need not even be writable: the document never touches it.
+    KmzWriter elsewhere(archive(), folder.wide("no/such/folder"));
+    elsewhere.add_placemark(track.point_at(1), u"again", u"", u"golf");
+    EXPECT_TRUE(elsewhere.close());
+    EXPECT_STREQ(
+        written_kml().document_element().child("Document").child("Placemark").child_value("name"),
+        "again");
+}
+
 TEST_F(KmzWriterTest, TrackFilesGoIntoTheArchiveAndReadBackSafely)
 {
     gps::Track track(folder.wide("track"));
     kmz_test::append_walk(track, 40);
     track.flush();
     {
-        KmzWriter writer(archive(), staging());
+        KmzWriter writer(archive(), program_folder());
         for (int level = 0; level < gps::Track::kLevels; ++level) {
             ASSERT_TRUE(writer.add_file(gps::Track::level_path(folder.wide("track"), level), u""));
         }
@@ -218,19 +251,15 @@ TEST_F(KmzWriterTest, AFailedExportLeavesTheOldArchiveAndSaysSo)
 {
     folder.write("out.kmz", "the old archive");
     {
-        KmzWriter writer(archive(), staging());
+        KmzWriter writer(archive(), program_folder());
         writer.add_placemark(track_test::fix(1, 2), u"p", u"", u"golf");
         EXPECT_FALSE(writer.add_file(folder.wide("missing.0"), u""));
         EXPECT_FALSE(writer.close());
     }
     EXPECT_EQ(folder.read("out.kmz"), "the old archive");
-    EXPECT_FALSE(std::filesystem::exists(folder.file("staging/Doc.kml")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("program/Doc.kml")));
 
-    KmzWriter unwritable(archive(), folder.wide("no/such/folder"));
-    EXPECT_FALSE(unwritable.close());
-    EXPECT_EQ(folder.read("out.kmz"), "the old archive");
-
-    KmzWriter nowhere(folder.wide("no/such/folder/x.kmz"), staging());
+    KmzWriter nowhere(folder.wide("no/such/folder/x.kmz"), program_folder());
     EXPECT_FALSE(nowhere.close());
 }
 
