@@ -127,7 +127,7 @@ void Application::hand_over_command_line(platform::WindowHandle window)
     if (!platform::send_message_timeout(window, platform::WM_COPYDATA, 0,
                                         reinterpret_cast<platform::LParam>(&data),
                                         platform::ipc_timeout_ms(), &result)) {
-        log() << u"Application::EnumProc WM_COPYDATA not answered\n";
+        log() << u"Application::hand_over_command_line WM_COPYDATA not answered\n";
     }
 }
 

@@ -298,7 +298,7 @@ bool Track::has_room(std::int32_t reached)
         free_space_measured_at_ = os::seconds_since_start();
     }
     if (free_space_estimate_ < needed) {
-        os::log() << u"Track::append: volume full {" << base_path_ << u"}\n";
+        os::log() << u"Track::has_room: volume full {" << base_path_ << u"}\n";
         return false;
     }
     free_space_estimate_ -= record_size(0) + (reached - 1) * record_size(1);

@@ -72,7 +72,7 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
     for (int level = start;; --level) {
         current = walk(level, previous, refined ? quota : kNoLimit);
         if (current.visible == 0) {
-            os::log() << u"render: nothing visible\n";
+            os::log() << u"TrackRenderer::render: nothing visible\n";
             return 0;
         }
         const bool worth_refining =

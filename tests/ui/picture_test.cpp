@@ -614,7 +614,7 @@ TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines)
          {u"load_zipped_image: ok.bmp - 24\n", u"load_zipped_image: ok_1.bmp - 24\n",
           u"bmp: Width=2 Height=2 bmBitsPixel=32 bmPlanes=1\n",
           u"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n",
-          u"Bitmap::load refused picture name {../ok}\n"})
+          u"Bitmap::is_safe_name refused picture name {../ok}\n"})
         EXPECT_NE(text.find(line), std::u16string::npos) << std::string(line.begin(), line.end());
 
     write_bmp(path("frame.bmp"), frame);

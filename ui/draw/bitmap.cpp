@@ -50,7 +50,7 @@ bool Bitmap::is_safe_name(const std::u16string& name)
     const bool safe = !name.empty() && name != u"." && name != u".." && name.front() != u'%' &&
                       name.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos;
     if (!safe)
-        os::log() << u"Bitmap::load refused picture name {" << name << u"}\n";
+        os::log() << u"Bitmap::is_safe_name refused picture name {" << name << u"}\n";
     return safe;
 }
 

@@ -21,9 +21,9 @@ platform::ImageSource source_over(Reader& reader)
         reader.size());
 }
 
-void log_decode_error(const std::u16string& what, const std::string& error)
+void log_decode_error(const char16_t* where, const std::u16string& what, const std::string& error)
 {
-    os::log() << u"load_image: can't decode '" << what << u"' - " << error << u"\n";
+    os::log() << where << u": can't decode '" << what << u"' - " << error << u"\n";
 }
 
 } // namespace
@@ -57,7 +57,7 @@ ImageLoader::Outcome ImageLoader::load_member(const std::u16string& member, Imag
     platform::ImageSource source = source_over(archive_);
     platform::DecodedImage image = platform::decode_image(source, format, bit_depth);
     if (!image.ok()) {
-        log_decode_error(member, image.error);
+        log_decode_error(u"ImageLoader::load_member", member, image.error);
         return Outcome::failed;
     }
     if (format == ImageFormat::bmp)
@@ -74,7 +74,7 @@ ImageLoader::Outcome ImageLoader::load_png_file(const std::u16string& path, GdiO
     platform::ImageSource source = source_over(file);
     platform::DecodedImage image = platform::decode_png(source);
     if (!image.ok()) {
-        log_decode_error(path, image.error);
+        log_decode_error(u"ImageLoader::load_png_file", path, image.error);
         return source.failed() ? Outcome::failed : Outcome::missing;
     }
     bitmap.reset(platform::create_bitmap_from_surface(std::move(image.surface)));
@@ -90,7 +90,7 @@ ImageLoader::Outcome ImageLoader::load_loose_file(const std::u16string& path, Im
     platform::ImageSource source = source_over(file);
     platform::DecodedImage image = platform::decode_image(source, format, 0);
     if (!image.ok()) {
-        log_decode_error(path, image.error);
+        log_decode_error(u"ImageLoader::load_loose_file", path, image.error);
         return Outcome::missing;
     }
     bitmap.reset(platform::create_bitmap_from_surface(std::move(image.surface)));
