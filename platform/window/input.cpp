@@ -1,6 +1,7 @@
 #include "platform/window/input.h"
 
 #include "platform/window/detail/window_system.h"
+#include "platform/window/hot_key.h"
 
 #include <cstdlib>
 
@@ -89,6 +90,8 @@ void inject_pointer(PointerAction action, Point screen_point)
 
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system)
 {
+    if (detail::take_hot_key(virtual_key, down))
+        return;
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     const WindowHandle target = key_target(s);

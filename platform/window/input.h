@@ -22,8 +22,9 @@ enum class PointerAction { down, move, up };
 void inject_pointer(PointerAction action, Point screen_point);
 
 // A key (virtual-key code) pressed or released, with the character it produces when pressed
-// (0 when none; `translate_message` queues it as WM_CHAR). Goes to the focus window, or to the
-// active window when nothing has the focus. `system` gives WM_SYSKEYDOWN / WM_SYSKEYUP.
+// (0 when none; `translate_message` queues it as WM_CHAR). A hot key (hot_key.h) takes it
+// first; otherwise it goes to the focus window, or to the active window when nothing has the
+// focus. `system` gives WM_SYSKEYDOWN / WM_SYSKEYUP.
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
 
 // The state of a virtual key as of the key input the UI thread last took from its queue: bit 15

@@ -187,11 +187,12 @@ bool is_button_down(std::uint32_t m)
     return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK;
 }
 
-// A press on a window whose top-level window is not active activates it first.
+// A press on a window whose top-level window is not active activates it first, unless that
+// window never takes the activation from a tap.
 void activate_for_click(const Message& m)
 {
     const WindowHandle top = get_top_level(m.window);
-    if (top != 0 && get_active_window() != top)
+    if (top != 0 && get_active_window() != top && !(get_window_ex_style(top) & WS_EX_NOACTIVATE))
         set_active_window(top);
 }
 

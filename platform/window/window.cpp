@@ -49,8 +49,8 @@ WindowHandle next_to_activate(WindowHandle leaving)
         return 0;
     auto can_take = [&](WindowHandle h) {
         WindowRecord* c = s.find_local(h);
-        return c && h != leaving && !c->destroying && c->owner != leaving && s.visible(h) &&
-               s.enabled(h);
+        return c && h != leaving && !c->destroying && c->owner != leaving &&
+               !(c->ex_style & WS_EX_NOACTIVATE) && s.visible(h) && s.enabled(h);
     };
     if (w->owner != 0 && can_take(w->owner))
         return w->owner;
@@ -164,6 +164,7 @@ WindowHandle create_window(const CreateInfo& info)
         w.class_style = cls->second.cls.style;
         w.title = info.title;
         w.style = info.style & ~WS_VISIBLE;
+        w.ex_style = info.ex_style;
         w.proc = cls->second.cls.procedure;
         w.extra_bytes = cls->second.cls.window_extra;
         w.extra.assign((w.extra_bytes + sizeof(std::intptr_t) - 1) / sizeof(std::intptr_t), 0);
@@ -403,6 +404,11 @@ bool set_window_text(WindowHandle window, const std::u16string& text)
 std::uint32_t get_window_style(WindowHandle window)
 {
     return read_window(window, std::uint32_t{0}, [](WindowRecord& w) { return w.style; });
+}
+
+std::uint32_t get_window_ex_style(WindowHandle window)
+{
+    return read_window(window, std::uint32_t{0}, [](WindowRecord& w) { return w.ex_style; });
 }
 
 std::uint32_t get_class_style(WindowHandle window)

@@ -93,6 +93,7 @@ std::u16string get_class_name(WindowHandle window);
 std::u16string get_window_text(WindowHandle window);
 bool set_window_text(WindowHandle window, const std::u16string& text);
 std::uint32_t get_window_style(WindowHandle window);
+std::uint32_t get_window_ex_style(WindowHandle window);
 std::uint32_t get_class_style(WindowHandle window);
 
 // The parent of a child window, the owner of a top-level one, 0 when neither.

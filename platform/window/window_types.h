@@ -159,6 +159,11 @@ constexpr std::uint32_t WS_CAPTION = 0x00C00000u;
 constexpr std::uint32_t WS_BORDER = 0x00800000u;
 constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
 
+// Extended styles. A window with WS_EX_NOACTIVATE is not activated by a tap on it, nor when
+// the active window goes away (the shell's menus and bars, which leave the program's window
+// active).
+constexpr std::uint32_t WS_EX_NOACTIVATE = 0x08000000u;
+
 // Class styles.
 constexpr std::uint32_t CS_VREDRAW = 0x0001;
 constexpr std::uint32_t CS_HREDRAW = 0x0002;

@@ -64,6 +64,7 @@ struct WindowRecord {
     std::uint32_t class_style = 0;
     std::u16string title;
     std::uint32_t style = 0;
+    std::uint32_t ex_style = 0;
     WindowProc proc = nullptr;
     WindowHandle parent = 0; // children only
     WindowHandle owner = 0;  // top-level only

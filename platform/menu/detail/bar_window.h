@@ -1,0 +1,56 @@
+#pragma once
+
+// The window of one menu bar: its buttons, their places in the bottom band, the pointer and
+// soft keys pressing them, and its drawing.
+
+#include "platform/menu/detail/shell_look.h"
+#include "platform/menu/menu_bar.h"
+#include "platform/window/screen_band.h"
+
+#include <vector>
+
+namespace platform::detail {
+
+class BarWindow {
+public:
+    enum class Layout {
+        row,          // Pocket PC: buttons side by side from the left
+        soft_buttons, // Pocket PC with soft buttons: the first at the left, the second right
+        soft_keys,    // Smartphone: the same, captions at the outer edges
+    };
+
+    BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButton> buttons);
+    ~BarWindow();
+    BarWindow(const BarWindow&) = delete;
+    BarWindow& operator=(const BarWindow&) = delete;
+
+    // The bar of a window, null for other windows.
+    static BarWindow* of(WindowHandle window);
+
+    WindowHandle window() const { return window_; }
+    std::vector<ToolbarButton>& buttons() { return buttons_; }
+    // The buttons changed: place and draw them again.
+    void changed();
+    bool override_back(unsigned how);
+
+private:
+    static LResult procedure(WindowHandle window, std::uint32_t message, WParam wparam,
+                             LParam lparam);
+    LResult handle(std::uint32_t message, WParam wparam, LParam lparam);
+    std::vector<Rect> places() const; // client coordinates, one per button (empty when hidden)
+    int button_at(Point client) const;
+    void press(int index);
+    void release(int index);
+    void fire(int index);
+    void paint();
+
+    WindowHandle owner_;
+    Layout layout_;
+    std::vector<ToolbarButton> buttons_;
+    ScreenBand band_;
+    ShellFont font_;
+    int pressed_ = -1;
+    WindowHandle window_ = 0;
+};
+
+} // namespace platform::detail
