@@ -23,6 +23,8 @@
 #include "gps/geo/simple_transformation.h"
 #include "gps/track/track.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdi_owner.h"
+#include "platform/gdi/window_dc.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/rs_canvas_impl.h"
 
@@ -115,11 +117,11 @@ private:
     std::vector<vestro::Color> colours_;
     TrackLook look_;
     TrackPainter painter_{screen};
-    platform::DcHandle screen_dc_ = platform::get_dc(0);
-    platform::GdiObject bitmap_ =
-        platform::create_compatible_bitmap(screen_dc_, screen.x, screen.y);
+    platform::WindowDc screen_dc_{0};
+    platform::GdiOwner bitmap_{
+        platform::create_compatible_bitmap(screen_dc_.get(), screen.x, screen.y)};
     vestro::Canvas back_buffer_{
-        std::make_unique<vestro::RSCanvasImpl>(screen_dc_, bitmap_, screen)};
+        std::make_unique<vestro::RSCanvasImpl>(screen_dc_.get(), bitmap_.get(), screen)};
 };
 
 Preview& preview()
