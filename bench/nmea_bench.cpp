@@ -1,6 +1,8 @@
 // Sentences per second through the sentence layer: a real receiver log (fixes, satellites
 // and the sentences the parsers skip) fed in the port driver's 512-byte reads to a driver
-// with a listener. The target is at least 2 million sentences per second on one core.
+// with a listener. The target is at least 2 million sentences per second on one core, and
+// 2.5 million accepted sentences per second over the corpus of every real log, fixes handed
+// over.
 //
 // Each handed-over fix also costs a log line (whose on/off switch is read from the registry
 // every time) and a read of the local clock. The "void" runs send the same log with every RMC
@@ -32,8 +34,10 @@ public:
     void on_nmea_sentence(gps::Driver&, const std::u16string& text) override
     {
         benchmark::DoNotOptimize(text.size());
+        ++sentences;
     }
     std::size_t points = 0;
+    std::size_t sentences = 0;
     std::size_t changes = 0;
 };
 
@@ -132,6 +136,36 @@ void BM_DriverNMEA(benchmark::State& state, const char* name, bool void_fixes)
     state.counters["points"] = static_cast<double>(listener.points);
 }
 
+// Every real log of the tests, one after the other; counted are the sentences that pass their
+// checksum.
+void BM_DriverNMEACorpus(benchmark::State& state, bool void_fixes)
+{
+    isolate_registry();
+    static const char* const names[] = {
+        "april6_2019.log",      "beidou-bd.log",   "bu353-glonass.log", "ch-4701.log",
+        "garmin-geko201.log",   "haicom-305N.log", "holux-gm-210.log",  "mtk-3301.log",
+        "nmea-fuzzy-cases.log", "triton400.log"};
+    std::string sentences;
+    for (const char* name : names) {
+        std::size_t count = 0;
+        sentences += sentences_of(read_log(name), count);
+    }
+    const std::string stream = void_fixes ? voided(sentences) : sentences;
+    constexpr std::size_t chunk = 512;
+    CountingListener listener;
+    gps::DriverNMEA driver(&listener);
+    for (auto _ : state) {
+        for (std::size_t from = 0; from < stream.size(); from += chunk) {
+            driver.process_bytes(stream.data() + from, std::min(chunk, stream.size() - from));
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(listener.sentences));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+    state.counters["points"] = static_cast<double>(listener.points);
+}
+
+BENCHMARK_CAPTURE(BM_DriverNMEACorpus, corpus, false);
+BENCHMARK_CAPTURE(BM_DriverNMEACorpus, corpus_void, true);
 BENCHMARK_CAPTURE(BM_DriverNMEA, haicom_305N, "haicom-305N.log", false);
 BENCHMARK_CAPTURE(BM_DriverNMEA, nmea_fuzzy_cases, "nmea-fuzzy-cases.log", false);
 BENCHMARK_CAPTURE(BM_DriverNMEA, haicom_305N_void, "haicom-305N.log", true);

@@ -13,7 +13,8 @@
 // written. No operation reports why it failed; callers keep their defaults.
 //
 // The store is the file-backed registry of the platform layer: safe across threads and
-// processes, and edits made to its file from outside are seen by the next call.
+// processes. A change made through these functions, in this process or another, is seen by the
+// next call; an edit of its file from outside (an editor) a moment after it is made.
 namespace os {
 
 // Reads a string value into `text`; an empty value gives true and an empty text. False, with

@@ -1,7 +1,5 @@
 #include "gps/nmea/cs_gsa.h"
 
-#include <utility>
-
 #include "gps/nmea/nmea_fields.h"
 
 namespace gps {
@@ -11,8 +9,9 @@ bool CSGSA::parse(const char* text, std::size_t length)
     const char* end = text + length;
     char mode = 0;
     int type = 0;
-    std::vector<int> used;
-    used.reserve(prn_fields);
+    // Collected on the stack: every sentence is offered to this parser, and most are no GSA.
+    int used[prn_fields];
+    int used_count = 0;
     double position_dop = 0.0;
     double horizontal_dop = 0.0;
     double vertical_dop = 0.0;
@@ -23,7 +22,7 @@ bool CSGSA::parse(const char* text, std::size_t length)
         int prn = -1; // stays negative for an empty field
         p = nmea_read_int(p, end, prn);
         if (prn >= 0 && prn <= max_satellite_number)
-            used.push_back(prn);
+            used[used_count++] = prn;
     }
     p = nmea_read_double(p, end, position_dop);
     p = nmea_read_double(p, end, horizontal_dop);
@@ -31,7 +30,7 @@ bool CSGSA::parse(const char* text, std::size_t length)
     if (p == nullptr)
         return false;
     fix_type = type;
-    prns = std::move(used);
+    prns.assign(used, used + used_count);
     pdop = position_dop;
     hdop = horizontal_dop;
     vdop = vertical_dop;

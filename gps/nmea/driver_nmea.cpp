@@ -1,5 +1,10 @@
 #include "gps/nmea/driver_nmea.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "base/fundo/text.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
@@ -12,11 +17,6 @@ constexpr std::size_t checksum_length = 3;
 // "$" and "*hh": a shorter run cannot be a sentence.
 constexpr std::size_t min_sentence = 6;
 
-bool is_terminator(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
@@ -28,21 +28,87 @@ int hex_value(char c)
     return -1;
 }
 
-// `text` is a run from "$" of `length` characters up to its terminator, `sum` the exclusive-or
-// of all its characters after the "$". It must end in "*" and two hexadecimal digits giving the
-// exclusive-or of everything between "$" and "*".
-bool checksum_matches(const char* text, std::size_t length, unsigned sum)
+// The text is scanned eight bytes at a time.
+using Word = std::uint64_t;
+constexpr Word ones = 0x0101010101010101u;
+constexpr Word high_bits = 0x8080808080808080u;
+
+Word load_word(const char* p)
 {
-    const char* star = text + length - checksum_length;
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The high bit of every byte of `word` equal to `c` is set; bytes after the first such one may
+// be marked too, so only the first mark counts.
+Word bytes_equal(Word word, unsigned char c)
+{
+    const Word x = word ^ (ones * c);
+    return (x - ones) & ~x & high_bits;
+}
+
+// The position of the byte of the first mark.
+std::size_t first_marked(Word marks)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+}
+
+bool ends_run(char c)
+{
+    return c == '$' || c == '\r' || c == '\n';
+}
+
+// The first "$", CR or LF in [p, end), or `end`: where the run of a sentence begun before `p`
+// stops.
+const char* find_run_end(const char* p, const char* end)
+{
+    for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(Word)); p += sizeof(Word)) {
+        const Word word = load_word(p);
+        const Word marks =
+            bytes_equal(word, '$') | bytes_equal(word, '\r') | bytes_equal(word, '\n');
+        if (marks != 0)
+            return p + first_marked(marks);
+    }
+    while (p < end && !ends_run(*p))
+        ++p;
+    return p;
+}
+
+// The exclusive-or of the characters of [p, end).
+unsigned checksum_of(const char* p, const char* end)
+{
+    Word folded = 0;
+    for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(Word)); p += sizeof(Word))
+        folded ^= load_word(p);
+    folded ^= folded >> 32;
+    folded ^= folded >> 16;
+    folded ^= folded >> 8;
+    unsigned sum = static_cast<unsigned>(folded & 0xFF);
+    for (; p < end; ++p)
+        sum ^= static_cast<unsigned char>(*p);
+    return sum;
+}
+
+// The length of the sentence's text in the run [text, end) from "$" up to its terminator: the
+// run must end in "*" and two hexadecimal digits giving the exclusive-or of everything between
+// "$" and "*". 0 when it does not.
+std::size_t checked_length(const char* text, const char* end)
+{
+    if (end - text < static_cast<std::ptrdiff_t>(min_sentence))
+        return 0;
+    const char* star = end - checksum_length;
     if (*star != '*')
-        return false;
+        return 0;
     const int high = hex_value(star[1]);
     const int low = hex_value(star[2]);
-    if (high < 0 || low < 0)
-        return false;
-    for (const char* p = star; p < text + length; ++p)
-        sum ^= static_cast<unsigned char>(*p);
-    return sum == static_cast<unsigned>(high * 16 + low);
+    if (high < 0 || low < 0 ||
+        checksum_of(text + 1, star) != static_cast<unsigned>(high * 16 + low))
+        return 0;
+    return static_cast<std::size_t>(star - text);
 }
 
 bool same_time_of_day(const DateTime& a, const DateTime& b)
@@ -61,18 +127,65 @@ void copy_time_of_day(const DateTime& from, DateTime& to)
     to.set_system_time(calendar);
 }
 
+// Four bytes, the low ones of `four`, as four UTF-16 units of the same values in memory order.
+Word spread(Word four)
+{
+    four = (four | four << 16) & 0x0000FFFF0000FFFFu;
+    return (four | four << 8) & 0x00FF00FF00FF00FFu;
+}
+
+// Eight bytes as the eight UTF-16 units of the same values, stored at `out`.
+void widen_word(Word word, char16_t* out)
+{
+    const Word low = spread(word & 0xFFFFFFFFu);
+    const Word high = spread(word >> 32);
+    std::memcpy(out, &low, sizeof low);
+    std::memcpy(out + 4, &high, sizeof high);
+}
+
 // The sentence as wide text through the ANSI code page. Sentences are ASCII, which every code
-// page maps to itself: only a sentence with other bytes needs the conversion.
+// page maps to itself: only a sentence with other bytes needs the conversion. The text's room is
+// reused, so that a sentence costs no allocation.
 bool widen(const char* text, std::size_t length, std::u16string& wide)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    unsigned high = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        high |= bytes[i] & 0x80u;
-    if (high != 0)
+    wide.resize(length);
+    char16_t* out = wide.data();
+    Word all = 0;
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + sizeof(Word) <= length; i += sizeof(Word)) {
+            const Word word = load_word(text + i);
+            all |= word;
+            widen_word(word, out + i);
+        }
+    }
+    for (; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        all |= byte;
+        out[i] = byte;
+    }
+    if ((all & high_bits) != 0)
         return fundo::assign_narrow_range(wide, text, text + length) != nullptr;
-    wide.assign(bytes, bytes + length);
     return true;
+}
+
+// The sentence type of a first field of six characters ("$", the talker and the type), or 0.
+std::uint32_t type_of(const char* text, std::size_t length)
+{
+    constexpr std::size_t id_length = 6;
+    if (length < id_length || (length > id_length && text[id_length] != ',') ||
+        std::memchr(text, ',', id_length) != nullptr)
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[4])) << 8 |
+           static_cast<unsigned char>(text[5]);
+}
+
+constexpr std::uint32_t type_code(const char (&name)[4])
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+           static_cast<unsigned char>(name[2]);
 }
 
 } // namespace
@@ -89,53 +202,40 @@ void DriverNMEA::set_listener(Listener* listener)
 
 void DriverNMEA::process_bytes(const char* bytes, std::size_t count)
 {
-    pending_.append(bytes, count);
-    std::size_t start = 0;
-    for (;;) {
-        unsigned sum = 0;
-        const std::size_t terminator = frame_next(start, sum);
-        if (terminator == std::string::npos)
-            break;
-        const std::size_t length = terminator - start;
-        const char* text = pending_.data() + start;
-        if (length >= min_sentence && checksum_matches(text, length, sum)) {
-            process_sentence(text, length - checksum_length);
-        }
-        start = terminator;
+    in_read_ = true;
+    read_time_.reset();
+    if (pending_.empty()) {
+        const std::size_t done = frame(bytes, bytes + count);
+        pending_.assign(bytes + done, count - done);
+    } else {
+        pending_.append(bytes, count);
+        pending_.erase(0, frame(pending_.data(), pending_.data() + pending_.size()));
     }
-    pending_.erase(0, start);
+    in_read_ = false;
 }
 
-std::size_t DriverNMEA::frame_next(std::size_t& start, unsigned& sum)
+std::size_t DriverNMEA::frame(const char* begin, const char* end)
 {
-    const std::size_t size = pending_.size();
-    const char* data = pending_.data();
-    std::size_t dollar = std::string::npos;
-    std::size_t p = start;
-    // A "$" never stands inside a sentence: a sentence cut short by the next one is given up at
-    // the next "$", so the one that follows is not lost with it.
-    for (; p < size; ++p) {
-        const char c = data[p];
-        if (c == '$') {
-            dollar = p;
-            sum = 0;
-        } else if (is_terminator(c) && dollar != std::string::npos) {
-            break;
-        } else {
-            sum ^= static_cast<unsigned char>(c);
+    const char* p = begin;
+    for (;;) {
+        const auto* dollar = static_cast<const char*>(std::memchr(p, '$', end - p));
+        if (dollar == nullptr)
+            return static_cast<std::size_t>(end - begin);
+        const char* run_end = find_run_end(dollar + 1, end);
+        if (run_end == end) {
+            const char* kept = end - std::min<std::size_t>(end - dollar, max_pending);
+            return static_cast<std::size_t>(kept - begin);
         }
+        // A "$" never stands inside a sentence: a sentence cut short by the next one is given up
+        // at the next "$", so the one that follows is not lost with it.
+        if (*run_end == '$') {
+            p = run_end;
+            continue;
+        }
+        if (const std::size_t length = checked_length(dollar, run_end))
+            process_sentence(dollar, length);
+        p = run_end + 1;
     }
-    if (dollar == std::string::npos) {
-        start = size;
-        return std::string::npos;
-    }
-    start = dollar;
-    if (p == size) {
-        if (size - start > max_pending)
-            start = size - max_pending;
-        return std::string::npos;
-    }
-    return p;
 }
 
 void DriverNMEA::process_sentence(const char* text, std::size_t length)
@@ -144,10 +244,24 @@ void DriverNMEA::process_sentence(const char* text, std::size_t length)
     const GpsState previous = state_;
     if (state_ < GpsState::NO_DATA)
         state_ = GpsState::NO_DATA;
-    on_rmc(text, length);
-    on_gga(text, length);
-    gsv_.parse(text, length);
-    const bool table_changed = on_gsa(text, length);
+    // Each parser refuses the sentences of other types; only the one of its type is asked.
+    bool table_changed = false;
+    switch (type_of(text, length)) {
+    case type_code("RMC"):
+        on_rmc(text, length);
+        break;
+    case type_code("GGA"):
+        on_gga(text, length);
+        break;
+    case type_code("GSV"):
+        gsv_.parse(text, length);
+        break;
+    case type_code("GSA"):
+        table_changed = on_gsa(text, length);
+        break;
+    default:
+        break;
+    }
     if ((state_ != previous || table_changed) && listener_ != nullptr) {
         listener_->on_gps_change(*this, previous);
     }
@@ -247,7 +361,7 @@ void DriverNMEA::send_point()
         log_point();
         if (listener_ != nullptr) {
             last_point_ = accumulated_;
-            listener_->on_gps_point(*this, last_point_, DateTime::now());
+            listener_->on_gps_point(*this, last_point_, handover_time());
         }
     }
     accumulated_ = Point();
@@ -255,6 +369,15 @@ void DriverNMEA::send_point()
     gga_.seen = false;
     first_rmc_ = FirstOfType();
     first_gga_ = FirstOfType();
+}
+
+DateTime DriverNMEA::handover_time()
+{
+    if (!in_read_)
+        return DateTime::now();
+    if (!read_time_)
+        read_time_ = DateTime::now();
+    return *read_time_;
 }
 
 void DriverNMEA::log_point() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "gps/nmea/cs_gga.h"
@@ -66,10 +67,9 @@ private:
         DateTime time;
     };
 
-    // Moves `start` to the "$" of the next sentence (or drops what cannot begin one) and returns
-    // the position of its terminator, or npos while it is incomplete. `sum` becomes the
-    // exclusive-or of the characters between the "$" and the terminator.
-    std::size_t frame_next(std::size_t& start, unsigned& sum);
+    // Processes every complete sentence of [begin, end) and returns how many of its bytes are
+    // done with; the rest begins a sentence still waiting for its end.
+    std::size_t frame(const char* begin, const char* end);
     void process_sentence(const char* text, std::size_t length);
     void notify_sentence(const char* text, std::size_t length);
     void on_rmc(const char* text, std::size_t length);
@@ -81,6 +81,9 @@ private:
     // True when the sentence `text` of time of day `time` repeats `first` from another talker.
     static bool from_other_talker(const char* text, const DateTime& time, const FirstOfType& first);
     static void note_first(const char* text, const DateTime& time, FirstOfType& first);
+    // The local time at which points are handed over: read once for all that one read of bytes
+    // completes, which arrive together.
+    DateTime handover_time();
     void log_point() const;
 
     CSRMC rmc_;
@@ -99,6 +102,8 @@ private:
     Listener* listener_;
     // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
     std::u16string sentence_text_;
+    bool in_read_ = false;
+    std::optional<DateTime> read_time_;
 };
 
 } // namespace gps

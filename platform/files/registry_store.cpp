@@ -509,8 +509,19 @@ struct RegistryStore::Tree {
     }
 };
 
+namespace {
+
+// The name, without its folder, of the lock file beside the registry file `path`.
+std::string lock_name_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? path : path.substr(slash + 1)) + ".lock";
+}
+
+} // namespace
+
 RegistryStore::RegistryStore(std::string path)
-    : path_(std::move(path)), tree_(new Tree), watch_(path_)
+    : path_(std::move(path)), tree_(new Tree), watch_(path_, lock_name_of(path_))
 {}
 
 RegistryStore::~RegistryStore() = default;
@@ -585,12 +596,27 @@ RegistryStore::FileStamp RegistryStore::stamp_of_path() const
     return stamp;
 }
 
+void RegistryStore::attach_save_counter()
+{
+    const std::string lock_path = path_ + ".lock";
+    if (saves_.attached() && saves_.still_at(lock_path))
+        return;
+    saves_.detach();
+    if (!saves_.attach(lock_path))
+        return;
+    // What was read before counted no saves: read again at the next access.
+    saves_seen_ = saves_.value();
+    loaded_ = false;
+}
+
 void RegistryStore::load()
 {
     tree_ = std::make_unique<Tree>();
     stamp_ = FileStamp{};
     loaded_ = true;
     watch_.arm();
+    if (!saves_.attached() && saves_.attach(path_ + ".lock"))
+        saves_seen_ = saves_.value();
     const int fd = open_cloexec(path_, O_RDONLY);
     if (fd < 0)
         return;
@@ -610,20 +636,24 @@ void RegistryStore::load()
     ::close(fd);
 }
 
-void RegistryStore::refresh()
+void RegistryStore::refresh(bool look_at_file)
 {
-    switch (watch_.poll()) {
-    case FileWatch::Change::none:
-        if (loaded_)
-            return;
-        break;
-    case FileWatch::Change::written:
+    const FileWatch::Change reported = watch_.poll();
+    const std::uint64_t saves = saves_.value();
+    if (reported == FileWatch::Change::none && saves == saves_seen_ && loaded_ && !look_at_file)
+        return;
+    saves_seen_ = saves;
+    if (reported == FileWatch::Change::unknown)
+        watch_.arm();
+    // A lock file removed or replaced is no longer where the other processes count; its
+    // mapping would also keep the removed file, and with it its folder, from going.
+    if (reported != FileWatch::Change::none && saves_.attached() &&
+        !saves_.still_at(path_ + ".lock")) {
+        saves_.detach();
         loaded_ = false;
-        break;
-    case FileWatch::Change::unknown:
-    case FileWatch::Change::replaced:
-        break;
     }
+    if (reported == FileWatch::Change::written)
+        loaded_ = false;
     if (!loaded_ || stamp_of_path() != stamp_)
         load();
 }
@@ -657,6 +687,8 @@ bool RegistryStore::save()
         ::unlink(temporary.c_str());
         return false;
     }
+    if (saves_.attached())
+        saves_seen_ = saves_.add_one();
     stamp_.exists = true;
     stamp_.device = st.st_dev;
     stamp_.inode = st.st_ino;
@@ -676,7 +708,8 @@ bool RegistryStore::change(Change&& apply)
     FileLock lock(path_ + ".lock");
     if (!lock.held())
         return false;
-    refresh();
+    attach_save_counter();
+    refresh(true);
     if (!loaded_)
         return false;
     const std::optional<bool> changed = apply(*tree_);

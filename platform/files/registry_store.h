@@ -17,12 +17,14 @@
 // Each operation is atomic across the threads and processes sharing the file: a change is made
 // under an exclusive `flock` on "<file>.lock" beside it, on the file as it is at that moment,
 // and saved by writing "<file>.tmp" and renaming it over the file, so a crash during a save
-// leaves the previous file whole. Reads take no file lock: before each one the kernel's report
-// of changes in the file's folder tells whether it may have changed since it was last read, by
-// another process or an editor; only then does a `stat` of the file (device, inode, size,
-// modification time) decide, and a file written in place is re-read whatever its stat says. So
-// reading a value on every log line costs one empty read of that report. Where the report is not
-// to be had, the `stat` runs before every read.
+// leaves the previous file whole. Reads take no file lock and, while nothing changes, make no
+// system call, so that the log switch can be read on every log line: every save adds one to a
+// count that the processes of the store share in the lock file, which tells the next read of
+// every other process that the file changed; changes made by anything else (an editor, a file
+// renamed over it) are reported by a thread that waits for the kernel's reports of changes in
+// the file's folder, a moment after they happen. Only then does a `stat` of the file (device,
+// inode, size, modification time) decide, and a file written in place is re-read whatever its
+// stat says. Where the reports are not to be had, the `stat` runs before every read.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "platform/files/detail/file_watch.h"
+#include "platform/files/detail/save_counter.h"
 
 namespace platform {
 
@@ -103,8 +106,12 @@ private:
 
     template <class Change>
     bool change(Change&& apply);
-    void refresh();
+    // Brings the tree up to date with the file; `look_at_file` stats the file even when nothing
+    // reported a change (a change must be made on the file as it is).
+    void refresh(bool look_at_file = false);
     FileStamp stamp_of_path() const;
+    // Counts in the lock file now beside the file (called under its lock).
+    void attach_save_counter();
     void load();
     bool save();
 
@@ -113,6 +120,8 @@ private:
     std::unique_ptr<Tree> tree_;
     FileStamp stamp_;
     FileWatch watch_;
+    SaveCounter saves_;
+    std::uint64_t saves_seen_ = 0;
     bool loaded_ = false;
 };
 

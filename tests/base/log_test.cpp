@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -75,6 +77,11 @@ protected:
 TEST_F(LogTest, WithoutTheSwitchNothingIsWrittenAndTheKeyIsCreated)
 {
     std::filesystem::remove(folder_ + "/registry");
+    // The removal reaches the process's view of the registry a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!os::registry_enum_subkeys(u"HKEY_CURRENT_USER\\Software").empty() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     os::log() << u"nothing " << 5 << u"\n";
     os::log().flush();
     EXPECT_FALSE(std::filesystem::exists(log_path_));
@@ -127,6 +134,10 @@ TEST_F(LogTest, TheSwitchIsReadFromTheFileOnEveryAccess)
     std::filesystem::remove(folder_ + "/registry");
     std::ofstream(folder_ + "/registry")
         << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+    // An edit from outside is reported to the process a moment after it is made.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (os::log().discards() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     os::log() << u"edited on\n";
     EXPECT_EQ(log_bytes(), bom + utf16le(u"edited on\n"));
 }

@@ -170,11 +170,16 @@ TEST(Framing, Checksums)
 
 TEST(Framing, SentenceTextRunsFromDollarToStar)
 {
+    // Bytes beyond ASCII go through the code page wherever they stand in the sentence.
     const Outcome run = run_everywhere("noise\r\n" + sentence("GPTXT,01,01,02,\xe9t\xe9") + "\n\n" +
-                                       sentence("GPZDA,201530.00,04,07,2002,00,00"));
-    ASSERT_EQ(run.recorder.sentences.size(), 2u);
+                                       sentence("GPZDA,201530.00,04,07,2002,00,00") +
+                                       sentence("GPTXT,01,01,02,ANTSTATUS=OK\xb0") +
+                                       sentence("GPTXT,01,01,02,ANT\xb0STATUS=OK"));
+    ASSERT_EQ(run.recorder.sentences.size(), 4u);
     EXPECT_EQ(run.recorder.sentences[0], u"$GPTXT,01,01,02,\u00e9t\u00e9");
     EXPECT_EQ(run.recorder.sentences[1], u"$GPZDA,201530.00,04,07,2002,00,00");
+    EXPECT_EQ(run.recorder.sentences[2], u"$GPTXT,01,01,02,ANTSTATUS=OK\u00b0");
+    EXPECT_EQ(run.recorder.sentences[3], u"$GPTXT,01,01,02,ANT\u00b0STATUS=OK");
     ASSERT_EQ(run.recorder.changes.size(), 1u);
     EXPECT_EQ(run.recorder.changes[0].previous, GpsState::UNKNOWN);
     EXPECT_EQ(run.recorder.changes[0].state, GpsState::NO_DATA);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +26,29 @@ const std::u16string ostrel = u"HKEY_CURRENT_USER\\Software\\Ostrel";
 std::u16string widen(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
+}
+
+// Edits the file as an editor does: a new file renamed over it.
+void edit_from_outside(const std::string& path, std::uint32_t log)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", log);
+    std::ofstream(path + ".edit") << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:"
+                                  << digits << "\n";
+    std::filesystem::rename(path + ".edit", path);
+}
+
+// Reads "Log" until it is `wanted`, for ten seconds at most: the report of an outside change
+// arrives a moment after the change.
+bool log_becomes(RegistryStore& store, std::uint32_t wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (store.read_value(ostrel, u"Log") != RegistryValue::of_dword(wanted)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 std::u16string value_name(int writer, int i)
@@ -144,6 +170,36 @@ TEST_F(RegistryStoreMtTest, AChangeInAnotherProcessIsSeenAtOnce)
         EXPECT_EQ(wait_for(child), 0);
         EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(value));
     }
+}
+
+TEST_F(RegistryStoreMtTest, ReadersOnEveryThreadSeeAnOutsideEdit)
+{
+    RegistryStore store(path_);
+    ASSERT_TRUE(store.write_value(ostrel, u"Log", RegistryValue::of_dword(0)));
+    std::atomic<int> saw_it{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&] { saw_it += log_becomes(store, 7) ? 1 : 0; });
+    edit_from_outside(path_, 7);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(saw_it.load(), 3);
+}
+
+TEST_F(RegistryStoreMtTest, AForkedChildKeepsUsingTheStoreItInherited)
+{
+    RegistryStore store(path_);
+    ASSERT_TRUE(store.write_value(ostrel, u"Log", RegistryValue::of_dword(1)));
+    const std::string path = path_;
+    const pid_t child = fork_child([&] {
+        const bool ok = store.read_value(ostrel, u"Log") == RegistryValue::of_dword(1) &&
+                        (edit_from_outside(path, 2), log_becomes(store, 2)) &&
+                        store.write_value(ostrel, u"Log", RegistryValue::of_dword(3));
+        _exit(ok ? 0 : 1);
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(wait_for(child), 0);
+    EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(3));
 }
 
 TEST_F(RegistryStoreMtTest, AProcessKilledWhileSavingLeavesAWholeFile)

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -209,7 +212,21 @@ TEST_F(RegistryStoreTest, DeletingValuesAndKeys)
     EXPECT_TRUE(again.key_exists(u"HKEY_CURRENT_USER"));
 }
 
-TEST_F(RegistryStoreTest, AnOutsideEditOfTheFileIsSeenByTheNextRead)
+// Reads the value under "Ostrel" until it is `wanted`, for ten seconds at most: the report of an
+// outside change arrives a moment after the change.
+std::optional<RegistryValue> read_once_changed(RegistryStore& store, const std::u16string& name,
+                                               const std::optional<RegistryValue>& wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::optional<RegistryValue> value = store.read_value(ostrel, name);
+    while (value != wanted && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        value = store.read_value(ostrel, name);
+    }
+    return value;
+}
+
+TEST_F(RegistryStoreTest, AnOutsideEditOfTheFileIsSeenOnceReported)
 {
     RegistryStore store(path_);
     ASSERT_TRUE(store.write_value(ostrel, u"Log", RegistryValue::of_dword(0)));
@@ -218,20 +235,43 @@ TEST_F(RegistryStoreTest, AnOutsideEditOfTheFileIsSeenByTheNextRead)
     // An editor that rewrites the file in place.
     write_file("[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:1\n"
                "\"Flicker\"=dword:00000001\n");
-    EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(1));
+    EXPECT_EQ(read_once_changed(store, u"Log", RegistryValue::of_dword(1)),
+              RegistryValue::of_dword(1));
     EXPECT_EQ(store.read_value(ostrel, u"Flicker"), RegistryValue::of_dword(1));
 
     // One that writes a new file and renames it over the old one.
     const std::string replacement = path_ + ".edit";
     std::ofstream(replacement) << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000005\n";
     std::filesystem::rename(replacement, path_);
-    EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(5));
+    EXPECT_EQ(read_once_changed(store, u"Log", RegistryValue::of_dword(5)),
+              RegistryValue::of_dword(5));
     EXPECT_EQ(store.read_value(ostrel, u"Flicker"), std::nullopt);
 
-    // A change is made on the file as it is now, not on what this store read before.
+    // A change is made on the file as it is now, not on what this store read before, even
+    // when no report of the edit has arrived yet.
+    std::ofstream(replacement) << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000006\n";
+    std::filesystem::rename(replacement, path_);
     ASSERT_TRUE(store.write_value(ostrel, u"Other", RegistryValue::of_dword(9)));
+    EXPECT_EQ(RegistryStore(path_).read_value(ostrel, u"Log"), RegistryValue::of_dword(6));
+    EXPECT_EQ(store.read_value(ostrel, u"Log"), RegistryValue::of_dword(6));
     std::filesystem::remove(path_);
-    EXPECT_EQ(store.read_value(ostrel, u"Log"), std::nullopt);
+    EXPECT_EQ(read_once_changed(store, u"Log", std::nullopt), std::nullopt);
+}
+
+TEST_F(RegistryStoreTest, TheWatchComesBackWhenTheFolderIsRemovedAndMadeAgain)
+{
+    RegistryStore store(path_);
+    ASSERT_TRUE(store.write_value(ostrel, u"Log", RegistryValue::of_dword(1)));
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(read_once_changed(store, u"Log", std::nullopt), std::nullopt);
+    write_file("[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000002\n");
+    EXPECT_EQ(read_once_changed(store, u"Log", RegistryValue::of_dword(2)),
+              RegistryValue::of_dword(2));
+    // Watched again: a later edit in place is reported too.
+    write_file("[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000003\n");
+    EXPECT_EQ(read_once_changed(store, u"Log", RegistryValue::of_dword(3)),
+              RegistryValue::of_dword(3));
 }
 
 TEST_F(RegistryStoreTest, AGarbledFileKeepsEveryLineThatParses)
