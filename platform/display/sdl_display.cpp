@@ -3,6 +3,7 @@
 #include "platform/device/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/text/utf8.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
@@ -355,16 +356,23 @@ void SdlDisplay::handle_key(const SDL_Event& event)
 }
 
 // Characters without a key of their own (punctuation, accented letters) come as text.
+// One typed character is a character; more at once (an input method's composition, or a
+// character beyond the 16-bit range) arrive whole as the input method's result.
 void SdlDisplay::handle_text(const SDL_Event& event)
 {
+    std::u16string typed;
     for (char16_t c : utf8_to_utf16(event.text.text)) {
         if (c == carried_) {
             carried_ = 0;
             continue;
         }
         if (c >= 0x20)
-            inject_char(c);
+            typed += c;
     }
+    if (typed.size() == 1)
+        inject_char(typed[0]);
+    else if (!typed.empty())
+        inject_composition_result(std::move(typed));
 }
 
 void SdlDisplay::close_requested()

@@ -3,6 +3,8 @@
 #include "platform/ipc/detail/ipc_client.h"
 #include "platform/ipc/detail/ipc_server.h"
 #include "platform/window/detail/window_system.h"
+#include "platform/window/edit_window.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 
 #include <algorithm>
@@ -145,6 +147,13 @@ bool unregister_class(const std::u16string& name)
 
 WindowHandle create_window(const CreateInfo& info)
 {
+    std::u16string system_class;
+    if (detail::register_edit_class_for(info.class_name, system_class) &&
+        system_class != info.class_name) {
+        CreateInfo as_registered = info;
+        as_registered.class_name = system_class;
+        return create_window(as_registered);
+    }
     WindowSystem& s = ws();
     WindowHandle h;
     bool top_level;
@@ -331,6 +340,10 @@ LResult default_window_proc(WindowHandle window, std::uint32_t message, WParam w
     }
     case WM_GETTEXTLENGTH:
         return static_cast<LResult>(get_window_text(window).size());
+    case WM_IME_COMPOSITION:
+        if (lparam & GCS_RESULTSTR)
+            detail::drop_composition_result(window);
+        return 0;
     default:
         return 0;
     }

@@ -42,7 +42,8 @@ bool unregister_class(const std::u16string& name);
 
 // --- Creating and destroying -------------------------------------------------------------
 
-// Creates a window of a registered class on the calling thread. `parent` is the parent of a
+// Creates a window of a registered class, or of the platform's own "EDIT" class (edit_window.h),
+// on the calling thread. `parent` is the parent of a
 // WS_CHILD window (required) and the owner of a top-level one (optional). CW_USEDEFAULT in x
 // or width takes the work area's origin or size. Sends WM_CREATE (lparam: `CreateInfo*`; a
 // result of -1 destroys the window and returns 0), then WM_SIZE and WM_MOVE; with WS_VISIBLE
@@ -73,7 +74,8 @@ LResult call_window_proc(WindowProc procedure, WindowHandle window, std::uint32_
 //   WM_ACTIVATE (activated) gives the window the focus; WM_SETTEXT sets the title (lparam:
 //   `const std::u16string*`), WM_GETTEXT copies it (wparam: capacity in characters including
 //   the terminator, lparam: `char16_t*`) and gives the characters copied, WM_GETTEXTLENGTH
-//   gives its length; everything else gives 0.
+//   gives its length; WM_IME_COMPOSITION drops the window's finished composition
+//   (input_method.h); everything else gives 0.
 LResult default_window_proc(WindowHandle window, std::uint32_t message, WParam wparam,
                             LParam lparam);
 

@@ -470,8 +470,14 @@ TEST_F(SdlDisplayTest, ClipboardTextIsTheHostsClipboard)
     write_text_file(source, from_host);
     ASSERT_EQ(run_x_tool({"xclip", "-i", "-selection", "clipboard"}, server_->name(), source, got),
               0);
+    // xclip serves the text from a child of its own, which takes the selection in its own time.
+    std::optional<std::u16string> pasted;
+    for (int attempt = 0; attempt < 400 && pasted != utf8_to_utf16(from_host); ++attempt) {
+        settle();
+        pasted = Clipboard().text();
+    }
+    EXPECT_EQ(pasted, utf8_to_utf16(from_host)) << "the program pastes the host's text";
     Clipboard clipboard;
-    EXPECT_EQ(clipboard.text(), utf8_to_utf16(from_host)) << "the program pastes the host's text";
     const auto block = clipboard.data(CF_UNICODETEXT);
     ASSERT_TRUE(block);
     EXPECT_EQ(block->size(), (utf8_to_utf16(from_host).size() + 1) * 2) << "ends with a zero unit";
