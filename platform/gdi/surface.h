@@ -42,6 +42,9 @@ public:
     Surface() = default;
     // All pixels 0. A side of 0 or less, or above max_surface_side, gives the empty surface.
     Surface(int width, int height);
+    // Takes the pixels, rows top to bottom; the empty surface when the sides are out of range
+    // as above or the count is not width times height.
+    Surface(int width, int height, std::vector<std::uint32_t> pixels);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -57,6 +58,11 @@ struct BmpHeader {
     std::vector<std::uint32_t> palette;
     std::int64_t consumed = 0; // bytes of the headers and the table read so far
 };
+
+std::int64_t rows_of(const BmpHeader& header)
+{
+    return header.height < 0 ? -header.height : header.height;
+}
 
 const char* read_file_header(ImageSource& source, BmpHeader& header)
 {
@@ -117,8 +123,7 @@ const char* check_format(const BmpHeader& header)
 {
     if (header.width <= 0 || header.height == 0)
         return "BMP image without pixels";
-    if (header.width > max_surface_side || header.height > max_surface_side ||
-        header.height < -max_surface_side)
+    if (!picture_fits_caps(header.width, rows_of(header)))
         return "BMP image too large";
     switch (header.bit_count) {
     case 1:
@@ -196,9 +201,8 @@ const char* seek_pixels(ImageSource& source, const BmpHeader& header)
     if (header.pixel_offset < header.consumed)
         return "BMP pixel offset inside its headers";
     const std::int64_t gap = std::int64_t(header.pixel_offset) - header.consumed;
-    const std::int64_t rows = header.height < 0 ? -header.height : header.height;
     if (source.size() != ImageSource::unknown_size &&
-        std::int64_t(header.pixel_offset) + row_stride(header) * rows > source.size())
+        std::int64_t(header.pixel_offset) + row_stride(header) * rows_of(header) > source.size())
         return "BMP pixel data beyond the end of the data";
     if (std::int64_t(source.skip(std::size_t(gap))) != gap)
         return "BMP pixel data cut short";
@@ -251,19 +255,31 @@ void convert_row(const BmpHeader& header, const std::uint8_t* in, std::uint32_t*
     }
 }
 
+// The stored rows, gathered as they arrive: a header that claims rows the data lacks costs no
+// more memory than the data holds.
+bool read_stored_rows(ImageSource& source, const BmpHeader& header, std::vector<std::uint8_t>& rows)
+{
+    const std::size_t stride = std::size_t(row_stride(header));
+    for (std::int64_t i = 0; i < rows_of(header); ++i) {
+        rows.resize(rows.size() + stride);
+        if (!source.read_exact(rows.data() + rows.size() - stride, stride))
+            return false;
+    }
+    return true;
+}
+
 DecodedImage read_pixels(ImageSource& source, const BmpHeader& header)
 {
+    std::vector<std::uint8_t> rows;
+    if (!read_stored_rows(source, header, rows))
+        return {Surface(), "BMP pixel data cut short"};
     const bool top_down = header.height < 0;
-    const int height = int(top_down ? -header.height : header.height);
-    DecodedImage result;
-    result.surface = Surface(int(header.width), height);
-    result.bits_per_pixel = int(header.bit_count);
-    std::vector<std::uint8_t> row(std::size_t(row_stride(header)));
-    for (int i = 0; i < height; ++i) {
-        if (!source.read_exact(row.data(), row.size()))
-            return {Surface(), "BMP pixel data cut short"};
-        convert_row(header, row.data(), result.surface.row(top_down ? i : height - 1 - i));
-    }
+    const int height = int(rows_of(header));
+    const std::size_t stride = std::size_t(row_stride(header));
+    DecodedImage result{Surface(int(header.width), height), std::string(), int(header.bit_count)};
+    for (int i = 0; i < height; ++i)
+        convert_row(header, rows.data() + std::size_t(i) * stride,
+                    result.surface.row(top_down ? i : height - 1 - i));
     return result;
 }
 

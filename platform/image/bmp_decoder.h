@@ -7,9 +7,9 @@
 // beyond the table give black. Pixels without an alpha mask are opaque.
 //
 // Refused, with an error text: a signature other than "BM", headers cut short, a width or
-// height of 0 or beyond max_surface_side, a bit count or compression not listed above, a
-// colour table larger than the bit count allows, a pixel offset inside the headers, and pixel
-// data that the known length of the data cannot hold or that ends early.
+// height of 0, sides beyond the picture caps (image_source.h), a bit count or compression not
+// listed above, a colour table larger than the bit count allows, a pixel offset inside the
+// headers, and pixel data that the known length of the data cannot hold or that ends early.
 
 #include <cstdint>
 #include <span>

@@ -77,6 +77,20 @@ std::vector<int> stored_row_order(int height, bool interlaced)
     return order;
 }
 
+// The colour indices of the image's rows in stored order, gathered as the data decodes, so
+// that a header claiming more rows than the data holds costs no more memory than the data.
+bool read_stored_lines(GifFileType* gif, std::vector<GifPixelType>& lines)
+{
+    const GifImageDesc& desc = gif->Image;
+    const std::size_t width = std::size_t(desc.Width);
+    for (int y = 0; y < desc.Height; ++y) {
+        lines.resize(lines.size() + width);
+        if (DGifGetLine(gif, lines.data() + lines.size() - width, desc.Width) == GIF_ERROR)
+            return false;
+    }
+    return true;
+}
+
 DecodedImage read_first_image(GifFileType* gif, int transparent)
 {
     if (DGifGetImageDesc(gif) == GIF_ERROR)
@@ -87,27 +101,27 @@ DecodedImage read_first_image(GifFileType* gif, int transparent)
         return {Surface(), "GIF image without colour table"};
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0)
         return {Surface(), "GIF image without pixels"};
-    if (desc.Width > max_surface_side || desc.Height > max_surface_side)
-        return {Surface(), "GIF image too large"};
     const int width = std::max(gif->SWidth, desc.Left + desc.Width);
     const int height = std::max(gif->SHeight, desc.Top + desc.Height);
-    DecodedImage result{Surface(width, height), std::string(), map->BitsPerPixel};
-    if (result.surface.empty())
+    if (!picture_fits_caps(width, height))
         return {Surface(), "GIF image too large"};
-    std::vector<GifPixelType> line(std::size_t(desc.Width));
+    std::vector<GifPixelType> lines;
+    if (!read_stored_lines(gif, lines))
+        return {Surface(), gif_error(gif->Error, "GIF data cut short")};
+    DecodedImage result{Surface(width, height), std::string(), map->BitsPerPixel};
+    const GifPixelType* line = lines.data();
     for (const int y : stored_row_order(desc.Height, desc.Interlace)) {
-        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR)
-            return {Surface(), gif_error(gif->Error, "GIF data cut short")};
         std::uint32_t* out = result.surface.row(desc.Top + y) + desc.Left;
         for (int x = 0; x < desc.Width; ++x)
-            out[x] = color_of(*map, line[std::size_t(x)], transparent);
+            out[x] = color_of(*map, line[x], transparent);
+        line += desc.Width;
     }
     return result;
 }
 
 DecodedImage read_records(GifFileType* gif)
 {
-    if (gif->SWidth > max_surface_side || gif->SHeight > max_surface_side)
+    if (!picture_fits_caps(std::max(gif->SWidth, 1), std::max(gif->SHeight, 1)))
         return {Surface(), "GIF image too large"};
     int transparent = no_transparency;
     for (;;) {

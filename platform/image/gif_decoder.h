@@ -6,8 +6,9 @@
 // are transparent black; the others are opaque. Interlaced images are put in row order. The
 // file is streamed and the images after the first are not read.
 //
-// Refused, with an error text: a bad signature, a screen or image side of 0 or beyond
-// max_surface_side, an image without any colour table, and data that ends within the image.
+// Refused, with an error text: a bad signature, an image side of 0, a screen or placed image
+// beyond the picture caps (image_source.h), an image without any colour table, and data that
+// ends within the image. Extensions other than the graphic control are passed over unkept.
 
 #include <cstdint>
 #include <span>

@@ -7,6 +7,11 @@
 //
 // What every decoder returns: the decoded pixels (empty on failure) and, on failure, a short
 // error text saying why.
+//
+// Every decoder keeps to the same caps: sides up to max_surface_side and pictures of up to
+// max_picture_pixels, checked against the header before anything is allocated for the pixels;
+// the pixels themselves are gathered as the data delivers them, so what the decoders hold
+// follows the data actually present and never a length field alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +23,17 @@
 #include "platform/gdi/surface.h"
 
 namespace platform {
+
+// The largest picture a decoder gives: 4 M pixels, 16 MB of BGRA.
+inline constexpr std::int64_t max_picture_pixels = std::int64_t(4) << 20;
+
+// True when a picture of these sides keeps to the caps: each side from 1 to max_surface_side,
+// at most max_picture_pixels in all.
+constexpr bool picture_fits_caps(std::int64_t width, std::int64_t height)
+{
+    return width > 0 && height > 0 && width <= max_surface_side && height <= max_surface_side &&
+           width * height <= max_picture_pixels;
+}
 
 struct DecodedImage {
     Surface surface;        // empty when decoding failed

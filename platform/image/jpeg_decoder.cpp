@@ -14,7 +14,10 @@ namespace platform {
 
 namespace {
 
-constexpr long max_decoder_memory = 512L << 20;
+// What libjpeg may take for its own buffers: the coefficients of a progressive picture of the
+// largest size (two bytes a sample, four components) and its row buffers. Beyond it libjpeg
+// would need a backing store, which it has not, and refuses the picture.
+constexpr long max_decoder_memory = 48L << 20;
 
 // Everything the libjpeg callbacks share with the decoding. It lives outside the frame that
 // calls setjmp, so a longjmp never skips a destructor.
@@ -27,7 +30,7 @@ struct JpegContext {
     std::array<JOCTET, 4096> buffer{};
     std::string error;
     std::vector<JSAMPLE> cmyk_row;
-    Surface surface;
+    std::vector<std::uint32_t> pixels; // the rows decoded so far
 };
 
 JpegContext& context_of(j_common_ptr info)
@@ -49,8 +52,14 @@ void on_error(j_common_ptr info)
     std::longjmp(context.jump, 1);
 }
 
-void on_message(j_common_ptr, int)
-{}
+// Warnings are ignored but one: entropy data that ends before the picture does, which libjpeg
+// would fill with grey. A small file claiming a large picture is refused that way, before
+// memory for the rows it lacks is taken.
+void on_message(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_HIT_MARKER)
+        fail(context_of(info), "JPEG data cut short");
+}
 
 void on_init_source(j_decompress_ptr)
 {}
@@ -109,19 +118,22 @@ void convert_cmyk_row(const jpeg_decompress_struct& info, const JSAMPLE* in, std
     }
 }
 
+// Each row is added to the pixels as libjpeg decodes it, so memory grows with the data.
 void read_rows(JpegContext& context)
 {
     jpeg_decompress_struct& info = context.info;
+    const std::size_t width = info.output_width;
     while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline);
+        context.pixels.resize(context.pixels.size() + width);
+        std::uint32_t* out = context.pixels.data() + context.pixels.size() - width;
         if (!is_cmyk(info)) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(context.surface.row(y));
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(out);
             jpeg_read_scanlines(&info, &row, 1);
             continue;
         }
         JSAMPROW row = context.cmyk_row.data();
         jpeg_read_scanlines(&info, &row, 1);
-        convert_cmyk_row(info, context.cmyk_row.data(), context.surface.row(y));
+        convert_cmyk_row(info, context.cmyk_row.data(), out);
     }
 }
 
@@ -136,14 +148,10 @@ bool run_decoder(JpegContext& context)
     info.mem->max_memory_to_use = max_decoder_memory;
     attach_source(context);
     jpeg_read_header(&info, TRUE);
-    if (info.image_width > JDIMENSION(max_surface_side) ||
-        info.image_height > JDIMENSION(max_surface_side))
+    if (!picture_fits_caps(info.image_width, info.image_height))
         fail(context, "JPEG image too large");
     info.out_color_space = is_cmyk(info) ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
-    context.surface = Surface(int(info.output_width), int(info.output_height));
-    if (context.surface.empty())
-        fail(context, "JPEG image without pixels");
     if (is_cmyk(info))
         context.cmyk_row.resize(std::size_t(info.output_width) * 4);
     read_rows(context);
@@ -165,7 +173,9 @@ DecodedImage decode_jpeg(ImageSource& source)
     if (!decoded)
         return {Surface(), context.error};
     const int bits = context.info.num_components * 8;
-    return {std::move(context.surface), std::string(), bits};
+    Surface surface(int(context.info.output_width), int(context.info.output_height),
+                    std::move(context.pixels));
+    return {std::move(surface), std::string(), bits};
 }
 
 DecodedImage decode_jpeg(std::span<const std::uint8_t> bytes)

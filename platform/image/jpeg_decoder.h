@@ -4,8 +4,10 @@
 // inverted CMYK included), decoded into opaque pixels. The data is streamed in pieces of 4096
 // bytes; data after the last row is not needed.
 //
-// Refused, with libjpeg's error text: a bad signature or damaged data, a width or height
-// beyond max_surface_side, and data that ends before the last row.
+// Refused, with libjpeg's error text or our own: a bad signature or damaged data, sides beyond
+// the picture caps (image_source.h), and data that ends before the last row, whether the file
+// ends or its entropy-coded data does (libjpeg would fill the rest with grey). Comments,
+// profiles and other application markers are skipped unkept.
 
 #include <cstdint>
 #include <span>

@@ -105,6 +105,21 @@ TEST(ImageDecoder, InterlacedAndSixteenBitRowsComeOutInOrder)
     }
 }
 
+TEST(ImageDecoder, EveryInterlacePassPutsItsPixelsInPlace)
+{
+    const DecodedImage plain = decode(fixture("grid.png"));
+    const DecodedImage interlaced = decode(fixture("grid-interlaced.png"));
+    ASSERT_TRUE(interlaced.ok()) << interlaced.error;
+    ASSERT_EQ(plain.surface.width(), 13);
+    ASSERT_EQ(plain.surface.height(), 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 13; ++x)
+            ASSERT_EQ(plain.surface.pixel(x, y), bgra(std::uint8_t(x * 19), std::uint8_t(y * 23),
+                                                      std::uint8_t((x * 7 + y * 13) % 256), 255))
+                << x << "," << y;
+    EXPECT_TRUE(interlaced.surface == plain.surface);
+}
+
 TEST(ImageDecoder, JpegVariantsDecodeCloseToTheirColour)
 {
     struct Case {
@@ -130,9 +145,9 @@ TEST(ImageDecoder, JpegVariantsDecodeCloseToTheirColour)
 }
 
 const char* const all_fixtures[] = {
-    "rgb.png",         "rgba.png",       "palette.png", "grey16.png",      "interlaced.png",
-    "transparent.gif", "interlaced.gif", "solid.jpg",   "progressive.jpg", "cmyk.jpg",
-    "grey.jpg",        "rgb24.bmp",      "palette8.bmp"};
+    "rgb.png",         "rgba.png",       "palette.png",  "grey16.png",      "interlaced.png",
+    "transparent.gif", "interlaced.gif", "solid.jpg",    "progressive.jpg", "cmyk.jpg",
+    "grey.jpg",        "rgb24.bmp",      "palette8.bmp", "grid.png",        "grid-interlaced.png"};
 
 TEST(ImageDecoder, StreamingInSmallPiecesGivesTheSamePicture)
 {
@@ -248,6 +263,32 @@ TEST(ImageDecoder, SidesBeyondTheCapAreRefused)
     EXPECT_FALSE(decode(jpeg).ok());
 }
 
+// The PNG's IHDR with new sides and its CRC made right again.
+Bytes png_with_sides(std::uint32_t width, std::uint32_t height)
+{
+    Bytes bytes = png_with_width(width);
+    put32_big(bytes, 20, height);
+    put32_big(bytes, 29, std::uint32_t(crc32(0, bytes.data() + 12, 17)));
+    return bytes;
+}
+
+Bytes gif_with_screen(std::uint32_t width, std::uint32_t height)
+{
+    Bytes bytes = fixture("transparent.gif");
+    put16(bytes, 6, width);
+    put16(bytes, 8, height);
+    return bytes;
+}
+
+Bytes jpeg_with_sides(std::uint32_t width, std::uint32_t height)
+{
+    Bytes bytes = fixture("solid.jpg");
+    const std::size_t frame = jpeg_frame_header(bytes);
+    put16_big(bytes, frame + 5, height);
+    put16_big(bytes, frame + 7, width);
+    return bytes;
+}
+
 // A BMP file laid out field by field.
 struct BmpSpec {
     std::uint32_t header_size = 40;
@@ -302,6 +343,38 @@ Bytes make_bmp(const BmpSpec& spec)
     bytes.insert(bytes.end(), spec.pixels.begin(), spec.pixels.end());
     put32(bytes, 2, std::uint32_t(bytes.size()));
     return bytes;
+}
+
+// A one-bit BMP of the sides with every row present.
+Bytes make_bmp_of_sides(std::int32_t width, std::int32_t height)
+{
+    BmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.bits = 1;
+    spec.palette = {0x000000, 0xFFFFFF};
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    spec.pixels.assign(stride * std::size_t(std::abs(height)), 0x55);
+    return make_bmp(spec);
+}
+
+TEST(ImageDecoder, PicturesBeyondFourMegapixelsAreRefusedBeforeTheirData)
+{
+    // 2048 x 2048 is the largest square; a row or column more is too much, even with every
+    // pixel present (the BMP).
+    EXPECT_EQ(decode(png_with_sides(2049, 2048)).error, "PNG image too large");
+    EXPECT_EQ(decode(png_with_sides(10000, 420)).error, "PNG image too large");
+    EXPECT_NE(decode(png_with_sides(2048, 2048)).error, "PNG image too large");
+    EXPECT_EQ(decode(gif_with_screen(2048, 2049)).error, "GIF image too large");
+    const DecodedImage on_screen = decode(gif_with_screen(2048, 2048));
+    ASSERT_TRUE(on_screen.ok()) << on_screen.error;
+    EXPECT_EQ(on_screen.surface.width(), 2048);
+    EXPECT_EQ(on_screen.surface.pixel(2047, 2047), 0u);
+    EXPECT_EQ(decode(jpeg_with_sides(2049, 2048)).error, "JPEG image too large");
+    EXPECT_NE(decode(jpeg_with_sides(2048, 2048)).error, "JPEG image too large");
+    EXPECT_EQ(decode(make_bmp_of_sides(2049, -2048)).error, "BMP image too large");
+    EXPECT_EQ(decode(make_bmp_of_sides(4, 1048577)).error, "BMP image too large");
+    EXPECT_TRUE(decode(make_bmp_of_sides(2048, -2048)).ok());
 }
 
 constexpr std::uint32_t red = bgra(255, 0, 0, 255);
