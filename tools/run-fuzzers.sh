@@ -1,27 +1,61 @@
 #!/usr/bin/env bash
 # Runs every built fuzz target for a bounded time, each from its seed corpus, as many at once
-# as there are cores (JOBS overrides). A target that finds a crash fails the run with its log.
+# as there are cores (JOBS overrides). Each target gets the limits of a handheld: no single
+# allocation over 64 MB and 1 GB in all, the sanitizer's own memory included. A target that
+# crashes, leaks, runs out of memory or hangs fails the run with its log; the input that did it
+# is kept in <bin_dir>/findings/<target>/ and printed, so that the failure can be replayed:
+#   <bin_dir>/fuzz_<target>_fuzz <bin_dir>/findings/<target>/<file>
 set -euo pipefail
 bin_dir=$(cd "$1" && pwd)
 seconds=$2
 jobs=${JOBS:-$(nproc)}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+limits=(-malloc_limit_mb=64 -rss_limit_mb=1024)
+# Inputs up to this size are printed whole (base64) with the report.
+printed_bytes=4096
+
+# Path, size and content of every input a target left in its findings folder.
+print_findings() {
+  local findings=$1 input size
+  for input in "$findings"/*; do
+    [[ -f "$input" ]] || continue
+    size=$(stat -c %s "$input")
+    echo "failing input: $input ($size bytes)"
+    if [[ $size -le $printed_bytes ]]; then
+      echo "base64 (decode with base64 -d):"
+      base64 "$input"
+    else
+      echo "first 256 bytes (the whole input is kept in the file):"
+      head -c 256 "$input" | od -A x -t x1z
+    fi
+  done
+}
 
 fuzz_one() {
-  local target=$1 name work status=0
+  local target=$1 name work findings status=0
   name=${target##*/fuzz_}
   name=${name%_fuzz}
   work=$(mktemp -d)
+  findings="$bin_dir/findings/$name"
+  rm -rf "$findings"
+  mkdir -p "$findings"
   [[ -d "$source_dir/fuzz/corpus/$name" ]] && cp -r "$source_dir/fuzz/corpus/$name"/. "$work"/
-  (cd "$work" && "$target" -max_total_time="$seconds" -print_final_stats=0 "$work" >"$work.log" 2>&1) ||
-    status=$?
+  (cd "$work" && "$target" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$findings/" \
+    -print_final_stats=0 "$work" >"$work.log" 2>&1) || status=$?
+  # The report is written whole at the end, so that parallel targets do not mix their lines.
   if [[ $status -ne 0 ]]; then
-    echo "fuzz target $name failed:"
-    tail -n 60 "$work.log"
+    {
+      echo "fuzz target $name failed:"
+      tail -n 60 "$work.log"
+      print_findings "$findings"
+      echo "replay: $target <failing input>"
+    } >"$work.report"
   else
-    echo "fuzzed $name for ${seconds}s"
+    rmdir "$findings"
+    echo "fuzzed $name for ${seconds}s" >"$work.report"
   fi
-  rm -rf "$work" "$work.log"
+  cat "$work.report"
+  rm -rf "$work" "$work.log" "$work.report"
   return $status
 }
 
