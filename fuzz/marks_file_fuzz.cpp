@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a track's marks file, as an imported archive may hold one. Every mark
 // that loads must lie within the bounds the reader promises, and the marks saved again must load
-// back the same.
+// back the same, their values as the file's six decimals give them.
 
 #include <cmath>
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/track/track_marks.h"
+#include "base/fundo/text.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {
@@ -29,6 +30,15 @@ void check_bounds(const TrackMarks& marks)
         check(std::isfinite(mark.value) && std::fabs(mark.value) <= max_mark_value);
         check(i == 0 || marks.marks[i - 1].index <= mark.index);
     }
+}
+
+// The value as the marks file stores it: six decimals, so anything from 0 to half a unit of the
+// last decimal (and the rounding of the binary number) away from the value held.
+double stored_value(double value)
+{
+    double stored = 0.0;
+    check(fundo::parse_double(fundo::format_double(value).wide(), stored));
+    return stored;
 }
 
 } // namespace
@@ -53,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(again.marks[i].index == loaded.marks[i].index);
         check(again.marks[i].kind == loaded.marks[i].kind);
         check(again.marks[i].checked == loaded.marks[i].checked);
-        check(std::fabs(again.marks[i].value - loaded.marks[i].value) <= 5e-7);
+        check(again.marks[i].value == stored_value(loaded.marks[i].value));
     }
     return 0;
 }
