@@ -4,6 +4,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_display.h"
 #include "platform/image/png_encoder.h"
+#include "platform/window/message_box_window.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -74,8 +75,10 @@ Display::Display(Point size) : size_(size)
 Display::~Display()
 {
     Display* self = this;
-    if (open_one.compare_exchange_strong(self, nullptr))
+    if (open_one.compare_exchange_strong(self, nullptr)) {
         set_display_events(nullptr);
+        set_message_box_presenter({});
+    }
 }
 
 bool Display::screenshot(const std::string& path, std::string* error) const
@@ -127,6 +130,9 @@ std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
         return nullptr;
     }
     set_display_events(display.get());
+    // Tests keep the headless screen free of boxes: their hooks answer, else standard error.
+    if (kind == DisplayKind::sdl)
+        set_message_box_presenter(present_message_box);
     display->present(Rect{0, 0, display->size().x, display->size().y});
     return display;
 }

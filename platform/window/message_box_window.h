@@ -1,0 +1,23 @@
+#pragma once
+
+// The message box drawn on the device screen: a modal top-level window of class "#32770"
+// (so that a second start of the program finds a box titled with the program's name and can
+// bring it to the front), owned by the request's window, which is disabled while the box runs.
+// The caption sits in a band at the top, the text below it broken into lines, the buttons of the
+// flags in a row at the bottom. A tap on a button, Enter (the first button) or Escape (Cancel
+// or No when the box has one, else its last button) answers it; a WM_QUIT that arrives meanwhile
+// answers with the default button and is posted again for the enclosing loop.
+//
+// The SDL2 display installs it as the presenter of `show_message_box`; a test hook still
+// answers first. UI thread.
+
+#include "platform/window/message_box.h"
+
+namespace platform {
+
+inline constexpr char16_t message_box_class[] = u"#32770";
+
+// Shows the box and returns the id of the chosen button.
+int present_message_box(const MessageBoxRequest& request);
+
+} // namespace platform
