@@ -207,6 +207,9 @@ void BarWindow::fire(int index)
     }
     send_message(owner_, WM_INITMENUPOPUP, static_cast<WParam>(button.menu),
                  static_cast<LParam>(button.command & 0xFFFF));
+    // The owner may have closed itself, and the bar with it, while it filled the menu.
+    if (!is_window(bar))
+        return;
     const Rect place = places()[index];
     const Point left_top = client_to_screen(bar, Point{place.left, 0});
     const bool right_half = layout_ != Layout::row && index == 1;
