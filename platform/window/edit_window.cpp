@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr std::uint32_t vk_shift = 16;
-constexpr std::uint32_t vk_control = 17;
 constexpr std::uint32_t vk_end = 35;
 constexpr std::uint32_t vk_home = 36;
 constexpr std::uint32_t vk_left = 37;
