@@ -24,14 +24,16 @@ Store& store()
 std::u16string units_to_first_zero(const ClipboardBlock& block)
 {
     std::u16string text(block.size() / 2, u'\0');
-    std::memcpy(text.data(), block.data(), text.size() * 2);
+    if (!text.empty())
+        std::memcpy(text.data(), block.data(), text.size() * 2);
     return text.substr(0, text.find(u'\0'));
 }
 
 ClipboardBlock block_of(std::u16string_view text)
 {
     ClipboardBlock block((text.size() + 1) * 2, 0);
-    std::memcpy(block.data(), text.data(), text.size() * 2);
+    if (!text.empty())
+        std::memcpy(block.data(), text.data(), text.size() * 2);
     return block;
 }
 
