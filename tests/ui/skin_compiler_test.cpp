@@ -35,7 +35,7 @@ TEST(SkinCompilerTest, CompilesTheTestSkin)
     const vestro::SkinFile file(bytes);
     ASSERT_TRUE(file.is_accepted());
     EXPECT_EQ(file.picture_names(), (std::vector<std::u16string>{u"frame", u"button"}));
-    EXPECT_EQ(file.sections_in_preorder(file.forms_root()).size(), 2u);
+    EXPECT_EQ(file.sections_in_preorder(file.forms_root()).size(), 3u);
 }
 
 TEST(SkinCompilerTest, StylesAreCopiedAndTheSectionsOwnLinesWin)
