@@ -1,3 +1,4 @@
+#include "ui/controls/control_button.h"
 #include "ui/form/container.h"
 #include "ui/form/control.h"
 
@@ -7,6 +8,8 @@ namespace vestro {
 std::unique_ptr<Control> create_auto_control(const std::u16string& class_name, Container& container,
                                              const std::u16string& id, ControlMode mode)
 {
+    if (class_name == u"Auto.Button")
+        return std::make_unique<ControlButton>(container, id, mode);
     return nullptr;
 }
 

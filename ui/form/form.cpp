@@ -53,6 +53,7 @@ Form::Form(Form* owner, Properties& properties, const std::u16string& form_name,
       Container(this, properties, form_name, ControlMode::BY_ID, parent_listener), owner_(owner)
 {
     impl().set_form(this);
+    menu_items().set_form(this);
     forms_state().all_forms.push_back(this);
     properties.add_reload_listener(*this);
     load_background();
@@ -61,6 +62,7 @@ Form::Form(Form* owner, Properties& properties, const std::u16string& form_name,
 
 Form::~Form()
 {
+    menu_items().set_form(nullptr);
     std::erase(forms_state().all_forms, this);
     if (forms_state().current_form == this)
         forms_state().current_form = nullptr;

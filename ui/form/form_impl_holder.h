@@ -1,9 +1,11 @@
 #pragma once
 
-// The first base of every form: it owns the form's window implementation, so that the native
-// window exists before the form's container part is built and after it is destroyed.
+// The first base of every form: it owns the form's window implementation and its menu item
+// registry, so that the native window exists, and controls can leave the registry, before the
+// form's container part is built and after it is destroyed.
 
 #include "base/fundo/nocopy.h"
+#include "ui/menu/menu_item_registry.h"
 
 #include <memory>
 
@@ -15,6 +17,8 @@ class FormImpl;
 class FormImplHolder : fundo::Nocopy {
 public:
     FormImpl& impl() const { return *impl_; }
+    MenuItemRegistry& menu_items() { return menu_items_; }
+    const MenuItemRegistry& menu_items() const { return menu_items_; }
 
 protected:
     // Creates the implementation (and its window) for a form with that owner.
@@ -24,6 +28,7 @@ protected:
 
 private:
     std::unique_ptr<FormImpl> impl_;
+    MenuItemRegistry menu_items_;
 };
 
 } // namespace vestro
