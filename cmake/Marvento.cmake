@@ -38,14 +38,20 @@ endfunction()
 
 # Every <name>_test.cpp under tests/<subsystem>/ is one test program; a name ending in
 # _mt_test exercises threads and runs under ThreadSanitizer too.
-# The helpers in tests/<subsystem>/support/*.cpp are compiled once and linked into each of the
-# subsystem's test programs.
+# The kit every test program shares (tests/support/*.cpp) and the helpers of a subsystem's tests
+# (tests/<subsystem>/support/*.cpp) are each compiled once and linked into the test programs.
 function(marvento_test_settings target)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
     MARVENTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARVENTO_BINARY_DIR="${PROJECT_BINARY_DIR}"
     MARVENTO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+function(marvento_test_kit)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
+  add_library(test_support OBJECT ${sources})
+  marvento_test_settings(test_support marvento_platform)
 endfunction()
 
 function(marvento_tests subsystem)
@@ -58,19 +64,15 @@ function(marvento_tests subsystem)
   foreach(source ${sources})
     get_filename_component(stem ${source} NAME_WE)
     set(target test_${subsystem}_${stem})
-    add_executable(${target} ${source})
+    add_executable(${target} ${source} $<TARGET_OBJECTS:test_support>)
     if(helpers)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:test_support_${subsystem}>)
     endif()
     marvento_test_settings(${target} ${ARGN} GTest::gtest_main)
+    # Each test program makes its own home, registry and runtime folder (tests/support), so
+    # none reads or writes the user's.
     add_test(NAME ${subsystem}.${stem} COMMAND ${target})
-    # Each test program gets a home of its own, so no test reads or writes the user's
-    # registry, documents or runtime folder.
-    set(home ${PROJECT_BINARY_DIR}/test-home/${subsystem}.${stem})
-    file(MAKE_DIRECTORY ${home}/config ${home}/runtime ${home}/Documents)
-    file(CHMOD ${home}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-    set_tests_properties(${subsystem}.${stem} PROPERTIES TIMEOUT 300 LABELS ${subsystem}
-      ENVIRONMENT "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;MARVENTO_REGISTRY=${home}/config/registry")
+    set_tests_properties(${subsystem}.${stem} PROPERTIES TIMEOUT 300 LABELS ${subsystem})
     if(stem MATCHES "_mt_test$")
       set_property(TEST ${subsystem}.${stem} APPEND PROPERTY LABELS threads)
       add_dependencies(threads_tests ${target})

@@ -2,8 +2,6 @@
 // document (load, save, load again): nothing may crash, an extracted file may only appear
 // inside the destination folder, and saving keeps every placemark that loading found.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,24 +21,12 @@ void check(bool condition)
         std::abort();
 }
 
-const std::filesystem::path& scratch_folder()
-{
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path made = std::filesystem::temp_directory_path() /
-                                     ("marvento-kmz-fuzz-" + std::to_string(getpid()));
-        std::filesystem::create_directories(made / "dest");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(scratch_folder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
-}
-
 void read_as_archive(const std::u16string& path)
 {
-    const std::filesystem::path dest = scratch_folder() / "dest";
+    // Nothing may land beside the destination.
+    const std::filesystem::path outside = fuzz_scratch_folder() / "extract";
+    const std::filesystem::path dest = outside / "dest";
+    std::filesystem::create_directories(dest);
     gps::GoogleEarthKMZ kmz(path, gps::GoogleEarthKMZ::read_mode);
     int tried = 0;
     for (const std::u16string& name : kmz.list()) {
@@ -48,7 +34,7 @@ void read_as_archive(const std::u16string& path)
             break;
         kmz.extract(name, platform::utf8_to_utf16(dest.string()));
     }
-    for (const auto& entry : std::filesystem::directory_iterator(scratch_folder())) {
+    for (const auto& entry : std::filesystem::directory_iterator(outside)) {
         check(entry.path().filename() == "dest");
     }
     std::error_code ignored;

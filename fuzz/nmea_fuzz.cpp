@@ -4,14 +4,13 @@
 // whole, to each parser as one sentence. Whatever the bytes, nothing may crash, and the
 // satellite tables stay within the satellite numbers a receiver can report.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_file.h"
 #include "gps/nmea/cs_gga.h"
 #include "gps/nmea/cs_gsa.h"
 #include "gps/nmea/cs_gsv.h"
@@ -40,23 +39,12 @@ public:
     }
 };
 
-// The driver's log lines read the registry: a folder of the fuzzer's own keeps it away from the
-// user's, and goes when the fuzzer ends.
-char registry_folder[] = "/tmp/marvento-nmea-fuzz-XXXXXX";
-
-void remove_registry_folder()
-{
-    std::filesystem::remove_all(registry_folder);
-}
-
 } // namespace
 
+// The driver's log lines read the registry: the fuzzer's own keeps them away from the user's.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (mkdtemp(registry_folder) != nullptr) {
-        std::atexit(remove_registry_folder);
-        setenv("MARVENTO_REGISTRY", (std::string(registry_folder) + "/registry").c_str(), 1);
-    }
+    fuzz_scratch_folder();
     return 0;
 }
 

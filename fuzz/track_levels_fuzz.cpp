@@ -6,8 +6,6 @@
 // Input: ten 32-bit little-endian lengths, then the files' bytes one after the other (a length
 // past the end of the input takes what is left).
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_file.h"
 #include "gps/track/track.h"
 #include "gps/track/track_reader.h"
 
@@ -27,20 +26,11 @@ void check(bool condition)
     }
 }
 
+// The store pushes its files to the device as it writes: tools/run-fuzzers.sh keeps the
+// scratch folder in memory where it can.
 const std::filesystem::path& folder()
 {
-    static const std::filesystem::path path = [] {
-        // In memory where possible: the store pushes its files to the device as it writes.
-        const std::filesystem::path parent = std::filesystem::is_directory("/dev/shm")
-                                                 ? std::filesystem::path("/dev/shm")
-                                                 : std::filesystem::temp_directory_path();
-        const std::filesystem::path made =
-            parent / ("marvento-track_levels-" + std::to_string(getpid()));
-        std::filesystem::create_directories(made);
-        setenv("MARVENTO_REGISTRY", (made / "registry").c_str(), 1);
-        return made;
-    }();
-    return path;
+    return fuzz_scratch_folder();
 }
 
 void write_levels(const std::uint8_t* data, std::size_t size)

@@ -5,11 +5,15 @@
 # crashes, leaks, runs out of memory or hangs fails the run with its log; the input that did it
 # is kept in <bin_dir>/findings/<target>/ and printed, so that the failure can be replayed:
 #   <bin_dir>/fuzz_<target>_fuzz <bin_dir>/findings/<target>/<file>
+# Each target gets a scratch folder (in memory where there is room) as its TMPDIR, removed
+# afterwards whichever way the target ended.
 set -euo pipefail
 bin_dir=$(cd "$1" && pwd)
 seconds=$2
 jobs=${JOBS:-$(nproc)}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
+scratch_base=/tmp
+[[ -d /dev/shm && -w /dev/shm ]] && scratch_base=/dev/shm
 limits=(-malloc_limit_mb=64 -rss_limit_mb=1024)
 # Inputs up to this size are printed whole (base64) with the report.
 printed_bytes=4096
@@ -32,15 +36,16 @@ print_findings() {
 }
 
 fuzz_one() {
-  local target=$1 name work findings status=0
+  local target=$1 name work findings scratch status=0
   name=${target##*/fuzz_}
   name=${name%_fuzz}
   work=$(mktemp -d)
+  scratch=$(mktemp -d -p "$scratch_base")
   findings="$bin_dir/findings/$name"
   rm -rf "$findings"
   mkdir -p "$findings"
   [[ -d "$source_dir/fuzz/corpus/$name" ]] && cp -r "$source_dir/fuzz/corpus/$name"/. "$work"/
-  (cd "$work" && "$target" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$findings/" \
+  (cd "$work" && TMPDIR="$scratch" "$target" -max_total_time="$seconds" "${limits[@]}" -artifact_prefix="$findings/" \
     -print_final_stats=0 "$work" >"$work.log" 2>&1) || status=$?
   # The report is written whole at the end, so that parallel targets do not mix their lines.
   if [[ $status -ne 0 ]]; then
@@ -55,7 +60,7 @@ fuzz_one() {
     echo "fuzzed $name for ${seconds}s" >"$work.report"
   fi
   cat "$work.report"
-  rm -rf "$work" "$work.log" "$work.report"
+  rm -rf "$work" "$work.log" "$work.report" "$scratch"
   return $status
 }
 

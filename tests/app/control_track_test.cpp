@@ -77,11 +77,11 @@ public:
     explicit TrackSkin(Size screen)
     {
         const auto bytes = folder_.compile(skin_source);
-        EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
+        EXPECT_FALSE(bytes.empty()) << folder_.read("compiler.err");
         folder_.write("case.skin", bytes);
-        write_png(folder_.path("mark.png"), solid(20, 20, 0x00FF00));
-        write_png(folder_.path("pointer.png"), solid(6, 6, 0xFFFFFF));
-        properties.load_skin(platform::utf8_to_utf16(folder_.path("case.skin").string()), screen,
+        write_png(folder_.file("mark.png"), solid(20, 20, 0x00FF00));
+        write_png(folder_.file("pointer.png"), solid(6, 6, 0xFFFFFF));
+        properties.load_skin(platform::utf8_to_utf16(folder_.file("case.skin").string()), screen,
                              Size{screen.x, screen.y - 26});
     }
 

@@ -20,6 +20,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/device/clock.h"
 #include "support/document_sandbox.h"
+#include "tests/support/log_reader.h"
 
 namespace {
 
@@ -265,16 +266,7 @@ TEST_F(DocumentTest, StateChangesAreLoggedWithBothIdentities)
     os::log().flush();
     const std::string ids = std::to_string(reinterpret_cast<std::uintptr_t>(document_.get())) +
                             " " + std::to_string(reinterpret_cast<std::uintptr_t>(&driver_)) + "\n";
-    std::string log;
-    for (const auto& entry : std::filesystem::directory_iterator(sandbox_.app())) {
-        if (entry.path().extension() != ".txt")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            log += bytes[i];
-    }
+    const std::string log = test_support::log_text_utf8();
     EXPECT_NE(log.find("Document::on_gps_change " + ids), std::string::npos) << log;
 }
 

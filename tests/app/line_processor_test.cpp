@@ -12,7 +12,7 @@
 #include "gps/geo/simple_transformation.h"
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -107,8 +107,8 @@ protected:
         transformation_.set_centre(7.0, 46.0);
     }
 
-    TempFolder folder_;
-    gps::Track track_{folder_.text("track")};
+    test_support::ScratchFolder folder_;
+    gps::Track track_{folder_.wide("track")};
     gps::SimpleTransformation transformation_;
     ScreenPointList points_;
     LineProcessor processor_{points_, transformation_};

@@ -9,7 +9,7 @@
 
 #include "app/track/mark.h"
 #include "app/track_view/track_painter.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/ui/support/picture_files.h"
 
 namespace {
@@ -263,7 +263,7 @@ protected:
         write_bytes(folder_.path() / "test.skin", {'s', 'k', 'i', 'n'});
         write_png(folder_.path() / "mark.png", solid(20, 20, 0x00FF00));
         write_png(folder_.path() / "pointer.png", solid(6, 6, 0xFFFFFF));
-        const std::u16string skin = folder_.text("test.skin");
+        const std::u16string skin = folder_.wide("test.skin");
         for (int kind = 2; kind < TrackLook::mark_pictures; ++kind)
             look_.marks[static_cast<std::size_t>(kind)] = vestro::Picture(skin, u"mark", false, 1);
         look_.pointer = vestro::Picture(skin, u"pointer", false, 1);
@@ -276,7 +276,7 @@ protected:
         return point(x, y, false, style);
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(TrackPainterMarksTest, MarkPictureIsCentredOnItsPoint)

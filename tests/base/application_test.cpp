@@ -22,6 +22,7 @@
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "support/scheduler_sandbox.h"
+#include "tests/support/log_reader.h"
 
 namespace {
 
@@ -74,13 +75,6 @@ platform::WindowHandle make_window(const std::u16string& class_name, const std::
     info.style = style;
     info.parent = parent;
     return platform::create_window(info);
-}
-
-std::u16string read_utf16(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
 }
 
 std::u16string platform_text(const std::string& ascii)
@@ -210,10 +204,10 @@ TEST(ApplicationLog, CompletionsAndDestructionStepsAreLogged)
         test_support::pump_messages();
         completed_id = completion.id();
     }
-    const std::u16string log = read_utf16(sandbox.folder() / "test_base_application_test.txt");
+    const std::filesystem::path log_path = test_support::log_path();
     platform::set_app_path_for_tests(u"");
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], u'\xFEFF');
+    EXPECT_TRUE(test_support::ScratchFolder::read_file(log_path).starts_with("\xFF\xFE"));
+    const std::u16string log = test_support::read_utf16(log_path);
     const std::u16string id = platform_text(std::to_string(completed_id));
     const std::size_t set_active = log.find(u"CActive::SetActive() " + id + u"\n");
     const std::size_t notified = log.find(u"In CActive::Notify() " + id + u"\n");
@@ -299,7 +293,7 @@ void play_second_start(bool expect_delivery)
     const auto took = std::chrono::steady_clock::now() - before;
     if (expect_delivery) {
         // The receiver has the text by the time the call returns.
-        EXPECT_EQ(read_utf16(shared_folder() / "received"), handed_command_line);
+        EXPECT_EQ(test_support::read_utf16(shared_folder() / "received"), handed_command_line);
     } else {
         EXPECT_FALSE(std::filesystem::exists(shared_folder() / "received"));
         EXPECT_GE(took, std::chrono::milliseconds(400));
@@ -366,7 +360,7 @@ TEST_F(TwoProcesses, SecondStartHandsItsCommandLineToTheRunningInstanceAndEnds)
     EXPECT_EQ(run("second"), std::optional<int>(0));
     ASSERT_TRUE(wait_for_file(sandbox_.folder() / "done"));
     EXPECT_EQ(read_done(), "ok");
-    EXPECT_EQ(read_utf16(sandbox_.folder() / "received"), handed_command_line);
+    EXPECT_EQ(test_support::read_utf16(sandbox_.folder() / "received"), handed_command_line);
 }
 
 TEST_F(TwoProcesses, SecondStartGivesUpOnAHungInstanceAfterTheTimeOut)

@@ -3,6 +3,7 @@
 #include "base/fundo/stream_reader.h"
 #include "base/fundo/stream_writer.h"
 #include "base/os/time.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -55,30 +56,7 @@ std::string narrow(const std::u16string& text)
     return std::string(text.begin(), text.end());
 }
 
-// Sets an environment variable for the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_)
-            old_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
+using test_support::ScopedEnvironment;
 
 TEST(DateTime, TheDefaultValueIsTheStartOf1601)
 {
@@ -360,7 +338,7 @@ TEST(DateTime, AYearBelowAThousandDoesNotReadBack)
 
 TEST(DateTime, NowIsTheLocalClock)
 {
-    const ScopedEnv tz("TZ", "UTC0");
+    const ScopedEnvironment tz("TZ", "UTC0");
     const auto before = std::chrono::system_clock::now();
     const DateTime now = DateTime::now();
     const auto since_epoch =
@@ -369,13 +347,13 @@ TEST(DateTime, NowIsTheLocalClock)
     const double seconds = static_cast<double>(now.ticks() - unix_epoch_ticks) / 1e7;
     EXPECT_NEAR(seconds, expected_seconds, 2.0);
 
-    const ScopedEnv tokyo("TZ", "JST-9");
+    const ScopedEnvironment tokyo("TZ", "JST-9");
     EXPECT_NEAR(DateTime::now().diff_seconds(now), 9 * 3600.0, 5.0);
 }
 
 TEST(DateTime, LocaleDatesFollowTheUserLocale)
 {
-    const ScopedEnv all("LC_ALL", "C");
+    const ScopedEnvironment all("LC_ALL", "C");
     const DateTime value = make(2007, 2, 12, 9, 30);
     EXPECT_EQ(narrow(value.to_short_date_text()), "02/12/07");
     EXPECT_EQ(narrow(value.to_long_date_text()), "Monday February 12 2007");
@@ -399,10 +377,10 @@ TEST(TimeZoneBias, WholeHoursFromLocalTimeToUtc)
         {"NPT-5:45", -5},
     };
     for (const BiasCase& c : cases) {
-        const ScopedEnv tz("TZ", c.tz);
+        const ScopedEnvironment tz("TZ", c.tz);
         EXPECT_EQ(os::time_zone_bias_hours(), c.hours) << c.tz;
     }
-    const ScopedEnv tz("TZ", "CET-1CEST,0/0,J365/25");
+    const ScopedEnvironment tz("TZ", "CET-1CEST,0/0,J365/25");
     DateTime value = make(2007, 7, 1, 10, 0); // UTC
     value.add_hours(-os::time_zone_bias_hours());
     EXPECT_EQ(narrow(value.to_compact_text()), "20070701T120000");

@@ -10,7 +10,7 @@
 #include "base/os/file_info.h"
 #include "base/time/date_time.h"
 #include "platform/files/special_folders.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ const bool zone_set = [] { return ::setenv("TZ", "XYZ-9", 1) == 0; }();
 
 class FileSystemTest : public ::testing::Test {
 protected:
-    FileSystemTest() { platform::set_app_path_for_tests(folder_.text()); }
+    FileSystemTest() { platform::set_app_path_for_tests(folder_.wide()); }
     ~FileSystemTest() override { platform::set_app_path_for_tests(u""); }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(FileSystemTest, FileInfoOfFilesFoldersAndMissingPaths)

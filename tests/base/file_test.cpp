@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "platform/files/special_folders.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 // Files of these tests live in a temporary folder that stands in for the program's folder.
 class FileTest : public ::testing::Test {
 protected:
-    FileTest() { platform::set_app_path_for_tests(folder_.text()); }
+    FileTest() { platform::set_app_path_for_tests(folder_.wide()); }
     ~FileTest() override { platform::set_app_path_for_tests(u""); }
 
     static std::string read_all(os::File& file)
@@ -24,7 +24,7 @@ protected:
         return bytes;
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(FileTest, FailedOpenRecordsThePathAsPassedAndFailsEverything)

@@ -8,7 +8,7 @@
 
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Cards {
         ::setenv("HOME", (folder.path() / "home").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
     }
-    TempFolder folder;
+    test_support::ScratchFolder folder;
 };
 const Cards cards;
 
@@ -48,7 +48,7 @@ class FolderWalkTest : public ::testing::Test {
 protected:
     FolderWalkTest()
     {
-        platform::set_app_path_for_tests(folder_.text());
+        platform::set_app_path_for_tests(folder_.wide());
         for (const char* name : {"English.lng", "deutsch.LNG", "Settings.xml", "noext", "b/x.lng",
                                  "b/c/y.lng", "b/c/z.txt", "a/w.lng", "sub.lng/v.lng"})
             folder_.write(name, "");
@@ -66,7 +66,7 @@ protected:
         return recorder.seen;
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(FolderWalkTest, LanguageFilesByFullPathAndNoDotFolders)
@@ -142,9 +142,9 @@ TEST_F(FolderWalkTest, AMissingFolderCallsNothing)
 
 TEST(FindDrives, ReportsEveryCardButTheOneHoldingTheDocuments)
 {
-    const std::u16string card = cards.folder.text("card");
-    const std::u16string card10 = cards.folder.text("card10");
-    const std::u16string other = cards.folder.text("other card");
+    const std::u16string card = cards.folder.wide("card");
+    const std::u16string card10 = cards.folder.wide("card10");
+    const std::u16string other = cards.folder.wide("other card");
     platform::set_storage_cards_for_tests(std::vector<std::u16string>{card, card10, other});
     Recorder recorder;
     EXPECT_TRUE(find_drives(recorder));

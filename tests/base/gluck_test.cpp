@@ -4,6 +4,8 @@
 #include "base/os/registry.h"
 #include "platform/files/special_folders.h"
 #include "platform/window/message_box.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -33,32 +35,15 @@ std::string narrow(const std::u16string& text)
 
 class GluckTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { platform::set_app_path_for_tests(registry_.folder().wide()); }
+    void TearDown() override { platform::set_app_path_for_tests(u""); }
+
+    static std::string log_bytes()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gluck-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        setenv("MARVENTO_REGISTRY", (folder_ + "/registry").c_str(), 1);
-        platform::set_app_path_for_tests(std::u16string(folder_.begin(), folder_.end()));
-        log_path_ = narrow(platform::app_full_name()) + ".txt";
-    }
-    void TearDown() override
-    {
-        platform::set_app_path_for_tests(u"");
-        unsetenv("MARVENTO_REGISTRY");
-        std::filesystem::remove_all(folder_);
+        return test_support::ScratchFolder::read_file(test_support::log_path());
     }
 
-    std::string log_bytes() const
-    {
-        std::ifstream in(log_path_, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    std::string folder_;
-    std::string log_path_;
+    test_support::IsolatedRegistry registry_;
 };
 
 int answer_and_report(const platform::MessageBoxRequest& request)

@@ -2,10 +2,13 @@
 
 #include "base/os/registry.h"
 #include "platform/files/special_folders.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/log_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,25 +25,30 @@ class LogMtTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "log-mt-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        setenv("MARVENTO_REGISTRY", (folder_ + "/registry").c_str(), 1);
-        platform::set_app_path_for_tests(std::u16string(folder_.begin(), folder_.end()));
-        const std::u16string full = platform::app_full_name();
-        log_path_ = std::string(full.begin(), full.end()) + ".txt";
+        platform::set_app_path_for_tests(registry_.folder().wide());
+        log_path_ = test_support::log_path();
     }
     void TearDown() override
     {
         os::registry_write_dword(ostrel, u"Log", 0);
         os::log();
         platform::set_app_path_for_tests(u"");
-        unsetenv("MARVENTO_REGISTRY");
-        std::filesystem::remove_all(folder_);
     }
 
-    std::string folder_;
-    std::string log_path_;
+    // Waits (for a generous real time at most) until the log file holds a whole piece.
+    bool wait_for_a_piece() const
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (test_support::ScratchFolder::read_file(log_path_).size() < 2 + 16) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    test_support::IsolatedRegistry registry_;
+    std::filesystem::path log_path_;
 };
 
 // Writers keep logging pieces while the switch flips under them. Nothing may crash or race, and
@@ -62,16 +70,14 @@ TEST_F(LogMtTest, WritersSurviveSwitchesAndEveryPieceIsWhole)
     }
     for (std::uint32_t i = 0; i < 12; ++i)
         ASSERT_TRUE(os::registry_write_dword(ostrel, u"Log", i % 2 == 0 ? 0u : 1u));
-    // Let the writers reach the last file before they stop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The writers stop once the last file has something of theirs.
+    const bool written = wait_for_a_piece();
     stop = true;
     for (std::thread& t : writers)
         t.join();
+    ASSERT_TRUE(written);
 
-    std::ifstream in(log_path_, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
+    const std::string text = test_support::ScratchFolder::read_file(log_path_);
     ASSERT_GE(text.size(), 2u);
     EXPECT_EQ(text.substr(0, 2), "\xFF\xFE");
     ASSERT_EQ(text.size() % 16, 2u); // eight UTF-16 units a piece

@@ -4,6 +4,8 @@
 #include "base/os/registry.h"
 #include "base/os/text_o_stream_file.h"
 #include "platform/files/special_folders.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +39,8 @@ class LogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        setenv("MARVENTO_REGISTRY", (folder_ + "/registry").c_str(), 1);
-        platform::set_app_path_for_tests(std::u16string(folder_.begin(), folder_.end()));
-        const std::u16string full = platform::app_full_name();
-        log_path_ = std::filesystem::path(std::string(full.begin(), full.end()) + ".txt");
+        platform::set_app_path_for_tests(registry_.folder().wide());
+        log_path_ = test_support::log_path();
         // Leave the stream of an earlier test behind: start with logging off.
         set_log(0);
         os::log();
@@ -53,8 +50,6 @@ protected:
         set_log(0);
         os::log();
         platform::set_app_path_for_tests(u"");
-        unsetenv("MARVENTO_REGISTRY");
-        std::filesystem::remove_all(folder_);
     }
 
     static void set_log(std::uint32_t value)
@@ -62,15 +57,10 @@ protected:
         ASSERT_TRUE(os::registry_write_dword(ostrel, u"Log", value));
     }
 
-    std::string log_bytes() const
-    {
-        std::ifstream in(log_path_, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string log_bytes() const { return test_support::ScratchFolder::read_file(log_path_); }
 
-    std::string folder_;
+    test_support::IsolatedRegistry registry_;
+    const std::string folder_ = registry_.folder().path().string();
     std::filesystem::path log_path_;
 };
 

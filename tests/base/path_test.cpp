@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/files/special_folders.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -20,11 +20,11 @@ struct UserFolders {
         ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (folder.path() / "data").c_str(), 1);
     }
-    std::u16string home() const { return folder.text("home"); }
-    std::u16string config() const { return folder.text("config"); }
-    std::u16string data() const { return folder.text("data"); }
+    std::u16string home() const { return folder.wide("home"); }
+    std::u16string config() const { return folder.wide("config"); }
+    std::u16string data() const { return folder.wide("data"); }
 
-    TempFolder folder;
+    test_support::ScratchFolder folder;
 };
 const UserFolders user_folders;
 

@@ -1,6 +1,7 @@
 #include "base/os/registry.h"
 
 #include "platform/files/registry_store.h"
+#include "tests/support/isolated_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,9 @@ const std::u16string gps_key = u"HKEY_CURRENT_USER\\Software\\Ostrel\\GPS";
 // Points the process's registry at a fresh file for each test.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "registry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        setenv("MARVENTO_REGISTRY", (folder_ + "/registry").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("MARVENTO_REGISTRY");
-        std::filesystem::remove_all(folder_);
-    }
-
     platform::RegistryStore& store() { return platform::RegistryStore::shared(); }
 
-    std::string folder_;
+    test_support::IsolatedRegistry registry_;
 };
 
 TEST_F(RegistryTest, ValuesWrittenReadBack)
@@ -128,7 +116,7 @@ TEST_F(RegistryTest, PathsThatNameNoRootFailAndCreateNothing)
         EXPECT_EQ(number, 5u);
     }
     EXPECT_TRUE(store().keys().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder_ + "/registry"));
+    EXPECT_FALSE(std::filesystem::exists(registry_.path()));
 }
 
 TEST_F(RegistryTest, TheRootIsFollowedByAnySeparator)

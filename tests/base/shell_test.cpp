@@ -8,7 +8,8 @@
 #include <thread>
 
 #include "platform/files/special_folders.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ class ShellTest : public ::testing::Test {
 protected:
     ShellTest()
     {
-        platform::set_app_path_for_tests(folder_.text());
-        // The log reads its switch from the registry: keep that store inside the test folder.
-        ::setenv("MARVENTO_REGISTRY", (folder_.path() / "registry").c_str(), 1);
+        platform::set_app_path_for_tests(folder_.wide());
         // Stands in for the browser: records the address it is given.
         folder_.write("browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + folder_.path().string() +
                                      "/seen.tmp\"\nmv \"" + folder_.path().string() +
@@ -39,11 +38,12 @@ protected:
     ~ShellTest() override
     {
         ::unsetenv("MARVENTO_OPENER");
-        ::unsetenv("MARVENTO_REGISTRY");
         platform::set_app_path_for_tests(u"");
     }
 
-    TempFolder folder_;
+    // The log reads its switch from the registry.
+    test_support::IsolatedRegistry registry_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(ShellTest, ExecuteFileExpandsBothAndPassesTheArgumentsAsOneUnchangedText)

@@ -16,6 +16,8 @@
 #include "base/fundo/resource_reader_writer_base.h"
 #include "base/fundo/shared_buffer.h"
 #include "base/fundo/stream_integer.h"
+#include "platform/files/special_folders.h"
+#include "tests/support/isolated_registry.h"
 
 namespace {
 
@@ -212,18 +214,14 @@ TEST(StreamInteger, ShortWriteIsRecorded)
 TEST(StreamIntegerDeathTest, MoreThanFourOctetsIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("stream_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("MARVENTO_REGISTRY", (folder / "registry").c_str(), 1);
-    ::setenv("MARVENTO_APP_PATH", folder.c_str(), 1);
+    // The fatal report goes to the log of a program folder of the test's own.
+    const test_support::IsolatedRegistry registry;
+    platform::set_app_path_for_tests(registry.folder().wide());
     fundo::MemoryWriter writer;
     auto failed_exit = [](int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; };
     EXPECT_EXIT(Stream::write_integer(writer, 1, 5), failed_exit,
                 "OctetStreamOut::write - octets > 4");
-    ::unsetenv("MARVENTO_REGISTRY");
-    ::unsetenv("MARVENTO_APP_PATH");
-    std::filesystem::remove_all(folder);
+    platform::set_app_path_for_tests(u"");
 }
 
 // ---- Whole texts ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/fundo/memory_reader.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -134,23 +135,13 @@ TEST(StringTranslator, FailedReaderChangesNothing)
 
 class StringTranslatorFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("string_translator_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::u16string write(const std::string& name, const std::string& bytes)
     {
-        std::filesystem::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        std::string text = path.string();
-        return std::u16string(text.begin(), text.end());
+        folder_.write(name, bytes);
+        return folder_.wide(name);
     }
 
-    std::filesystem::path folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(StringTranslatorFile, LoadAddsToTheTableAndRemembersTheFile)
@@ -173,7 +164,7 @@ TEST_F(StringTranslatorFile, MissingFileChangesNothing)
     fundo::StringTranslator translator = fundo::StringTranslator::from_file(english);
     EXPECT_EQ(translator.translate(u"A", u"A"), u"a");
 
-    std::string missing = (folder_ / "Missing.lng").string();
+    std::string missing = folder_.file("Missing.lng").string();
     EXPECT_FALSE(translator.load(std::u16string(missing.begin(), missing.end())));
     EXPECT_EQ(translator.file_name(), english);
     EXPECT_EQ(translator.table(), (Table{{u"A", u"a"}}));

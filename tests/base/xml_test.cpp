@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/base/support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using fundo::XmlNode;
 
 TEST(XmlLoad, MissingOrMalformedFilesGiveNull)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     EXPECT_TRUE(fundo::xml_load_document(folder.wide("missing.xml")).is_null());
     const struct {
         const char* name;
@@ -38,7 +38,7 @@ TEST(XmlLoad, MissingOrMalformedFilesGiveNull)
 
 TEST(XmlLoad, FindsElementsBehindCommentsAndDropsBlankText)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("marks.xml",
                  "<?xml version=\"1.0\"?>\n<!-- marks -->\n<marks>\n  <!-- first -->\n  \n"
                  "  <mark kind=\"3\"/>\n  <date year=\"2009\">text</date>\n</marks>\n");
@@ -61,7 +61,7 @@ TEST(XmlLoad, FindsElementsBehindCommentsAndDropsBlankText)
 
 TEST(XmlLoad, ReadsUtf16WithByteOrderMark)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     std::u16string text = u"\uFEFF<kml name=\"caf\u00e9 \u20ac\"/>";
     folder.write("doc.kml",
                  std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
@@ -73,7 +73,7 @@ TEST(XmlLoad, ReadsUtf16WithByteOrderMark)
 
 TEST(XmlLoad, NodesOutliveTheirDocumentHandle)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("a.xml", "<a><b v=\"1\"/></a>");
     XmlNode b;
     {
@@ -89,7 +89,7 @@ TEST(XmlLoad, NodesOutliveTheirDocumentHandle)
 
 TEST(XmlAttributes, TypedReadsFollowTheBoolNamesAndIntParser)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("s.xml",
                  "<s t1=\"TRUE\" t2=\"1\" f1=\"False\" f2=\"0\" yes=\"yes\" blank=\" true\" "
                  "mixed=\"tRue\" n1=\" 42px\" n2=\"-7\" n3=\"+3\" bad=\"abc\" sign=\"-\"/>");
@@ -189,7 +189,7 @@ TEST(XmlBuild, SetTextReplacesTheContent)
 
 TEST(XmlSave, RoundTripsThroughAFileThatOtherParsersAccept)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     XmlNode document = fundo::xml_new_document();
     XmlNode root = fundo::xml_create_child(document, u"kml");
     fundo::xml_set_attribute(root, u"xmlns", u"http://earth.google.com/kml/2.1");
@@ -229,7 +229,7 @@ TEST(XmlSave, RoundTripsThroughAFileThatOtherParsersAccept)
 
 TEST(XmlSave, OnlyADocumentIsSavedAndFailuresLeaveTheOldFile)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     XmlNode document = fundo::xml_new_document();
     XmlNode root = fundo::xml_create_child(document, u"settings");
     EXPECT_FALSE(fundo::xml_save_document(root, folder.wide("s.xml")));

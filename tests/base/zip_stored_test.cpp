@@ -6,7 +6,7 @@
 
 #include "base/zip/zip_file.h"
 #include "platform/text/utf8.h"
-#include "tests/base/support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ TEST(ZipFileStored, ReadsStopAtTheMemberEnd)
 TEST(ZipFileStored, WalksMembersInOrderAndGivesTheirDataOffset)
 {
     fundo::ZipFile zip(fixture("skin.zip"));
-    std::string archive = ScratchFolder::read_file(MARVENTO_TEST_DATA "/zip/skin.zip");
+    std::string archive =
+        test_support::ScratchFolder::read_file(MARVENTO_TEST_DATA "/zip/skin.zip");
     std::vector<std::u16string> names;
     for (std::u16string name = zip.read_next_entry(); !name.empty(); name = zip.read_next_entry()) {
         names.push_back(name);
@@ -152,8 +153,9 @@ TEST(ZipFileStored, DamagedArchivesServeNothing)
 
 TEST(ZipFileStored, CutArchivesAndForeignFilesEndTheWalk)
 {
-    ScratchFolder folder;
-    std::string archive = ScratchFolder::read_file(MARVENTO_TEST_DATA "/zip/skin.zip");
+    test_support::ScratchFolder folder;
+    std::string archive =
+        test_support::ScratchFolder::read_file(MARVENTO_TEST_DATA "/zip/skin.zip");
     // Cut inside the second header, inside its name, inside its data, and a plain file.
     const std::size_t cuts[] = {1000 + 30 + 7 + 10, 1000 + 30 + 7 + 30 + 5,
                                 1000 + 30 + 7 + 30 + 12 + 3};

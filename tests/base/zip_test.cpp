@@ -15,28 +15,10 @@
 #include "base/zip/zip_reader.h"
 #include "base/zip/zip_writer.h"
 #include "platform/text/utf8.h"
-#include "tests/base/support/scratch_folder.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
-
-// The writer and reader log through the process log, whose switch lives in the registry: the
-// tests use a registry of their own.
-class IsolatedRegistry : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<ScratchFolder>();
-        setenv("MARVENTO_REGISTRY", folder_->file("registry").c_str(), 1);
-    }
-    void TearDown() override { folder_.reset(); }
-
-private:
-    std::unique_ptr<ScratchFolder> folder_;
-};
-
-const ::testing::Environment* const isolated_registry =
-    ::testing::AddGlobalTestEnvironment(new IsolatedRegistry);
 
 std::u16string fixture(const char* name)
 {
@@ -93,7 +75,7 @@ protected:
         folder.write("Doc.kml", kml);
     }
 
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     std::string track0 = random_bytes(200000, 1) + track_bytes(100000);
     std::string track1 = "second file";
     std::string kml = "<kml/>";
@@ -264,7 +246,7 @@ TEST_F(ZipWriting, AFullDiskFailsTheArchive)
 // The child that dies works in the parent's folder, which the parent removes.
 TEST(ZipWriterDeath, WritingThroughTheWriterItselfIsFatal)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     std::u16string path = folder.wide("w.kmz");
     EXPECT_DEATH(
         {
@@ -331,7 +313,7 @@ TEST(ZipReading, DamagedArchivesAreReportedAndExtractNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ScratchFolder folder;
+        test_support::ScratchFolder folder;
         ZipReader zip(fixture(c.file));
         ASSERT_TRUE(zip.is_open());
         EXPECT_FALSE(zip.extract(u"today/track.0", folder.wide()));
@@ -387,7 +369,7 @@ TEST(ZipExtraction, NamesNeverReachOutsideTheFolder)
         EXPECT_EQ(zip_extract_name(n.entry), n.file) << platform::utf16_to_utf8(n.entry);
     }
 
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     std::filesystem::create_directories(folder.file("import/dest"));
     ZipReader zip(fixture("traversal.zip"));
     for (const std::u16string& name : zip.get_file_names()) {
@@ -404,7 +386,7 @@ TEST(ZipExtraction, NamesNeverReachOutsideTheFolder)
 
 TEST(ZipExtraction, AnExtractedFileReplacesTheOldOne)
 {
-    ScratchFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("track.0", "an earlier import");
     ZipReader zip(fixture("deflated.zip"));
     ASSERT_TRUE(zip.extract(u"today/track.0", folder.wide()));

@@ -12,7 +12,7 @@
 
 namespace {
 
-using track_test::Folder;
+using test_support::ScratchFolder;
 
 std::vector<std::uint8_t> bytes_from(int first, int count)
 {
@@ -28,7 +28,7 @@ std::string as_string(const std::vector<std::uint8_t>& bytes)
 
 TEST(AppendReadFile, FullBufferGoesToTheFileAndReadsJoinFileAndBuffer)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("level"), 32);
     ASSERT_FALSE(file.failed());
     const std::vector<std::uint8_t> data = bytes_from(0, 48);
@@ -53,7 +53,7 @@ TEST(AppendReadFile, FullBufferGoesToTheFileAndReadsJoinFileAndBuffer)
 
 TEST(AppendReadFile, WriteLargerThanTheRoomFillsWritesAndBuffersTheRest)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("level"), 32);
     const std::vector<std::uint8_t> head = bytes_from(100, 16);
     const std::vector<std::uint8_t> data = bytes_from(0, 40);
@@ -71,7 +71,7 @@ TEST(AppendReadFile, WriteLargerThanTheRoomFillsWritesAndBuffersTheRest)
 
 TEST(AppendReadFile, ReadsFromAnyPositionAcrossTheBoundary)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("level"), 16);
     const std::vector<std::uint8_t> data = bytes_from(0, 40);
     ASSERT_EQ(file.write(data.data(), 40), 40);
@@ -92,7 +92,7 @@ TEST(AppendReadFile, ReadsFromAnyPositionAcrossTheBoundary)
 
 TEST(AppendReadFile, SeekSkipAndTruncateBounds)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("level"), 32);
     const std::vector<std::uint8_t> data = bytes_from(0, 48);
     ASSERT_EQ(file.write(data.data(), 48), 48);
@@ -120,7 +120,7 @@ TEST(AppendReadFile, SeekSkipAndTruncateBounds)
 
 TEST(AppendReadFile, TruncateIntoTheBufferOrTheFile)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("level"), 32);
     const std::vector<std::uint8_t> data = bytes_from(0, 48);
     ASSERT_EQ(file.write(data.data(), 48), 48);
@@ -142,7 +142,7 @@ TEST(AppendReadFile, TruncateIntoTheBufferOrTheFile)
 
 TEST(AppendReadFile, ReopenSeesFlushedBytesAndDestructorFlushes)
 {
-    Folder folder;
+    ScratchFolder folder;
     const std::vector<std::uint8_t> data = bytes_from(0, 20);
     {
         AppendReadFile file(folder.wide("level"), 64);
@@ -161,7 +161,7 @@ TEST(AppendReadFile, ReopenSeesFlushedBytesAndDestructorFlushes)
 
 TEST(AppendReadFile, FailedOpenFailsEveryOperation)
 {
-    Folder folder;
+    ScratchFolder folder;
     AppendReadFile file(folder.wide("missing/folder/level"), 32);
     EXPECT_TRUE(file.failed());
     ASSERT_EQ(file.errors().size(), 1u);
@@ -177,7 +177,7 @@ TEST(AppendReadFile, FailedOpenFailsEveryOperation)
 // stay buffered and reach the file once there is room again.
 TEST(AppendReadFile, RefusedWritesStayBufferedAndAreRetried)
 {
-    Folder folder;
+    ScratchFolder folder;
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -211,7 +211,7 @@ TEST(AppendReadFile, RefusedWritesStayBufferedAndAreRetried)
 
 TEST(AppendReadFile, FullBufferThatTheFileRefusesTakesNothingMore)
 {
-    Folder folder;
+    ScratchFolder folder;
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);

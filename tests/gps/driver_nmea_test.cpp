@@ -18,8 +18,6 @@ namespace {
 using nmea_test::Recorder;
 using nmea_test::sentence;
 
-const auto* const registry = ::testing::AddGlobalTestEnvironment(new nmea_test::IsolatedRegistry);
-
 struct Outcome {
     Recorder recorder;
     GpsState state = GpsState::UNKNOWN;

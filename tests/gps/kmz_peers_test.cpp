@@ -55,7 +55,7 @@ protected:
     {
         track = std::make_unique<gps::Track>(folder.wide("track"));
         kmz_test::append_walk(*track, count);
-        KmzWriter writer(folder.wide("track.kmz"), folder.wide(""));
+        KmzWriter writer(folder.wide("track.kmz"), folder.wide() + u"/");
         writer.add_track(*track, 0, count, u"Run 09:30", u"Distance 1 km<br>", {0, 0, 255}, 4.0,
                          false);
         writer.add_placemark(track->point_at(0), u"Start", u"first<br>", u"golf");
@@ -69,7 +69,7 @@ protected:
     std::string path(const std::string& name) const { return folder.file(name).string(); }
 
     static constexpr int count = 60;
-    track_test::Folder folder;
+    test_support::ScratchFolder folder;
     std::unique_ptr<gps::Track> track;
 };
 

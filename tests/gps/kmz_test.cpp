@@ -57,7 +57,7 @@ protected:
         return document;
     }
 
-    track_test::Folder folder;
+    test_support::ScratchFolder folder;
 };
 
 TEST_F(KmzWriterTest, WritesPointsBeforeLinesInTheGivenElementOrder)
@@ -351,7 +351,7 @@ TEST_F(KmzWriterTest, DamagedAndTruncatedArchivesFailClearly)
 
 TEST(KmlDocument, LoadsOnlyPlacemarksAndWritesThemAgain)
 {
-    track_test::Folder folder;
+    test_support::ScratchFolder folder;
     folder.write(
         "in.kml",
         "<?xml version=\"1.0\"?><kml xmlns=\"http://earth.google.com/kml/2.1\"><Document>"

@@ -40,12 +40,11 @@
 #include "gps/nmea/driver_nmea.h"
 #include "nmea_test_support.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 using Record = std::map<std::string, std::string>;
-
-const auto* const registry = ::testing::AddGlobalTestEnvironment(new nmea_test::IsolatedRegistry);
 
 // The reads of a port driver are at most this long.
 constexpr std::size_t chunk = 512;
@@ -257,15 +256,9 @@ TEST(RealReceivers, SentenceWithoutChecksumCostsItsEpoch)
     std::string stripped = original;
     stripped.erase(at + with.size() - 3, 3);
 
-    char pattern[] = "/tmp/marvento-gpsbabel-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::filesystem::path folder = pattern;
-    struct Remover {
-        std::filesystem::path folder;
-        ~Remover() { std::filesystem::remove_all(folder); }
-    } remover{folder};
-    const std::string path = (folder / "no-checksum.log").string();
-    std::ofstream(path, std::ios::binary) << stripped;
+    const test_support::ScratchFolder folder;
+    folder.write("no-checksum.log", stripped);
+    const std::string path = folder.file("no-checksum.log").string();
 
     const std::vector<gps::Point> ours = parse_in_process(path);
     EXPECT_EQ(ours.size(), 12u);

@@ -1,11 +1,9 @@
 #pragma once
 
-// Helpers of the NMEA tests: sentences with their checksums, a listener that records what a
-// driver reports, and a registry of the test's own so that the driver's log lines never touch
-// the user's settings.
+// Helpers of the NMEA tests: sentences with their checksums and a listener that records what a
+// driver reports.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -54,23 +52,6 @@ struct Recorder : gps::Driver::Listener {
     std::vector<gps::Point> points;
     std::vector<Change> changes;
     std::vector<std::u16string> sentences;
-};
-
-// Points the process's registry at a file in a fresh temporary folder, for the whole test
-// program.
-class IsolatedRegistry : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/marvento-nmea-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        setenv("MARVENTO_REGISTRY", (folder_ / "registry").c_str(), 1);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-private:
-    std::filesystem::path folder_;
 };
 
 inline std::string read_file(const std::string& path)

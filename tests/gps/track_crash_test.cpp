@@ -53,7 +53,7 @@ gps::Point recorded_fix(std::int32_t i)
 
 TEST(TrackCrash, KilledRecorderLeavesAPrefixAndRepairableLevels)
 {
-    track_test::Folder folder;
+    test_support::ScratchFolder folder;
     const std::u16string base = folder.wide("track");
     std::mt19937 random(20070212);
     std::int32_t previous_count = 0;

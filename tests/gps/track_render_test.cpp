@@ -15,8 +15,8 @@
 namespace {
 
 using gps::Track;
+using test_support::ScratchFolder;
 using track_test::fix;
-using track_test::Folder;
 using track_test::moved;
 
 struct Delivered {
@@ -77,7 +77,7 @@ protected:
         }
     }
 
-    Folder folder_;
+    ScratchFolder folder_;
 };
 
 TEST_F(TrackRenderTest, NothingWithoutTwoPointsAProcessorOrAQuota)

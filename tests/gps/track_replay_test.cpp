@@ -88,7 +88,7 @@ TEST(TrackReplay, RealLogReadsBackAsGpsbabelReadsIt)
     const std::map<long long, BabelPoint> babel = read_with_gpsbabel(log);
     ASSERT_GT(babel.size(), 50u);
 
-    track_test::Folder folder;
+    test_support::ScratchFolder folder;
     gps::Track track(folder.wide("track"));
     Recorder recorder(track);
     gps::DriverNMEA driver(&recorder);

@@ -22,8 +22,8 @@
 namespace {
 
 using gps::Track;
+using test_support::ScratchFolder;
 using track_test::fix;
-using track_test::Folder;
 using track_test::moved;
 
 std::string from_hex(const std::string& hex)
@@ -154,7 +154,7 @@ protected:
         return result;
     }
 
-    Folder folder_;
+    ScratchFolder folder_;
 };
 
 TEST_F(TrackTest, NewTrackMakesTenEmptyFiles)
@@ -324,7 +324,7 @@ TEST_F(TrackTest, PointAccessChecksTheIndex)
 
 // Reads the ten files as they are on disk and checks that they agree with each other: whole
 // records, every reference inside the files, in track order, the finer chain intact.
-void expect_consistent_on_disk(const Folder& folder)
+void expect_consistent_on_disk(const ScratchFolder& folder)
 {
     std::vector<std::string> files;
     for (int n = 0; n < Track::kLevels; ++n) {
@@ -436,7 +436,7 @@ TEST_F(TrackTest, FullVolumeRefusesTheAppend)
     });
     EXPECT_FALSE(track.append(golden_point(), false));
     EXPECT_EQ(track.get_size(), 0);
-    EXPECT_EQ(asked, folder_.wide("")); // the track's own folder, with its separator
+    EXPECT_EQ(asked, folder_.wide() + u"/"); // the track's own folder, with its separator
 
     free_bytes = 176;
     ASSERT_TRUE(track.append(golden_point(), false));

@@ -17,7 +17,7 @@
 #include "platform/device/shell.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
-#include "tests/base/support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ protected:
         return platform::utf8_to_utf16(path.string());
     }
 
-    ScratchFolder scratch_;
+    test_support::ScratchFolder scratch_;
 };
 
 TEST_F(Launcher, HandsItsCommandLineToTheRunningMainProgramAndEnds)

@@ -14,7 +14,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/image/bmp_decoder.h"
 #include "platform/window/message.h"
-#include "tests/base/support/scratch_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
         return false;
     }
 
-    ScratchFolder scratch_;
+    test_support::ScratchFolder scratch_;
     platform::FakeClock clock_;
 };
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ TEST(FileSystem, FailuresReportMinusOne)
 
 TEST(FileSystem, OpenModes)
 {
-    TempFolder folder;
-    const std::u16string path = folder.text("f.bin");
+    test_support::ScratchFolder folder;
+    const std::u16string path = folder.wide("f.bin");
     EXPECT_EQ(platform::file_open(path, FileOpenMode::read_existing), -1);
     EXPECT_EQ(errno, ENOENT);
 
@@ -132,15 +132,15 @@ TEST(FileSystem, OpenModes)
     platform::file_close(file);
 
     // A folder is not a file, in any mode.
-    EXPECT_EQ(platform::file_open(folder.text(), FileOpenMode::read_existing), -1);
+    EXPECT_EQ(platform::file_open(folder.wide(), FileOpenMode::read_existing), -1);
     EXPECT_EQ(errno, EISDIR);
 }
 
 TEST(FileSystem, OpenedFilesAreNotInheritedByStartedPrograms)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("f", "x");
-    const int file = platform::file_open(folder.text("f"), FileOpenMode::read_existing);
+    const int file = platform::file_open(folder.wide("f"), FileOpenMode::read_existing);
     ASSERT_GE(file, 0);
     EXPECT_NE(::fcntl(file, F_GETFD) & FD_CLOEXEC, 0);
     platform::file_close(file);
@@ -148,12 +148,12 @@ TEST(FileSystem, OpenedFilesAreNotInheritedByStartedPrograms)
 
 TEST(FileSystem, ListFolderSortsLeavesOutDotsAndTellsFolders)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("b.txt", "");
     folder.write("A.txt", "");
     std::filesystem::create_directory(folder.path() / "sub");
     std::filesystem::create_directory_symlink(folder.path() / "sub", folder.path() / "link");
-    const auto entries = platform::list_folder(folder.text());
+    const auto entries = platform::list_folder(folder.wide());
     ASSERT_TRUE(entries);
     ASSERT_EQ(entries->size(), 4u);
     EXPECT_EQ((*entries)[0].name, u"A.txt");
@@ -165,7 +165,7 @@ TEST(FileSystem, ListFolderSortsLeavesOutDotsAndTellsFolders)
     EXPECT_TRUE((*entries)[3].is_folder);
     EXPECT_FALSE((*entries)[3].is_link);
     EXPECT_FALSE((*entries)[0].is_folder);
-    EXPECT_FALSE(platform::list_folder(folder.text("missing")));
+    EXPECT_FALSE(platform::list_folder(folder.wide("missing")));
 }
 
 TEST(FileSystem, FileMasks)
@@ -203,76 +203,76 @@ TEST(FileSystem, FileMasks)
 
 TEST(FileSystem, StatusOfFilesAndFolders)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("f", "hello");
-    const auto file = platform::file_status(folder.text("f"));
+    const auto file = platform::file_status(folder.wide("f"));
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->is_folder);
     EXPECT_EQ(file->size, 5u);
     EXPECT_GT(file->last_write_time, 0u);
     EXPECT_GE(file->last_write_time, file->creation_time - 10000000u);
-    const auto dir = platform::file_status(folder.text());
+    const auto dir = platform::file_status(folder.wide());
     ASSERT_TRUE(dir);
     EXPECT_TRUE(dir->is_folder);
     EXPECT_EQ(dir->size, 0u);
-    EXPECT_FALSE(platform::file_status(folder.text("missing")));
+    EXPECT_FALSE(platform::file_status(folder.wide("missing")));
     EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(FileSystem, CreateRemoveDelete)
 {
-    TempFolder folder;
-    EXPECT_TRUE(platform::create_folder(folder.text("d")));
-    EXPECT_FALSE(platform::create_folder(folder.text("d")));
+    test_support::ScratchFolder folder;
+    EXPECT_TRUE(platform::create_folder(folder.wide("d")));
+    EXPECT_FALSE(platform::create_folder(folder.wide("d")));
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_FALSE(platform::create_folder(folder.text("x/y")));
+    EXPECT_FALSE(platform::create_folder(folder.wide("x/y")));
     folder.write("d/f", "1");
-    EXPECT_FALSE(platform::remove_folder(folder.text("d")));
-    EXPECT_FALSE(platform::delete_file(folder.text("d")));
-    EXPECT_TRUE(platform::delete_file(folder.text("d/f")));
-    EXPECT_TRUE(platform::remove_folder(folder.text("d")));
+    EXPECT_FALSE(platform::remove_folder(folder.wide("d")));
+    EXPECT_FALSE(platform::delete_file(folder.wide("d")));
+    EXPECT_TRUE(platform::delete_file(folder.wide("d/f")));
+    EXPECT_TRUE(platform::remove_folder(folder.wide("d")));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "d"));
 }
 
 TEST(FileSystem, MoveNeverReplaces)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     folder.write("old", "old bytes");
     folder.write("taken", "other bytes");
-    EXPECT_FALSE(platform::move_no_replace(folder.text("old"), folder.text("taken")));
+    EXPECT_FALSE(platform::move_no_replace(folder.wide("old"), folder.wide("taken")));
     EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(folder.read("old"), "old bytes");
     EXPECT_EQ(folder.read("taken"), "other bytes");
 
-    EXPECT_TRUE(platform::move_no_replace(folder.text("old"), folder.text("new")));
+    EXPECT_TRUE(platform::move_no_replace(folder.wide("old"), folder.wide("new")));
     EXPECT_EQ(folder.read("new"), "old bytes");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "old"));
 
     // Folders too: rename() alone would replace an empty folder.
     std::filesystem::create_directory(folder.path() / "a");
     std::filesystem::create_directory(folder.path() / "empty");
-    EXPECT_FALSE(platform::move_no_replace(folder.text("a"), folder.text("empty")));
+    EXPECT_FALSE(platform::move_no_replace(folder.wide("a"), folder.wide("empty")));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "a"));
-    EXPECT_TRUE(platform::move_no_replace(folder.text("a"), folder.text("b")));
+    EXPECT_TRUE(platform::move_no_replace(folder.wide("a"), folder.wide("b")));
     EXPECT_TRUE(std::filesystem::is_directory(folder.path() / "b"));
 
-    EXPECT_FALSE(platform::move_no_replace(folder.text("missing"), folder.text("c")));
+    EXPECT_FALSE(platform::move_no_replace(folder.wide("missing"), folder.wide("c")));
     EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(FileSystem, VolumeSpaceIsMeasuredOnThePathItself)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     struct statvfs expected {};
     ASSERT_EQ(::statvfs(folder.path().c_str(), &expected), 0);
-    const auto space = platform::volume_space(folder.text());
+    const auto space = platform::volume_space(folder.wide());
     ASSERT_TRUE(space);
     EXPECT_EQ(space->total_bytes,
               static_cast<std::uint64_t>(expected.f_blocks) * expected.f_frsize);
     EXPECT_GT(space->free_bytes, 0u);
     EXPECT_LE(space->free_bytes, space->total_bytes);
     // A folder not made yet is measured on the nearest folder that exists.
-    const auto later = platform::volume_space(folder.text("not/made/yet"));
+    const auto later = platform::volume_space(folder.wide("not/made/yet"));
     ASSERT_TRUE(later);
     EXPECT_EQ(later->total_bytes, space->total_bytes);
 }

@@ -3,8 +3,6 @@
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,8 +11,6 @@
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 LResult plain_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 {

@@ -8,8 +8,6 @@
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -18,8 +16,6 @@
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 // A DC that was freed is unknown to every call.
 bool dc_exists(DcHandle dc)

@@ -4,8 +4,6 @@
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,8 +13,6 @@
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 // A memory DC with a fresh bitmap of its own; the pixels are reached directly.
 class BitmapDc {

@@ -8,7 +8,7 @@
 
 #include "tests/platform/support/display_scene.h"
 #include "tests/platform/support/png_reading.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
         return read_png_file(path);
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
     std::unique_ptr<Display> display_;
     HeadlessDisplay* headless_ = nullptr;
     DisplayScene scene_;
@@ -197,7 +197,7 @@ TEST(HeadlessDisplay, ClosingRemovesItAndTheIdleTimerResetDoesNothing)
 
 TEST(HeadlessDisplay, OpensForTheDeviceProfilesScreen)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     set_device_profile(DeviceProfile{Edition::smartphone, 5, 1, 176, 220});
     auto display = open_display(DisplayKind::headless);
     ASSERT_NE(display, nullptr);
@@ -292,7 +292,7 @@ TEST(PngEncoder, RgbDropsAlphaAndKeepsColours)
 
 TEST(PngEncoder, FileReplacesAnOlderOneWhole)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     const std::string path = (folder.path() / "picture.png").string();
     folder.write("picture.png", "an older file");
     ASSERT_TRUE(write_png(test_picture(5, 4), path, PngChannels::rgba));
@@ -305,7 +305,7 @@ TEST(PngEncoder, FileReplacesAnOlderOneWhole)
 
 TEST(PngEncoder, FailuresAreReportedAndLeaveNothingBehind)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     std::string error;
     EXPECT_TRUE(encode_png(Surface(), PngChannels::rgb).empty());
     EXPECT_FALSE(

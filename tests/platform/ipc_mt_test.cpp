@@ -1,8 +1,6 @@
 // The window directory and the named mutex between real processes: the test program starts
 // itself again with one of the disabled IpcChild tests as the other process.
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include "platform/device/clock.h"
 #include "platform/ipc/detail/ipc_wire.h"
 #include "platform/ipc/ipc.h"
@@ -11,6 +9,7 @@
 #include "platform/text/utf8.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +25,13 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
 using namespace platform;
 
 namespace {
-
-PrivateRuntimeFolder* const g_runtime = new PrivateRuntimeFolder;
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(g_runtime);
 
 constexpr std::uint32_t WM_COMMAND_LINE_WAITS = WM_USER + 34;
 
@@ -324,7 +321,7 @@ protected:
     }
     static std::string window_socket_folder_path()
     {
-        return g_runtime->folder() + "/marvento/windows";
+        return test_support::runtime_folder().string() + "/marvento/windows";
     }
 
     std::unique_ptr<Child> child_;
@@ -391,8 +388,11 @@ TEST_F(HungReceiver, PeersOfAnotherUserGetNoAnswer)
     if (getuid() != 0)
         GTEST_SKIP() << "acting as another user needs root";
     // Open the way for that user, so only the listener's own check can stop it.
-    const std::string base = g_runtime->folder();
-    for (const std::string& folder : {base, base + "/marvento", base + "/marvento/windows"})
+    const std::string root = test_support::scratch_root().string();
+    const std::string base = test_support::runtime_folder().string();
+    const std::vector<std::string> way = {root, base, base + "/marvento",
+                                          base + "/marvento/windows"};
+    for (const std::string& folder : way)
         ASSERT_EQ(0, chmod(folder.c_str(), 0711));
     ASSERT_EQ(0, chmod(socket_.c_str(), 0666));
     sockaddr_un addr{};
@@ -419,7 +419,7 @@ TEST_F(HungReceiver, PeersOfAnotherUserGetNoAnswer)
     }
     int status = 0;
     waitpid(pid, &status, 0);
-    for (const std::string& folder : {base, base + "/marvento", base + "/marvento/windows"})
+    for (const std::string& folder : way)
         chmod(folder.c_str(), 0700);
     chmod(socket_.c_str(), 0600);
     ASSERT_TRUE(WIFEXITED(status));
@@ -546,7 +546,7 @@ TEST(NamedMutex, AnotherProcessWaitsUntilTheHolderDies)
 
 TEST(RuntimeFolder, FoldersMustBeOursAndPrivate)
 {
-    const std::string base = g_runtime->folder();
+    const std::string base = test_support::runtime_folder().string();
     ASSERT_TRUE(runtime_folder().has_value());
     EXPECT_EQ(base + "/marvento", *runtime_folder());
     EXPECT_EQ(base + "/marvento/windows", *window_socket_folder());

@@ -1,4 +1,3 @@
-#include "tests/platform/private_runtime_folder.h"
 
 #include "platform/device/clock.h"
 #include "platform/window/message.h"
@@ -15,8 +14,6 @@
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 std::atomic<std::thread::id> g_ran_on{};
 std::atomic<int> g_calls{0};

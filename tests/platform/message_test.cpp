@@ -1,4 +1,3 @@
-#include "tests/platform/private_runtime_folder.h"
 
 #include "platform/device/clock.h"
 #include "platform/window/input.h"
@@ -13,8 +12,6 @@
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 std::vector<std::uint32_t> g_seen;
 int g_depth = 0;

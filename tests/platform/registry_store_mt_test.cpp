@@ -1,4 +1,5 @@
 #include "platform/files/registry_store.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,16 +67,6 @@ void write_values(RegistryStore& store, int writer, int count)
 
 class RegistryStoreMtTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "registry-mt-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = folder_ + "/registry";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     void expect_all_values(int writers, int count)
     {
         RegistryStore check(path_);
@@ -106,8 +97,8 @@ protected:
         return status;
     }
 
-    std::string folder_;
-    std::string path_;
+    test_support::ScratchFolder folder_;
+    const std::string path_ = folder_.file("registry").string();
 };
 
 TEST_F(RegistryStoreMtTest, TwoThreadsOnOneStoreLoseNothing)

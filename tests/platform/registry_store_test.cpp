@@ -1,4 +1,6 @@
 #include "platform/files/registry_store.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,31 +44,15 @@ namespace {
 
 class RegistryStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "registry-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = folder_ + "/config/marvento/registry";
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::string file_text() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
+    std::string file_text() const { return scratch_.read("config/marvento/registry"); }
     void write_file(const std::string& text) const
     {
-        std::filesystem::create_directories(std::filesystem::path(path_).parent_path());
-        std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+        scratch_.write("config/marvento/registry", text);
     }
 
-    std::string folder_;
-    std::string path_;
+    test_support::ScratchFolder scratch_;
+    const std::string folder_ = scratch_.path().string();
+    const std::string path_ = folder_ + "/config/marvento/registry";
 };
 
 const std::u16string ostrel = u"HKEY_CURRENT_USER\\Software\\Ostrel";
@@ -344,13 +330,8 @@ TEST_F(RegistryStoreTest, AStoreThatCannotSaveReportsFailureAndKeepsTheFile)
 
 TEST_F(RegistryStoreTest, TheSharedStoreFollowsTheEnvironment)
 {
-    const char* saved_registry = std::getenv("MARVENTO_REGISTRY");
-    const char* saved_config = std::getenv("XDG_CONFIG_HOME");
-    const std::string old_registry = saved_registry ? saved_registry : "";
-    const std::string old_config = saved_config ? saved_config : "";
-
-    unsetenv("MARVENTO_REGISTRY");
-    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+    test_support::ScopedEnvironment registry("MARVENTO_REGISTRY", nullptr);
+    test_support::ScopedEnvironment config("XDG_CONFIG_HOME", folder_ + "/config");
     EXPECT_EQ(RegistryStore::default_path(), path_);
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
     EXPECT_NE(RegistryStore::default_path(), "relative/ignored/marvento/registry");
@@ -358,15 +339,6 @@ TEST_F(RegistryStoreTest, TheSharedStoreFollowsTheEnvironment)
     EXPECT_EQ(RegistryStore::default_path(), folder_ + "/chosen");
     EXPECT_EQ(RegistryStore::shared().path(), folder_ + "/chosen");
     EXPECT_EQ(&RegistryStore::shared(), &RegistryStore::shared());
-
-    if (saved_registry)
-        setenv("MARVENTO_REGISTRY", old_registry.c_str(), 1);
-    else
-        unsetenv("MARVENTO_REGISTRY");
-    if (saved_config)
-        setenv("XDG_CONFIG_HOME", old_config.c_str(), 1);
-    else
-        unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 
 #include "tests/platform/support/display_scene.h"
 #include "tests/platform/support/png_reading.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -321,7 +321,7 @@ protected:
     static std::string error_;
     SdlDisplay* sdl_ = nullptr;
     DisplayScene scene_;
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 Display* SdlDisplayTest::display_ = nullptr;

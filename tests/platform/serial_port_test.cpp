@@ -8,14 +8,15 @@
 #include <fstream>
 
 #include "platform/files/registry_store.h"
-#include "support/temp_folder.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 class SerialPortTest : public testing::Test {
 protected:
-    void SetUp() override { setenv("MARVENTO_REGISTRY", (folder_.path() / "registry").c_str(), 1); }
-    TempFolder folder_;
+    test_support::IsolatedRegistry registry_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(SerialPortTest, PublishesUsbAndBluetoothDevicesAndKeepsOtherEntries)

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -53,15 +53,15 @@ protected:
         return folder_.read("opened");
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST(Shell, ArgumentsArriveUnchanged)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     std::vector<std::u16string> arguments;
     for (const std::string& name : tricky_names)
-        arguments.push_back(folder.text(name));
+        arguments.push_back(folder.wide(name));
     const std::optional<int> status = platform::run_program(u"/usr/bin/touch", arguments);
     ASSERT_TRUE(status);
     EXPECT_EQ(*status, 0);
@@ -82,34 +82,34 @@ TEST(Shell, ProgramsAreFoundOnPathAndFailuresReported)
 
 TEST(Shell, StartedProgramRunsOnItsOwn)
 {
-    TempFolder folder;
-    ASSERT_TRUE(platform::start_program(u"/usr/bin/touch", {folder.text("made")}));
+    test_support::ScratchFolder folder;
+    ASSERT_TRUE(platform::start_program(u"/usr/bin/touch", {folder.wide("made")}));
     EXPECT_TRUE(wait_for_file(folder.path() / "made"));
 }
 
 TEST(Shell, OpenStartsAProgramWithTheWholeArgumentText)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     const std::string name = "one argument; with $(blanks) & `more`";
-    ASSERT_TRUE(platform::shell_open(u"/usr/bin/touch", folder.text(name)));
+    ASSERT_TRUE(platform::shell_open(u"/usr/bin/touch", folder.wide(name)));
     EXPECT_TRUE(wait_for_file(folder.path() / name));
 }
 
 TEST(Shell, OpenTakesAProgramNameEndingInExeAsTheProgram)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     std::filesystem::create_symlink("/usr/bin/touch", folder.path() / "Tool");
-    ASSERT_TRUE(platform::shell_open(folder.text("Tool.exe"), folder.text("made")));
+    ASSERT_TRUE(platform::shell_open(folder.wide("Tool.exe"), folder.wide("made")));
     EXPECT_TRUE(wait_for_file(folder.path() / "made"));
-    EXPECT_FALSE(platform::shell_open(folder.text("Missing.exe"), u""));
-    EXPECT_FALSE(platform::shell_open(folder.text("missing"), u""));
+    EXPECT_FALSE(platform::shell_open(folder.wide("Missing.exe"), u""));
+    EXPECT_FALSE(platform::shell_open(folder.wide("missing"), u""));
     EXPECT_FALSE(platform::shell_open(u"", u""));
 }
 
 TEST_F(OpenerTest, DocumentsGoToTheOpener)
 {
     folder_.write("help.htm", "<html></html>");
-    ASSERT_TRUE(platform::shell_open(folder_.text("help.htm"), u"ignored"));
+    ASSERT_TRUE(platform::shell_open(folder_.wide("help.htm"), u"ignored"));
     EXPECT_EQ(opened(), (folder_.path() / "help.htm").string() + "\n");
 }
 

@@ -1,8 +1,6 @@
 // The signal watcher: an ending signal becomes one message on the UI thread's queue, and the
 // signals after it neither end the process nor post again, so a shutdown runs to its end.
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include "platform/device/signal_watcher.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
@@ -26,8 +24,6 @@ extern char** environ;
 using namespace platform;
 
 namespace {
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 constexpr std::uint32_t end_message = WM_USER + 40;
 // Set in the environment of the process that the shutdown test starts.

@@ -9,7 +9,8 @@
 
 #include "platform/device/shell.h"
 #include "platform/text/utf8.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
@@ -24,31 +25,7 @@ std::string file_name_of(const std::string& path)
 }
 
 // Sets an environment variable for the life of the object and puts the old value back.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = ::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using test_support::ScopedEnvironment;
 
 TEST(SpecialFolders, AppFullNameIsTheRunningProgram)
 {
@@ -95,7 +72,7 @@ TEST(SpecialFolders, LongProgramPathChild)
 
 TEST(SpecialFolders, LongProgramPathIsReadWhole)
 {
-    TempFolder folder;
+    test_support::ScratchFolder folder;
     std::filesystem::path long_folder = folder.path();
     for (int i = 0; i < 20; ++i)
         long_folder /= std::string(120, static_cast<char>('a' + i));
@@ -114,13 +91,13 @@ TEST(SpecialFolders, LongProgramPathIsReadWhole)
 
 class SpecialFolderTest : public ::testing::Test {
 protected:
-    std::u16string home() const { return folder_.text("home"); }
+    std::u16string home() const { return folder_.wide("home"); }
     void write_user_dirs(const std::string& text) const
     {
         folder_.write("config/user-dirs.dirs", text);
     }
 
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
     ScopedEnvironment home_{"HOME", folder_.path().string().append("/home").c_str()};
     ScopedEnvironment config_{"XDG_CONFIG_HOME", folder_.path().string().append("/config").c_str()};
     ScopedEnvironment data_{"XDG_DATA_HOME", nullptr};
@@ -153,7 +130,7 @@ TEST_F(SpecialFolderTest, DocumentsFolderFromUserDirs)
 
 TEST_F(SpecialFolderTest, OtherFoldersFollowTheXdgBaseFolders)
 {
-    const std::u16string config = folder_.text("config");
+    const std::u16string config = folder_.wide("config");
     EXPECT_EQ(platform::special_folder_path(36), home() + u"/.local/share");
     EXPECT_EQ(platform::special_folder_path(7), config + u"/autostart");
     EXPECT_EQ(platform::special_folder_path(2), home() + u"/.local/share/applications");

@@ -2,8 +2,6 @@
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include "tests/platform/private_runtime_folder.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -64,7 +62,6 @@ LResult logging_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
 }
 
 // Windows of other programs on this machine must not show up in these tests.
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeFolder);
 
 class WindowTest : public ::testing::Test {
 protected:

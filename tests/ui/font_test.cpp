@@ -14,6 +14,8 @@
 #include "base/os/registry.h"
 #include "platform/files/special_folders.h"
 #include "platform/font/font_engine.h"
+#include "tests/support/log_reader.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/dib_surface.h"
 #include "ui/draw/wait_cursor.h"
@@ -366,12 +368,7 @@ protected:
     void SetUp() override
     {
         FontTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "font-log-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        platform::set_app_path_for_tests(std::u16string(folder_.begin(), folder_.end()));
-        std::u16string full = platform::app_full_name();
-        log_path_ = std::string(full.begin(), full.end()) + ".txt";
+        platform::set_app_path_for_tests(folder_.wide());
         ASSERT_TRUE(os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1));
         os::log();
     }
@@ -380,25 +377,16 @@ protected:
         os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 0);
         os::log();
         platform::set_app_path_for_tests(u"");
-        std::filesystem::remove_all(folder_);
         FontTest::TearDown();
     }
 
-    std::u16string log_text()
+    static std::u16string log_text()
     {
         os::log().flush();
-        std::ifstream in(log_path_, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        std::string raw = bytes.str();
-        std::u16string text;
-        for (std::size_t at = 2; at + 1 < raw.size(); at += 2)
-            text += char16_t(std::uint8_t(raw[at]) | std::uint8_t(raw[at + 1]) << 8);
-        return text;
+        return test_support::log_text();
     }
 
-    std::string folder_;
-    std::string log_path_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(FontLogTest, CreationLogsTheDpiAndTheHeightAndFailures)

@@ -15,6 +15,8 @@
 #include "support/back_buffer.h"
 #include "support/picture_files.h"
 #include "support/stored_zip.h"
+#include "tests/support/log_reader.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,30 +56,16 @@ std::vector<std::uint8_t> fixture(const std::string& name)
 
 class PictureTest : public ::testing::Test {
 protected:
-    PictureTest()
-    {
-        std::random_device random;
-        do {
-            folder_ =
-                std::filesystem::temp_directory_path() /
-                ("marvento-picture-test-" + std::to_string(random()) + std::to_string(random()));
-        } while (!std::filesystem::create_directory(folder_));
-        write_bytes(folder_ / "test.skin", {'s', 'k', 'i', 'n'});
-    }
-    ~PictureTest() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    PictureTest() { write_bytes(path("test.skin"), {'s', 'k', 'i', 'n'}); }
 
-    std::filesystem::path path(const std::string& name) const { return folder_ / name; }
+    std::filesystem::path path(const std::string& name) const { return folder_.file(name); }
     std::u16string skin() const { return path("test.skin").u16string(); }
     void write_archive(const std::vector<ZipMember>& members) const
     {
         write_bytes(path("test.skin"), stored_zip(members));
     }
 
-    std::filesystem::path folder_;
+    test_support::ScratchFolder folder_;
 };
 
 TEST_F(PictureTest, AtScaleTwoTheX2VariantIsUsedUnchanged)
@@ -568,7 +556,7 @@ class PictureLogTest : public PictureTest {
 protected:
     PictureLogTest()
     {
-        platform::set_app_path_for_tests(folder_.u16string());
+        platform::set_app_path_for_tests(folder_.wide());
         set_log(1);
     }
     ~PictureLogTest() override
@@ -582,18 +570,10 @@ protected:
         EXPECT_TRUE(
             os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", value));
     }
-    std::u16string log_text() const
+    static std::u16string log_text()
     {
         os::log().flush();
-        const std::u16string full = platform::app_full_name();
-        std::ifstream in(std::filesystem::path(full + u".txt"), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        std::u16string text;
-        for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
-            text += char16_t(std::uint8_t(raw[i]) | std::uint8_t(raw[i + 1]) << 8);
-        return text;
+        return test_support::log_text();
     }
 };
 

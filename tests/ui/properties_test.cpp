@@ -21,6 +21,7 @@
 #include "platform/font/font_engine.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/support/log_reader.h"
 #include "tests/ui/support/picture_files.h"
 #include "tests/ui/support/skin_test_support.h"
 #include "tests/ui/support/stored_zip.h"
@@ -110,15 +111,15 @@ protected:
         auto found = done.find(source);
         if (found == done.end()) {
             auto bytes = folder_.compile(source);
-            EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
+            EXPECT_FALSE(bytes.empty()) << folder_.read("compiler.err");
             found = done.emplace(source, std::move(bytes)).first;
         }
         return found->second;
     }
-    std::u16string path(const std::string& name) const { return u16(folder_.path(name).string()); }
+    std::u16string path(const std::string& name) const { return u16(folder_.file(name).string()); }
     void add_picture(const std::string& name) const
     {
-        std::filesystem::copy_file(built_picture("frame.png"), folder_.path(name + ".png"));
+        std::filesystem::copy_file(built_picture("frame.png"), folder_.file(name + ".png"));
     }
     void write_language(const std::string& name, const std::u16string& text) const
     {
@@ -425,7 +426,7 @@ TEST_F(LookupTest, PointsAndScaledIntegersDoubleAtScale2AndDefaultsDoNot)
         const Point size_min = properties_.get_point(u"Main", u"btn", u"SizeMin", Point{});
         EXPECT_EQ(properties_.get_point(u"Main", u"btn", u"SizeMax", size_min),
                   (Point{10 * s, 20 * s}));
-        std::filesystem::remove(folder_.path("img.png"));
+        std::filesystem::remove(folder_.file("img.png"));
     }
 }
 
@@ -456,7 +457,7 @@ TEST_F(LookupTest, PicturesShareTheSkinBitmapWithTheirRegionScaled)
         const vestro::Picture absent =
             properties_.get_picture(u"Main", u"other", u"Normal", vestro::Picture());
         EXPECT_EQ(absent.get_bitmap(), nullptr);
-        std::filesystem::remove(folder_.path("img.png"));
+        std::filesystem::remove(folder_.file("img.png"));
     }
 }
 
@@ -477,7 +478,7 @@ TEST_F(LookupTest, FontsComeFromTheirDescriptionAtTheSkinScale)
         EXPECT_EQ(created.height, -(14 * s * 96) / 72);
         EXPECT_EQ(created.weight, platform::FW_BOLD);
         EXPECT_TRUE(properties_.get_font(u"Main", u"other", u"Font", vestro::Font()).empty());
-        std::filesystem::remove(folder_.path("img.png"));
+        std::filesystem::remove(folder_.file("img.png"));
     }
 }
 
@@ -702,7 +703,7 @@ TEST_F(PropertiesTest, TheSkinIsTheFirstStoredSkinMemberOfAnArchive)
 {
     add_picture("img");
     const auto skin_bytes = compiled(lookup_skin);
-    const auto picture = folder_.read("img.png");
+    const auto picture = folder_.read_bytes("img.png");
     folder_.write("packed.zip",
                   stored_zip({{"img.png", picture}, {"Skins/Default.SKIN", skin_bytes}}));
     properties_.load_skin(path("packed.zip"), pocket_screen, pocket_work);
@@ -740,7 +741,7 @@ TEST_F(PropertiesTest, ACompressedFirstMemberEndsTheWalkAndTheArchiveIsReadAsItI
 {
     add_picture("img");
     const auto skin_bytes = compiled(lookup_skin);
-    folder_.write("packed.zip", stored_zip({{"img.png", folder_.read("img.png"), true},
+    folder_.write("packed.zip", stored_zip({{"img.png", folder_.read_bytes("img.png"), true},
                                             {"default.skin", skin_bytes}}));
     properties_.load_skin(path("packed.zip"), pocket_screen, pocket_work);
     EXPECT_FALSE(properties_.check_version(u"", pocket_screen));
@@ -753,7 +754,7 @@ protected:
     void SetUp() override
     {
         PropertiesTest::SetUp();
-        platform::set_app_path_for_tests(u16(folder_.path("").string()));
+        platform::set_app_path_for_tests(u16(folder_.path().string()));
         ASSERT_TRUE(os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1));
     }
     void TearDown() override
@@ -763,19 +764,10 @@ protected:
         platform::set_app_path_for_tests(u"");
         PropertiesTest::TearDown();
     }
-    std::u16string log_text() const
+    static std::u16string log_text()
     {
         os::log().flush();
-        const std::u16string full = platform::app_full_name();
-        std::ifstream in(platform::utf16_to_utf8(full) + ".txt", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        std::u16string text;
-        for (std::size_t i = 2; i + 1 < raw.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(raw[i]) |
-                                          static_cast<unsigned char>(raw[i + 1]) << 8);
-        return text;
+        return test_support::log_text();
     }
 };
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "support/skin_test_support.h"
 #include "ui/skin/skin_file.h"
 
@@ -15,7 +18,7 @@ TEST(SkinCompilerTest, CompilesASourceTheReaderAccepts)
     const auto bytes = folder.compile(
         header + "devices \"PS\"\nresolution 480 640\nform Main\n  point Size 240 294\n"
                  "  auto btn Auto.Button\n  control btn\n    string Text \"\\u00e9 \\\"q\\\"\"\n");
-    ASSERT_FALSE(bytes.empty()) << folder.read_text("compiler.err");
+    ASSERT_FALSE(bytes.empty()) << folder.read("compiler.err");
     const vestro::SkinFile file(bytes);
     ASSERT_TRUE(file.is_accepted());
     EXPECT_EQ(file.skin_name(), u"Marvento_1.0");
@@ -46,7 +49,7 @@ TEST(SkinCompilerTest, StylesAreCopiedAndTheSectionsOwnLinesWin)
                                                "form F\n  control c\n    int Size 8\n    use big\n"
                                                "  control d\n    use text\n    use big\n"
                                                "    string Face \"B\"\n");
-    ASSERT_FALSE(bytes.empty()) << folder.read_text("compiler.err");
+    ASSERT_FALSE(bytes.empty()) << folder.read("compiler.err");
     const vestro::SkinFile file(bytes);
     const auto form = file.find_section(file.forms_root(), u"F");
     const auto c = file.find_section(file.controls_root(form), u"c");
@@ -120,9 +123,9 @@ TEST(SkinCompilerTest, RefusesFaultySources)
         SCOPED_TRACE(c.what);
         SkinTestFolder folder;
         EXPECT_NE(folder.run_compiler(c.source), 0);
-        EXPECT_NE(folder.read_text("compiler.err").find(c.message), std::string::npos)
-            << folder.read_text("compiler.err");
-        EXPECT_FALSE(std::filesystem::exists(folder.path("out.skin")));
+        EXPECT_NE(folder.read("compiler.err").find(c.message), std::string::npos)
+            << folder.read("compiler.err");
+        EXPECT_FALSE(std::filesystem::exists(folder.file("out.skin")));
     }
 }
 
@@ -131,8 +134,8 @@ TEST(SkinCompilerTest, UsageAndMissingSource)
     SkinTestFolder folder;
     const std::string tool = std::string("'") + MARVENTO_BINARY_DIR + "/tools/skin-compiler'";
     EXPECT_NE(std::system((tool + " 2>/dev/null").c_str()), 0);
-    EXPECT_NE(std::system((tool + " '" + folder.path("none").string() + "' '" +
-                           folder.path("out").string() + "' 2>/dev/null")
+    EXPECT_NE(std::system((tool + " '" + folder.file("none").string() + "' '" +
+                           folder.file("out").string() + "' 2>/dev/null")
                               .c_str()),
               0);
 }

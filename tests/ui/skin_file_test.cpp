@@ -104,7 +104,7 @@ protected:
     SkinFile compile(const std::string& body)
     {
         const auto bytes = folder_.compile("skin \"Marvento_1.0\"\nresolution 240 320\n" + body);
-        EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
+        EXPECT_FALSE(bytes.empty()) << folder_.read("compiler.err");
         return SkinFile(bytes);
     }
     SkinTestFolder folder_;

@@ -23,7 +23,8 @@
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
 #include "platform/text/utf8.h"
-#include "tests/platform/support/temp_folder.h"
+#include "tests/support/log_reader.h"
+#include "tests/support/scratch_folder.h"
 
 namespace marks_test {
 
@@ -60,30 +61,23 @@ public:
 
     static std::string read(const std::filesystem::path& path)
     {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return test_support::ScratchFolder::read_file(path);
     }
     static void write(const std::filesystem::path& path, const std::string& bytes)
     {
         std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        test_support::ScratchFolder::write_file(path, bytes);
     }
 
     // What the log holds so far, as UTF-8.
     std::string log_text() const
     {
         os::log().flush();
-        const std::string bytes = read(platform::utf16_to_utf8(platform::app_full_name()) + ".txt");
-        std::u16string wide;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            wide += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          static_cast<unsigned char>(bytes[i + 1]) << 8);
-        }
-        return platform::utf16_to_utf8(wide);
+        return test_support::log_text_utf8();
     }
 
 private:
-    TempFolder folder_;
+    test_support::ScratchFolder folder_;
 };
 
 inline DateTime utc(int year, int month, int day, int hour, int minute, int second)

@@ -91,9 +91,9 @@ public:
     SkinHolder(const std::string& source, vestro::Size screen, vestro::Size work_area)
     {
         const auto bytes = folder_.compile(source);
-        EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
+        EXPECT_FALSE(bytes.empty()) << folder_.read("compiler.err");
         folder_.write("case.skin", bytes);
-        properties_.load_skin(platform::utf8_to_utf16(folder_.path("case.skin").string()), screen,
+        properties_.load_skin(platform::utf8_to_utf16(folder_.file("case.skin").string()), screen,
                               work_area);
     }
     vestro::Properties& properties() { return properties_; }

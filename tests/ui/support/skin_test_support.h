@@ -1,68 +1,27 @@
 #pragma once
 
 // Skin files for the UI tests: compiled from short sources by the project's skin compiler, or
-// laid out byte by byte for the header checks, in a fresh temporary folder.
+// laid out byte by byte for the header checks, in a scratch folder of the test's own.
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
 #include "ui/skin/skin_format.h"
 
-class SkinTestFolder {
+class SkinTestFolder : public test_support::ScratchFolder {
 public:
-    SkinTestFolder()
-    {
-        std::random_device random;
-        do {
-            path_ = std::filesystem::temp_directory_path() /
-                    ("marvento-skin-test-" + std::to_string(random()) + std::to_string(random()));
-        } while (!std::filesystem::create_directory(path_));
-    }
-    ~SkinTestFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    SkinTestFolder(const SkinTestFolder&) = delete;
-    SkinTestFolder& operator=(const SkinTestFolder&) = delete;
-
-    std::filesystem::path path(const std::string& name) const { return path_ / name; }
-
-    void write(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const
-    {
-        write(name, std::string(bytes.begin(), bytes.end()));
-    }
-    std::vector<std::uint8_t> read(const std::string& name) const
-    {
-        std::ifstream in(path(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::string read_text(const std::string& name) const
-    {
-        const auto bytes = read(name);
-        return {bytes.begin(), bytes.end()};
-    }
-
     // Runs the skin compiler on source; the exit status, its messages in "compiler.err".
     int run_compiler(const std::string& source, const std::string& output = "out.skin") const
     {
         write("in.skinsrc", source);
         const std::string command = std::string("'") + MARVENTO_BINARY_DIR +
-                                    "/tools/skin-compiler' '" + path("in.skinsrc").string() +
-                                    "' '" + path(output).string() + "' 2>'" +
-                                    path("compiler.err").string() + "'";
+                                    "/tools/skin-compiler' '" + file("in.skinsrc").string() +
+                                    "' '" + file(output).string() + "' 2>'" +
+                                    file("compiler.err").string() + "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -72,11 +31,8 @@ public:
     {
         if (run_compiler(source) != 0)
             return {};
-        return read("out.skin");
+        return read_bytes("out.skin");
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 // A bare skin header: the magic, a name and device letters, the rest zero.
