@@ -172,10 +172,12 @@ bool write_all(const Terminal& terminal, const std::string& text)
     return true;
 }
 
-// A hang-up drops what the reader has not read yet: the last sentences get a moment to be read.
+// A hang-up drops what the reader has not read yet: the last sentences wait until they are read.
+// A busy machine may keep the reader away for long; only a reader that never comes (a minute)
+// loses them.
 void let_reader_take_the_rest(const Terminal& terminal)
 {
-    for (int tries = 0; tries < 200 && !stop_requested; ++tries) {
+    for (int tries = 0; tries < 6000 && !stop_requested; ++tries) {
         int waiting = 0;
         if (ioctl(terminal.slave, FIONREAD, &waiting) != 0 || waiting == 0)
             return;
