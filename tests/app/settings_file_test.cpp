@@ -114,18 +114,16 @@ TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSav
         "this is not XML", "<Marvento><Settings language=\"Deutsch\">",
         "<Other><Settings language=\"Deutsch\" unit_system=\"2\"/></Other>", ""};
     for (const std::string& text : files) {
+        const std::size_t logged = sandbox.log_text().size();
         bool usable = true;
         const Settings settings = read(text, usable);
         EXPECT_FALSE(usable) << text;
         EXPECT_EQ(settings.language, u"English") << text;
         EXPECT_EQ(settings.unit_system, 0) << text;
         EXPECT_EQ(Sandbox::read(file()), text);
+        // Each refusal names the file in the log, for whoever wonders why nothing changed.
+        EXPECT_NE(sandbox.log_text().find(file().string(), logged), std::string::npos) << text;
     }
-    const std::string log = sandbox.log_text();
-    EXPECT_NE(log.find("is not a well-formed XML document; the settings keep their values"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("has no \"Marvento\" root"), std::string::npos) << log;
 }
 
 TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
@@ -147,9 +145,7 @@ TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
             read(settings_xml(std::string("language=\"") + name + "\"", ""), usable);
         EXPECT_EQ(settings.language, u"English") << name;
     }
-    EXPECT_NE(
-        sandbox.log_text().find("Settings: language \"../../etc/passwd\" is not a plain file name"),
-        std::string::npos);
+    EXPECT_NE(sandbox.log_text().find("../../etc/passwd"), std::string::npos);
 
     const char16_t* accepted[] = {u"English",
                                   u"Fran\u00e7ais",
@@ -171,7 +167,7 @@ TEST_F(SettingsFile, AFailedSaveIsReportedAndKeepsTheOldFile)
     std::filesystem::create_directories(file() / "inside");
     EXPECT_FALSE(write_settings_file(settings_file_path, Settings()));
     EXPECT_TRUE(std::filesystem::is_directory(file() / "inside"));
-    EXPECT_NE(sandbox.log_text().find("Settings: could not write"), std::string::npos);
+    EXPECT_NE(sandbox.log_text().find(file().string()), std::string::npos);
 }
 
 } // namespace

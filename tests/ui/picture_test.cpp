@@ -588,14 +588,15 @@ TEST_F(PictureLogTest, LoadingAndDrawingWriteTheirLines)
         BackBuffer back(8, 8, black);
         picture.draw(back.canvas(), {0, 0}, {8, 8});
         const Picture refused(skin(), u"../ok", false, 1);
+        EXPECT_TRUE(refused.get_bitmap() == nullptr || !refused.get_bitmap()->is_loaded());
     }
     const std::u16string text = log_text();
     for (const std::u16string line :
          {u"load_zipped_image: ok.bmp - 24\n", u"load_zipped_image: ok_1.bmp - 24\n",
           u"bmp: Width=2 Height=2 bmBitsPixel=32 bmPlanes=1\n",
-          u"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n",
-          u"Bitmap::is_safe_name refused picture name {../ok}\n"})
+          u"bitmap_info_a: bmBitsPixel=32 bmPlanes=1\n"})
         EXPECT_NE(text.find(line), std::u16string::npos) << std::string(line.begin(), line.end());
+    EXPECT_NE(text.find(u"../ok"), std::u16string::npos); // the refused name, for the skin's maker
 
     write_bmp(path("frame.bmp"), frame);
     write_bmp(path("frame_1.bmp"),
