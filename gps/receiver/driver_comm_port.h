@@ -49,6 +49,9 @@ public:
     std::int32_t get_baud_rate();
     // Keeps the speed in use: no more baud steps, and the reader is not stopped by them.
     void stop_baud_steps();
+    // True while search mode steps through the speeds: from the moment the reader has opened
+    // the port until the speed is kept or the probe ends.
+    bool is_stepping_baud() const { return baud_timer_.is_active(); }
 
     // Reader thread: opens and prepares the port; true on success.
     bool create_port();

@@ -173,6 +173,8 @@ TEST_F(DriverCommPortTest, SearchModeFindsAReceiverThatAnswersOnlyAt4800)
     platform::FakeClock clock;
     ReplayPeer peer("haicom-305N.log", {"--rate", "500", "--baud", "4800", "--loop"});
     gps::DriverCommPort driver(&recorder_, gps::PortSettings(peer.port(), 57600, false), true);
+    // The steps count from the opening of the port, which the reader does in real time.
+    ASSERT_TRUE(run_until([&] { return driver.is_stepping_baud(); }));
     std::uint64_t elapsed = 0;
     // Fake time moves in small steps until the probe has stepped down to 4800.
     while (driver.get_baud_rate() != 4800 && elapsed < 30000) {
@@ -195,6 +197,7 @@ TEST_F(DriverCommPortTest, ASilentProbeGivesUpAfter24Seconds)
     platform::FakeClock clock;
     ReplayPeer peer("haicom-305N.log", {"--baud", "1200"});
     gps::DriverCommPort driver(&recorder_, gps::PortSettings(peer.port(), 57600, true), true);
+    ASSERT_TRUE(run_until([&] { return driver.is_stepping_baud(); }));
     std::vector<std::int32_t> speeds;
     for (std::uint64_t elapsed = 0; elapsed < 23500; elapsed += 500) {
         clock.advance(500);
