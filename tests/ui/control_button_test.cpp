@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/menu/done_button.h"
 #include "platform/text/utf8.h"
-#include "platform/window/done_button.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "tests/ui/support/form_fixture.h"
@@ -37,6 +37,19 @@ using vestro::Point;
 using vestro::Size;
 
 namespace {
+
+// A tap released over the shell's OK button of `window`; false when it shows none.
+bool tap_shell_ok(platform::WindowHandle window)
+{
+    const platform::WindowHandle ok = platform::done_button_of(window);
+    if (ok == 0)
+        return false;
+    const platform::Rect area = platform::get_client_rect(ok);
+    const platform::LParam centre = platform::make_lparam(area.width() / 2, area.height() / 2);
+    platform::send_message(ok, platform::WM_LBUTTONDOWN, 0, centre);
+    platform::send_message(ok, platform::WM_LBUTTONUP, 0, centre);
+    return true;
+}
 
 // One control per action name, "act0" to "act17", then the controls of the other tests.
 std::string button_skin()
@@ -103,17 +116,17 @@ protected:
     {
         platform::set_screen_size(240, 320);
         // A ring: opaque but for a transparent middle, which the mask "ring_1" marks black.
-        write_png(folder_.path("ring.png"), solid(20, 20, 0x3060C0));
+        write_png(folder_.file("ring.png"), solid(20, 20, 0x3060C0));
         PixelRows mask = solid(20, 20, 0xFFFFFF);
         for (int y = 5; y < 15; ++y)
             for (int x = 5; x < 15; ++x)
                 mask[y][x] = 0;
-        write_png(folder_.path("ring_1.png"), mask);
-        write_png(folder_.path("plain.png"), solid(20, 20, 0x808080));
+        write_png(folder_.file("ring_1.png"), mask);
+        write_png(folder_.file("plain.png"), solid(20, 20, 0x808080));
         const auto bytes = folder_.compile(button_skin());
-        EXPECT_FALSE(bytes.empty()) << folder_.read_text("compiler.err");
+        EXPECT_FALSE(bytes.empty()) << folder_.read("compiler.err");
         folder_.write("case.skin", bytes);
-        skin_.load_skin(platform::utf8_to_utf16(folder_.path("case.skin").string()), Size{240, 320},
+        skin_.load_skin(platform::utf8_to_utf16(folder_.file("case.skin").string()), Size{240, 320},
                         Size{240, 268});
         form_ = std::make_unique<EventForm>(skin_);
     }
@@ -418,16 +431,16 @@ TEST_F(ControlButtonTest, TheShellOkButtonClicksItsButtonWhileEnabled)
         form().events.clear();
         auto ok = button(id);
         const std::string name = platform::utf16_to_utf8(id);
-        EXPECT_TRUE(platform::shows_done_button(form().window())) << name;
-        ASSERT_TRUE(platform::tap_done_button(form().window()));
+        EXPECT_TRUE((platform::done_button_of(form().window()) != 0)) << name;
+        ASSERT_TRUE(tap_shell_ok(form().window()));
         vestro::FormImpl::pump_messages();
         EXPECT_EQ(form().events, (std::vector<std::string>{name + " click 0 5,205"}));
         ok->set_enabled(false);
-        ASSERT_TRUE(platform::tap_done_button(form().window()));
+        ASSERT_TRUE(tap_shell_ok(form().window()));
         vestro::FormImpl::pump_messages();
         EXPECT_EQ(form().events.size(), 1u) << name;
         ok.reset();
-        EXPECT_FALSE(platform::shows_done_button(form().window())) << name;
+        EXPECT_FALSE((platform::done_button_of(form().window()) != 0)) << name;
     }
 }
 

@@ -13,9 +13,9 @@
 #include "platform/font/font_engine.h"
 #include "platform/text/utf8.h"
 #include "platform/window/message.h"
+#include "tests/support/xvfb_server.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_form.h"
-#include "tests/ui/support/xvfb_server.h"
 #include "ui/form/form_impl.h"
 #include "ui/skin/properties.h"
 

@@ -1,6 +1,6 @@
 #include "ui/controls/shell_ok_hook.h"
 
-#include "platform/window/done_button.h"
+#include "platform/menu/done_button.h"
 #include "ui/controls/control_button_base.h"
 
 namespace vestro {
@@ -10,7 +10,7 @@ ShellOkHook::ShellOkHook(ControlButtonBase& button, platform::WindowHandle form_
 {
     if (!window_)
         return;
-    platform::sh_done_button(window_, platform::SHDB_SHOW);
+    platform::shell_done_button(window_, platform::SHDB_SHOW);
     attach(window_);
 }
 
@@ -18,7 +18,7 @@ ShellOkHook::~ShellOkHook()
 {
     if (!window_)
         return;
-    platform::sh_done_button(window_, platform::SHDB_HIDE);
+    platform::shell_done_button(window_, platform::SHDB_HIDE);
     detach();
 }
 
