@@ -173,14 +173,17 @@ bool write_all(const Terminal& terminal, const std::string& text)
 }
 
 // A hang-up drops what the reader has not read yet: the last sentences wait until they are read.
-// A busy machine may keep the reader away for long; only a reader that never comes (a minute)
-// loses them.
+// What the master wrote reaches the reader's queue a moment later, so an empty queue counts only
+// once it has stayed empty for a quarter of a second. A busy machine may keep the reader away
+// for long; only a reader that never comes (a minute) loses them.
 void let_reader_take_the_rest(const Terminal& terminal)
 {
-    for (int tries = 0; tries < 6000 && !stop_requested; ++tries) {
+    int empty_checks = 0;
+    for (int tries = 0; tries < 6000 && !stop_requested && empty_checks < 25; ++tries) {
         int waiting = 0;
-        if (ioctl(terminal.slave, FIONREAD, &waiting) != 0 || waiting == 0)
+        if (ioctl(terminal.slave, FIONREAD, &waiting) != 0)
             return;
+        empty_checks = waiting == 0 ? empty_checks + 1 : 0;
         drain(terminal);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
