@@ -75,6 +75,13 @@ public:
     virtual void paint(Canvas& canvas, Point clip_position, Size clip_size);
     // Stores the rectangle and places every control by its anchors.
     virtual void set_rect(Point position, Size size);
+    // Stores the rectangle without placing the controls: for owners that lay them out
+    // themselves.
+    void place(Point position, Size size)
+    {
+        position_ = position;
+        size_ = size;
+    }
     // Rebuilds the skin's controls and re-reads every control's properties; the layout is
     // applied afterwards by the form or panel.
     virtual void reload();

@@ -1,4 +1,5 @@
 #include "ui/controls/control_button.h"
+#include "ui/controls/control_panel.h"
 #include "ui/form/container.h"
 #include "ui/form/control.h"
 
@@ -10,6 +11,8 @@ std::unique_ptr<Control> create_auto_control(const std::u16string& class_name, C
 {
     if (class_name == u"Auto.Button")
         return std::make_unique<ControlButton>(container, id, mode);
+    if (class_name == u"Auto.Panel")
+        return std::make_unique<ControlPanel>(container, id, mode);
     return nullptr;
 }
 
