@@ -10,7 +10,7 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
-.PHONY: setup build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
+.PHONY: run setup build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
 
 setup:
 	@tools/setup.sh
@@ -49,6 +49,11 @@ format-check: setup
 	@clang-format --dry-run -Werror $(SOURCES) && echo "Every source follows .clang-format"
 
 test: format-check test-plain test-asan test-tsan fuzz
+
+# The recorder from the stage folder, on the saved or a plugged-in receiver, else on the demo
+# receiver (NMEA_LOG=<file> replays another log, NMEA_SPEED=<n> n times faster).
+run: build
+	NMEA_LOG="$(NMEA_LOG)" NMEA_SPEED="$(NMEA_SPEED)" tools/run-marvento.sh $(BUILD)
 
 bench: build
 	for b in $(BUILD)/bench/bench_*; do $$b; done

@@ -1,11 +1,17 @@
-// nmea-replay LOG [--rate SENTENCES_PER_S] [--baud N] [--link PATH] [--loop]
+// nmea-replay LOG [--rate SENTENCES_PER_S | --pace N] [--now] [--baud N] [--link PATH] [--loop]
 //
 // A stand-in receiver: serves the sentences of an NMEA log on a pseudo-terminal. Prints the
 // terminal's path (or makes PATH a symbolic link to it), then writes the log's sentences, each
 // ended by CR LF, at the given rate (default 10 per second), skipping empty lines and lines
-// beginning with "#". With --baud it speaks only while the terminal is set to that speed, as a
-// receiver that answers at one speed only. It ends after the last sentence (--loop: starts
-// over) or on SIGINT / SIGTERM, closing the terminal, which its reader sees as a lost port.
+// beginning with "#". With --pace it keeps to the log's own timestamps instead, N times faster:
+// the sentences of one epoch go out together, and the next epoch follows after the time
+// between the two epochs' times of day (RMC and GGA; at most 10 s, and 1 s when the time goes
+// back, as at the start of a loop). With --now the times and dates of the RMC and GGA sentences
+// are moved so that the log's first fix is the present moment, and each loop goes on after the
+// last (checksums recomputed): a recorder fed by it records today. With --baud it speaks only while
+// the terminal is set to that speed, as a receiver that answers at one speed only. It ends after
+// the last sentence (--loop: starts over) or on SIGINT / SIGTERM, closing the terminal, which its
+// reader sees as a lost port.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +21,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -36,6 +43,8 @@ void on_signal(int)
 struct Options {
     std::string log;
     double rate = 10.0;
+    double pace = 0.0;
+    bool now = false;
     long baud = 0;
     std::string link;
     bool loop = false;
@@ -43,9 +52,9 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: nmea-replay LOG [--rate SENTENCES_PER_S] [--baud N] [--link PATH] [--loop]\n");
+    std::fprintf(stderr,
+                 "usage: nmea-replay LOG [--rate SENTENCES_PER_S | --pace N] [--now] [--baud N] "
+                 "[--link PATH] [--loop]\n");
     return 2;
 }
 
@@ -59,12 +68,18 @@ bool parse_options(int argc, char** argv, Options& options)
             options.rate = std::strtod(argv[++i], &end);
             if (*end || !(options.rate > 0))
                 return false;
+        } else if (arg == "--pace" && has_value) {
+            options.pace = std::strtod(argv[++i], &end);
+            if (*end || !(options.pace > 0))
+                return false;
         } else if (arg == "--baud" && has_value) {
             options.baud = std::strtol(argv[++i], &end, 10);
             if (*end || options.baud <= 0)
                 return false;
         } else if (arg == "--link" && has_value) {
             options.link = argv[++i];
+        } else if (arg == "--now") {
+            options.now = true;
         } else if (arg == "--loop") {
             options.loop = true;
         } else if (options.log.empty() && !arg.empty() && arg[0] != '-') {
@@ -189,28 +204,195 @@ void let_reader_take_the_rest(const Terminal& terminal)
     }
 }
 
+// Seconds of the day of an RMC or GGA sentence ("$GPRMC,095414.787,..."); negative for other
+// sentences and for times that do not read.
+double time_of_day(const std::string& sentence)
+{
+    if (sentence.size() < 14 || sentence[0] != '$' ||
+        (sentence.compare(3, 3, "RMC") != 0 && sentence.compare(3, 3, "GGA") != 0) ||
+        sentence[6] != ',')
+        return -1.0;
+    const std::string field = sentence.substr(7, sentence.find(',', 7) - 7);
+    if (field.size() < 6 || field.find_first_not_of("0123456789.") != std::string::npos)
+        return -1.0;
+    const int hours = std::stoi(field.substr(0, 2));
+    const int minutes = std::stoi(field.substr(2, 2));
+    return hours * 3600.0 + minutes * 60.0 + std::strtod(field.c_str() + 4, nullptr);
+}
+
+std::vector<std::string> split_fields(const std::string& sentence)
+{
+    const std::size_t star = sentence.find('*');
+    const std::string body =
+        sentence.substr(1, star == std::string::npos ? std::string::npos : star - 1);
+    std::vector<std::string> fields;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t comma = body.find(',', begin);
+        fields.push_back(body.substr(begin, comma - begin));
+        if (comma == std::string::npos)
+            return fields;
+        begin = comma + 1;
+    }
+}
+
+std::string join_with_checksum(const std::vector<std::string>& fields)
+{
+    std::string body;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        body += (i > 0 ? "," : "") + fields[i];
+    unsigned sum = 0;
+    for (const char c : body)
+        sum ^= static_cast<unsigned char>(c);
+    char checksum[8];
+    std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
+    return "$" + body + checksum;
+}
+
+// Days since 1970-01-01 of a civil date.
+long days_from_civil(long year, long month, long day)
+{
+    year -= month <= 2;
+    const long era = (year >= 0 ? year : year - 399) / 400;
+    const long year_of_era = year - era * 400;
+    const long day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+void civil_from_days(long days, long& year, long& month, long& day)
+{
+    days += 719468;
+    const long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long day_of_era = days - era * 146097;
+    const long year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const long mp = (5 * day_of_year + 2) / 153;
+    day = day_of_year - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = year_of_era + era * 400 + (month <= 2);
+}
+
+// Seconds since 1970 of an RMC sentence's date and time; negative when it has none.
+double rmc_moment(const std::string& sentence)
+{
+    const double time = time_of_day(sentence);
+    if (time < 0.0 || sentence.compare(3, 3, "RMC") != 0)
+        return -1.0;
+    const std::vector<std::string> fields = split_fields(sentence);
+    if (fields.size() < 10 || fields[9].size() != 6 ||
+        fields[9].find_first_not_of("0123456789") != std::string::npos)
+        return -1.0;
+    const long day = std::stol(fields[9].substr(0, 2));
+    const long month = std::stol(fields[9].substr(2, 2));
+    const long year = 2000 + std::stol(fields[9].substr(4, 2));
+    return static_cast<double>(days_from_civil(year, month, day)) * 86400.0 + time;
+}
+
+// The sentence with its time of day (and, in RMC, its date) moved by whole seconds.
+std::string shifted(const std::string& sentence, long shift)
+{
+    const double time = time_of_day(sentence);
+    if (time < 0.0)
+        return sentence;
+    std::vector<std::string> fields = split_fields(sentence);
+    const double moment = rmc_moment(sentence);
+    const long whole = static_cast<long>(moment >= 0.0 ? moment : time) + shift;
+    const long days = whole >= 0 ? whole / 86400 : (whole - 86399) / 86400;
+    const long second_of_day = whole - days * 86400;
+    const std::size_t fraction = fields[1].find('.');
+    char clock[64];
+    std::snprintf(clock, sizeof clock, "%02ld%02ld%02ld", second_of_day / 3600,
+                  second_of_day / 60 % 60, second_of_day % 60);
+    fields[1] = clock + (fraction == std::string::npos ? "" : fields[1].substr(fraction));
+    if (moment >= 0.0) {
+        long year = 0, month = 0, day = 0;
+        civil_from_days(days, year, month, day);
+        char date[64];
+        std::snprintf(date, sizeof date, "%02ld%02ld%02ld", day, month, year % 100);
+        fields[9] = date;
+    }
+    return join_with_checksum(fields);
+}
+
+// Moves the log to the present: the shift of the first loop and the length of one loop, in
+// whole seconds.
+struct Shift {
+    long first = 0;
+    long loop = 0;
+};
+
+Shift shift_to_now(const std::vector<std::string>& sentences)
+{
+    double first = -1.0, last = -1.0;
+    for (const std::string& sentence : sentences) {
+        const double moment = rmc_moment(sentence);
+        if (moment < 0.0)
+            continue;
+        if (first < 0.0)
+            first = moment;
+        last = moment;
+    }
+    if (first < 0.0)
+        return Shift{};
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    return Shift{static_cast<long>(now - static_cast<long>(first)),
+                 static_cast<long>(last - first) + 1};
+}
+
+// How long to wait before the sentence: by the rate, or by the step of the log's clock.
+std::chrono::duration<double> wait_before(const std::string& sentence, double& epoch,
+                                          const Options& options)
+{
+    if (options.pace <= 0.0)
+        return std::chrono::duration<double>(1.0 / options.rate);
+    const double time = time_of_day(sentence);
+    if (time < 0.0 || time == epoch)
+        return std::chrono::duration<double>(0.0);
+    double step = epoch < 0.0 ? 0.0 : time - epoch;
+    if (step <= 0.0)
+        step = 1.0;
+    epoch = time;
+    return std::chrono::duration<double>(std::min(step, 10.0) / options.pace);
+}
+
 void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
             const Options& options)
 {
     using clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::duration_cast<clock::duration>(
-        std::chrono::duration<double>(1.0 / options.rate));
-    auto next = clock::now();
+    if (sentences.empty())
+        return;
+    double epoch = -1.0;
     std::size_t index = 0;
+    const Shift shift = options.now ? shift_to_now(sentences) : Shift{};
+    long loops = 0;
+    // The first sentence goes out at once; at pace, it sets the log's clock.
+    auto next = clock::now();
+    if (options.pace > 0.0)
+        wait_before(sentences[index], epoch, options);
     while (!stop_requested && index < sentences.size()) {
         drain(terminal);
         std::this_thread::sleep_until(next);
-        next += interval;
         if (!speaks(terminal, options.baud)) {
             // Silent at the wrong speed; the log waits for the right one.
             next = clock::now() + std::chrono::milliseconds(10);
             continue;
         }
-        if (!write_all(terminal, sentences[index]))
+        const std::string& sentence = sentences[index];
+        if (!write_all(terminal, options.now ? shifted(sentence, shift.first + loops * shift.loop)
+                                             : sentence))
             return;
         ++index;
-        if (index == sentences.size() && options.loop)
+        if (index == sentences.size() && options.loop) {
             index = 0;
+            ++loops;
+        }
+        if (index < sentences.size())
+            next += std::chrono::duration_cast<clock::duration>(
+                wait_before(sentences[index], epoch, options));
     }
 }
 

@@ -1,0 +1,265 @@
+#include "app/forms/form_main.h"
+
+#include <algorithm>
+
+#include "app/forms/preview_runs.h"
+#include "app/track_view/line_processor.h"
+#include "app/units/unit_system.h"
+#include "base/fundo/text.h"
+#include "base/os/finder.h"
+#include "base/os/folder_walk.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+#include "base/os/shell.h"
+#include "platform/display/display.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+constexpr double idle_timer_seconds = 1.0;
+constexpr char16_t units_prefix[] = u"Units_";
+constexpr char16_t language_prefix[] = u"Language_";
+
+struct LanguageFinder : os::Finder {
+    bool on_file(const std::u16string& path) override
+    {
+        paths.push_back(path);
+        return true;
+    }
+    std::vector<std::u16string> paths;
+};
+
+vestro::KeyCode digit_key(int digit)
+{
+    return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + digit);
+}
+
+bool starts_with(const std::u16string& text, const std::u16string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+std::vector<std::u16string> find_language_files()
+{
+    LanguageFinder finder;
+    walk_folder(finder, os::expand_path(u"%app_path%"), u"*.lng", u"*", false);
+    std::sort(finder.paths.begin(), finder.paths.end());
+    return finder.paths;
+}
+
+FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
+    : vestro::Form(owner, properties, u"FormMain"),
+      btn_zoom_in_(*this, u"btnZoomIn", vestro::ControlMode::BY_ID),
+      btn_zoom_out_(*this, u"btnZoomOut", vestro::ControlMode::BY_ID),
+      btn_pushpin_(*this, u"btnPushpin", vestro::ControlMode::BY_ID),
+      ctrl_track_(*this, u"ctrlTrack", vestro::ControlMode::BY_ID)
+{
+    idle_timer_id_ = start_timer(idle_timer_seconds);
+    set_zoom(1.0);
+    update_track_preview();
+    set_zoom(1.0);
+    for (vestro::Control* control : std::initializer_list<vestro::Control*>{
+             &btn_zoom_in_, &btn_zoom_out_, &btn_pushpin_, &ctrl_track_})
+        control->set_want_focus(false);
+    update(Hint{Hint::track_changed});
+}
+
+FormMain::~FormMain() = default;
+
+Document& FormMain::document() const
+{
+    return *Document::instance();
+}
+
+// --- Events ---------------------------------------------------------------------------------
+
+void FormMain::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)
+{
+    if (&sender == &btn_pushpin_)
+        on_menu_item_click_broadcast(u"Pushpin");
+    else if (&sender == &btn_zoom_out_)
+        zoom_by(2.0);
+    else if (&sender == &btn_zoom_in_)
+        zoom_by(0.5);
+}
+
+void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
+{
+    Document& doc = document();
+    if (id == u"Pause") {
+        doc.set_paused(false);
+    } else if (id == u"Resume") {
+        doc.set_paused(true);
+    } else if (id == u"New") {
+        doc.close_track();
+        doc.set_paused(true);
+    } else if (starts_with(id, units_prefix)) {
+        set_units(id.substr(6));
+    } else if (starts_with(id, language_prefix)) {
+        set_language(id.substr(9));
+    } else if (id == u"Help") {
+        open_help();
+    } else if (id == u"Exit") {
+        close();
+    } else if (id == u"#ScreenResolution#") {
+        vestro::Properties& skin = properties();
+        skin.load_skin(skin.get_skin_path(), vestro::FormImpl::get_screen_size(),
+                       vestro::Size{0, 0});
+    }
+}
+
+void FormMain::set_units(const std::u16string& tail)
+{
+    int system = 0;
+    if (!fundo::parse_int(tail, system))
+        return;
+    Document& doc = document();
+    doc.unit_system = system;
+    doc.save_settings();
+    set_zoom(scale());
+    doc.update_all_views(Hint{Hint::track_changed});
+}
+
+void FormMain::set_language(const std::u16string& name)
+{
+    Document& doc = document();
+    doc.language = name;
+    const std::u16string path = u"%app_path%/" + name + u".lng";
+    doc.main_skin.load_language(path);
+    doc.dialogs_skin.load_language(path);
+    doc.save_settings();
+}
+
+// The help document is named by the language file, which anyone may edit: only a file of the
+// program folder is opened, never a program elsewhere or one reached through "..".
+void FormMain::open_help()
+{
+    const std::u16string name = document().translate(u"Help_link");
+    const bool inside = !name.empty() && name.find(u"..") == std::u16string::npos &&
+                        name.front() != u'/' && name.find(u'%') == std::u16string::npos;
+    if (!inside) {
+        os::log() << u"FormMain: help link refused {" << name << u"}\n";
+        return;
+    }
+    execute_file(u"%app_path%/" + name, u"");
+}
+
+// The program takes no command line yet; the hand-over is logged and brings the program to the
+// front.
+void FormMain::on_copy_data(const std::u16string& command_line)
+{
+    os::log() << u"FormMain::on_copy_data {" << command_line << u"}\n";
+    vestro::Form::on_copy_data(command_line);
+}
+
+void FormMain::reload()
+{
+    vestro::Form::reload();
+    set_zoom(scale());
+    update_track_preview();
+}
+
+vestro::ControlButton* FormMain::zoom_button_for(vestro::KeyCode key)
+{
+    if (key == digit_key(1))
+        return &btn_zoom_out_;
+    if (key == digit_key(3))
+        return &btn_zoom_in_;
+    return nullptr;
+}
+
+bool FormMain::on_key_down(vestro::KeyCode key)
+{
+    if (vestro::Form::on_key_down(key))
+        return true;
+    vestro::ControlButton* button = zoom_button_for(key);
+    if (!button)
+        return false;
+    button->set_pressed(true);
+    return true;
+}
+
+bool FormMain::on_key_up(vestro::KeyCode key)
+{
+    if (vestro::Form::on_key_up(key))
+        return true;
+    vestro::ControlButton* button = zoom_button_for(key);
+    if (!button)
+        return false;
+    button->set_pressed(false);
+    return true;
+}
+
+void FormMain::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id == idle_timer_id_)
+        platform::hold_off_screen_saver();
+    vestro::Form::on_timer(timer_id);
+}
+
+// --- The Document's hints ----------------------------------------------------------------
+
+std::u16string FormMain::head_text() const
+{
+    const Document& doc = document();
+    std::u16string text = doc.translate(u"Current_track") + u": ";
+    if (doc.paused)
+        return text + doc.translate(u"Paused");
+    if (doc.track)
+        return text + doc.track->date.to_short_date_text();
+    return text + doc.translate(u"No_points");
+}
+
+void FormMain::update(const Hint& hint)
+{
+    if (hint.code == Hint::track_changed)
+        update_track_preview();
+}
+
+// --- Zoom and preview --------------------------------------------------------------------
+
+void FormMain::set_zoom(double metres_per_pixel)
+{
+    transformation_.set_scale(metres_per_pixel);
+}
+
+void FormMain::zoom_by(double factor)
+{
+    const double s = scale();
+    const bool allowed = factor > 1.0 ? s < coarsest_scale : s > finest_scale;
+    if (!allowed)
+        return;
+    set_zoom(s * factor);
+    update_track_preview();
+}
+
+void FormMain::update_track_preview()
+{
+    ctrl_track_.points.clear();
+    if (render_preview())
+        style_preview_runs(document().track->marks, ctrl_track_.points);
+    ctrl_track_.refresh();
+}
+
+bool FormMain::render_preview()
+{
+    Document& doc = document();
+    if (!doc.track)
+        return false;
+    gps::Track& track = doc.track->track;
+    const std::int32_t count = track.get_count(0);
+    if (count == 0)
+        return false;
+    const gps::Point centre =
+        doc.recorder.recent.empty() ? track.point_at(count - 1) : doc.recorder.recent.back();
+    transformation_.set_centre(centre.longitude, centre.latitude);
+    const vestro::Size size = ctrl_track_.size();
+    const double radius = scale() * (std::max(size.x, size.y) / 2);
+    LineProcessor processor(ctrl_track_.points, transformation_);
+    track.render(gps::Track::Viewport(centre, radius, 0.0), preview_quota, &processor);
+    processor.add_track_point(count - 1, &track, true, PointStyle{});
+    processor.add_point(count, centre, false, pointer_style());
+    return true;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The program's main window and its main loop (skin form "FormMain" of the main skin): the
+// head line with the current track's date or state, speed, altitude, the distance of the
+// current run, the track's duration, the track preview with its scale bar and zoom buttons,
+// and the menu that carries every command of the program. It is the Document's only view:
+// every change of the recording arrives as a Hint, and the form refreshes itself from the
+// Document's state; it keeps no recording state of its own.
+//
+//   FormMain form(nullptr, document.main_skin);   // the Document must exist
+//   form.do_modal();                              // until "Exit" or the window's close
+//
+// UI thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/document/document.h"
+#include "app/track_view/control_track.h"
+#include "gps/geo/simple_transformation.h"
+#include "ui/controls/control_button.h"
+#include "ui/form/form.h"
+
+class FormMain : public vestro::Form, public Document::View {
+public:
+    // The coarsest and finest preview scales, in metres per pixel: zooming stops there.
+    static constexpr double coarsest_scale = 1000000.0;
+    static constexpr double finest_scale = 0.01;
+    // The preview asks the track store for at most this many points per rebuild.
+    static constexpr std::int32_t preview_quota = 500;
+
+    FormMain(vestro::Form* owner, vestro::Properties& properties);
+    ~FormMain() override;
+
+    void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info) override;
+    void on_menu_item_click_broadcast(const std::u16string& id) override;
+    void reload() override;
+    void on_copy_data(const std::u16string& command_line) override;
+    bool on_key_down(vestro::KeyCode key) override;
+    bool on_key_up(vestro::KeyCode key) override;
+    void on_timer(std::uint32_t timer_id) override;
+    void update(const Hint& hint) override;
+
+    // Brings the requested metres per pixel to a readable scale bar and shows its length.
+    void set_zoom(double metres_per_pixel);
+    // Projects the track around the newest fix into the preview and styles its runs.
+    void update_track_preview();
+
+    double scale() const { return transformation_.scale(); }
+    ControlTrack& preview() { return ctrl_track_; }
+
+private:
+    Document& document() const;
+    std::u16string head_text() const;
+    void zoom_by(double factor);
+    void set_units(const std::u16string& tail);
+    void set_language(const std::u16string& name);
+    void open_help();
+    vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
+    bool render_preview();
+
+    vestro::ControlButton btn_zoom_in_;
+    vestro::ControlButton btn_zoom_out_;
+    vestro::ControlButton btn_pushpin_;
+    ControlTrack ctrl_track_;
+    std::uint32_t idle_timer_id_ = 0;
+    gps::SimpleTransformation transformation_;
+};
+
+// The language files ("*.lng") of the program folder, full paths in ascending order.
+std::vector<std::u16string> find_language_files();

@@ -1,0 +1,99 @@
+#include "app/program/marvento_main.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "app/document/document.h"
+#include "app/forms/form_main.h"
+#include "app/program/signal_exit.h"
+#include "base/fundo/text_o_stream.h"
+#include "base/os/log.h"
+#include "base/time/stopwatch.h"
+#include "platform/device/clock.h"
+#include "platform/device/signal_watcher.h"
+#include "platform/window/message_box.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+// Taken when the program is loaded, before the entry runs, so that the log shows the time the
+// loader and the static initialisers took as well.
+const std::uint32_t load_ticks = platform::tick_count();
+Stopwatch step_stopwatch;
+Stopwatch total_stopwatch;
+
+void log_step(const char16_t* label)
+{
+    fundo::stream_put_double(os::log() << label, step_stopwatch.lap()) << u"\n";
+}
+
+bool skins_fit(const Document& document, vestro::Size screen)
+{
+    return document.main_skin.check_version(marvento_skin_name, screen) &&
+           document.dialogs_skin.check_version(marvento_skin_name, screen);
+}
+
+void tell_skin_failed(const Document& document)
+{
+    platform::show_message_box(0, document.translate(u"Default_skin_failed"),
+                               document.translate(u"Warning"),
+                               platform::message_box_ok | platform::message_box_icon_exclamation);
+}
+
+void run_main_form(os::Application& application, Document& document,
+                   platform::SignalWatcher* signals)
+{
+    auto form = std::make_unique<FormMain>(nullptr, document.main_skin);
+    application.release_instance_mutex();
+    auto exit_on_signal = std::make_unique<SignalExit>(form->window());
+    if (signals)
+        signals->deliver_to(form->window(), SignalExit::message);
+
+    log_step(u" load6: ");
+    document.open_today_track();
+    document.create_driver();
+    log_step(u" load7: ");
+    fundo::stream_put_double(os::log() << u" load total: ", total_stopwatch.lap()) << u"\n";
+
+    form->do_modal();
+
+    document.save_settings();
+    document.export_kmz(document.track, u"");
+    exit_on_signal.reset();
+    form.reset();
+}
+
+void run(os::Application& application, platform::SignalWatcher* signals)
+{
+    auto document = std::make_unique<Document>();
+    log_step(u" load2: ");
+    const vestro::Size screen = vestro::FormImpl::get_screen_size();
+    document->main_skin.load_skin(main_skin_path, screen, vestro::Size{0, 0});
+    log_step(u" load3: ");
+    document->dialogs_skin.load_skin(dialogs_skin_path, screen, vestro::Size{0, 0});
+    log_step(u" load4: ");
+    document->load_settings();
+    // Both skins are checked now: a dialogs skin that does not fit would otherwise end the
+    // program at its first dialog, in the middle of a recording.
+    if (!skins_fit(*document, screen)) {
+        tell_skin_failed(*document);
+        return;
+    }
+    log_step(u" load5: ");
+    run_main_form(application, *document, signals);
+}
+
+} // namespace
+
+int marvento_main(os::Application::InstanceHandle instance, const std::u16string& command_line,
+                  platform::SignalWatcher* signals)
+{
+    os::log() << u"load start: " << static_cast<int>(load_ticks) << u" load0: ";
+    fundo::stream_put_double(os::log(), step_stopwatch.lap()) << u"\n";
+    os::Application application(instance);
+    if (!application.show_running_instance_open_bracket(command_line, marvento_application_name)) {
+        log_step(u" load1: ");
+        run(application, signals);
+    }
+    return 0;
+}

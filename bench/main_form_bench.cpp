@@ -1,0 +1,130 @@
+// One full redraw of the main form at 480x640 (the Pocket PC VGA screen, the main skin at
+// scale 2) over today's track of 10^5 points: the preview rebuilt from the track store (at
+// most 500 points, styled by run) and drawn, then every control and the whole client area
+// painted through the back buffer. Reported as CPU time of the drawing thread per redraw
+// ("redraw_ms"); target under 8 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/document/document.h"
+#include "app/forms/form_main.h"
+#include "app/track/stored_track.h"
+#include "base/os/application.h"
+#include "gps/geo/geodesy.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/files/special_folders.h"
+#include "platform/text/utf8.h"
+#include "platform/window/window.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        fs::create_directories(path / "app");
+        fs::create_directories(path / "runtime");
+        fs::permissions(path / "runtime", fs::perms::owner_all);
+        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
+                      path / "app" / "English.lng");
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
+        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("TZ", "UTC0", 1);
+        platform::set_app_path_for_tests((path / "app").u16string());
+    }
+    ~Scratch()
+    {
+        platform::set_app_path_for_tests(u"");
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+double thread_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Today's track: a walk of `count` fixes, one a second, winding around a valley.
+void write_today_track(int count)
+{
+    StoredTrack today(u"%app_path%/tracks/today/track");
+    today.reset();
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 6;
+    const DateTime start = DateTime::from_calendar(calendar);
+    today.date = start;
+    today.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+    for (int i = 0; i < count; ++i) {
+        gps::Point fix;
+        const double t = i;
+        fix.latitude = 46.0 + 0.02 * std::sin(t / 3000.0) + t * 1e-7;
+        fix.longitude = 7.0 + 0.03 * std::cos(t / 2000.0);
+        fix.altitude = 800.0 + 200.0 * std::sin(t / 500.0);
+        fix.time = DateTime::from_ticks(start.ticks() +
+                                        static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+        fix.speed = 1.5;
+        fix.satellites = 8;
+        fix.hdop = 1.0;
+        today.track.append(fix, false);
+    }
+    today.save();
+}
+
+void BM_MainFormRedraw480x640(benchmark::State& state)
+{
+    Scratch scratch;
+    platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
+    auto display = platform::open_display(platform::DisplayKind::headless);
+    write_today_track(static_cast<int>(state.range(0)));
+    {
+        os::Application application(0);
+        Document document;
+        const vestro::Size screen = vestro::FormImpl::get_screen_size();
+        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
+        document.main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
+                                     screen, vestro::Size{0, 0});
+        document.dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
+                                        screen, vestro::Size{0, 0});
+        document.load_settings();
+        document.open_today_track();
+        FormMain form(nullptr, document.main_skin);
+        vestro::FormImpl::pump_messages();
+
+        const double start = thread_ms();
+        for (auto _ : state) {
+            form.update_track_preview();
+            form.invalidate(vestro::Point{0, 0}, form.get_size());
+            platform::update_window(form.window());
+        }
+        state.counters["redraw_ms"] =
+            (thread_ms() - start) / static_cast<double>(state.iterations());
+        state.counters["preview_points"] = static_cast<double>(form.preview().points.size());
+    }
+    platform::reset_device_profile();
+}
+BENCHMARK(BM_MainFormRedraw480x640)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

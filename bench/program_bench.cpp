@@ -1,0 +1,207 @@
+// The main program as it runs on the device, measured on the staged Marvento run as a real
+// process on the headless 480x640 Pocket PC screen, in a program folder of its own:
+//
+//   bench_program_bench --benchmark_filter=LoadTotal   the "load total" the program logs, from
+//                                                      its load to the main form, per start
+//   bench_program_bench --benchmark_filter=Recording   a minute of recording at 1 Hz from
+//                                                      nmea-replay: "cpu_s_per_min" (user and
+//                                                      system time after start-up) and
+//                                                      "peak_rss_MB" (the process's high-water
+//                                                      mark of resident memory)
+//
+// Targets on the device: load total under 150 ms, under 0.6 s of CPU per minute of recording
+// and under 24 MB resident.
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path stage = fs::path(MARVENTO_BINARY_DIR) / "stage";
+
+// A program folder, home, registry and runtime folder of the benchmark's own, so that the run
+// meets no other Marvento and writes nothing of the user's.
+struct ProgramFolder {
+    ProgramFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        fs::create_directories(path / "app");
+        for (const char* name : {"Marvento", "English.lng"})
+            fs::copy_file(stage / name, path / "app" / name, fs::copy_options::none);
+        fs::copy(stage / "skins", path / "app" / "skins", fs::copy_options::recursive);
+        fs::create_directories(path / "runtime");
+        fs::permissions(path / "runtime", fs::perms::owner_all);
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
+        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("MARVENTO_DISPLAY", "headless", 1);
+        setenv("MARVENTO_DEVICE", "pocketpc:480x640", 1);
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    // The log on and, when port is not empty, the saved receiver on it.
+    void write_registry(const std::string& port) const
+    {
+        std::ofstream out(path / "registry");
+        out << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+        if (!port.empty())
+            out << "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n\"port\"=\"" << port
+                << "\"\n\"baudrate\"=dword:000012c0\n";
+    }
+    // The log as text: the program writes UTF-16LE, and these lines are ASCII.
+    std::string log() const
+    {
+        std::ifstream in(path / "app" / "Marvento.txt", std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        std::string text;
+        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
+            text += bytes[i];
+        return text;
+    }
+    fs::path path;
+};
+
+struct Process {
+    explicit Process(std::vector<std::string> args, const fs::path& output = "/dev/null")
+    {
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() { end(); }
+    void end()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    pid_t pid = -1;
+};
+
+template <class Condition>
+bool wait_until(Condition condition, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Seconds after the label in the log, negative when it is not there.
+double logged_seconds(const std::string& log, const std::string& label)
+{
+    const std::size_t at = log.find(label);
+    if (at == std::string::npos || log.find('\n', at) == std::string::npos)
+        return -1.0;
+    return std::stod(log.substr(at + label.size()));
+}
+
+// User and system seconds the process used so far (fields 14 and 15 of /proc/<pid>/stat).
+double cpu_seconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The "VmHWM" line of /proc/<pid>/status in megabytes.
+double peak_resident_mb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0.0;
+}
+
+void BM_LoadTotal(benchmark::State& state)
+{
+    ProgramFolder folder;
+    folder.write_registry("");
+    for (auto _ : state) {
+        fs::remove(folder.path / "app" / "Marvento.txt");
+        Process program({(folder.path / "app" / "Marvento").string()});
+        double seconds = -1.0;
+        if (!wait_until(
+                [&] { return (seconds = logged_seconds(folder.log(), " load total: ")) >= 0.0; },
+                std::chrono::seconds(60))) {
+            state.SkipWithError("the program logged no load total");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        program.end();
+    }
+}
+BENCHMARK(BM_LoadTotal)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_Recording1Hz(benchmark::State& state)
+{
+    ProgramFolder folder;
+    const fs::path link = folder.path / "receiver";
+    Process replay({MARVENTO_BINARY_DIR "/tools/nmea-replay",
+                    MARVENTO_SOURCE_DIR "/tests/data/nmea/haicom-305N.log", "--pace", "1", "--now",
+                    "--loop", "--link", link.string()});
+    wait_until([&] { return fs::exists(link); }, std::chrono::seconds(10));
+    folder.write_registry(link.string());
+    for (auto _ : state) {
+        Process program({(folder.path / "app" / "Marvento").string()});
+        wait_until([&] { return logged_seconds(folder.log(), " load total: ") >= 0.0; },
+                   std::chrono::seconds(60));
+        // The first seconds settle the receiver and the first drawing; then a minute.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        const double before = cpu_seconds(program.pid);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        state.counters["cpu_s_per_min"] = cpu_seconds(program.pid) - before;
+        state.counters["peak_rss_MB"] = peak_resident_mb(program.pid);
+        program.end();
+    }
+}
+BENCHMARK(BM_Recording1Hz)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace

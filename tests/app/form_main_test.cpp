@@ -1,0 +1,189 @@
+// The main form over a live Document: its keys, zoom limits, idle-timer reset, menu commands and
+// the track preview, with fixes handed to the Document as the receiver hands them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "base/os/log.h"
+#include "base/os/registry.h"
+#include "gps/geo/geodesy.h"
+#include "tests/app/support/main_form_sandbox.h"
+#include "tests/support/log_reader.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+using app_test::MainFormSandbox;
+
+namespace fs = std::filesystem;
+
+// 2009-01-05 10:00:00 UTC plus the seconds given, walking east at 2 m/s from 46 N 7 E.
+gps::Point walk(double seconds)
+{
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 10;
+    gps::Point point;
+    point.latitude = 46.0;
+    point.longitude =
+        7.0 + 2.0 * seconds /
+                  (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
+    point.altitude = 500.0 + seconds;
+    point.time =
+        DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+                             static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+    point.speed = 2.0;
+    point.satellites = 7;
+    point.course = std::acos(0.0);
+    point.hdop = 1.0;
+    return point;
+}
+
+class MainForm : public testing::Test {
+protected:
+    void SetUp() override { sandbox_.open_form(); }
+
+    void walk_for(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i)
+            sandbox_.feed(walk(i));
+    }
+
+    // A key pressed and released as the form window hands it to the form.
+    void press(vestro::KeyCode key)
+    {
+        form().on_key_down(key);
+        form().on_key_up(key);
+    }
+
+    FormMain& form() { return sandbox_.form(); }
+    Document& document() { return sandbox_.document(); }
+
+    static vestro::KeyCode digit(int n)
+    {
+        return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + n);
+    }
+
+    MainFormSandbox sandbox_{"pocketpc:240x320"};
+};
+
+TEST_F(MainForm, TheIdleTimerHoldsOffTheScreenSaverEverySecond)
+{
+    const int before = sandbox_.display().screen_saver_hold_offs();
+    sandbox_.advance(1000);
+    EXPECT_EQ(sandbox_.display().screen_saver_hold_offs(), before + 1);
+    sandbox_.advance(1000);
+    EXPECT_EQ(sandbox_.display().screen_saver_hold_offs(), before + 2);
+}
+
+TEST_F(MainForm, DigitOneZoomsOutAndThreeZoomsInOnceWhenTheKeyIsReleased)
+{
+    const double start = form().scale();
+    EXPECT_TRUE(form().on_key_down(digit(1)));
+    EXPECT_TRUE(form().on_key_down(digit(1))) << "a held key repeats its key-down";
+    EXPECT_EQ(form().scale(), start) << "nothing happens before the release";
+    EXPECT_TRUE(form().on_key_up(digit(1)));
+    const double out = form().scale();
+    EXPECT_GT(out, start * 1.5);
+    EXPECT_LT(out, start * 3.0) << "one zoom, however long the key was held";
+
+    press(digit(3));
+    EXPECT_LT(form().scale(), out);
+    EXPECT_FALSE(form().on_key_down(digit(2)));
+}
+
+TEST_F(MainForm, ZoomingStopsAtAMillionAndAtOneHundredthOfAMetrePerPixel)
+{
+    double previous = 0.0;
+    for (int i = 0; i < 80 && form().scale() != previous; ++i) {
+        previous = form().scale();
+        press(digit(1));
+    }
+    EXPECT_GE(form().scale(), FormMain::coarsest_scale);
+    press(digit(1));
+    EXPECT_EQ(form().scale(), previous);
+
+    previous = 0.0;
+    for (int i = 0; i < 80 && form().scale() != previous; ++i) {
+        previous = form().scale();
+        press(digit(3));
+    }
+    EXPECT_LE(form().scale(), FormMain::finest_scale);
+    EXPECT_GT(form().scale(), 0.0);
+}
+
+TEST_F(MainForm, PauseResumeAndNewDriveTheDocument)
+{
+    walk_for(5);
+    form().on_menu_item_click_broadcast(u"Pause");
+    EXPECT_TRUE(document().paused);
+    form().on_menu_item_click_broadcast(u"Resume");
+    EXPECT_FALSE(document().paused);
+
+    form().on_menu_item_click_broadcast(u"Pause");
+    form().on_menu_item_click_broadcast(u"New");
+    EXPECT_FALSE(document().paused) << "a new track records at once";
+    EXPECT_TRUE(fs::exists(sandbox_.folders().archive("2009-01-05_1")));
+}
+
+TEST_F(MainForm, AUnitsCommandStoresTheNumberItCarriesAndIgnoresAnyOtherTail)
+{
+    form().on_menu_item_click_broadcast(u"Units_2");
+    EXPECT_EQ(document().unit_system, 2);
+    const std::string settings =
+        test_support::ScratchFolder::read_file(sandbox_.folders().app() / "Settings.xml");
+    EXPECT_NE(settings.find("2"), std::string::npos) << settings;
+    for (const char16_t* id : {u"Units_", u"Units_x1", u"units_1", u"Units"})
+        form().on_menu_item_click_broadcast(id);
+    EXPECT_EQ(document().unit_system, 2);
+}
+
+// The help document is named by the language file; only a file of the program folder opens.
+TEST_F(MainForm, HelpOpensOnlyAFileInsideTheProgramFolder)
+{
+    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+    test_support::ScopedEnvironment opener("MARVENTO_OPENER", "true");
+    test_support::ScratchFolder::write_file(sandbox_.folders().app() / "help.html", "<html/>");
+    const struct {
+        const char* link;
+        bool opened;
+    } cases[] = {
+        {"help.html", true},     {"../help.html", false},     {"/bin/sh", false},
+        {"docs/../../x", false}, {"%windows%/x.html", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        test_support::ScratchFolder::write_file(sandbox_.folders().app() / "Test.lng",
+                                                std::string("Help_link ") + c.link + "\r\n");
+        form().on_menu_item_click_broadcast(u"Language_Test");
+        ASSERT_EQ(document().language, u"Test");
+        const std::size_t before = test_support::log_text_utf8().size();
+        form().on_menu_item_click_broadcast(u"Help");
+        os::log().flush();
+        const std::string added = test_support::log_text_utf8().substr(before);
+        EXPECT_EQ(added.find("execute_file(") != std::string::npos, c.opened) << added;
+    }
+}
+
+TEST_F(MainForm, ThePreviewFollowsTheTrackAndEndsAtTheNewestFixWithThePointer)
+{
+    EXPECT_TRUE(form().preview().points.empty()) << "no track yet";
+    walk_for(20);
+    const ScreenPointList& points = form().preview().points;
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_TRUE(points.back().style.pointer);
+    EXPECT_FALSE(points.back().joined);
+    EXPECT_EQ(points.back().index, document().track->point_count());
+    EXPECT_NEAR(points.back().x, 0.0, 1e-6) << "the newest fix is the centre";
+    EXPECT_LT(points.front().x, 0.0) << "the walk came from the west";
+    for (const ScreenPoint& point : points)
+        EXPECT_TRUE(point.style.on_top) << "one run, drawn wide";
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+// The main program as the user meets it: the staged Marvento run as a real process on the
+// headless display, in a program folder of the test's own, fed by nmea-replay on a
+// pseudo-terminal registered as the saved receiver.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/window/window.h"
+#include "tests/app/support/program_run.h"
+#include "tests/gps/replay_peer.h"
+#include "tests/support/isolated_registry.h"
+#include "tests/support/peer_command.h"
+#include "tests/support/scoped_environment.h"
+
+namespace {
+
+using app_test::ProgramFolder;
+using app_test::ProgramRun;
+using app_test::wait_for;
+
+namespace fs = std::filesystem;
+
+const std::u16string main_class = u"VestroClass_Marvento";
+
+// The positions of the labels in the log, in the order given; npos for one that is missing.
+std::vector<std::size_t> positions(const std::string& log, const std::vector<std::string>& labels)
+{
+    std::vector<std::size_t> found;
+    for (const std::string& label : labels)
+        found.push_back(log.find(label));
+    return found;
+}
+
+const std::vector<std::string> step_labels = {
+    "load start: ", " load0: ", " load1: ", " load2: ", " load3: ",
+    " load4: ",     " load5: ", " load6: ", " load7: ", " load total: "};
+
+class Program : public testing::Test {
+protected:
+    // The log switched on and, when port is not empty, a saved receiver on it.
+    void write_registry(const std::string& port) const
+    {
+        std::string text = "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+        if (!port.empty())
+            text += "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n\"port\"=\"" + port +
+                    "\"\n\"baudrate\"=dword:000012c0\n";
+        test_support::ScratchFolder::write_file(registry_.path(), text);
+    }
+
+    bool main_window_exists() const { return platform::find_window(main_class) != 0; }
+
+    fs::path documents() const { return test_support::home_folder() / "Documents" / "Marvento"; }
+
+    test_support::IsolatedRegistry registry_;
+    test_support::ScopedEnvironment display_{"MARVENTO_DISPLAY", "headless"};
+    ProgramFolder folder_;
+};
+
+TEST_F(Program, LogsEveryStepInOrderAndExportsTodaysTrackWhenInterrupted)
+{
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+    ASSERT_FALSE(receiver.path().empty());
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return folder_.log().find(" load total: ") != std::string::npos; }));
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+    })) << "a fix was recorded";
+    // The signals after the first, as an impatient user's, do not cut the export short.
+    for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGTERM})
+        run.signal(number);
+    EXPECT_EQ(run.wait(), 0);
+
+    const std::string log = folder_.log();
+    const std::vector<std::size_t> at = positions(log, step_labels);
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        ASSERT_NE(at[i], std::string::npos) << step_labels[i];
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << step_labels[i];
+        }
+    }
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex("load start: -?[0-9]+ load0: [0-9]+\\.[0-9]{6}\n")));
+    EXPECT_TRUE(std::regex_search(log, std::regex(" load total: [0-9]+\\.[0-9]{6}\n")));
+
+    std::vector<fs::path> archives;
+    for (const auto& entry : fs::directory_iterator(documents()))
+        archives.push_back(entry.path());
+    ASSERT_EQ(archives.size(), 1u);
+    EXPECT_TRUE(std::regex_match(archives[0].filename().string(),
+                                 std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}\\.kmz")));
+    int status = -1;
+    const std::string read_back =
+        peer::output_of("ogrinfo -ro -al " + archives[0].string() + " 2>&1", status);
+    EXPECT_EQ(status, 0) << read_back;
+    EXPECT_NE(read_back.find("LINESTRING"), std::string::npos) << read_back;
+}
+
+TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
+{
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+    {
+        test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+        }));
+        run.signal(SIGKILL);
+        EXPECT_EQ(run.wait(), std::nullopt);
+    }
+    EXPECT_EQ(test_support::ScratchFolder::read_file(marks).find("type=\"3\""), std::string::npos);
+
+    write_registry("");
+    ProgramRun restart(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("type=\"3\"") !=
+               std::string::npos;
+    })) << test_support::ScratchFolder::read_file(marks);
+    restart.signal(SIGTERM);
+    EXPECT_EQ(restart.wait(), 0);
+}
+
+TEST_F(Program, ASecondStartHandsItsCommandLineToTheFirstAndEnds)
+{
+    write_registry("");
+    ProgramRun first(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); }));
+
+    // The second start keeps its own log: each program logs beside itself.
+    ProgramFolder other;
+    const std::string command_line = "-open \"2026-12-15 run.kmz\" Gr\u00fc\u00dfe";
+    ProgramRun second(other.program(), {command_line});
+    EXPECT_EQ(second.wait(), 0);
+    const std::string second_log = other.log();
+    EXPECT_NE(second_log.find("load start: "), std::string::npos);
+    EXPECT_EQ(second_log.find(" load1: "), std::string::npos) << "nothing was loaded";
+    EXPECT_FALSE(fs::exists(other.path() / "Settings.xml"));
+    EXPECT_TRUE(wait_for([&] {
+        return folder_.log().find("FormMain::on_copy_data {" + command_line + "}") !=
+               std::string::npos;
+    }));
+
+    first.signal(SIGINT);
+    EXPECT_EQ(first.wait(), 0);
+}
+
+// A skin that fails its check ends the program after the box, before the main form exists and
+// before anything is recorded; today's track and the settings stay as they were.
+TEST_F(Program, ASkinThatDoesNotFitEndsTheProgramAfterTheBox)
+{
+    for (const std::string skin : {"default/default.skin", "settings/dialogs.skin"}) {
+        SCOPED_TRACE(skin);
+        test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+        write_registry(receiver.path());
+        ProgramFolder folder;
+        folder.replace_skin(skin, "not a skin");
+        const std::string settings = "<Settings><General Language=\"English\"/></Settings>";
+        test_support::ScratchFolder::write_file(folder.path() / "Settings.xml", settings);
+
+        ProgramRun run(folder.program(), {});
+        EXPECT_EQ(run.wait(), 0);
+        EXPECT_NE(run.error_output().find("Warning: The skin files are missing or do not fit "
+                                          "this device."),
+                  std::string::npos)
+            << run.error_output();
+        const std::string log = folder.log();
+        EXPECT_NE(log.find(" load4: "), std::string::npos);
+        EXPECT_EQ(log.find(" load5: "), std::string::npos);
+        EXPECT_FALSE(fs::exists(folder.path() / "tracks"));
+        EXPECT_EQ(test_support::ScratchFolder::read_file(folder.path() / "Settings.xml"), settings);
+    }
+}
+
+} // namespace

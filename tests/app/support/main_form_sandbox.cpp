@@ -1,0 +1,60 @@
+#include "tests/app/support/main_form_sandbox.h"
+
+#include <filesystem>
+
+#include "platform/device/device_profile.h"
+#include "platform/font/font_engine.h"
+#include "tests/support/stage_folder.h"
+#include "ui/form/form_impl.h"
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+
+MainFormSandbox::MainFormSandbox(const std::string& profile)
+{
+    const platform::DeviceProfile device = *platform::parse_device_profile(profile);
+    platform::set_device_profile(device);
+    auto display = platform::open_display(platform::DisplayKind::headless);
+    display_.reset(static_cast<platform::HeadlessDisplay*>(display.release()));
+    fs::copy_file(stage_folder() / "English.lng", sandbox_.app() / "English.lng");
+    document_ = std::make_unique<Document>();
+    const vestro::Size screen = vestro::FormImpl::get_screen_size();
+    document_->main_skin.load_skin(shipped_skin("default/default.skin"), screen, {0, 0});
+    document_->dialogs_skin.load_skin(shipped_skin("settings/dialogs.skin"), screen, {0, 0});
+    document_->load_settings();
+}
+
+MainFormSandbox::~MainFormSandbox()
+{
+    form_.reset();
+    document_.reset();
+    display_.reset();
+    platform::reset_device_profile();
+}
+
+void MainFormSandbox::open_form()
+{
+    form_ = std::make_unique<FormMain>(nullptr, document_->main_skin);
+    pump();
+}
+
+void MainFormSandbox::feed(const gps::Point& fix)
+{
+    clock_.advance(1000);
+    document_->on_gps_point(driver_, fix, DateTime());
+    pump();
+}
+
+void MainFormSandbox::advance(std::uint64_t ms)
+{
+    clock_.advance(ms);
+    pump();
+}
+
+void MainFormSandbox::pump()
+{
+    vestro::FormImpl::pump_messages();
+}
+
+} // namespace app_test

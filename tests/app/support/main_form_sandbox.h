@@ -1,0 +1,72 @@
+#pragma once
+
+// The main form as start-up builds it, inside the test: a DocumentSandbox, the headless display
+// for a device profile, the Document with the shipped skins of the stage folder and the English
+// language file, and FormMain on the main skin. Fixes are handed to the Document directly, as
+// the receiver would hand them.
+//
+//   MainFormSandbox sandbox("pocketpc:240x320");
+//   sandbox.feed(walk(0.0));
+//   sandbox.display().shown() ...
+
+#include <memory>
+#include <string>
+
+#include "app/document/document.h"
+#include "app/forms/form_main.h"
+#include "base/os/application.h"
+#include "gps/geo/point.h"
+#include "gps/receiver/driver.h"
+#include "platform/device/clock.h"
+#include "platform/display/headless_display.h"
+#include "tests/app/support/document_sandbox.h"
+
+namespace app_test {
+
+// A receiver whose state the test sets.
+class FakeDriver : public gps::Driver {
+public:
+    GpsState get_state() const override { return state; }
+    bool is_dgps() const override { return false; }
+    std::uint64_t reserved() const override { return 0; }
+    gps::Point& get_last_point(gps::Point& out) const override { return out; }
+    const gps::SatelliteList& get_satellites() const override { return satellites_; }
+
+    GpsState state = GpsState::POSITION;
+
+private:
+    gps::SatelliteList satellites_;
+};
+
+class MainFormSandbox {
+public:
+    // profile: as MARVENTO_DEVICE writes it, "pocketpc:240x320" or "smartphone:176x220".
+    explicit MainFormSandbox(const std::string& profile);
+    ~MainFormSandbox();
+
+    // Builds the main form (after the test prepared the Document).
+    void open_form();
+    // Hands the fix to the Document from the fake receiver a second after the one before, then
+    // lets the form repaint.
+    void feed(const gps::Point& fix);
+    void pump();
+    // Moves the fake clock, then runs what became due (form timers among it).
+    void advance(std::uint64_t ms);
+
+    const DocumentSandbox& folders() const { return sandbox_; }
+    Document& document() { return *document_; }
+    FormMain& form() { return *form_; }
+    platform::HeadlessDisplay& display() { return *display_; }
+    FakeDriver& driver() { return driver_; }
+
+private:
+    DocumentSandbox sandbox_;
+    platform::FakeClock clock_{100000};
+    os::Application application_{0};
+    std::unique_ptr<platform::HeadlessDisplay> display_;
+    FakeDriver driver_;
+    std::unique_ptr<Document> document_;
+    std::unique_ptr<FormMain> form_;
+};
+
+} // namespace app_test
