@@ -1,5 +1,7 @@
 #include "ui/controls/control_button.h"
+#include "ui/controls/control_frame.h"
 #include "ui/controls/control_panel.h"
+#include "ui/controls/control_picture.h"
 #include "ui/form/container.h"
 #include "ui/form/control.h"
 
@@ -13,6 +15,10 @@ std::unique_ptr<Control> create_auto_control(const std::u16string& class_name, C
         return std::make_unique<ControlButton>(container, id, mode);
     if (class_name == u"Auto.Panel")
         return std::make_unique<ControlPanel>(container, id, mode);
+    if (class_name == u"Auto.Frame")
+        return std::make_unique<ControlFrame>(container, id, mode);
+    if (class_name == u"Auto.Picture")
+        return std::make_unique<ControlPicture>(container, id, mode);
     return nullptr;
 }
 

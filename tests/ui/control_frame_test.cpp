@@ -1,0 +1,387 @@
+// Frames: the line layout (breaks, the backslash-n text, wrapping at the width), the size they
+// ask the layout for, how their lines are placed, cut and marked with the ellipsis, the colours
+// of both states, a screenshot of frames in their states, and hostile texts.
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/support/back_buffer.h"
+#include "tests/ui/support/control_screen.h"
+#include "tests/ui/support/golden.h"
+#include "ui/controls/control_button.h"
+#include "ui/controls/control_frame.h"
+#include "ui/form/form.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using vestro::ControlFrame;
+using vestro::ControlMode;
+using vestro::Point;
+using vestro::Size;
+
+namespace {
+
+// Fonts of the fixed-metric backend: 12 points is an em of 16 pixels, every character 8
+// pixels wide and each line 16 high; 15 points gives 20-pixel lines.
+const std::string frame_skin = R"(skin "Marvento_test"
+resolution 240 320
+form Frames
+  point Size 240 268
+  picture Background back 0 0 4 4 stretch
+  control wrapped
+    point Position 0 0
+    point Size 30 100
+    font Normal "12 0 0 0 Tahoma"
+    int Wrap 1
+  control single
+    point Position 0 0
+    point Size 30 100
+    font Normal "12 0 0 0 Tahoma"
+  control sized
+    point Size 50 20
+    point BorderMin 30 15
+  control auto
+    point Size 10 10
+    point BorderMin 2 3
+    point BorderMax 4 5
+    font Normal "12 0 0 0 Tahoma"
+    int Wrap 1
+    int AutoSize 1
+  control tight
+    point Position 10 10
+    point Size 60 50
+    font Normal "15 0 0 0 Tahoma"
+    color Normal #FFFFFF
+    int Wrap 1
+    int Ellipsis 1
+    string HAlignment "LEFT"
+    string Text "a\nb\nc\nd"
+  control red
+    point Position 10 100
+    point Size 60 20
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #FF0000
+    string HAlignment "LEFT"
+    string Text "aaa"
+  control shotTitle
+    point Position 8 8
+    point Size 224 24
+    point BorderMin 6 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    string Text "Speed"
+  control shotLeft
+    point Position 8 40
+    point Size 110 24
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    color Disabled #8090A0
+    string HAlignment "LEFT"
+    string Text "Left"
+  control shotRight
+    point Position 122 40
+    point Size 110 24
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    string HAlignment "RIGHT"
+    string VAlignment "BOTTOM"
+    string Text "Right"
+  control shotCut
+    point Position 8 72
+    point Size 110 24
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    int Ellipsis 1
+    string HAlignment "LEFT"
+    string Text "A long caption"
+  control shotWrap
+    point Position 8 104
+    point Size 110 92
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    int Wrap 1
+    string HAlignment "CENTER"
+    string Text "one two three four\\nfive"
+  control shotMore
+    point Position 122 104
+    point Size 110 48
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    int Wrap 1
+    int Ellipsis 1
+    string HAlignment "LEFT"
+    string Text "first second third fourth fifth"
+  control shotBottom
+    point Position 8 204
+    point Size 224 56
+    point BorderMin 4 4
+    picture Normal panel 0 0 4 4 stretch
+    font Normal "12 0 0 0 Tahoma"
+    color Normal #102030
+    int Wrap 1
+    string HAlignment "RIGHT"
+    string VAlignment "BOTTOM"
+    string Text "bottom\nlines"
+)";
+
+// The form "Frames" of the skin above on a device's screen.
+class FramesScreen {
+public:
+    explicit FramesScreen(const char* device) : screen_(device)
+    {
+        screen_.write_picture("back", solid(4, 4, 0xF0F0F0));
+        screen_.write_picture("panel", solid(4, 4, 0xC8D8E8));
+        form_ = std::make_unique<vestro::Form>(nullptr, screen_.load_skin(frame_skin), u"Frames");
+    }
+    ~FramesScreen()
+    {
+        form_.reset();
+        vestro::FormImpl::pump_messages();
+    }
+
+    std::unique_ptr<ControlFrame> frame(const std::u16string& id)
+    {
+        return std::make_unique<ControlFrame>(*form_, id, ControlMode::BY_ID);
+    }
+    vestro::Form& form() { return *form_; }
+    platform::Surface shown() { return screen_.shown(); }
+
+private:
+    ControlScreen screen_;
+    std::unique_ptr<vestro::Form> form_;
+};
+
+class FrameTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ControlFrame> frame(const std::u16string& id) { return screen_.frame(id); }
+
+    FramesScreen screen_{"pocketpc:240x320"};
+};
+
+struct LayoutCase {
+    const char* what;
+    std::u16string text;
+    int width;
+    std::vector<std::u16string> lines;
+};
+
+TEST_F(FrameTest, WrappedTextsBreakAtBlanksLineEndsAndTheWidth)
+{
+    // Each character is 8 pixels wide; 30 pixels hold three.
+    const std::vector<LayoutCase> cases = {
+        {"no two words fit", u"one two six", 30, {u"one", u"two", u"six"}},
+        {"words that fit share a line", u"ab cd ef", 40, {u"ab cd", u"ef"}},
+        {"a word wider than the frame keeps its line",
+         u"abcdefgh ab cd",
+         40,
+         {u"abcdefgh", u"ab cd"}},
+        {"a lone long word", u"abcdefghij", 30, {u"abcdefghij"}},
+        {"two line-break texts", u"a\\n\\nb", 30, {u"a", u"", u"b"}},
+        {"a trailing line-break text", u"ab\\n", 30, {u"ab", u""}},
+        {"a backslash alone", u"a\\b", 30, {u"a\\b"}},
+        {"a backslash at the end", u"ab\\", 30, {u"ab\\"}},
+        {"newlines", u"a\nb\n", 100, {u"a", u"b", u""}},
+        {"a tab and a zero-width space break", u"abc\tdef\u200Bghi", 30, {u"abc", u"def", u"ghi"}},
+        {"the empty text", u"", 30, {u""}},
+        {"no room at all", u"a b", 0, {u"a", u"b"}},
+    };
+    const auto wrapped = frame(u"wrapped");
+    for (const LayoutCase& c : cases) {
+        wrapped->set_rect(Point{0, 0}, Size{c.width, 100});
+        wrapped->set_text(c.text);
+        EXPECT_EQ(wrapped->lines(), c.lines) << c.what;
+    }
+}
+
+TEST_F(FrameTest, ANewWidthLaysTheTextOutAgain)
+{
+    const auto wrapped = frame(u"wrapped");
+    wrapped->set_text(u"one two six");
+    EXPECT_EQ(wrapped->lines().size(), 3u);
+    wrapped->set_rect(Point{0, 0}, Size{100, 100});
+    EXPECT_EQ(wrapped->lines(), (std::vector<std::u16string>{u"one two six"}));
+}
+
+TEST_F(FrameTest, WithoutWrapTheWholeTextIsOneLine)
+{
+    const auto single = frame(u"single");
+    for (const std::u16string text : {u"one two six", u"a\nb", u"a\\nb", u""}) {
+        single->set_text(text);
+        EXPECT_EQ(single->lines(), (std::vector<std::u16string>{text}));
+    }
+}
+
+TEST_F(FrameTest, TheSkinSizeIsTheLargerOfSizeAndTextExtent)
+{
+    const auto sized = frame(u"sized"); // Size 50 20, borders 30 15 on every side, no AutoSize
+    sized->set_text(u"a text much wider than the frame");
+    EXPECT_EQ(sized->text_extent(), (Size{60, 30}));
+    EXPECT_EQ(sized->get_skin_size(), (Size{60, 30}));
+
+    const auto automatic = frame(u"auto"); // Size 10 10, borders 2 3 and 4 5
+    automatic->set_rect(Point{0, 0}, Size{200, 100});
+    automatic->set_text(u"ab\ncdef");
+    EXPECT_EQ(automatic->text_extent(), (Size{32 + 6, 32 + 8}));
+    EXPECT_EQ(automatic->get_skin_size(), (Size{38, 40}));
+
+    const auto single = frame(u"single"); // Size 30 100, no borders, no AutoSize
+    single->set_text(u"abcdefgh");
+    EXPECT_EQ(single->get_skin_size(), (Size{30, 100})) << "the skin size alone";
+}
+
+TEST_F(FrameTest, MeasuringKeepsTheExplicitBreaksOnly)
+{
+    const auto automatic = frame(u"auto"); // wrapped, borders 2 3 and 4 5
+    automatic->set_rect(Point{0, 0}, Size{20, 100});
+    const std::vector<std::pair<std::u16string, Size>> cases = {
+        {u"ab\\ncdef\n", Size{32, 32}}, // a last break adds no line
+        {u"abc def ghi", Size{88, 16}}, // blanks do not break
+        {u"a\n\nb", Size{8, 48}},       // an empty line between two breaks counts
+        {u"", Size{0, 0}},              // no line at all
+    };
+    for (const auto& [text, needed] : cases) {
+        automatic->set_text(text);
+        EXPECT_EQ(automatic->measure_text(), (needed + Size{6, 8}));
+    }
+
+    const auto single = frame(u"single"); // not wrapped: the text's own measure
+    single->set_text(u"ab\ncdef");
+    EXPECT_EQ(single->measure_text(), (Size{32, 32}));
+}
+
+// The rows of column x that are not the background, in the back buffer.
+std::vector<int> ink_rows(BackBuffer& back, int x, int from, int to)
+{
+    std::vector<int> rows;
+    for (int y = from; y < to; ++y)
+        if (back.at(x, y) != 0x000000)
+            rows.push_back(y);
+    return rows;
+}
+
+TEST_F(FrameTest, LinesThatDoNotFitEndWithAnEllipsisCutByTheFrame)
+{
+    // Four lines 20 pixels high in a frame 50 high at (10, 10): "a" and "b" are drawn, U+2026
+    // takes the place of "c" and is cut at the frame's bottom; "d" is not drawn. A box of the
+    // fixed font covers rows 4 to 15 of its line.
+    const auto tight = frame(u"tight");
+    ASSERT_EQ(tight->lines().size(), 4u);
+    BackBuffer back(100, 100);
+    tight->paint(back.canvas(), Point{0, 0}, Size{100, 100});
+    EXPECT_EQ(ink_rows(back, 12, 0, 100),
+              (std::vector<int>{14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 34, 35, 36,
+                                37, 38, 39, 40, 41, 42, 43, 44, 45, 54, 55, 56, 57, 58, 59}));
+    EXPECT_EQ(back.at(12, 54), 0xFFFFFFu);
+}
+
+TEST_F(FrameTest, ADisabledFrameUsesTheDisabledColourEvenWhenTheSkinGivesNone)
+{
+    const auto red = frame(u"red");
+    BackBuffer back(100, 150, 0xFFFFFF);
+    red->paint(back.canvas(), Point{0, 0}, Size{100, 150});
+    EXPECT_EQ(back.at(11, 108), 0xFF0000u);
+    red->set_enabled(false);
+    red->paint(back.canvas(), Point{0, 0}, Size{100, 150});
+    EXPECT_EQ(back.at(11, 108), 0x000000u) << "the four bytes of the missing colour are 0";
+}
+
+TEST_F(FrameTest, TheSameTextChangesNothingAndFramesAreNeverHit)
+{
+    const auto single = frame(u"single");
+    single->set_text(u"x");
+    const auto lines = single->lines();
+    single->set_text(u"x");
+    EXPECT_EQ(single->lines(), lines);
+    EXPECT_FALSE(single->contains(Point{5, 5}));
+    EXPECT_FALSE(single->want_focus());
+}
+
+struct ScreenshotCase {
+    const char* device;
+    const char* golden;
+};
+
+class FrameScreenshot : public ::testing::TestWithParam<ScreenshotCase> {};
+
+TEST_P(FrameScreenshot, FramesInTheirStatesMatchTheirScreenshot)
+{
+    FramesScreen screen(GetParam().device);
+    std::vector<std::unique_ptr<ControlFrame>> frames;
+    for (const char16_t* id : {u"shotTitle", u"shotLeft", u"shotRight", u"shotCut", u"shotWrap",
+                               u"shotMore", u"shotBottom"})
+        frames.push_back(screen.frame(id));
+    frames[1]->set_enabled(false);
+    screen.form().reset_paint();
+    expect_matches_golden(screen.shown(), GetParam().golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, FrameScreenshot,
+                         ::testing::Values(ScreenshotCase{"pocketpc:240x320", "frames_240x320.png"},
+                                           ScreenshotCase{"pocketpc:480x640",
+                                                          "frames_480x640.png"}));
+
+// The layout's promises for any text: wrapped lines hold no newline, lines come from the text in
+// order, and the frame paints and measures without fault.
+void expect_sound_layout(ControlFrame& frame, const std::u16string& text)
+{
+    std::size_t at = 0;
+    for (const std::u16string& line : frame.lines()) {
+        if (frame.wrap()) {
+            EXPECT_EQ(line.find(u'\n'), std::u16string::npos);
+        }
+        const std::size_t found = text.find(line, at);
+        ASSERT_NE(found, std::u16string::npos) << "a line that is not in the text";
+        at = found + line.size();
+    }
+    EXPECT_LE(frame.lines().size(), text.size() + 1);
+    BackBuffer back(240, 320);
+    frame.paint(back.canvas(), Point{0, 0}, Size{240, 320});
+    const Size measured = frame.measure_text();
+    EXPECT_GE(measured.x, 0);
+    EXPECT_GE(measured.y, 0);
+}
+
+TEST_F(FrameTest, HostileTextsAreLaidOutAndDrawnSafely)
+{
+    std::u16string mixed;
+    for (int i = 0; mixed.size() < 100000; ++i) {
+        const char16_t units[] = {u'a',   0xD800, u' ',   0xDC00, 0x0001, u'\\',  u'n',
+                                  0x200B, u'\n',  0xDBFF, 0xDFFF, u'\t',  0x007F, u'\r'};
+        mixed += units[(i * 7) % std::size(units)];
+    }
+    const std::vector<std::u16string> texts = {
+        std::u16string(100000, u'a'),
+        std::u16string(100000, u'\x01'),
+        std::u16string(100000, u'\n'),
+        std::u16string(100000, u' '),
+        std::u16string(50000, u'\\') + u"n",
+        std::u16string(100000, 0xD800),
+        mixed,
+    };
+    const auto wrapped = frame(u"wrapped");
+    const auto single = frame(u"single");
+    const auto tight = frame(u"tight");
+    for (const std::u16string& text : texts) {
+        for (ControlFrame* each : {wrapped.get(), single.get(), tight.get()}) {
+            each->set_text(text);
+            expect_sound_layout(*each, text);
+        }
+        wrapped->set_rect(Point{0, 0}, Size{1, 100});
+        expect_sound_layout(*wrapped, text);
+        wrapped->set_rect(Point{0, 0}, Size{30, 100});
+    }
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+#include "ui/controls/control_frame.h"
+
+#include "ui/draw/clip_scope.h"
+
+#include <algorithm>
+
+namespace vestro {
+
+namespace {
+
+constexpr char16_t ellipsis_character = u'\u2026';
+constexpr char16_t zero_width_space = u'\u200B';
+
+// Space, tab, newline, the other control characters and the zero-width space: a line may
+// break there.
+bool is_break(char16_t unit)
+{
+    return unit < 33 || unit == zero_width_space;
+}
+
+// Splits a text into lines at its break characters and wherever a line would grow wider than
+// the room. Widths are summed piece by piece as the scan moves on, so that a text whose breaks
+// take no room (thousands of control characters) is not measured again from its line start at
+// every break.
+class LineWrapper {
+public:
+    LineWrapper(const std::u16string& text, const Font& font, int room,
+                const std::u16string& line_break)
+        : text_(text), font_(font), room_(room), line_break_(line_break)
+    {}
+
+    std::vector<std::u16string> run()
+    {
+        std::size_t at = 0;
+        while (at < text_.size()) {
+            if (is_break(text_[at]))
+                at = take_break(at);
+            else if (!line_break_.empty() &&
+                     text_.compare(at, line_break_.size(), line_break_) == 0)
+                at = take_line_break_text(at);
+            else
+                ++at;
+        }
+        const long long end_width = width_to(text_.size());
+        close_line(text_.size(), end_width, false, end_width);
+        close_line(text_.size(), end_width, true, end_width);
+        return std::move(lines_);
+    }
+
+private:
+    std::size_t take_break(std::size_t at)
+    {
+        const long long width_at = width_to(at);
+        const long long width_after = width_to(at + 1);
+        close_line(at, width_at, false, width_after);
+        last_break_ = at;
+        after_last_break_width_ = width_after;
+        if (text_[at] == u'\n')
+            close_line(at, width_at, true, width_after);
+        return at + 1;
+    }
+
+    std::size_t take_line_break_text(std::size_t at)
+    {
+        const std::size_t next = at + line_break_.size();
+        const long long width_at = width_to(at);
+        const long long width_next = width_to(next);
+        close_line(at, width_at, false, width_next);
+        close_line(at, width_at, true, width_next);
+        line_start_ = last_break_ = next;
+        return next;
+    }
+
+    // Ends the line at `at` when it has grown too wide and an earlier break can end it, or,
+    // when forced, at `at` itself. `width_after` is the width up to where a forced close lets
+    // the next line start.
+    void close_line(std::size_t at, long long width_at, bool forced, long long width_after)
+    {
+        if (width_at - line_start_width_ > room_ && last_break_ > line_start_) {
+            lines_.push_back(text_.substr(line_start_, last_break_ - line_start_));
+            line_start_ = last_break_ = last_break_ + 1;
+            line_start_width_ = after_last_break_width_;
+        } else if (forced) {
+            lines_.push_back(text_.substr(line_start_, at - line_start_));
+            line_start_ = last_break_ = at + 1;
+            line_start_width_ = width_after;
+        }
+    }
+
+    // The width of the text before `position`, which never moves back. Each measured piece
+    // is a break character, a line-break text or a run without breaks, so no piece holds a line
+    // end of its own and the pieces' widths add up.
+    long long width_to(std::size_t position)
+    {
+        position = std::min(position, text_.size());
+        if (position > measured_to_) {
+            measured_width_ +=
+                font_.get_text_size(text_.substr(measured_to_, position - measured_to_)).x;
+            measured_to_ = position;
+        }
+        return measured_width_;
+    }
+
+    const std::u16string& text_;
+    const Font& font_;
+    long long room_;
+    const std::u16string& line_break_;
+    std::vector<std::u16string> lines_;
+    std::size_t line_start_ = 0;
+    std::size_t last_break_ = 0;
+    long long line_start_width_ = 0;
+    long long after_last_break_width_ = 0;
+    std::size_t measured_to_ = 0;
+    long long measured_width_ = 0;
+};
+
+// The lines of `text` at its newline characters and line-break texts only; no empty line
+// follows a last break.
+std::vector<std::u16string> split_at_breaks(const std::u16string& text,
+                                            const std::u16string& line_break)
+{
+    std::vector<std::u16string> lines;
+    std::size_t start = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t length = 0;
+        if (text[at] == u'\n')
+            length = 1;
+        else if (!line_break.empty() && text.compare(at, line_break.size(), line_break) == 0)
+            length = line_break.size();
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        lines.push_back(text.substr(start, at - start));
+        at += length;
+        start = at;
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+// The widest line and the sum of the heights.
+Size lines_size(const Font& font, const std::vector<std::u16string>& lines)
+{
+    Size total;
+    for (const std::u16string& line : lines) {
+        const Size size = font.get_text_size(line);
+        total.x = std::max(total.x, size.x);
+        total.y += size.y;
+    }
+    return total;
+}
+
+} // namespace
+
+ControlFrame::ControlFrame(Container& container, const std::u16string& name, ControlMode mode)
+    : Control(container, name, mode)
+{
+    set_want_focus(false);
+    read_frame_properties();
+}
+
+ControlFrame::~ControlFrame() = default;
+
+// --- Properties ----------------------------------------------------------------------------
+
+void ControlFrame::load_properties()
+{
+    Control::load_properties();
+    read_frame_properties();
+}
+
+void ControlFrame::read_frame_properties()
+{
+    border_min_ = get_point(u"BorderMin", Point{0, 0});
+    border_max_ = get_point(u"BorderMax", border_min_);
+    h_alignment_ = static_cast<HAlignment>(
+        lookup_name(h_alignment_names(), get_string(u"HAlignment", u"")).value_or(1));
+    v_alignment_ = static_cast<VAlignment>(
+        lookup_name(v_alignment_names(), get_string(u"VAlignment", u"")).value_or(1));
+    background_ = get_picture(u"Normal", background_);
+    font_ = get_font(u"Normal", font_);
+    normal_color_ = get_color(u"Normal", normal_color_);
+    disabled_color_ = get_color(u"Disabled", disabled_color_);
+    text_ = get_string(u"Text", text_);
+    wrap_ = get_int(u"Wrap", 0) != 0;
+    auto_size_ = get_int(u"AutoSize", 0) != 0;
+    ellipsis_ = get_int(u"Ellipsis", 0) != 0;
+    layout_text(text_);
+}
+
+// --- Text and layout -----------------------------------------------------------------------
+
+void ControlFrame::set_text(const std::u16string& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    layout_text(text_);
+    invalidate();
+}
+
+void ControlFrame::set_rect(Point position, Size size)
+{
+    Control::set_rect(position, size);
+    layout_text(text_);
+}
+
+Size ControlFrame::get_skin_size() const
+{
+    const Size design = Control::get_skin_size();
+    return Size{std::max(text_extent_.x, design.x), std::max(text_extent_.y, design.y)};
+}
+
+int ControlFrame::available_width() const
+{
+    return size().x - border_min_.x - border_max_.x;
+}
+
+void ControlFrame::layout_text(const std::u16string& text)
+{
+    if (wrap_)
+        lines_ = LineWrapper(text, font_, available_width(), line_break_text_).run();
+    else
+        lines_.assign(1, text);
+    line_heights_.clear();
+    lines_height_ = 0;
+    int widest = 0;
+    for (const std::u16string& line : lines_) {
+        const Size line_size = font_.get_text_size(line);
+        widest = std::max(widest, line_size.x);
+        line_heights_.push_back(line_size.y);
+        lines_height_ += line_size.y;
+    }
+    text_extent_ = auto_size_ ? Size{widest, lines_height_} : Size{};
+    text_extent_ = text_extent_ + border_min_ + border_max_;
+}
+
+Size ControlFrame::measure_text() const
+{
+    const Size text = wrap_ ? lines_size(font_, split_at_breaks(text_, line_break_text_))
+                            : font_.get_text_size(text_);
+    return text + border_min_ + border_max_;
+}
+
+// --- Painting --------------------------------------------------------------------------------
+
+void ControlFrame::paint(Canvas& canvas, Point clip_position, Size clip_size)
+{
+    background_.draw(canvas, position(), size());
+    const Color& color = is_enabled() ? normal_color_ : disabled_color_;
+    if (lines_.size() == 1)
+        paint_single_line(canvas, color);
+    else if (lines_.size() > 1)
+        paint_lines(canvas, color);
+    Control::paint(canvas, clip_position, clip_size);
+}
+
+void ControlFrame::draw_line(Canvas& canvas, const Color& color, const std::u16string& line,
+                             Point at, Size room, int v_alignment) const
+{
+    const int h_alignment = static_cast<int>(h_alignment_);
+    if (ellipsis_)
+        font_.draw_text_ellipsis(canvas, color, line, at, room, h_alignment, v_alignment);
+    else
+        font_.draw_text(canvas, color, line, at, room, h_alignment, v_alignment);
+}
+
+void ControlFrame::paint_single_line(Canvas& canvas, const Color& color) const
+{
+    Point at = position() + border_min_;
+    Size room = size() - border_min_ - border_max_;
+    // A centred line may use the smaller vertical border, so a tight frame still shows it.
+    if (v_alignment_ == VAlignment::VCENTER) {
+        const int margin = std::min(border_min_.y, border_max_.y);
+        at.y -= margin;
+        room.y += 2 * margin;
+    }
+    draw_line(canvas, color, lines_.front(), at, room, static_cast<int>(v_alignment_));
+}
+
+int ControlFrame::first_line_offset() const
+{
+    if (v_alignment_ == VAlignment::BOTTOM)
+        return size().y - border_max_.y - lines_height_;
+    if (v_alignment_ == VAlignment::VCENTER) {
+        const int spare = (size().y - border_min_.y - border_max_.y - lines_height_) / 2;
+        return border_min_.y + std::max(spare, 0);
+    }
+    return border_min_.y;
+}
+
+void ControlFrame::paint_lines(Canvas& canvas, const Color& color) const
+{
+    const ClipScope clip(canvas, position(), size());
+    const int width = size().x - border_min_.x - border_max_.x;
+    int offset = first_line_offset();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const int height = line_heights_[i];
+        const Point at{position().x + border_min_.x, position().y + offset};
+        if (offset + height > size().y) {
+            if (ellipsis_)
+                font_.draw_text(canvas, color, std::u16string(1, ellipsis_character), at,
+                                Size{width, height}, static_cast<int>(h_alignment_), 0);
+            return;
+        }
+        // Lines above the rectangle (a long text aligned at the bottom) are clipped away.
+        if (offset + height > 0)
+            draw_line(canvas, color, lines_[i], at, Size{width, height}, 0);
+        offset += height;
+    }
+}
+
+} // namespace vestro
