@@ -36,7 +36,7 @@ struct Scratch {
         std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             path = pattern;
-        fs::create_directories(path / "app");
+        fs::create_directories(path / "app" / "tracks" / "today");
         fs::create_directories(path / "runtime");
         fs::permissions(path / "runtime", fs::perms::owner_all);
         fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",

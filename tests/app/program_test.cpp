@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "platform/window/window.h"
-#include "tests/app/support/program_run.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
 
 namespace {
 
-using app_test::ProgramFolder;
-using app_test::ProgramRun;
-using app_test::wait_for;
+using test_support::ProgramFolder;
+using test_support::ProgramRun;
+using test_support::wait_for;
 
 namespace fs = std::filesystem;
 

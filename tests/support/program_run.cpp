@@ -1,4 +1,4 @@
-#include "tests/app/support/program_run.h"
+#include "tests/support/program_run.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,13 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/os/sleep.h"
+#include <thread>
+
 #include "platform/text/utf8.h"
 #include "tests/support/log_reader.h"
 
 extern char** environ;
 
-namespace app_test {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
@@ -22,7 +23,7 @@ bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit)
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        os::sleep(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
@@ -38,12 +39,34 @@ ProgramFolder::ProgramFolder()
 
 std::string ProgramFolder::log() const
 {
-    return platform::utf16_to_utf8(test_support::read_utf16(path() / "Marvento.txt"));
+    return platform::utf16_to_utf8(read_utf16(path() / "Marvento.txt"));
+}
+
+void ProgramFolder::add_launcher() const
+{
+    const fs::path stage = fs::path(MARVENTO_BINARY_DIR) / "stage";
+    for (const char* name : {"MarventoCommands", "splash.bmp"})
+        fs::copy_file(stage / name, path() / name);
+}
+
+std::vector<pid_t> processes_of(const fs::path& program)
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code unreadable;
+        if (fs::read_symlink(entry.path() / "exe", unreadable) == program)
+            found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
 }
 
 void ProgramFolder::replace_skin(const std::string& name, const std::string& bytes) const
 {
-    test_support::ScratchFolder::write_file(path() / "skins" / name, bytes);
+    ScratchFolder::write_file(path() / "skins" / name, bytes);
 }
 
 ProgramRun::ProgramRun(const fs::path& program, const std::vector<std::string>& arguments)
@@ -98,7 +121,7 @@ std::optional<int> ProgramRun::wait(std::chrono::seconds limit)
 
 std::string ProgramRun::error_output() const
 {
-    return test_support::ScratchFolder::read_file(output_.file("stderr"));
+    return ScratchFolder::read_file(output_.file("stderr"));
 }
 
-} // namespace app_test
+} // namespace test_support

@@ -21,7 +21,7 @@
 
 #include "tests/support/scratch_folder.h"
 
-namespace app_test {
+namespace test_support {
 
 // Polls until done or the limit passes; true when done.
 bool wait_for(const std::function<bool()>& done,
@@ -35,12 +35,17 @@ public:
     std::filesystem::path program() const { return path() / "Marvento"; }
     // The program's log ("Marvento.txt") as UTF-8; "" while there is none.
     std::string log() const;
+    // Adds the launcher MarventoCommands with its splash bitmap.
+    void add_launcher() const;
     // Replaces a shipped skin file ("default/default.skin", "settings/dialogs.skin").
     void replace_skin(const std::string& name, const std::string& bytes) const;
 
 private:
-    test_support::ScratchFolder scratch_;
+    ScratchFolder scratch_;
 };
+
+// The processes running the program file, by the links of /proc/<pid>/exe.
+std::vector<pid_t> processes_of(const std::filesystem::path& program);
 
 class ProgramRun {
 public:
@@ -59,10 +64,10 @@ public:
     std::string error_output() const;
 
 private:
-    test_support::ScratchFolder output_;
+    ScratchFolder output_;
     pid_t pid_ = -1;
     bool reaped_ = false;
     std::optional<int> exit_status_;
 };
 
-} // namespace app_test
+} // namespace test_support
