@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -119,6 +120,19 @@ struct Mapping {
     }
 };
 
+// The source column of each destination column in [first, last), computed once for all rows
+// of a copy; -1 where the mapping falls outside the source.
+std::vector<int> source_columns(const Mapping& across, int first, int last, int source_width)
+{
+    std::vector<int> columns(static_cast<std::size_t>(std::max(last - first, 0)));
+    for (int column = first; column < last; ++column) {
+        const std::int64_t source = across.source_of(column);
+        columns[static_cast<std::size_t>(column - first)] =
+            source < 0 || source >= source_width ? -1 : int(source);
+    }
+    return columns;
+}
+
 bool blit(DcHandle dest_dc, int x, int y, int width, int height, DcHandle source_dc, int sx, int sy,
           int swidth, int sheight, std::uint32_t rop)
 {
@@ -134,18 +148,20 @@ bool blit(DcHandle dest_dc, int x, int y, int width, int height, DcHandle source
     const Area area = surface_area(*dest.dc, x, y, width, height);
     const Mapping across{area.left, std::int64_t(sx) + source.dc->origin.x, width, swidth};
     const Mapping down{area.top, std::int64_t(sy) + source.dc->origin.y, height, sheight};
+    const int first_column = std::max(area.rect.left, 0);
+    const std::vector<int> columns = source_columns(
+        across, first_column, std::min(area.rect.right, dest.surface->width()), pixels.width());
     for_each_span(dest, area.rect, [&](int row, int left, int right) {
         const std::int64_t source_row = down.source_of(row);
         if (source_row < 0 || source_row >= pixels.height())
             return;
         const std::uint32_t* from = pixels.row(int(source_row));
         std::uint32_t* to = dest.surface->row(row);
-        for (int column = left; column < right; ++column) {
-            const std::int64_t source_column = across.source_of(column);
-            if (source_column < 0 || source_column >= pixels.width())
-                continue;
-            to[column] = combine(to[column], from[source_column], rop, dest.carries_alpha);
-        }
+        const int* source_column = columns.data() - first_column;
+        for (int column = left; column < right; ++column)
+            if (source_column[column] >= 0)
+                to[column] =
+                    combine(to[column], from[source_column[column]], rop, dest.carries_alpha);
     });
     return true;
 }
