@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/device/clock.h"
 #include "platform/text/utf8.h"
 #include "tests/ui/support/back_buffer.h"
 #include "tests/ui/support/form_fixture.h"
@@ -283,6 +284,26 @@ TEST_F(ControlScrollBarTest, AHeldArrowRepeatsAfterSixTicksAndEveryTickAfterThat
     EXPECT_EQ(b->get_position(), 0);
 }
 
+TEST_F(ControlScrollBarTest, TheRepeatRunsOnTheFormsTimerEveryTenthOfASecond)
+{
+    platform::FakeClock clock(50000);
+    const auto b = bar(u"barV");
+    b->set_range(0, 100);
+    b->set_page(10);
+    press(b->max_button(), false);
+    std::vector<int> positions;
+    for (int tick = 1; tick <= 8; ++tick) {
+        clock.advance(100);
+        vestro::FormImpl::pump_messages();
+        positions.push_back(b->get_position());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 1, 1, 1, 1, 2, 3, 4}));
+    form().on_pointer_up(b->max_button().position(), false);
+    clock.advance(1000);
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(b->get_position(), 4);
+}
+
 TEST_F(ControlScrollBarTest, TheDraggedThumbFollowsThePointerOverTheTravel)
 {
     const auto b = bar(u"barV");
@@ -309,6 +330,27 @@ TEST_F(ControlScrollBarTest, TheDraggedThumbFollowsThePointerOverTheTravel)
     press(b->min_button(), false);
     form().on_pointer_move(Point{6, 60});
     EXPECT_EQ(b->get_position(), 49);
+}
+
+TEST_F(ControlScrollBarTest, AtSkinScaleTwoTheArrowsAndTheThumbsBordersDouble)
+{
+    platform::set_screen_size(480, 640);
+    vestro::Properties large;
+    large.load_skin(platform::utf8_to_utf16(folder_.file("case.skin").string()), Size{480, 640},
+                    Size{480, 640});
+    ASSERT_EQ(large.get_scale(), 2);
+    {
+        BarForm scaled(large);
+        ControlScrollBar b(scaled, u"barV", ControlMode::BY_ID);
+        b.set_range(0, 100);
+        b.set_page(50);
+        // Travel 200 - 20 - 20 - 16 = 144.
+        EXPECT_EQ(describe(placed(b.min_button())), "0,0 24x20");
+        EXPECT_EQ(describe(placed(b.thumb())), "0,20 24x88");
+        EXPECT_EQ(describe(placed(b.space_after())), "0,108 24x72");
+        EXPECT_EQ(describe(placed(b.max_button())), "0,180 24x20");
+    }
+    platform::set_screen_size(240, 320);
 }
 
 TEST_F(ControlScrollBarTest, ARangeOrPageInTheSkinIsRefusedWithANotice)
