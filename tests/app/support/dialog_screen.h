@@ -1,0 +1,110 @@
+#pragma once
+
+// The application's dialogs on the headless screen of one device, with a shipped skin of the
+// stage folder and the shipped English texts, the fixed-metric fonts that make screenshots
+// exact, and taps and keys injected where a control sits.
+//
+//   DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
+//   FormMessage box(nullptr, screen.skin(), u"Caption", u"Text", u"MessageOk");
+//   screen.show(box);
+//   screen.tap(box, *box.find_control(u"btnOk"));
+//
+// A process keeps the edition it first answered with, so each test program runs the cases of
+// one edition: `runs_as` tells whether a device text names the edition of this process.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/display/headless_display.h"
+#include "platform/font/font_engine.h"
+#include "platform/gdi/surface.h"
+#include "platform/text/utf8.h"
+#include "tests/support/stage_folder.h"
+#include "ui/form/control.h"
+#include "ui/form/form.h"
+#include "ui/form/form_impl.h"
+#include "ui/skin/properties.h"
+
+class DialogScreen {
+public:
+    DialogScreen(const std::string& device, const std::string& skin_name)
+    {
+        platform::use_fixed_metric_fonts(true);
+        platform::set_device_profile(*platform::parse_device_profile(device));
+        std::string error;
+        display_ = platform::open_display(platform::DisplayKind::headless, &error);
+        EXPECT_TRUE(display_) << error;
+        const vestro::Size screen = vestro::FormImpl::get_screen_size();
+        skin_.load_skin(shipped_skin(skin_name), screen,
+                        vestro::FormImpl::get_work_area(false).size);
+        EXPECT_TRUE(skin_.check_version(u"Marvento_1.0", screen)) << skin_name << " " << device;
+        skin_.load_language(platform::utf8_to_utf16((stage_folder() / "English.lng").string()));
+    }
+    ~DialogScreen()
+    {
+        vestro::FormImpl::pump_messages();
+        display_.reset();
+        platform::use_fixed_metric_fonts(false);
+        platform::reset_device_profile();
+    }
+    DialogScreen(const DialogScreen&) = delete;
+    DialogScreen& operator=(const DialogScreen&) = delete;
+
+    // True when the device text names the edition this process runs as.
+    static bool runs_as(const std::string& device)
+    {
+        const bool smartphone = device.rfind("smartphone", 0) == 0;
+        return smartphone == vestro::FormImpl::is_smartphone();
+    }
+
+    vestro::Properties& skin() { return skin_; }
+    platform::HeadlessDisplay& display()
+    {
+        return static_cast<platform::HeadlessDisplay&>(*display_);
+    }
+
+    // The form active and drawn, as its modal loop shows it.
+    void show(vestro::Form& form)
+    {
+        form.set_active(true);
+        vestro::FormImpl::pump_messages();
+    }
+
+    // What the screen shows of the form's window. The shell's bands around it belong to the
+    // shell and outlive the display of an earlier test, so they are left out.
+    platform::Surface shot(const vestro::Form& form)
+    {
+        const platform::Surface screen = display().shown();
+        const vestro::Point origin = form.get_window_position();
+        const vestro::Size size = form.get_size();
+        platform::Surface part(size.x, size.y);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                part.set_pixel(x, y, screen.pixel(origin.x + x, origin.y + y));
+        return part;
+    }
+
+    // A tap at the control's centre, and what it makes happen.
+    void tap(const vestro::Form& form, const vestro::Control& control)
+    {
+        const vestro::Point at = form.get_window_position() + control.position() +
+                                 vestro::Point{control.size().x / 2, control.size().y / 2};
+        display().tap(platform::Point{at.x, at.y});
+        vestro::FormImpl::pump_messages();
+    }
+
+    // A key pressed and released with its character, and what it makes happen.
+    void key(std::uint32_t virtual_key, char16_t character = 0)
+    {
+        display().press_key(virtual_key, character);
+        vestro::FormImpl::pump_messages();
+    }
+
+private:
+    std::unique_ptr<platform::Display> display_;
+    vestro::Properties skin_;
+};
