@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clipboard/clipboard.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/headless_display.h"
 #include "platform/font/font_engine.h"
@@ -102,14 +103,15 @@ public:
 
 class EditFixture : public ::testing::Test {
 protected:
-    explicit EditFixture(platform::Edition edition)
+    explicit EditFixture(platform::Edition edition,
+                         platform::DisplayKind kind = platform::DisplayKind::headless)
     {
         platform::DeviceProfile profile;
         profile.edition = edition;
         platform::set_device_profile(profile);
         platform::use_fixed_metric_fonts(true);
         std::string error;
-        display_ = platform::open_display(platform::DisplayKind::headless, &error);
+        display_ = platform::open_display(kind, &error);
         EXPECT_TRUE(display_) << error;
         write_png(folder_.file("ground.png"), solid(8, 8, 0xE0E0E0));
         write_png(folder_.file("face.png"), solid(8, 8, 0xF8F8F0));
