@@ -51,6 +51,12 @@ std::vector<std::u16string> find_language_files()
 
 FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
     : vestro::Form(owner, properties, u"FormMain"),
+      frm_head_(*this, u"frmHead", vestro::ControlMode::BY_ID),
+      frm_scale_(*this, u"frmScale", vestro::ControlMode::BY_ID),
+      frm_speed_(*this, u"frmSpeed", vestro::ControlMode::BY_ID),
+      frm_height_(*this, u"frmHeight", vestro::ControlMode::BY_ID),
+      frm_distance_(*this, u"frmDistance", vestro::ControlMode::BY_ID),
+      frm_duration_(*this, u"frmDuration", vestro::ControlMode::BY_ID),
       btn_zoom_in_(*this, u"btnZoomIn", vestro::ControlMode::BY_ID),
       btn_zoom_out_(*this, u"btnZoomOut", vestro::ControlMode::BY_ID),
       btn_pushpin_(*this, u"btnPushpin", vestro::ControlMode::BY_ID),
@@ -212,17 +218,59 @@ std::u16string FormMain::head_text() const
     return text + doc.translate(u"No_points");
 }
 
+Translator FormMain::translator() const
+{
+    const Document* doc = &document();
+    return [doc](const std::u16string& key) { return doc->translate(key); };
+}
+
+// The last recorded fix: hint 9 comes before the new fix is recorded, and while paused the
+// list does not change.
+void FormMain::show_fix_values()
+{
+    const Document& doc = document();
+    if (doc.recorder.recent.empty())
+        return;
+    const gps::Point& last = doc.recorder.recent.back();
+    frm_height_.set_text(format_length(last.altitude, false, true, doc.unit_system, translator()));
+    frm_speed_.set_text(format_speed(last.speed, true, doc.unit_system, translator()));
+}
+
+void FormMain::show_track_values()
+{
+    Document& doc = document();
+    if (!doc.track)
+        return;
+    const gps::Track& track = doc.track->track;
+    gps::Point first;
+    gps::Point last;
+    const std::int32_t count = track.get_count(0);
+    if (track.get_point(0, first) && track.get_point(count - 1, last))
+        frm_duration_.set_text(format_duration(last.time.diff_seconds(first.time), translator()));
+    frm_distance_.set_text(
+        format_length(doc.run_mark().value, true, true, doc.unit_system, translator()));
+}
+
 void FormMain::update(const Hint& hint)
 {
-    if (hint.code == Hint::track_changed)
+    frm_head_.set_text(head_text());
+    if (hint.code == Hint::fix)
+        show_fix_values();
+    if (hint.code == Hint::track_changed) {
+        show_track_values();
         update_track_preview();
+    }
 }
 
 // --- Zoom and preview --------------------------------------------------------------------
 
 void FormMain::set_zoom(double metres_per_pixel)
 {
-    transformation_.set_scale(metres_per_pixel);
+    const UnitSystem units = document().unit_system;
+    double length = 0.0;
+    transformation_.set_scale(
+        scale_bar_length(metres_per_pixel, frm_scale_.size().x, length, units));
+    frm_scale_.set_text(format_length(length, true, true, units, translator()));
 }
 
 void FormMain::zoom_by(double factor)

@@ -20,6 +20,7 @@
 #include "app/track_view/control_track.h"
 #include "gps/geo/simple_transformation.h"
 #include "ui/controls/control_button.h"
+#include "ui/controls/control_frame.h"
 #include "ui/form/form.h"
 
 class FormMain : public vestro::Form, public Document::View {
@@ -49,10 +50,19 @@ public:
 
     double scale() const { return transformation_.scale(); }
     ControlTrack& preview() { return ctrl_track_; }
+    const vestro::ControlFrame& head() const { return frm_head_; }
+    const vestro::ControlFrame& scale_bar() const { return frm_scale_; }
+    const vestro::ControlFrame& speed() const { return frm_speed_; }
+    const vestro::ControlFrame& altitude() const { return frm_height_; }
+    const vestro::ControlFrame& distance() const { return frm_distance_; }
+    const vestro::ControlFrame& duration() const { return frm_duration_; }
 
 private:
     Document& document() const;
     std::u16string head_text() const;
+    Translator translator() const;
+    void show_fix_values();
+    void show_track_values();
     void zoom_by(double factor);
     void set_units(const std::u16string& tail);
     void set_language(const std::u16string& name);
@@ -60,6 +70,12 @@ private:
     vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool render_preview();
 
+    vestro::ControlFrame frm_head_;
+    vestro::ControlFrame frm_scale_;
+    vestro::ControlFrame frm_speed_;
+    vestro::ControlFrame frm_height_;
+    vestro::ControlFrame frm_distance_;
+    vestro::ControlFrame frm_duration_;
     vestro::ControlButton btn_zoom_in_;
     vestro::ControlButton btn_zoom_out_;
     vestro::ControlButton btn_pushpin_;

@@ -187,3 +187,33 @@ TEST_F(MainForm, ThePreviewFollowsTheTrackAndEndsAtTheNewestFixWithThePointer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainForm, TheFiguresShowTheLastRecordedFixAndTheTrack)
+{
+    EXPECT_EQ(form().head().text(), u"Track: no points yet");
+    walk_for(21);
+    // Hint 9 comes before its fix is recorded: the speed and altitude are those of fix 19.
+    EXPECT_EQ(form().speed().text(), u"7.2 km/h");
+    EXPECT_EQ(form().altitude().text(), u"519 m");
+    EXPECT_EQ(form().duration().text(), u"20 s");
+    // The walk climbs a metre every two metres east: 20 steps of sqrt(5) m.
+    EXPECT_EQ(form().distance().text(), u"44.7 m");
+    EXPECT_EQ(form().head().text(), u"Track: " + document().track->date.to_short_date_text());
+
+    form().on_menu_item_click_broadcast(u"Units_1");
+    EXPECT_EQ(form().distance().text(), u"147 ft");
+    EXPECT_NE(form().scale_bar().text().find(u"ft"), std::u16string::npos)
+        << "the scale bar follows the units";
+
+    form().on_menu_item_click_broadcast(u"Pause");
+    EXPECT_EQ(form().head().text(), u"Track: paused");
+    sandbox_.feed(walk(40));
+    const std::u16string altitude = form().altitude().text();
+    EXPECT_NE(altitude.find(u" ft"), std::u16string::npos);
+    sandbox_.feed(walk(41));
+    EXPECT_EQ(form().altitude().text(), altitude) << "paused fixes are not recorded";
+}
+
+} // namespace

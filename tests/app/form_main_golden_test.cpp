@@ -1,0 +1,62 @@
+// The main form on the screen of each edition at skin scales 1 and 2, after a walk of a minute:
+// the figures, the head line and the preview, against the golden screenshots.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "gps/geo/geodesy.h"
+#include "platform/font/font_engine.h"
+#include "tests/app/support/main_form_sandbox.h"
+#include "tests/ui/support/golden.h"
+
+namespace {
+
+// 2009-01-05 10:00 UTC plus the seconds given: a walk north-east at 1.5 m/s, turning.
+gps::Point walk(int seconds)
+{
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 10;
+    const double t = seconds;
+    gps::Point point;
+    point.latitude = 46.0 + 1.5 * t * (1.0 + std::sin(t / 20.0)) / gps::metres_per_degree_latitude;
+    point.longitude =
+        7.0 +
+        1.5 * t / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
+    point.altitude = 1200.0 + 0.5 * t;
+    point.time =
+        DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+                             static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
+    point.speed = 1.5;
+    point.satellites = 8;
+    point.hdop = 1.0;
+    return point;
+}
+
+class MainFormGolden : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { platform::use_fixed_metric_fonts(true); }
+    void TearDown() override { platform::use_fixed_metric_fonts(false); }
+};
+
+TEST_P(MainFormGolden, ShowsTheWalk)
+{
+    app_test::MainFormSandbox sandbox(GetParam());
+    sandbox.open_form();
+    for (int second = 0; second <= 60; ++second)
+        sandbox.feed(walk(second));
+    std::string name = std::string("form_main_") + GetParam() + ".png";
+    std::replace(name.begin(), name.end(), ':', '_');
+    expect_matches_golden(sandbox.display().shown(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, MainFormGolden,
+                         testing::Values("pocketpc:240x320", "pocketpc:480x640",
+                                         "smartphone:176x220", "smartphone:352x440"));
+
+} // namespace
