@@ -60,7 +60,8 @@ FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
       btn_zoom_in_(*this, u"btnZoomIn", vestro::ControlMode::BY_ID),
       btn_zoom_out_(*this, u"btnZoomOut", vestro::ControlMode::BY_ID),
       btn_pushpin_(*this, u"btnPushpin", vestro::ControlMode::BY_ID),
-      ctrl_track_(*this, u"ctrlTrack", vestro::ControlMode::BY_ID)
+      ctrl_track_(*this, u"ctrlTrack", vestro::ControlMode::BY_ID),
+      panel_indicator_(*this, u"panelIndicator", vestro::ControlMode::BY_ID)
 {
     idle_timer_id_ = start_timer(idle_timer_seconds);
     set_zoom(1.0);
@@ -256,10 +257,12 @@ void FormMain::update(const Hint& hint)
     frm_head_.set_text(head_text());
     if (hint.code == Hint::fix)
         show_fix_values();
-    if (hint.code == Hint::track_changed) {
+    if (hint.code == Hint::track_changed)
         show_track_values();
+    panel_indicator_.flash_indicator(hint.code, hint.code == Hint::fix ? fix_flash_seconds
+                                                                       : event_flash_seconds);
+    if (hint.code == Hint::track_changed)
         update_track_preview();
-    }
 }
 
 // --- Zoom and preview --------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/document/document.h"
+#include "app/indicators/panel_indicator.h"
 #include "app/track_view/control_track.h"
 #include "gps/geo/simple_transformation.h"
 #include "ui/controls/control_button.h"
@@ -28,6 +29,10 @@ public:
     // The coarsest and finest preview scales, in metres per pixel: zooming stops there.
     static constexpr double coarsest_scale = 1000000.0;
     static constexpr double finest_scale = 0.01;
+    // How long an indicator stays lit: a fix's only until the next fix, any other event's for a
+    // few seconds.
+    static constexpr double fix_flash_seconds = 0.1;
+    static constexpr double event_flash_seconds = 5.0;
     // The preview asks the track store for at most this many points per rebuild.
     static constexpr std::int32_t preview_quota = 500;
 
@@ -50,6 +55,7 @@ public:
 
     double scale() const { return transformation_.scale(); }
     ControlTrack& preview() { return ctrl_track_; }
+    PanelIndicator& indicators() { return panel_indicator_; }
     const vestro::ControlFrame& head() const { return frm_head_; }
     const vestro::ControlFrame& scale_bar() const { return frm_scale_; }
     const vestro::ControlFrame& speed() const { return frm_speed_; }
@@ -80,6 +86,7 @@ private:
     vestro::ControlButton btn_zoom_out_;
     vestro::ControlButton btn_pushpin_;
     ControlTrack ctrl_track_;
+    PanelIndicator panel_indicator_;
     std::uint32_t idle_timer_id_ = 0;
     gps::SimpleTransformation transformation_;
 };

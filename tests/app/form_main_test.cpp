@@ -217,3 +217,16 @@ TEST_F(MainForm, TheFiguresShowTheLastRecordedFixAndTheTrack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainForm, AnAcceptedFixLightsThePointIndicatorForATenthOfASecond)
+{
+    sandbox_.feed(walk(0));
+    EXPECT_TRUE(form().indicators().point().is_lit());
+    sandbox_.advance(150);
+    EXPECT_FALSE(form().indicators().point().is_lit());
+    EXPECT_FALSE(form().indicators().stop().is_lit()) << "the track change lights nothing";
+}
+
+} // namespace
