@@ -5,6 +5,7 @@
 #include "tests/ui/support/edit_fixture.h"
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "tests/ui/support/golden.h"
 
@@ -255,6 +256,16 @@ TEST_F(ControlEditTest, SetTextKeepsTheSelectionInsideTheNewText)
     EXPECT_EQ(edit->caret(), 0);
     edit->set_selection(99, 99);
     EXPECT_EQ(edit->caret(), 4);
+}
+
+TEST_F(ControlEditTest, AFinishedCompositionIsInsertedWhole)
+{
+    const auto edit = edit_with(u"abc", 1, 2);
+    ASSERT_TRUE(platform::inject_composition_result(u"\u65E5\u672C\U0001F600"));
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(edit->get_text(), u"a\u65E5\u672C\U0001F600c");
+    EXPECT_EQ(edit->caret(), 5);
+    EXPECT_EQ(form().events.size(), 1u) << "one change for the whole composition";
 }
 
 TEST_F(ControlEditTest, TypedTextIsSwallowedWhilePressedAndAnEmptyTextClears)

@@ -10,6 +10,7 @@
 #include "platform/gdi/selected_object.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/window/gesture.h"
+#include "platform/window/input_method.h"
 #include "platform/window/input_panel.h"
 #include "platform/window/message.h"
 #include "platform/window/screen_band.h"
@@ -245,6 +246,15 @@ LResult FormImpl::on_message(std::uint32_t message, WParam wparam, LParam lparam
         if (smartphone && wparam >= 32)
             form_->on_text(std::u16string(1, static_cast<char16_t>(wparam & 0xFFFF)));
         break;
+    case platform::WM_IME_COMPOSITION:
+        // The default procedure, which runs after this, is done with the result; an empty
+        // result is no text (it would clear an edit).
+        if (lparam & platform::GCS_RESULTSTR) {
+            const std::u16string result = platform::InputContext(hwnd()).result_string();
+            if (!result.empty())
+                form_->on_text(result);
+        }
+        return 0;
     case platform::WM_COMMAND:
         menu_manager_->on_command(*form_, wparam, lparam);
         break;
