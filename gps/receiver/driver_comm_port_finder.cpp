@@ -96,6 +96,13 @@ void DriverCommPortFinder::resume_search()
     time_up_timer_.start(0);
 }
 
+bool DriverCommPortFinder::waits_on_clock() const
+{
+    if (stopped_)
+        return false;
+    return !probe_ || probe_->is_stepping_baud();
+}
+
 void DriverCommPortFinder::on_timer_event(fundo::Timer* timer)
 {
     if (timer == &found_timer_) {

@@ -63,6 +63,12 @@ public:
     bool is_stopped() const { return stopped_; }
     const std::vector<PortSettings>& candidates() const { return candidates_; }
     std::int32_t current_index() const { return current_index_; }
+    // The probe listening now; null between probes and once a receiver was found.
+    const DriverCommPort* probe() const { return probe_.get(); }
+    // True when only the passing of time moves the search on: between probes, and while the
+    // probe's port is open and it steps through the speeds. False while a probe's reader is
+    // opening its port or has just lost it, which happens in real time, and once stopped.
+    bool waits_on_clock() const;
 
     void on_timer_event(fundo::Timer* timer) override;
     void on_gps_change(Driver& driver, GpsState previous) override;

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "base/os/application.h"
@@ -18,15 +16,6 @@
 namespace {
 
 using test_support::ReplayPeer;
-
-void real_pause(int ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    do {
-        test_support::pump_messages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (std::chrono::steady_clock::now() < end);
-}
 
 class Searcher : public gps::DriverCommPortFinder::FinderListener {
 public:
@@ -70,13 +59,32 @@ protected:
                 key, u"Device", platform::RegistryValue::of_string(device));
     }
 
-    // Moves fake time on in small steps, giving the readers real time in between.
-    void run_fake(std::uint64_t ms, const std::function<bool()>& done)
+    // Moves fake time on in steps of 250 ms for at most `ms`, until `done`. Each step waits
+    // until the search waits on the clock alone, since the probes open their ports in real
+    // time; while the probe listens where `answers` says a receiver answers, time stands
+    // still until `done`. False when the search got stuck in real time.
+    bool run_fake(gps::DriverCommPortFinder& finder, std::uint64_t ms,
+                  const std::function<bool()>& done,
+                  const std::function<bool(const gps::PortSettings&)>& answers = {})
     {
-        for (std::uint64_t t = 0; t < ms && !done(); t += 250) {
+        for (std::uint64_t t = 0;; t += 250) {
+            if (!test_support::pump_until([&] { return done() || finder.waits_on_clock(); }))
+                return false;
+            if (done() || t >= ms)
+                return true;
+            if (answers && finder.probe() && answers(finder.probe()->get_port_settings()))
+                return test_support::pump_until(done);
             clock_.advance(250);
-            real_pause(15);
+            test_support::pump_messages();
         }
+    }
+
+    static std::function<bool(const gps::PortSettings&)> answers_on(const std::u16string& port,
+                                                                    std::int32_t baud_rate)
+    {
+        return [=](const gps::PortSettings& probe) {
+            return probe.port == port && probe.baud_rate == baud_rate;
+        };
     }
 
     test_support::SchedulerSandbox sandbox_;
@@ -113,8 +121,7 @@ TEST_F(FinderTest, CandidatesAreTheNumberedPortsThenRegistryPortsWithTheMultiple
 TEST_F(FinderTest, NoReceiverAnywhereEndsNotFoundWithProgressInStepsOf21st)
 {
     gps::DriverCommPortFinder finder(&searcher_);
-    run_fake(60000, [&] { return searcher_.not_found; });
-    real_pause(20);
+    ASSERT_TRUE(run_fake(finder, 60000, [&] { return searcher_.not_found; }));
     ASSERT_TRUE(searcher_.not_found);
     ASSERT_EQ(searcher_.progress.size(), 21u);
     for (std::size_t i = 0; i < 20; ++i)
@@ -133,8 +140,8 @@ TEST_F(FinderTest, FindsA4800ReceiverAmongMissingAndSilentPorts)
     add_port(u"receiver", u"COM3:", receiver.port());
     {
         gps::DriverCommPortFinder finder(&searcher_);
-        run_fake(120000, [&] { return searcher_.found_count > 0; });
-        real_pause(20);
+        ASSERT_TRUE(run_fake(
+            finder, 120000, [&] { return searcher_.found_count > 0; }, answers_on(u"COM3:", 4800)));
         ASSERT_EQ(searcher_.found_count, 1);
         EXPECT_EQ(finder.current_index(), 3);
         EXPECT_TRUE(finder.is_stopped());
@@ -151,13 +158,12 @@ TEST_F(FinderTest, DeclinedReceiverIsDeletedSafelyAndTheSearchGoesOn)
     add_port(u"receiver", u"COM4:", receiver.port());
     searcher_.decline = true;
     gps::DriverCommPortFinder finder(&searcher_);
-    run_fake(60000, [&] { return searcher_.found_count > 0; });
-    real_pause(20);
+    ASSERT_TRUE(run_fake(
+        finder, 60000, [&] { return searcher_.found_count > 0; }, answers_on(u"COM4:", 57600)));
     ASSERT_EQ(searcher_.found_count, 1);
     EXPECT_EQ(searcher_.found.baud_rate, 57600);
     finder.resume_search();
-    run_fake(120000, [&] { return searcher_.not_found; });
-    real_pause(20);
+    ASSERT_TRUE(run_fake(finder, 120000, [&] { return searcher_.not_found; }));
     EXPECT_TRUE(searcher_.not_found);
     EXPECT_EQ(searcher_.found_count, 1);
 }
@@ -167,9 +173,11 @@ TEST_F(FinderTest, DeletingTheFinderDuringAProbeIsSafe)
     ReplayPeer silent("haicom-305N.log", {"--baud", "1200"});
     add_port(u"silent", u"COM4:", silent.port());
     auto finder = std::make_unique<gps::DriverCommPortFinder>(&searcher_);
-    run_fake(20000, [] { return false; });
+    ASSERT_TRUE(run_fake(*finder, 20000, [] { return false; }));
+    ASSERT_TRUE(finder->probe());
     finder.reset();
-    real_pause(20);
+    // Whatever the probe's reader posted before it was joined must not reach the finder.
+    test_support::pump_messages();
     EXPECT_FALSE(searcher_.not_found);
 }
 
