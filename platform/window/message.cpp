@@ -344,6 +344,13 @@ bool wait_message(std::uint32_t timeout_ms)
     }
 }
 
+bool sent_message_waiting()
+{
+    WindowSystem& s = ws();
+    std::lock_guard<std::mutex> hold(s.mutex);
+    return !s.queue_of_current_thread()->incoming.empty();
+}
+
 LResult dispatch_message(const Message& msg)
 {
     if (msg.window == 0)

@@ -60,6 +60,10 @@ bool peek_message(Message& msg, WindowHandle window = 0, std::uint32_t first = 0
 // delivers sent messages meanwhile. True when one is waiting.
 bool wait_message(std::uint32_t timeout_ms);
 
+// True when a message sent from another thread waits for this thread's get or peek; its
+// sender's time-out counts from before it became visible here. Delivers nothing.
+bool sent_message_waiting();
+
 // Calls the procedure of the message's window (nothing for thread messages and windows that no
 // longer exist) and returns its result.
 LResult dispatch_message(const Message& msg);

@@ -130,15 +130,10 @@ TEST(MessageThreads, SendToAWindowDestroyedBeforeDeliveryAnswersZero)
 {
     const WindowHandle w = make_window();
     g_calls = 0;
-    std::atomic<bool> sending{false};
     std::atomic<LResult> result{-1};
-    std::thread sender([&] {
-        sending = true;
-        result = send_message(w, WM_USER + 7, 0, 0);
-    });
-    while (!sending)
+    std::thread sender([&] { result = send_message(w, WM_USER + 7, 0, 0); });
+    while (!sent_message_waiting())
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     destroy_window(w);
     sender.join();
     EXPECT_EQ(0, result.load());
@@ -151,20 +146,19 @@ TEST(MessageThreads, SendTimeOutWithdrawsTheMessage)
     const WindowHandle w = make_window();
     g_calls = 0;
     std::atomic<bool> answered{true};
-    std::atomic<bool> started{false};
     std::thread sender([&] {
         LResult r = 0;
-        started = true;
         answered = send_message_timeout(w, WM_USER + 7, 0, 0, 300, &r);
     });
-    while (!started)
+    // Queued means the sender's time-out runs: fake time moves only from then on.
+    while (!sent_message_waiting())
         std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     clock.advance(299);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(sent_message_waiting());
     clock.advance(1);
     sender.join();
     EXPECT_FALSE(answered.load());
+    EXPECT_FALSE(sent_message_waiting());
     Message m;
     while (peek_message(m))
         dispatch_message(m);
@@ -220,14 +214,17 @@ TEST(MessageThreads, WaitWithTimeOutReturnsWhenFakeTimeReachesIt)
 {
     FakeClock clock;
     const WindowHandle w = make_window();
-    std::thread mover([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        clock.advance(499);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        clock.advance(1);
-    });
     const std::uint64_t before = clock.now();
+    // Fake time creeps on until the wait returns, which it must not do before 500 ms.
+    std::atomic<bool> returned{false};
+    std::thread mover([&] {
+        while (!returned) {
+            clock.advance(1);
+            std::this_thread::yield();
+        }
+    });
     EXPECT_FALSE(wait_message(500));
+    returned = true;
     EXPECT_GE(clock.now() - before, 500u);
     mover.join();
     destroy_window(w);
@@ -239,12 +236,10 @@ TEST(MessageThreads, ClockWaitEndsWhenTheFakeClockPassesTheDeadline)
     std::mutex mutex;
     std::condition_variable cv;
     CvClockWatch watch(mutex, cv);
-    std::thread mover([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        clock.advance(1000);
-    });
+    const std::uint64_t deadline = clock.now() + 1000;
+    std::thread mover([&] { clock.advance(1000); });
     std::unique_lock<std::mutex> lock(mutex);
-    EXPECT_FALSE(wait_until_ms(cv, lock, clock.now() + 1000, [] { return false; }));
+    EXPECT_FALSE(wait_until_ms(cv, lock, deadline, [] { return false; }));
     lock.unlock();
     mover.join();
 }
