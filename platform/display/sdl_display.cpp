@@ -5,6 +5,7 @@
 #include "platform/text/utf8.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include <SDL.h>
@@ -21,31 +22,6 @@ constexpr std::uint32_t poll_interval_ms = 10;
 // screen saver may start again.
 constexpr std::uint64_t screen_saver_hold_ms = 5000;
 
-// Virtual keys of the device's keypad and keyboard.
-constexpr std::uint32_t vk_back = 8;
-constexpr std::uint32_t vk_tab = 9;
-constexpr std::uint32_t vk_return = 13; // the action key
-constexpr std::uint32_t vk_shift = 16;
-constexpr std::uint32_t vk_control = 17;
-constexpr std::uint32_t vk_alt = 18;
-constexpr std::uint32_t vk_escape = 27; // the Back key
-constexpr std::uint32_t vk_space = 32;
-constexpr std::uint32_t vk_page_up = 33;
-constexpr std::uint32_t vk_page_down = 34;
-constexpr std::uint32_t vk_end = 35;
-constexpr std::uint32_t vk_home = 36;
-constexpr std::uint32_t vk_left = 37;
-constexpr std::uint32_t vk_up = 38;
-constexpr std::uint32_t vk_right = 39;
-constexpr std::uint32_t vk_down = 40;
-constexpr std::uint32_t vk_insert = 45;
-constexpr std::uint32_t vk_delete = 46;
-constexpr std::uint32_t vk_apps = 93;
-constexpr std::uint32_t vk_f1 = 0x70; // soft key 1
-constexpr std::uint32_t vk_f2 = 0x71; // soft key 2
-constexpr std::uint32_t vk_f3 = 0x72;
-constexpr std::uint32_t vk_f4 = 0x73;
-
 struct KeyStroke {
     std::uint32_t virtual_key = 0;
     char16_t character = 0;
@@ -59,33 +35,33 @@ struct KeyRow {
 // Keys that are the same whatever the modifiers; the characters are those the device's
 // keyboard gives with them.
 constexpr KeyRow fixed_keys[] = {
-    {SDLK_LEFT, {vk_left, 0}},
-    {SDLK_RIGHT, {vk_right, 0}},
-    {SDLK_UP, {vk_up, 0}},
-    {SDLK_DOWN, {vk_down, 0}},
-    {SDLK_RETURN, {vk_return, u'\r'}},
-    {SDLK_KP_ENTER, {vk_return, u'\r'}},
-    {SDLK_ESCAPE, {vk_escape, 27}},
-    {SDLK_BACKSPACE, {vk_back, 8}},
-    {SDLK_TAB, {vk_tab, u'\t'}},
-    {SDLK_SPACE, {vk_space, u' '}},
-    {SDLK_PAGEUP, {vk_page_up, 0}},
-    {SDLK_PAGEDOWN, {vk_page_down, 0}},
-    {SDLK_HOME, {vk_home, 0}},
-    {SDLK_END, {vk_end, 0}},
-    {SDLK_INSERT, {vk_insert, 0}},
-    {SDLK_DELETE, {vk_delete, 0}},
-    {SDLK_APPLICATION, {vk_apps, 0}},
-    {SDLK_F1, {vk_f1, 0}},
-    {SDLK_F2, {vk_f2, 0}},
-    {SDLK_F3, {vk_f3, 0}},
-    {SDLK_F4, {vk_f4, 0}},
-    {SDLK_LSHIFT, {vk_shift, 0}},
-    {SDLK_RSHIFT, {vk_shift, 0}},
-    {SDLK_LCTRL, {vk_control, 0}},
-    {SDLK_RCTRL, {vk_control, 0}},
-    {SDLK_LALT, {vk_alt, 0}},
-    {SDLK_RALT, {vk_alt, 0}},
+    {SDLK_LEFT, {VK_LEFT, 0}},
+    {SDLK_RIGHT, {VK_RIGHT, 0}},
+    {SDLK_UP, {VK_UP, 0}},
+    {SDLK_DOWN, {VK_DOWN, 0}},
+    {SDLK_RETURN, {VK_RETURN, u'\r'}},
+    {SDLK_KP_ENTER, {VK_RETURN, u'\r'}},
+    {SDLK_ESCAPE, {VK_ESCAPE, 27}},
+    {SDLK_BACKSPACE, {VK_BACK, 8}},
+    {SDLK_TAB, {VK_TAB, u'\t'}},
+    {SDLK_SPACE, {VK_SPACE, u' '}},
+    {SDLK_PAGEUP, {VK_PAGE_UP, 0}},
+    {SDLK_PAGEDOWN, {VK_PAGE_DOWN, 0}},
+    {SDLK_HOME, {VK_HOME, 0}},
+    {SDLK_END, {VK_END, 0}},
+    {SDLK_INSERT, {VK_INSERT, 0}},
+    {SDLK_DELETE, {VK_DELETE, 0}},
+    {SDLK_APPLICATION, {VK_APPS, 0}},
+    {SDLK_F1, {VK_F1, 0}},
+    {SDLK_F2, {VK_F2, 0}},
+    {SDLK_F3, {VK_F3, 0}},
+    {SDLK_F4, {VK_F4, 0}},
+    {SDLK_LSHIFT, {VK_SHIFT, 0}},
+    {SDLK_RSHIFT, {VK_SHIFT, 0}},
+    {SDLK_LCTRL, {VK_CONTROL, 0}},
+    {SDLK_RCTRL, {VK_CONTROL, 0}},
+    {SDLK_LALT, {VK_ALT, 0}},
+    {SDLK_RALT, {VK_ALT, 0}},
 };
 
 constexpr SDL_Keycode keypad_digits[] = {SDLK_KP_0, SDLK_KP_1, SDLK_KP_2, SDLK_KP_3, SDLK_KP_4,
@@ -351,7 +327,7 @@ void SdlDisplay::handle_key(const SDL_Event& event)
         carried_ = stroke ? stroke->character : 0;
     if (!stroke)
         return;
-    const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && stroke->virtual_key != vk_alt;
+    const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && stroke->virtual_key != VK_ALT;
     inject_key(stroke->virtual_key, down, down ? stroke->character : 0, system);
 }
 

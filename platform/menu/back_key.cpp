@@ -2,25 +2,20 @@
 
 #include "platform/window/hot_key.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 namespace platform {
-namespace {
-
-constexpr std::uint32_t vk_back = 8;
-constexpr std::uint32_t vk_escape = 27;
-
-} // namespace
 
 bool send_back_to_focus_window(std::uint32_t message, WParam, LParam lparam)
 {
     const WindowHandle focus = get_focus();
     const std::uint32_t key = static_cast<std::uint32_t>(lparam) >> 16;
-    if (message != WM_HOTKEY || key != vk_escape || focus == 0)
+    if (message != WM_HOTKEY || key != VK_ESCAPE || focus == 0)
         return false;
     if (lparam & MOD_KEYUP)
-        return post_message(focus, WM_KEYUP, vk_back, static_cast<LParam>(0xC0000001u));
-    return post_message(focus, WM_KEYDOWN, vk_back, 1) && post_message(focus, WM_CHAR, 8, 1);
+        return post_message(focus, WM_KEYUP, VK_BACK, static_cast<LParam>(0xC0000001u));
+    return post_message(focus, WM_KEYDOWN, VK_BACK, 1) && post_message(focus, WM_CHAR, 8, 1);
 }
 
 bool navigate_back()

@@ -2,6 +2,7 @@
 
 #include "platform/menu/detail/menu_window.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include <memory>
@@ -10,13 +11,6 @@
 
 namespace platform {
 namespace {
-
-constexpr std::uint32_t vk_return = 13;
-constexpr std::uint32_t vk_escape = 27;
-constexpr std::uint32_t vk_left = 37;
-constexpr std::uint32_t vk_up = 38;
-constexpr std::uint32_t vk_right = 39;
-constexpr std::uint32_t vk_down = 40;
 
 std::mutex hook_mutex;
 PopupMenuAnswer& hook()
@@ -123,25 +117,25 @@ private:
         detail::MenuWindow& level = innermost();
         const int at = level.highlighted();
         switch (msg.wparam) {
-        case vk_up:
+        case VK_UP:
             level.highlight(level.next_selectable(at < 0 ? 0 : at, -1));
             break;
-        case vk_down:
+        case VK_DOWN:
             level.highlight(level.next_selectable(at, 1));
             break;
-        case vk_right:
+        case VK_RIGHT:
             if (at >= 0 && level.entry(at).sub_menu != MenuHandle::none)
                 take(at);
             break;
-        case vk_return:
+        case VK_RETURN:
             if (at >= 0)
                 take(at);
             break;
-        case vk_left:
+        case VK_LEFT:
             if (levels_.size() > 1)
                 levels_.pop_back();
             break;
-        case vk_escape:
+        case VK_ESCAPE:
             if (levels_.size() > 1)
                 levels_.pop_back();
             else

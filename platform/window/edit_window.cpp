@@ -8,6 +8,7 @@
 #include "platform/window/input.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -15,13 +16,6 @@
 
 namespace platform {
 namespace {
-
-constexpr std::uint32_t vk_shift = 16;
-constexpr std::uint32_t vk_end = 35;
-constexpr std::uint32_t vk_home = 36;
-constexpr std::uint32_t vk_left = 37;
-constexpr std::uint32_t vk_right = 39;
-constexpr std::uint32_t vk_delete = 46;
 
 constexpr ColorRef edit_ground = rgb(0x1B, 0x24, 0x2B);
 constexpr ColorRef edit_border = rgb(0x2C, 0x39, 0x44);
@@ -226,23 +220,23 @@ void EditState::type(char16_t character)
 
 void EditState::key(std::uint32_t virtual_key)
 {
-    const bool shift = get_key_state(vk_shift) & 0x8000;
+    const bool shift = get_key_state(VK_SHIFT) & 0x8000;
     const std::size_t length = text().size();
     std::size_t to;
     switch (virtual_key) {
-    case vk_left:
+    case VK_LEFT:
         to = shift || start() == end() ? step(caret_, -1) : start();
         break;
-    case vk_right:
+    case VK_RIGHT:
         to = shift || start() == end() ? step(caret_, 1) : end();
         break;
-    case vk_home:
+    case VK_HOME:
         to = 0;
         break;
-    case vk_end:
+    case VK_END:
         to = length;
         break;
-    case vk_delete:
+    case VK_DELETE:
         if (!read_only_) {
             if (start() == end())
                 anchor_ = step(caret_, 1);

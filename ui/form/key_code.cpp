@@ -1,6 +1,7 @@
 #include "ui/form/key_code.h"
 
 #include "platform/window/input.h"
+#include "platform/window/virtual_key.h"
 
 namespace vestro {
 
@@ -11,15 +12,20 @@ struct KeyRow {
     KeyCode code;
 };
 
+using namespace platform;
+
 constexpr KeyRow named_keys[] = {
-    {16, KeyCode::shift},     {17, KeyCode::control},  {18, KeyCode::alt},
-    {37, KeyCode::left},      {39, KeyCode::right},    {38, KeyCode::up},
-    {40, KeyCode::down},      {27, KeyCode::escape},   {13, KeyCode::enter},
-    {32, KeyCode::space},     {8, KeyCode::backspace}, {46, KeyCode::del},
-    {45, KeyCode::insert},    {36, KeyCode::home},     {35, KeyCode::end},
-    {34, KeyCode::page_down}, {33, KeyCode::page_up},  {9, KeyCode::tab},
-    {93, KeyCode::apps},      {114, KeyCode::f3},      {115, KeyCode::f4},
+    {VK_SHIFT, KeyCode::shift},         {VK_CONTROL, KeyCode::control}, {VK_ALT, KeyCode::alt},
+    {VK_LEFT, KeyCode::left},           {VK_RIGHT, KeyCode::right},     {VK_UP, KeyCode::up},
+    {VK_DOWN, KeyCode::down},           {VK_ESCAPE, KeyCode::escape},   {VK_RETURN, KeyCode::enter},
+    {VK_SPACE, KeyCode::space},         {VK_BACK, KeyCode::backspace},  {VK_DELETE, KeyCode::del},
+    {VK_INSERT, KeyCode::insert},       {VK_HOME, KeyCode::home},       {VK_END, KeyCode::end},
+    {VK_PAGE_DOWN, KeyCode::page_down}, {VK_PAGE_UP, KeyCode::page_up}, {VK_TAB, KeyCode::tab},
+    {VK_APPS, KeyCode::apps},           {VK_F3, KeyCode::f3},           {VK_F4, KeyCode::f4},
 };
+
+// Shift (1), Control (2) and Alt (3).
+constexpr std::uint32_t modifier_keys[] = {VK_SHIFT, VK_CONTROL, VK_ALT};
 
 } // namespace
 
@@ -48,7 +54,7 @@ bool is_modifier_down(int modifier)
 {
     if (modifier < 1 || modifier > 3)
         return false;
-    const std::uint32_t virtual_key = 15 + static_cast<std::uint32_t>(modifier);
+    const std::uint32_t virtual_key = modifier_keys[modifier - 1];
     return (platform::get_key_state(virtual_key) & 0x8000) != 0;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/menu/popup_menu.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@ namespace platform::detail {
 namespace {
 
 constexpr const char16_t* bar_class = u"MarventoShellMenuBar";
-constexpr std::uint32_t vk_escape = 27;
-constexpr std::uint32_t vk_f1 = 0x70;
-constexpr std::uint32_t vk_f2 = 0x71;
 // Hot key ids of the bar's own soft keys, and of the Back key it takes for its owner.
 constexpr int hot_key_first_soft_key = 1;
 constexpr int hot_key_back = 0x1B;
@@ -54,8 +52,8 @@ BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButto
     window_ = create_window(info);
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
     if (layout_ != Layout::row) {
-        register_hot_key(window_, hot_key_first_soft_key, MOD_KEYUP, vk_f1);
-        register_hot_key(window_, hot_key_first_soft_key + 1, MOD_KEYUP, vk_f2);
+        register_hot_key(window_, hot_key_first_soft_key, MOD_KEYUP, VK_F1);
+        register_hot_key(window_, hot_key_first_soft_key + 1, MOD_KEYUP, VK_F2);
     }
     show_window(window_, SW_SHOWNA);
     update_window(window_);
@@ -90,7 +88,7 @@ bool BarWindow::override_back(unsigned how)
     if (!((how | how >> 16) & SHMBOF_NOTIFY))
         return true;
     const unsigned on_release = (how >> 16) & SHMBOF_NOTIFY ? MOD_KEYUP : 0;
-    return register_hot_key(owner_, hot_key_back, on_release, vk_escape);
+    return register_hot_key(owner_, hot_key_back, on_release, VK_ESCAPE);
 }
 
 LResult BarWindow::procedure(WindowHandle window, std::uint32_t message, WParam wparam,
