@@ -36,17 +36,22 @@ gps::Point recorded_fix(std::int32_t i)
 }
 
 // Runs in the child until it is killed: resumes the track, repairs it as the recorder does,
-// appends as fast as it can and flushes now and then.
-[[noreturn]] void record_until_killed(const std::u16string& base)
+// appends as fast as it can and flushes now and then. After its first flush it writes a byte to
+// `recording`, so the parent kills it while it appends, however slowly it started.
+[[noreturn]] void record_until_killed(const std::u16string& base, int recording)
 {
     Track track(base);
     if (!track.check_levels()) {
         track.rebuild_levels();
     }
+    bool told = false;
     for (std::int32_t i = track.get_count(0);; ++i) {
         track.append(recorded_fix(i), i % 5000 == 0);
         if (i % 97 == 0) {
             track.flush();
+            if (!told) {
+                told = write(recording, "r", 1) == 1;
+            }
         }
     }
 }
@@ -59,16 +64,25 @@ TEST(TrackCrash, KilledRecorderLeavesAPrefixAndRepairableLevels)
     std::int32_t previous_count = 0;
     int grew = 0;
     for (int run = 0; run < 30; ++run) {
+        int recording[2];
+        ASSERT_EQ(pipe(recording), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            record_until_killed(base);
+            close(recording[0]);
+            record_until_killed(base, recording[1]);
         }
+        close(recording[1]);
+        char started = 0;
+        const bool heard = read(recording[0], &started, 1) == 1;
+        close(recording[0]);
+        // The moment of the kill within the appending is left to chance.
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(heard) << "run " << run << ": the recorder ended before its first flush";
 
         Track track(base);
         const std::int32_t count = track.get_count(0);
