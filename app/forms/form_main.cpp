@@ -117,6 +117,60 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
     }
 }
 
+// --- The menu -----------------------------------------------------------------------------
+
+vestro::MenuItem FormMain::menu_item(const std::u16string& id) const
+{
+    return vestro::MenuItem(id, properties().translate(id));
+}
+
+vestro::MenuItem FormMain::track_menu() const
+{
+    vestro::MenuItem track = menu_item(u"Track");
+    track.sub_items.add(menu_item(document().paused ? u"Resume" : u"Pause"));
+    track.sub_items.add(menu_item(u"New"));
+    return track;
+}
+
+vestro::MenuItem FormMain::general_menu() const
+{
+    vestro::MenuItem general = menu_item(u"General");
+    vestro::MenuItem units = menu_item(u"Units");
+    const char16_t* const unit_keys[] = {u"Metric", u"English", u"Nautical"};
+    for (int system = 0; system < unit_system_count; ++system) {
+        std::u16string id = units_prefix;
+        vestro::MenuItem choice(fundo::append_int(id, system),
+                                properties().translate(unit_keys[system]));
+        choice.checked = system == document().unit_system;
+        units.sub_items.add(std::move(choice));
+    }
+    general.sub_items.add(std::move(units));
+    const std::vector<std::u16string> languages = find_language_files();
+    if (!languages.empty()) {
+        vestro::MenuItem language = menu_item(u"Language");
+        for (const std::u16string& path : languages) {
+            const std::u16string title = os::get_file_title(path);
+            vestro::MenuItem choice(language_prefix + title, title);
+            choice.checked = os::paths_equal(title, document().language);
+            language.sub_items.add(std::move(choice));
+        }
+        general.sub_items.add(std::move(language));
+    }
+    general.sub_items.add(menu_item(u"Help"));
+    general.sub_items.add(menu_item(u"About"));
+    return general;
+}
+
+void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
+{
+    os::log() << u"FormMain::before_menu_popup_broadcast\n";
+    if (item.id != u"Menu")
+        return;
+    item.sub_items.add(track_menu());
+    item.sub_items.add(general_menu());
+    item.sub_items.add(menu_item(u"Exit"));
+}
+
 void FormMain::set_units(const std::u16string& tail)
 {
     int system = 0;

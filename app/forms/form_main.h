@@ -23,6 +23,7 @@
 #include "ui/controls/control_button.h"
 #include "ui/controls/control_frame.h"
 #include "ui/form/form.h"
+#include "ui/menu/menu_item.h"
 
 class FormMain : public vestro::Form, public Document::View {
 public:
@@ -41,6 +42,8 @@ public:
 
     void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info) override;
     void on_menu_item_click_broadcast(const std::u16string& id) override;
+    // Fills the "Menu" entry with every command of the program; other entries are left alone.
+    void before_menu_popup_broadcast(vestro::MenuItem& item) override;
     void reload() override;
     void on_copy_data(const std::u16string& command_line) override;
     bool on_key_down(vestro::KeyCode key) override;
@@ -66,6 +69,9 @@ public:
 private:
     Document& document() const;
     std::u16string head_text() const;
+    vestro::MenuItem menu_item(const std::u16string& id) const;
+    vestro::MenuItem track_menu() const;
+    vestro::MenuItem general_menu() const;
     Translator translator() const;
     void show_fix_values();
     void show_track_values();

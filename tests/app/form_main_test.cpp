@@ -10,6 +10,7 @@
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "gps/geo/geodesy.h"
+#include "platform/text/utf8.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
@@ -227,6 +228,54 @@ TEST_F(MainForm, AnAcceptedFixLightsThePointIndicatorForATenthOfASecond)
     sandbox_.advance(150);
     EXPECT_FALSE(form().indicators().point().is_lit());
     EXPECT_FALSE(form().indicators().stop().is_lit()) << "the track change lights nothing";
+}
+
+} // namespace
+
+namespace {
+
+// The entry ids of a menu tree, sub-entries in brackets, checked ones marked with "*".
+std::string outline(const vestro::MenuItem& item)
+{
+    std::string text;
+    for (const vestro::MenuItem& sub : item.sub_items) {
+        text +=
+            (text.empty() ? "" : " ") + platform::utf16_to_utf8(sub.id) + (sub.checked ? "*" : "");
+        if (!sub.sub_items.empty())
+            text += " [" + outline(sub) + "]";
+    }
+    return text;
+}
+
+TEST_F(MainForm, TheMenuOffersEveryCommandWithTheCurrentChoicesChecked)
+{
+    // Language files of the program folder, sorted; the setting matches whatever the case.
+    for (const char* name : {"English.lng", "Deutsch.lng", "Suomi.lng"})
+        test_support::ScratchFolder::write_file(sandbox_.folders().app() / name, "Help_link x\r\n");
+    document().language = u"deutsch";
+    form().on_menu_item_click_broadcast(u"Units_1");
+    vestro::MenuItem menu(u"Menu", u"");
+    form().before_menu_popup_broadcast(menu);
+    EXPECT_EQ(outline(menu), "Track [Pause New] General [Units [Units_0 Units_1* Units_2] "
+                             "Language [Language_Deutsch* Language_English Language_Suomi] "
+                             "Help About] Exit");
+
+    form().on_menu_item_click_broadcast(u"Pause");
+    vestro::MenuItem paused(u"Menu", u"");
+    form().before_menu_popup_broadcast(paused);
+    EXPECT_EQ(outline(paused.sub_items[0]), "Resume New");
+
+    vestro::MenuItem other(u"Other", u"");
+    form().before_menu_popup_broadcast(other);
+    EXPECT_TRUE(other.sub_items.empty());
+}
+
+TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
+{
+    std::filesystem::remove(sandbox_.folders().app() / "English.lng");
+    vestro::MenuItem menu(u"Menu", u"");
+    form().before_menu_popup_broadcast(menu);
+    EXPECT_EQ(outline(menu.sub_items[1]), "Units [Units_0* Units_1 Units_2] Help About");
 }
 
 } // namespace
