@@ -6,16 +6,20 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/image/png_decoder.h"
 #include "platform/window/window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
@@ -102,6 +106,54 @@ TEST_F(Program, LogsEveryStepInOrderAndExportsTodaysTrackWhenInterrupted)
         peer::output_of("ogrinfo -ro -al " + archives[0].string() + " 2>&1", status);
     EXPECT_EQ(status, 0) << read_back;
     EXPECT_NE(read_back.find("LINESTRING"), std::string::npos) << read_back;
+}
+
+// The number of distinct colours in the screenshot file; 0 when it does not decode.
+std::size_t colours_in(const fs::path& png)
+{
+    const std::string bytes = test_support::ScratchFolder::read_file(png);
+    const platform::DecodedImage image =
+        platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    if (!image.ok())
+        return 0;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image.surface.height(); ++y)
+        for (int x = 0; x < image.surface.width(); ++x)
+            colours.insert(image.surface.pixel(x, y) & 0xFFFFFFu);
+    return colours.size();
+}
+
+// In a real SDL2 window of a virtual X server, as a desktop user starts it: the screen is drawn
+// (the screenshot is kept beside the build's test data) and the window's program ends on
+// SIGTERM with today's track exported.
+TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
+{
+    if (!on_path("Xvfb") || !on_path("import"))
+        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    Xvfb server;
+    ASSERT_TRUE(server.running());
+    test_support::ScopedEnvironment x_display("DISPLAY", server.name());
+    test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+
+    ProgramRun run(folder_.program(), {});
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+    })) << run.error_output();
+    const fs::path shot = fs::path(MARVENTO_BINARY_DIR) / "tests/data/marvento_xvfb_240x320.png";
+    fs::create_directories(shot.parent_path());
+    // The window shows the form once SDL presented its first frame: more than a few colours.
+    EXPECT_TRUE(wait_for([&] {
+        const std::string command =
+            "import -display " + server.name() + " -window root " + shot.string() + " 2>/dev/null";
+        return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
+    })) << shot;
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_FALSE(fs::is_empty(documents()));
 }
 
 TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
