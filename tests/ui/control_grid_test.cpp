@@ -41,6 +41,18 @@ form Grids
     picture ItemSelection selected 0 0 2 2 8 8 10 10 stretch
     picture ItemHighlight highlighted 0 0 2 2 8 8 10 10 stretch
     picture HeaderNormal header 0 0 10 10 stretch
+  control grdFramed
+    point Position 10 20
+    point Size 190 100
+    point BorderMin 3 3
+    int ScrollWidth 10
+    string KindScroll "VBar"
+    string KindHScroll "HBar"
+    picture Normal frame 0 0 10 10 stretch
+    picture Highlighted hovered 0 0 10 10 stretch
+    picture Disabled grey 0 0 10 10 stretch
+    picture ItemNormal cell 0 0 2 2 8 8 10 10 stretch
+    picture ItemSelection selected 0 0 2 2 8 8 10 10 stretch
 kind VBar
   int Vertical 1
   int MinButtonSize 8
@@ -67,9 +79,9 @@ kind Thumb
 // A grid of a given shape whose cells draw their style's picture.
 class TestGrid : public vestro::ControlGrid, public vestro::GridSelectionStrategySingleRow {
 public:
-    TestGrid(vestro::Container& container, std::vector<int> widths, int rows)
-        : ControlGrid(container, u"grdList", ControlMode::BY_ID), widths(std::move(widths)),
-          rows(rows)
+    TestGrid(vestro::Container& container, std::vector<int> widths, int rows,
+             const std::u16string& id = u"grdList")
+        : ControlGrid(container, id, ControlMode::BY_ID), widths(std::move(widths)), rows(rows)
     {
         refresh();
     }
@@ -152,6 +164,8 @@ protected:
     {
         platform::set_screen_size(240, 320);
         write_png(folder_.file("frame.png"), solid(10, 10, 0x404040));
+        write_png(folder_.file("hovered.png"), solid(10, 10, 0x40A040));
+        write_png(folder_.file("grey.png"), solid(10, 10, 0xA0A0A0));
         write_png(folder_.file("cell.png"), bordered(0xF0F0F0));
         write_png(folder_.file("selected.png"), bordered(0x3070D0));
         write_png(folder_.file("highlighted.png"), bordered(0xB0D0F0));
@@ -457,6 +471,27 @@ TEST_F(ControlGridTest, TheGridDrawsHeaderCellsSelectionHighlightAndScrollBar)
     BackBuffer buffer(210, 130, 0xFFFFFF);
     form().vestro::Container::paint(buffer.canvas(), Point{0, 0}, Size{210, 130});
     expect_matches_golden(buffer.pixels(), "grid_header_selection_highlight.png");
+}
+
+TEST_F(ControlGridTest, TheGridsFrameShowsHoverAndDisabledStates)
+{
+    TestGrid g(form(), {-1}, 3, u"grdFramed");
+    g.select(1);
+    platform::Surface states(210, 3 * 130);
+    auto shoot = [&](int band) {
+        BackBuffer buffer(210, 130, 0xFFFFFF);
+        form().vestro::Container::paint(buffer.canvas(), Point{0, 0}, Size{210, 130});
+        for (int y = 0; y < 130; ++y)
+            for (int x = 0; x < 210; ++x)
+                states.set_pixel(x, y + band * 130, buffer.pixels().pixel(x, y));
+    };
+    shoot(0);
+    form().on_pointer_move(Point{50, 70});
+    ASSERT_TRUE(g.is_hovered());
+    shoot(1);
+    g.set_enabled(false);
+    shoot(2);
+    expect_matches_golden(states, "grid_framed_states.png");
 }
 
 } // namespace
