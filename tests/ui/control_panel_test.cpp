@@ -51,6 +51,9 @@ form Host
   control pnlMissing
     point Size 10 10
     string FormTemplate "NoSuchTemplate"
+  control pnlBadKind
+    point Size 10 10
+    string KindScroll "NoSuchKind"
   control pnlScroll
     point Position 0 0
     point Size 200 200
@@ -233,10 +236,12 @@ TEST_F(ControlPanelTest, AFocusedChildFocusesThePanelAndADisabledPanelTakesItAwa
     EXPECT_TRUE(a.is_enabled());
 }
 
-TEST_F(ControlPanelTest, AMissingTemplateIsFatal)
+TEST_F(ControlPanelTest, AMissingTemplateOrScrollBarKindIsFatal)
 {
     EXPECT_EXIT(ControlPanel(form(), u"pnlMissing", ControlMode::BY_ID),
                 ::testing::ExitedWithCode(3), "has no form \\{NoSuchTemplate\\}");
+    EXPECT_EXIT(ControlPanelAutoScroll(form(), u"pnlBadKind", ControlMode::BY_ID),
+                ::testing::ExitedWithCode(3), "has no kind \\{NoSuchKind\\}");
 }
 
 TEST_F(ControlPanelTest, TheTemplatedPanelDrawsBackgroundChildrenAndFocus)
