@@ -72,6 +72,10 @@ public:
     ControlGrid(Container& container, const std::u16string& name, ControlMode mode);
     ~ControlGrid() override;
 
+    // The policy's operations of the same names stay visible beside the pointer input's.
+    using GridSelectionStrategy::on_hold_down;
+    using GridSelectionStrategy::on_pointer_down;
+
     // Repaints when one of its own scroll bars moved, then passes the event on.
     void on_scroll_broadcast(Control& sender) override;
     // Ends a running edit with commit.
