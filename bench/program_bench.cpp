@@ -7,7 +7,7 @@
 //                                                      nmea-replay: "cpu_s_per_min" (user and
 //                                                      system time after start-up) and
 //                                                      "peak_rss_MB" (the process's high-water
-//                                                      mark of resident memory)
+//                                                      mark of resident memory), the log off
 //
 // Targets on the device: load total under 150 ms, under 0.6 s of CPU per minute of recording
 // and under 24 MB resident.
@@ -64,11 +64,12 @@ struct ProgramFolder {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
-    // The log on and, when port is not empty, the saved receiver on it.
-    void write_registry(const std::string& port) const
+    // The log on or off and, when port is not empty, the saved receiver on it.
+    void write_registry(const std::string& port, bool log = true) const
     {
         std::ofstream out(path / "registry");
-        out << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+        out << "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:0000000" << (log ? 1 : 0)
+            << "\n";
         if (!port.empty())
             out << "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n\"port\"=\"" << port
                 << "\"\n\"baudrate\"=dword:000012c0\n";
@@ -188,11 +189,12 @@ void BM_Recording1Hz(benchmark::State& state)
                     MARVENTO_SOURCE_DIR "/tests/data/nmea/haicom-305N.log", "--pace", "1", "--now",
                     "--loop", "--link", link.string()});
     wait_until([&] { return fs::exists(link); }, std::chrono::seconds(10));
-    folder.write_registry(link.string());
+    // As on the device: the log off.
+    folder.write_registry(link.string(), false);
+    const fs::path marks = folder.path / "app" / "tracks" / "today" / "track.xml";
     for (auto _ : state) {
         Process program({(folder.path / "app" / "Marvento").string()});
-        wait_until([&] { return logged_seconds(folder.log(), " load total: ") >= 0.0; },
-                   std::chrono::seconds(60));
+        wait_until([&] { return fs::exists(marks); }, std::chrono::seconds(60));
         // The first seconds settle the receiver and the first drawing; then a minute.
         std::this_thread::sleep_for(std::chrono::seconds(5));
         const double before = cpu_seconds(program.pid);
