@@ -7,15 +7,18 @@
 //   DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
 //   FormMessage box(nullptr, screen.skin(), u"Caption", u"Text", u"MessageOk");
 //   screen.show(box);
-//   screen.tap(box, *box.find_control(u"btnOk"));
+//   LoopSteps steps(box, [&] { screen.tap(box, *box.find_control(u"btnOk")); });
+//   box.do_modal();
 //
 // A process keeps the edition it first answered with, so each test program runs the cases of
 // one edition: `runs_as` tells whether a device text names the edition of this process.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
@@ -23,11 +26,36 @@
 #include "platform/font/font_engine.h"
 #include "platform/gdi/surface.h"
 #include "platform/text/utf8.h"
+#include "platform/window/window.h"
 #include "tests/support/stage_folder.h"
+#include "tests/ui/support/form_fixture.h"
 #include "ui/form/control.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
 #include "ui/skin/properties.h"
+
+// Runs `steps` from inside the form's modal loop, once the loop is running: construct it, then
+// call the form's `do_modal`. A form the steps left open is closed after them, so a test whose
+// taps miss fails on what the form answered instead of waiting for ever.
+class LoopSteps {
+public:
+    LoopSteps(vestro::Form& form, std::function<void()> steps)
+        : trigger_(form, u"", log_, vestro::ControlMode::NO_SKIN)
+    {
+        trigger_.set_want_focus(false);
+        trigger_.on_timer_do = [this, &form, steps] {
+            trigger_.stop_timer();
+            steps();
+            if (platform::is_window_visible(form.window()))
+                form.close();
+        };
+        trigger_.start_timer(0.001);
+    }
+
+private:
+    std::vector<std::string> log_;
+    RecordingControl trigger_;
+};
 
 class DialogScreen {
 public:

@@ -1,0 +1,29 @@
+#include "app/forms/form_message.h"
+
+FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
+                         const std::u16string& caption, const std::u16string& text,
+                         const std::u16string& form_name)
+    : Form(owner, skin, form_name), menu_main_(*this, u"MenuMain", vestro::ControlMode::BY_ID),
+      caption_(*this, u"btnCaption", vestro::ControlMode::BY_ID),
+      text_(*this, u"frmText", vestro::ControlMode::BY_ID)
+{
+    caption_.set_want_focus(false);
+    caption_.set_text(caption);
+    text_.set_text(text);
+}
+
+FormMessage::~FormMessage() = default;
+
+void FormMessage::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)
+{
+    if (&sender == &caption_)
+        return;
+    result_ = sender.id();
+    close();
+}
+
+std::u16string FormMessage::do_modal()
+{
+    Form::do_modal();
+    return result_;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The program's message box on the dialogs skin: a caption, a text and whatever answer buttons
+// the chosen skin form declares for itself ("MessageOk", "MessageYesNo"). The answer is the id
+// of the control whose click closed the box; the caption button never answers.
+//
+//   FormMessage box(this, dialogs_skin, translate(u"Delete"), text, u"MessageYesNo");
+//   if (box.do_modal() == u"btnYes") ...
+//
+// An empty answer means the box was closed another way (its window's close); callers take it
+// as "no" or as acknowledged.
+//
+// UI thread only.
+
+#include "ui/controls/control_button.h"
+#include "ui/controls/control_frame.h"
+#include "ui/form/form.h"
+#include "ui/menu/control_menu_main.h"
+
+#include <string>
+
+class FormMessage : public vestro::Form {
+public:
+    FormMessage(vestro::Form* owner, vestro::Properties& skin, const std::u16string& caption,
+                const std::u16string& text, const std::u16string& form_name);
+    ~FormMessage() override;
+
+    void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info) override;
+
+    // Runs the box until an answer or a close; the answer's id, empty without one.
+    std::u16string do_modal();
+
+    const std::u16string& result() const { return result_; }
+
+private:
+    vestro::ControlMenuMain menu_main_;
+    vestro::ControlButton caption_;
+    vestro::ControlFrame text_;
+    std::u16string result_;
+};

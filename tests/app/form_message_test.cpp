@@ -1,0 +1,122 @@
+// The message box on the shipped dialogs skin, in both editions: its look against the goldens,
+// the answer given by the button that closed it, the caption that never answers, and the
+// closes that give no answer. The program also runs as a Smartphone (see CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include "app/forms/form_message.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/ui/support/golden.h"
+
+namespace {
+
+constexpr std::uint32_t vk_f1 = 0x70;
+constexpr std::uint32_t vk_f2 = 0x71;
+
+const char16_t* const delete_caption = u"Delete track";
+const char16_t* const delete_text =
+    u"The track of 2026-12-16 and its pushpins will be deleted. Go on?";
+
+struct LookCase {
+    const char* device;
+    const char16_t* form;
+    const char* golden;
+};
+
+class MessageLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(MessageLook, TheBoxShowsCaptionTextAndTheSkinsButtons)
+{
+    const LookCase& c = GetParam();
+    if (!DialogScreen::runs_as(c.device))
+        GTEST_SKIP() << "another edition";
+    DialogScreen screen(c.device, "settings/dialogs.skin");
+    FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form);
+    screen.show(box);
+    expect_matches_golden(screen.shot(box), c.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, MessageLook,
+    ::testing::Values(LookCase{"pocketpc:240x320", u"MessageYesNo", "message_yesno_240x320.png"},
+                      LookCase{"pocketpc:480x640", u"MessageYesNo", "message_yesno_480x640.png"},
+                      LookCase{"pocketpc:320x240", u"MessageOk", "message_ok_320x240.png"},
+                      LookCase{"smartphone:176x220", u"MessageYesNo", "message_yesno_176x220.png"},
+                      LookCase{"smartphone:240x320", u"MessageOk",
+                               "message_ok_smartphone_240x320.png"}));
+
+class MessageAnswers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (vestro::FormImpl::is_smartphone())
+            GTEST_SKIP() << "the answer buttons are soft keys there";
+    }
+};
+
+TEST_F(MessageAnswers, TheTappedButtonsIdIsTheAnswer)
+{
+    struct Case {
+        const char16_t* form;
+        const char16_t* button;
+    };
+    for (const Case c : {Case{u"MessageYesNo", u"btnYes"}, Case{u"MessageYesNo", u"btnNo"},
+                         Case{u"MessageOk", u"btnOk"}}) {
+        DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
+        FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form);
+        screen.show(box);
+        const vestro::Control* button = box.find_control(c.button);
+        ASSERT_NE(button, nullptr) << platform::utf16_to_utf8(c.button);
+        LoopSteps steps(box, [&] { screen.tap(box, *button); });
+        EXPECT_EQ(box.do_modal(), c.button);
+    }
+}
+
+TEST_F(MessageAnswers, ATapOnTheCaptionDoesNotCloseTheBox)
+{
+    DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
+    FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, u"MessageYesNo");
+    screen.show(box);
+    LoopSteps steps(box, [&] {
+        screen.tap(box, *box.find_control(u"btnCaption"));
+        EXPECT_TRUE(box.result().empty());
+        EXPECT_TRUE(platform::is_window_visible(box.window()));
+        screen.tap(box, *box.find_control(u"btnNo"));
+    });
+    EXPECT_EQ(box.do_modal(), u"btnNo");
+}
+
+TEST(MessageClose, ClosingTheWindowGivesNoAnswer)
+{
+    const std::string device =
+        vestro::FormImpl::is_smartphone() ? "smartphone:176x220" : "pocketpc:240x320";
+    DialogScreen screen(device, "settings/dialogs.skin");
+    FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, u"MessageYesNo");
+    screen.show(box);
+    LoopSteps steps(box, [&] { box.close(); });
+    EXPECT_EQ(box.do_modal(), u"");
+}
+
+TEST(MessageSoftKeys, OnTheSmartphoneTheSoftKeysAnswer)
+{
+    if (!vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "Pocket PC answers by taps";
+    struct Case {
+        const char16_t* form;
+        std::uint32_t key;
+        const char16_t* answer;
+    };
+    for (const Case c :
+         {Case{u"MessageOk", vk_f1, u"btnOk"}, Case{u"MessageYesNo", vk_f1, u"btnYes"},
+          Case{u"MessageYesNo", vk_f2, u"btnNo"}}) {
+        DialogScreen screen("smartphone:176x220", "settings/dialogs.skin");
+        FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form);
+        screen.show(box);
+        LoopSteps steps(box, [&] { screen.key(c.key); });
+        EXPECT_EQ(box.do_modal(), c.answer) << platform::utf16_to_utf8(c.form) << " " << c.key;
+    }
+}
+
+} // namespace
