@@ -1,0 +1,183 @@
+// The pushpin note on the shipped main skin, in both editions: its look with
+// the proposal selected, typing that replaces the proposal, OK offered only
+// while the text is not empty (button and soft key), and the ways out that
+// confirm or cancel. The program also runs as a Smartphone (see
+// CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include "app/forms/form_note.h"
+#include "platform/window/window.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/ui/support/golden.h"
+
+namespace {
+
+// Delete, not Backspace: the Smartphone's Back key belongs to the shell.
+constexpr std::uint32_t vk_delete = 0x2E;
+constexpr std::uint32_t vk_f1 = 0x70;
+constexpr std::uint32_t vk_f2 = 0x71;
+
+std::string this_edition()
+{
+    return vestro::FormImpl::is_smartphone() ? "smartphone:176x220" : "pocketpc:240x320";
+}
+
+class NoteTest : public ::testing::Test {
+protected:
+    NoteTest() : screen_(this_edition(), "default/default.skin") {}
+
+    // Opens the note with the translation of "Pushpin" as its proposal, as the
+    // main form does.
+    std::unique_ptr<FormNote> open()
+    {
+        auto note = std::make_unique<FormNote>(nullptr, screen_.skin(),
+                                               screen_.skin().translate(u"Pushpin"));
+        screen_.show(*note);
+        return note;
+    }
+    void type(const std::u16string& text)
+    {
+        for (const char16_t c : text)
+            screen_.key(c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c, c);
+    }
+    bool ok_offered(const FormNote& note) const
+    {
+        return note.ok_button().is_enabled() && note.ok_key().is_visible();
+    }
+
+    DialogScreen screen_;
+};
+
+TEST_F(NoteTest, ConfirmingAtOnceGivesTheProposalUnchanged)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        EXPECT_EQ(note->edit().get_text(), u"Pushpin");
+        EXPECT_TRUE(note->edit().is_focused());
+        screen_.key(vk_f1);
+    });
+    note->do_modal();
+    EXPECT_EQ(note->text(), u"Pushpin");
+}
+
+TEST_F(NoteTest, TypingReplacesTheWholeProposal)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        type(u"Hut");
+        EXPECT_EQ(note->edit().get_text(), u"Hut");
+        screen_.key(vk_f1);
+    });
+    note->do_modal();
+    EXPECT_EQ(note->text(), u"Hut");
+}
+
+TEST_F(NoteTest, AnEmptyTextTakesAwayOkUntilOneCharacterIsTyped)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        EXPECT_TRUE(ok_offered(*note));
+        screen_.key(vk_delete);
+        EXPECT_EQ(note->edit().get_text(), u"");
+        EXPECT_FALSE(note->ok_button().is_enabled());
+        EXPECT_FALSE(note->ok_key().is_visible());
+
+        screen_.key(vk_f1);
+        EXPECT_TRUE(platform::is_window_visible(note->window())) << "no OK while empty";
+
+        type(u"x");
+        EXPECT_TRUE(ok_offered(*note));
+        screen_.key(vk_f1);
+    });
+    note->do_modal();
+    EXPECT_EQ(note->text(), u"x");
+}
+
+TEST_F(NoteTest, CancelAfterEditingGivesAnEmptyText)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        type(u"Spring");
+        screen_.key(vk_f2);
+    });
+    note->do_modal();
+    EXPECT_EQ(note->edit().get_text(), u"Spring");
+    EXPECT_EQ(note->text(), u"");
+}
+
+TEST_F(NoteTest, ClosingTheWindowCancels)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        type(u"Spring");
+        note->close();
+    });
+    note->do_modal();
+    EXPECT_EQ(note->text(), u"");
+}
+
+TEST_F(NoteTest, TheSkinButtonsConfirmAndCancelAndNeverTakeTheFocus)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "no taps on the Smartphone";
+    struct Case {
+        bool ok;
+        const char16_t* expected;
+    };
+    for (const Case c : {Case{true, u"Spring"}, Case{false, u""}}) {
+        const auto note = open();
+        EXPECT_FALSE(note->ok_button().want_focus());
+        EXPECT_FALSE(note->cancel_button().want_focus());
+        LoopSteps steps(*note, [&] {
+            type(u"Spring");
+            screen_.tap(*note, c.ok ? note->ok_button() : note->cancel_button());
+        });
+        note->do_modal();
+        EXPECT_EQ(note->text(), c.expected);
+    }
+}
+
+TEST_F(NoteTest, OnlyTheExactMenuIdsCloseTheNote)
+{
+    const auto note = open();
+    LoopSteps steps(*note, [&] {
+        for (const char16_t* id : {u"ok", u"OK", u"Ok ", u"cancel", u""})
+            note->on_menu_item_click_broadcast(id);
+        vestro::FormImpl::pump_messages();
+        EXPECT_TRUE(platform::is_window_visible(note->window()));
+        note->on_menu_item_click_broadcast(u"Ok");
+    });
+    note->do_modal();
+    EXPECT_EQ(note->text(), u"Pushpin");
+}
+
+struct LookCase {
+    const char* device;
+    const char* opened;
+    const char* emptied;
+};
+
+class NoteLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(NoteLook, TheNoteShowsItsProposalSelectedAndGreysOkWhenEmpty)
+{
+    const LookCase& c = GetParam();
+    if (!DialogScreen::runs_as(c.device))
+        GTEST_SKIP() << "another edition";
+    DialogScreen screen(c.device, "default/default.skin");
+    FormNote note(nullptr, screen.skin(), screen.skin().translate(u"Pushpin"));
+    screen.show(note);
+    expect_matches_golden(screen.shot(note), c.opened);
+    screen.key(vk_delete);
+    expect_matches_golden(screen.shot(note), c.emptied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, NoteLook,
+    ::testing::Values(LookCase{"pocketpc:240x320", "note_240x320.png", "note_empty_240x320.png"},
+                      LookCase{"pocketpc:480x640", "note_480x640.png", "note_empty_480x640.png"},
+                      LookCase{"smartphone:176x220", "note_176x220.png",
+                               "note_empty_176x220.png"}));
+
+} // namespace
