@@ -51,6 +51,7 @@ std::vector<std::u16string> find_language_files()
 
 FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
     : vestro::Form(owner, properties, u"FormMain"),
+      ctrl_gps_(nullptr, *this, u"ctrlGPS", vestro::ControlMode::BY_ID),
       frm_head_(*this, u"frmHead", vestro::ControlMode::BY_ID),
       frm_scale_(*this, u"frmScale", vestro::ControlMode::BY_ID),
       frm_speed_(*this, u"frmSpeed", vestro::ControlMode::BY_ID),
@@ -68,7 +69,7 @@ FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
     update_track_preview();
     set_zoom(1.0);
     for (vestro::Control* control : std::initializer_list<vestro::Control*>{
-             &btn_zoom_in_, &btn_zoom_out_, &btn_pushpin_, &ctrl_track_})
+             &btn_zoom_in_, &btn_zoom_out_, &btn_pushpin_, &ctrl_gps_, &ctrl_track_})
         control->set_want_focus(false);
     update(Hint{Hint::track_changed});
 }
@@ -86,6 +87,8 @@ void FormMain::on_click_broadcast(vestro::Control& sender, const vestro::ClickIn
 {
     if (&sender == &btn_pushpin_)
         on_menu_item_click_broadcast(u"Pushpin");
+    else if (&sender == &ctrl_gps_)
+        on_menu_item_click_broadcast(u"GPS_settings");
     else if (&sender == &btn_zoom_out_)
         zoom_by(2.0);
     else if (&sender == &btn_zoom_in_)
@@ -308,6 +311,7 @@ void FormMain::show_track_values()
 
 void FormMain::update(const Hint& hint)
 {
+    ctrl_gps_.show_driver(document().driver.get());
     frm_head_.set_text(head_text());
     if (hint.code == Hint::fix)
         show_fix_values();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/document/document.h"
+#include "app/gps_controls/control_gps_state.h"
 #include "app/indicators/panel_indicator.h"
 #include "app/track_view/control_track.h"
 #include "gps/geo/simple_transformation.h"
@@ -59,6 +60,7 @@ public:
     double scale() const { return transformation_.scale(); }
     ControlTrack& preview() { return ctrl_track_; }
     PanelIndicator& indicators() { return panel_indicator_; }
+    const gps::controls::ControlGPSState& receiver_state() const { return ctrl_gps_; }
     const vestro::ControlFrame& head() const { return frm_head_; }
     const vestro::ControlFrame& scale_bar() const { return frm_scale_; }
     const vestro::ControlFrame& speed() const { return frm_speed_; }
@@ -82,6 +84,7 @@ private:
     vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool render_preview();
 
+    gps::controls::ControlGPSState ctrl_gps_;
     vestro::ControlFrame frm_head_;
     vestro::ControlFrame frm_scale_;
     vestro::ControlFrame frm_speed_;

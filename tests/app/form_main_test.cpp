@@ -279,3 +279,18 @@ TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainForm, TheReceiverPictureFollowsTheDocumentsDriver)
+{
+    form().update(Hint{Hint::no_position});
+    EXPECT_EQ(form().receiver_state().state(), 0) << "no driver";
+    auto driver = std::make_unique<app_test::FakeDriver>();
+    driver->state = GpsState::POSITION;
+    document().driver = std::move(driver);
+    document().announce_gps_state(document().driver.get());
+    EXPECT_EQ(form().receiver_state().state(), static_cast<std::int32_t>(GpsState::POSITION));
+}
+
+} // namespace
