@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang clang-format pkg-config
+  cmake ninja-build g++ clang clang-format lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libagg-dev libpugixml-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core
