@@ -4,6 +4,7 @@
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/detail/shell_look.h"
+#include "platform/window/detail/window_system.h"
 #include "platform/window/message.h"
 #include "platform/window/screen_band.h"
 #include "platform/window/window.h"
@@ -76,6 +77,7 @@ bool shell_done_button(WindowHandle window, int state)
     if (state == SHDB_HIDE) {
         if (shown != 0)
             destroy_window(shown);
+        detail::shell_changed();
         return true;
     }
     if (shown != 0)
@@ -83,7 +85,7 @@ bool shell_done_button(WindowHandle window, int state)
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{done_button_class, done_button_proc});
     const int band = shell_band_height(device_profile());
-    const int width = 36 * detail::shell_scale();
+    const int width = detail::done_button_width();
     CreateInfo info;
     info.class_name = done_button_class;
     info.style = WS_POPUP;
@@ -95,6 +97,8 @@ bool shell_done_button(WindowHandle window, int state)
     info.parent = window;
     const WindowHandle button = create_window(info);
     show_window(button, SW_SHOWNA);
+    // The title band shows it only while its window is the active one.
+    detail::shell_changed();
     return button != 0;
 }
 

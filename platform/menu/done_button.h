@@ -4,7 +4,8 @@
 // shell shows "OK" at the right end of the title band while the window exists and has not
 // asked to hide it again. A tap on it, released over it, sends the window WM_COMMAND with IDOK
 // in the low 16 bits of wparam, but only while the window is visible. The button never takes
-// the activation and goes with its window. UI thread.
+// the activation and goes with its window. While a title band is held (title_band.h) only the
+// OK button of the active window shows, and none while that window is full screen. UI thread.
 
 #include "platform/window/window_types.h"
 

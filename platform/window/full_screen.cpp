@@ -1,5 +1,6 @@
 #include "platform/window/full_screen.h"
 
+#include "platform/window/detail/window_system.h"
 #include "platform/window/window.h"
 
 #include <map>
@@ -55,6 +56,7 @@ bool shell_full_screen(WindowHandle window, std::uint32_t state)
         if (state & SHFS_SHOWSIPBUTTON)
             s.input_panel_button_hidden = false;
     }
+    detail::shell_changed();
     return true;
 }
 

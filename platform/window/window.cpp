@@ -92,6 +92,7 @@ void hide(WindowHandle h)
             send_message(h, WM_ACTIVATE, WA_INACTIVE, 0);
             if (old_focus != 0)
                 set_focus(0);
+            detail::shell_changed();
         }
     }
     WindowHandle focus_inside = 0;
@@ -411,6 +412,7 @@ bool set_window_text(WindowHandle window, const std::u16string& text)
         w->title = text;
     }
     tell_changed(window);
+    detail::shell_changed();
     return true;
 }
 
@@ -722,6 +724,7 @@ WindowHandle set_active_window(WindowHandle window)
     }
     if (focus_outside)
         set_focus(0);
+    detail::shell_changed();
     return old;
 }
 

@@ -1,12 +1,14 @@
-// The test skin's form, opened in its window on the headless screen at scale 1
-// (pocketpc:240x320) and scale 2 (pocketpc:480x640), driven by injected keys and taps, compared
-// pixel for pixel with tests/data/golden/forms_*.png (see tests/ui/support/golden.h).
+// The test skin's form, opened in its window under the shell's title band on the headless
+// screen at scale 1 (pocketpc:240x320) and scale 2 (pocketpc:480x640), driven by injected keys
+// and taps, compared pixel for pixel with tests/data/golden/forms_*.png (see
+// tests/ui/support/golden.h).
 
 #include <gtest/gtest.h>
 
 #include "platform/device/device_profile.h"
 #include "platform/display/headless_display.h"
 #include "platform/font/font_engine.h"
+#include "platform/menu/title_band.h"
 #include "platform/text/utf8.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_form.h"
@@ -50,6 +52,7 @@ TEST_P(FormGolden, TheFormDrawsItselfAndAnswersKeysAndTaps)
     ASSERT_TRUE(display) << error;
     auto& headless = static_cast<platform::HeadlessDisplay&>(*display);
     const Size screen = vestro::FormImpl::get_screen_size();
+    const platform::TitleBand band;
 
     vestro::Properties skin;
     skin.load_skin(test_skin(), screen, vestro::FormImpl::get_work_area(false).size);

@@ -11,6 +11,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_display.h"
 #include "platform/font/font_engine.h"
+#include "platform/menu/title_band.h"
 #include "platform/text/utf8.h"
 #include "platform/window/message.h"
 #include "tests/support/xvfb_server.h"
@@ -97,6 +98,7 @@ TEST_F(FormInSdlWindow, ShowsWhatTheHeadlessScreenShowsAfterTheSameInput)
         auto display = platform::open_display(platform::DisplayKind::headless, &error);
         ASSERT_TRUE(display) << error;
         auto& headless = static_cast<platform::HeadlessDisplay&>(*display);
+        const platform::TitleBand band;
         vestro::Properties skin;
         open(skin);
         TestForm form(skin);
@@ -117,6 +119,7 @@ TEST_F(FormInSdlWindow, ShowsWhatTheHeadlessScreenShowsAfterTheSameInput)
     auto display = platform::open_display(platform::DisplayKind::sdl, &error);
     ASSERT_TRUE(display) << error;
     auto& sdl = static_cast<platform::SdlDisplay&>(*display);
+    const platform::TitleBand band;
     vestro::Properties skin;
     open(skin);
     TestForm form(skin);

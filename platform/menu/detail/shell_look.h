@@ -26,6 +26,12 @@ inline int shell_scale()
     return device_profile().screen_width >= 480 ? 2 : 1;
 }
 
+// The width of the shell's OK button at the right end of the title band.
+inline int done_button_width()
+{
+    return 36 * shell_scale();
+}
+
 // The font the shell writes with; the owner deletes it.
 class ShellFont {
 public:

@@ -1,6 +1,7 @@
 #include "platform/window/detail/window_system.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace platform::detail {
 namespace {
@@ -29,6 +30,8 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_queue;
+
+std::atomic<ShellWatcher> shell_watcher{nullptr};
 
 Rect intersect(const Rect& a, const Rect& b)
 {
@@ -427,6 +430,17 @@ void WindowSystem::fit_work_area_to_bands()
     const int top = std::min(bands_height(ScreenEdge::top), screen.y);
     const int bottom = std::max(top, screen.y - bands_height(ScreenEdge::bottom));
     work_area = Rect{0, top, screen.x, bottom};
+}
+
+void set_shell_watcher(ShellWatcher watcher)
+{
+    shell_watcher.store(watcher);
+}
+
+void shell_changed()
+{
+    if (const ShellWatcher watcher = shell_watcher.load())
+        watcher();
 }
 
 } // namespace platform::detail

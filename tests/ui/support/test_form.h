@@ -1,12 +1,13 @@
 #pragma once
 
-// The form of the test skin's "FormsTest" section, drawn the way forms draw: its background,
-// then each control. A tap on a button presses it while the stylus is down and, at release over
-// it, shows the button's text in the title label; keys move the focus, whose frame the focused
-// button draws.
+// The form of the test skin's "FormsTest" section, titled "Forms test", drawn the way forms
+// draw: its background, then each control. A tap on a button presses it while the stylus is down
+// and, at release over it, shows the button's text in the title label; keys move the focus, whose
+// frame the focused button draws.
 
 #include <string>
 
+#include "platform/window/window.h"
 #include "ui/draw/clip_scope.h"
 #include "ui/form/control.h"
 #include "ui/form/form.h"
@@ -104,6 +105,8 @@ public:
     {
         ok.on_click = [this](const std::u16string& text) { title.set_text(text + u" tapped"); };
         cancel.on_click = ok.on_click;
+        // What the caption button of a real form would put in the title band.
+        platform::set_window_text(window(), u"Forms test");
     }
     const std::u16string& title_text() const { return title.text(); }
     TestButton ok;
