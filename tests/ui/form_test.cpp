@@ -6,9 +6,11 @@
 
 #include "platform/window/gesture.h"
 #include "platform/window/input.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "tests/ui/support/form_fixture.h"
+#include "ui/controls/control_button.h"
 #include "ui/form/control_subclass.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
@@ -20,6 +22,7 @@ using vestro::Size;
 
 namespace {
 
+// A form name picks every section whose name begins with it: no name here begins with another.
 const std::string form_skin = R"(skin "Marvento_test"
 resolution 240 320
 resolution 480 640
@@ -31,10 +34,16 @@ form Main
   control b
     point Position 70 10
     point Size 50 30
+  control ok
+    point Position 130 10
+    point Size 40 30
+  control cancel
+    point Position 180 10
+    point Size 40 30
 form Centered
   point Size 100 60
   int StartPosition 1
-form CenteredBottom
+form BottomCentered
   point Size 100 60
   int StartPosition 1
   int StartPositionY 5
@@ -53,6 +62,18 @@ form AtPosition
   point Position 7 9
 form NoSize
   int StartPosition 1
+form Auto
+  point Size 100 60
+  auto made Auto.Button
+  auto odd Auto.Nothing
+  auto lower auto.button
+  control made
+    point Position 5 5
+    point Size 20 10
+  control odd
+    point Size 20 10
+  control lower
+    point Size 20 10
 form Unsupported
   point Size 100 60
   control c
@@ -91,7 +112,7 @@ TEST_F(FormTest, StartPositionsPlaceTheWindowInTheWorkArea)
     };
     const Case cases[] = {
         {u"Centered", {work.origin.x + 70, work.origin.y + (work.size.y - 60) / 2}, {100, 60}},
-        {u"CenteredBottom", {work.origin.x + 70, work.origin.y + work.size.y - 60}, {100, 60}},
+        {u"BottomCentered", {work.origin.x + 70, work.origin.y + work.size.y - 60}, {100, 60}},
         {u"FillNarrow", work.origin, work.size},
         {u"Dialog", {work.origin.x + 70, work.origin.y + (work.size.y - 60) / 2}, {100, 60}},
         {u"AtPosition", {7, 9}, {100, 60}},
@@ -180,6 +201,20 @@ TEST_F(FormTest, ASkinThatSetsVisibleRaisesOneUnsupportedNotice)
     EXPECT_TRUE(control.is_visible()) << "the flag keeps its construction value";
 }
 
+TEST_F(FormTest, TheSkinsControlsAreMadeByClassNameAndUnknownClassesAreSkipped)
+{
+    Form form(nullptr, skin.properties(), u"Auto");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(form.controls().size(), 1u) << "round " << round;
+        vestro::Control* made = form.find_control(u"made");
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(dynamic_cast<vestro::ControlButton*>(made), nullptr);
+        EXPECT_FALSE(made->want_focus()) << "controls of the skin take no focus";
+        EXPECT_EQ(made->position(), (Point{5, 5}));
+        form.reload(); // made again, once
+    }
+}
+
 TEST_F(FormTest, SetRectWithTheSameRectangleInvalidatesNothing)
 {
     Form form(nullptr, skin.properties(), u"Main");
@@ -250,6 +285,71 @@ TEST_F(FormTest, TextConsumedByTheControlRaisesNoKeyDownOnPocketPc)
     EXPECT_EQ(log, FormImpl::is_smartphone() ? smartphone : pocket);
     platform::inject_key('B', false, 0);
     FormImpl::pump_messages();
+}
+
+TEST_F(FormTest, AFinishedCompositionReachesTheFocusedControlAsOneText)
+{
+    Form form(nullptr, skin.properties(), u"Main");
+    RecordingControl control(form, u"a", log);
+    form.set_active(true);
+    platform::set_focus(form.window());
+    FormImpl::pump_messages();
+    log.clear();
+    ASSERT_TRUE(platform::inject_composition_result(u"Gr\u00fc\u00dfe"));
+    FormImpl::pump_messages();
+    EXPECT_EQ(log, (std::vector<std::string>{"a text Gr\xC3\xBC\xC3\x9F"
+                                             "e"}));
+    EXPECT_EQ(platform::InputContext(form.window()).result_string(), u"")
+        << "the default procedure was done with it";
+}
+
+// A form that notes the clicks that reach it.
+class ClickForm : public Form {
+public:
+    ClickForm(vestro::Properties& skin, std::vector<std::string>& log)
+        : Form(nullptr, skin, u"Main"), log_(&log)
+    {}
+    void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo&) override
+    {
+        log_->push_back("click " + platform::utf16_to_utf8(sender.id()));
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST_F(FormTest, EnterAndEscapePressTheDefaultAndCancelButtonsWhenNoControlTakesThem)
+{
+    ClickForm form(skin.properties(), log);
+    RecordingControl control(form, u"a", log);
+    auto ok = std::make_unique<vestro::ControlButton>(form, u"ok", vestro::ControlMode::BY_ID);
+    vestro::ControlButton cancel(form, u"cancel", vestro::ControlMode::BY_ID);
+    form.set_default_button(ok.get());
+    form.set_cancel_button(&cancel);
+    form.set_active(true);
+    control.set_focus();
+    const auto press = [&](std::uint32_t virtual_key) {
+        FormImpl::pump_messages();
+        log.clear();
+        platform::inject_key(virtual_key, true, static_cast<char16_t>(virtual_key));
+        FormImpl::pump_messages();
+        platform::inject_key(virtual_key, false, 0);
+        FormImpl::pump_messages();
+        std::erase_if(log, [](const std::string& line) { return line.rfind("click", 0) != 0; });
+        return log;
+    };
+    EXPECT_EQ(press(13), (std::vector<std::string>{"click ok"}));
+    EXPECT_EQ(press(27), (std::vector<std::string>{"click cancel"}));
+    EXPECT_EQ(press(32), (std::vector<std::string>{})) << "other keys press nothing";
+
+    control.consumes_keys = true;
+    EXPECT_EQ(press(13), (std::vector<std::string>{})) << "the focused control took Enter";
+    control.consumes_keys = false;
+
+    ok.reset();
+    EXPECT_EQ(form.default_button(), nullptr) << "a button that left is forgotten";
+    EXPECT_EQ(press(13), (std::vector<std::string>{}));
+    EXPECT_FALSE(form.on_key_down(vestro::KeyCode::enter));
 }
 
 TEST_F(FormTest, TapAndHoldOverAControlWithGesturesRaisesOnlyTheHold)
@@ -387,6 +487,39 @@ TEST_F(FormTest, NestedLoopsEndOnlyOnTheirOwnEndMessage)
                                                "dialog ended", "form still running", "form ended",
                                                "main ended"};
     EXPECT_EQ(log, expected);
+}
+
+// A form that notes the reports of pictures that failed to load.
+class PictureReportForm : public ScriptedForm {
+public:
+    using ScriptedForm::ScriptedForm;
+    void on_picture_failed_to_load(const vestro::Picture& picture) override
+    {
+        ++reports;
+        ScriptedForm::on_picture_failed_to_load(picture);
+    }
+    int reports = 0;
+};
+
+TEST_F(FormTest, APictureThatFailedClosesTheRunningDialogAndReachesItsOwner)
+{
+    MessageBoxCatcher boxes;
+    PictureReportForm main(nullptr, skin.properties(), log, "main");
+    PictureReportForm dialog(&main, skin.properties(), log, "dialog");
+    const vestro::Picture picture(u"/nowhere/look.skin", u"frame", false, 2);
+    dialog.run([&] { dialog.on_picture_failed_to_load(picture); });
+    EXPECT_FALSE(platform::is_window_visible(dialog.window())) << "the dialog closed";
+    EXPECT_EQ(dialog.reports, 1);
+    EXPECT_EQ(main.reports, 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << "only the form without owner shows the box";
+    EXPECT_EQ(boxes.boxes[0].owner, static_cast<int>(main.window()));
+    EXPECT_EQ(boxes.boxes[0].caption, u"Out of memory");
+    EXPECT_EQ(boxes.boxes[0].text, u"name=frame\nscale=2\nbase_path=/nowhere/look.skin");
+
+    main.on_picture_failed_to_load(vestro::Picture());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, u"name=\nscale=\nbase_path=");
+    EXPECT_TRUE(platform::is_window_visible(main.window())) << "a form not running stays open";
 }
 
 } // namespace

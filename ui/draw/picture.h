@@ -56,6 +56,8 @@ public:
 
     // The shared bitmap; null for the empty picture.
     const Bitmap* get_bitmap() const { return entry_ == nullptr ? nullptr : &entry_->bitmap; }
+    // The skin file, name and scale of the shared bitmap; null for the empty picture.
+    const BitmapKey* get_key() const { return entry_ == nullptr ? nullptr : &entry_->key; }
 
     // (x4 - x1, y4 - y1).
     Size get_size() const;

@@ -2,6 +2,7 @@
 
 #include "base/fatal/gluck.h"
 #include "ui/form/control.h"
+#include "ui/form/form.h"
 #include "ui/form/form_impl.h"
 #include "ui/form/show_cursor.h"
 #include "ui/skin/properties.h"
@@ -63,6 +64,7 @@ Container::Container(Form* owner_form, Properties& properties, const std::u16str
 
 Container::~Container()
 {
+    destroying_ = true;
     delete_owned();
 }
 
@@ -342,6 +344,8 @@ void Container::unregister_control(Control& control)
         control.stop_timer();
     std::erase(controls_, &control);
     registrations_.erase(&control);
+    if (owner_form_ != nullptr && !owner_form_->destroying())
+        owner_form_->forget_control(control);
 }
 
 Control* Container::find_control(const std::u16string& id) const

@@ -144,6 +144,8 @@ public:
     // Paint order.
     const std::vector<Control*>& controls() const { return controls_; }
     Listener* parent_listener() const { return parent_listener_; }
+    // The container's destructor runs: the controls it deletes now leave a form that is going.
+    bool destroying() const { return destroying_; }
 
 private:
     bool is_registered(const Control* control) const;
@@ -179,6 +181,7 @@ private:
     Control* hovered_ = nullptr;
     Control* captured_ = nullptr;
     std::array<bool, 3> pressed_{};
+    bool destroying_ = false;
 };
 
 // Makes the control that a skin section lists under a class name: "Auto.Button",

@@ -7,18 +7,40 @@
 
 namespace vestro {
 
-// The control classes that skin sections may list join this table as they are built.
+namespace {
+
+using MakeControl = std::unique_ptr<Control> (*)(Container& container, const std::u16string& id,
+                                                 ControlMode mode);
+
+template <typename ControlClass>
+std::unique_ptr<Control> make(Container& container, const std::u16string& id, ControlMode mode)
+{
+    return std::make_unique<ControlClass>(container, id, mode);
+}
+
+struct AutoControlClass {
+    const char16_t* name;
+    MakeControl make;
+};
+
+// The skin's class names of the controls a section may list, each with its maker: one row per
+// control class, `make<TheClass>` for a class built from (container, id, mode), a lambda
+// without captures for any other constructor. Names are compared whole and case-sensitive.
+constexpr AutoControlClass auto_control_classes[] = {
+    {u"Auto.Button", make<ControlButton>},
+    {u"Auto.Frame", make<ControlFrame>},
+    {u"Auto.Panel", make<ControlPanel>},
+    {u"Auto.Picture", make<ControlPicture>},
+};
+
+} // namespace
+
 std::unique_ptr<Control> create_auto_control(const std::u16string& class_name, Container& container,
                                              const std::u16string& id, ControlMode mode)
 {
-    if (class_name == u"Auto.Button")
-        return std::make_unique<ControlButton>(container, id, mode);
-    if (class_name == u"Auto.Panel")
-        return std::make_unique<ControlPanel>(container, id, mode);
-    if (class_name == u"Auto.Frame")
-        return std::make_unique<ControlFrame>(container, id, mode);
-    if (class_name == u"Auto.Picture")
-        return std::make_unique<ControlPicture>(container, id, mode);
+    for (const AutoControlClass& row : auto_control_classes)
+        if (class_name == row.name)
+            return row.make(container, id, mode);
     return nullptr;
 }
 

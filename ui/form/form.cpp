@@ -1,12 +1,14 @@
 #include "ui/form/form.h"
 
 #include "base/fatal/gluck.h"
+#include "base/fundo/text.h"
 #include "base/os/log.h"
 #include "base/os/time.h"
 #include "platform/window/full_screen.h"
 #include "platform/window/message.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "ui/controls/control_button_base.h"
 #include "ui/form/control.h"
 #include "ui/form/form_impl.h"
 #include "ui/form/points.h"
@@ -245,6 +247,28 @@ void Form::on_copy_data(const std::u16string& command_line)
     bring_to_front();
 }
 
+void Form::on_picture_failed_to_load(const Picture& picture)
+{
+    if (!owner_) {
+        const BitmapKey* key = picture.get_key();
+        std::u16string text = u"name=";
+        if (key) {
+            text += key->name;
+            text += u"\nscale=";
+            fundo::append_int(text, key->scale);
+            text += u"\nbase_path=" + key->archive;
+        } else {
+            text += u"\nscale=\nbase_path=";
+        }
+        message_box(this, properties().translate_or(u"on_picture_failed_to_load", u"Out of memory"),
+                    text);
+    }
+    if (modal_)
+        close();
+    if (owner_)
+        owner_->on_picture_failed_to_load(picture);
+}
+
 void Form::bring_to_front()
 {
     platform::WindowHandle owner = window();
@@ -266,14 +290,43 @@ void Form::bring_to_front()
 
 // --- Keys ----------------------------------------------------------------------------------------
 
+ControlButtonBase* Form::button_of_key(KeyCode key) const
+{
+    if (key == KeyCode::escape)
+        return cancel_button_;
+    if (key == KeyCode::enter)
+        return default_button_;
+    return nullptr;
+}
+
 bool Form::on_key_down(KeyCode key)
 {
-    return Container::on_key_down(key);
+    if (Container::on_key_down(key))
+        return true;
+    ControlButtonBase* button = button_of_key(key);
+    if (!button)
+        return false;
+    button->set_pressed(true);
+    return true;
 }
 
 bool Form::on_key_up(KeyCode key)
 {
-    return Container::on_key_up(key);
+    if (Container::on_key_up(key))
+        return true;
+    ControlButtonBase* button = button_of_key(key);
+    if (!button)
+        return false;
+    button->set_pressed(false);
+    return true;
+}
+
+void Form::forget_control(const Control& control)
+{
+    if (default_button_ == &control)
+        default_button_ = nullptr;
+    if (cancel_button_ == &control)
+        cancel_button_ = nullptr;
 }
 
 // --- Timers, painting, boxes -------------------------------------------------------------------

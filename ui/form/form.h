@@ -35,6 +35,8 @@ enum StartPosition : std::int32_t {
     start_not_moved = 6,
 };
 
+class ControlButtonBase;
+
 class Form : public FormImplHolder, public Container, public Properties::ReloadListener {
 public:
     // Creates the window (visible, titled "Loading..."), builds the container of the skin
@@ -54,6 +56,9 @@ public:
     // Another start of the program handed over its command line; brings the form (or the
     // dialog over it) to the front.
     virtual void on_copy_data(const std::u16string& command_line);
+    // A skin picture could not be loaded: a form without owner says so in a box (the picture's
+    // name, scale and skin file), a running form closes, and the owner is told in turn.
+    virtual void on_picture_failed_to_load(const Picture& picture);
 
     // Runs the form's modal loop until the form is closed.
     void do_modal();
@@ -62,8 +67,19 @@ public:
     // After a new skin or language: controls, background and layout anew.
     void reload() override;
     void on_properties_reload() override { reload(); }
+    // A key that no control takes: Enter presses the default button and Escape the cancel
+    // button, and their release lets go of it, which clicks it.
     bool on_key_down(KeyCode key) override;
     bool on_key_up(KeyCode key) override;
+
+    // The buttons of Enter and Escape; null for none. Not owned: a button that leaves the form
+    // is no longer pressed through it.
+    void set_default_button(ControlButtonBase* button) { default_button_ = button; }
+    void set_cancel_button(ControlButtonBase* button) { cancel_button_ = button; }
+    ControlButtonBase* default_button() const { return default_button_; }
+    ControlButtonBase* cancel_button() const { return cancel_button_; }
+    // A control of the form, or of a panel in it, left its container.
+    void forget_control(const Control& control);
 
     // A window timer; ids count up from 1 across the process.
     std::uint32_t start_timer(double seconds);
@@ -110,11 +126,15 @@ public:
 
 private:
     void load_background();
+    // The button that the key presses when no control takes it, or null.
+    ControlButtonBase* button_of_key(KeyCode key) const;
     // One axis of the start-position table.
     void place_axis(int start, int needed, int work_origin, int work_size, int owner_position,
                     int owner_size, int current_position, int current_size, int skin_position,
                     int& position, int& size) const;
 
+    ControlButtonBase* default_button_ = nullptr;
+    ControlButtonBase* cancel_button_ = nullptr;
     bool modal_ = false;
     Form* owner_;
     Control* menu_main_ = nullptr;

@@ -4,7 +4,8 @@
 // native window and the edition's menu manager, and turns every window message into calls on
 // its form: size, activation, painting (through a back buffer, or straight to the screen when
 // the registry value "Flicker" is set), closing, settings changes, another instance's command
-// line, keys and characters, menus, timers and the stylus with tap-and-hold recognition.
+// line, keys and characters, the input method's finished text, menus, timers and the stylus with
+// tap-and-hold recognition.
 //
 // It also runs the modal loops. A loop ends only on the end message (WM_USER+33) addressed to
 // its own form's window, or on WM_QUIT; an end message meant for another form that an inner
