@@ -8,6 +8,7 @@
 #include "platform/device/command_line.h"
 #include "platform/device/signal_watcher.h"
 #include "platform/display/display.h"
+#include "platform/menu/title_band.h"
 
 int main(int argc, char** argv)
 {
@@ -22,5 +23,7 @@ int main(int argc, char** argv)
     }
     if (display->kind() == platform::DisplayKind::headless)
         std::fprintf(stderr, "Marvento: no display, running headless\n");
+    // The shell's band at the top of the screen, where the forms' work area begins.
+    const platform::TitleBand title_band;
     return marvento_main(1, platform::command_line_text(argc, argv), &signals);
 }

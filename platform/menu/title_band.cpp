@@ -16,7 +16,10 @@
 namespace platform {
 namespace {
 
-constexpr const char16_t* title_band_class = u"MarventoShellTitleBand";
+// The Smartphone's shell window of this class and title takes WM_USER with wparam 4 as "the
+// title of the active window changed"; the band answers it on both editions.
+constexpr const char16_t* title_band_class = u"tray";
+constexpr WParam tray_title_changed = 4;
 // Posted to the band when a change it follows was made on another thread.
 constexpr std::uint32_t WM_BAND_REFRESH = WM_USER + 1;
 
@@ -69,6 +72,7 @@ TitleBand::TitleBand() : band_(ScreenEdge::top, band_height())
     const Rect place = band_.rect();
     CreateInfo info;
     info.class_name = title_band_class;
+    info.title = title_band_class;
     info.style = WS_POPUP;
     info.ex_style = WS_EX_NOACTIVATE;
     info.x = place.left;
@@ -188,6 +192,10 @@ LResult TitleBand::procedure(WindowHandle window, std::uint32_t message, WParam 
         return 0;
     case WM_ERASEBKGND:
         return 1;
+    case WM_USER:
+        if (wparam == tray_title_changed)
+            band->refresh();
+        return 0;
     case WM_BAND_REFRESH:
         band->refresh();
         return 0;

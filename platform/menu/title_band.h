@@ -6,6 +6,7 @@
 // shell to hide its task bar (full_screen.h) the band and its OK button are hidden and the
 // band's room goes back to the work area. The band lies above the program's windows and never
 // takes the activation; it is as high as the shell's bands of the device (`shell_band_height`).
+// Its window is the one of class and title "tray" that Smartphone programs tell of a new title.
 //
 // A `TitleBand` holds the band for its lifetime: the program holds one while its display is
 // open, tests that show the shell make their own. One at a time; UI thread. The band follows

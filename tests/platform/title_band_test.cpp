@@ -124,6 +124,8 @@ TEST_F(TitleBandTest, ShowsTheTitleOfTheActiveWindow)
     EXPECT_EQ(band_->title(), u"Settings") << "only the active window's title shows";
     show_window(other, SW_HIDE);
     EXPECT_EQ(band_->title(), u"Not shown") << "the activation went back";
+    const std::u16string tray = u"tray";
+    EXPECT_EQ(find_window(tray, &tray), band_->window()) << "the window a new title is told to";
     destroy_window(main);
     EXPECT_EQ(band_->title(), u"");
 
