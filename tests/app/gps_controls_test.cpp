@@ -11,6 +11,7 @@
 #include "gps/receiver/control_group.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/base/support/scheduler_sandbox.h"
+#include "tests/ui/support/golden.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
 
@@ -158,3 +159,42 @@ TEST_F(GpsControls, ThePlotCopiesTheSatellitesAndEmptiesWithoutADriver)
 }
 
 } // namespace
+
+struct LookCase {
+    const char* device;
+    const char* golden;
+};
+
+class GpsControlsLook : public ::testing::TestWithParam<LookCase> {};
+
+// A DGPS fix, and satellites on the centre, on the horizon at azimuth 0 (an entry no GSV
+// sentence filled), below the centre, and beyond the strongest signal.
+TEST_P(GpsControlsLook, StateAndSkyOnTheSettingsForm)
+{
+    const LookCase& c = GetParam();
+    if (!DialogScreen::runs_as(c.device))
+        GTEST_SKIP() << "another edition";
+    test_support::SchedulerSandbox sandbox;
+    os::Application application(0);
+    DialogScreen screen(c.device, "settings/dialogs.skin");
+    vestro::Form host(nullptr, screen.skin(), u"GPSSettings");
+    gps::ControlGroup group;
+    ControlGPSState state(&group, host, u"GPSState", vestro::ControlMode::BY_ID);
+    ControlSkyView sky(&group, host, u"SkyView", vestro::ControlMode::BY_ID);
+    SkyDriver driver;
+    driver.state = GpsState::POSITION;
+    driver.dgps = true;
+    driver.satellites = {{0, 0, -1, false},
+                         {90, 0, 30, true},
+                         {0, 90, 45, false},
+                         {20, 200, 120, false},
+                         {45, 300, 12, false}};
+    group.on_gps_change(driver, GpsState::NO_POSITION);
+    screen.show(host);
+    expect_matches_golden(screen.shot(host), c.golden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, GpsControlsLook,
+                         ::testing::Values(LookCase{"pocketpc:240x320", "gps_controls_240x320.png"},
+                                           LookCase{"smartphone:176x220",
+                                                    "gps_controls_176x220.png"}));
