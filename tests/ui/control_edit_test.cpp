@@ -5,6 +5,8 @@
 #include "tests/ui/support/edit_fixture.h"
 
 #include "platform/clipboard/clipboard.h"
+#include "platform/menu/popup_menu.h"
+#include "platform/window/gesture.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "tests/ui/support/golden.h"
@@ -34,6 +36,42 @@ std::string utf8(const std::u16string& text)
 {
     return platform::utf16_to_utf8(text);
 }
+
+// Answers popup menus by choosing the entry with a given text (none when empty), noting each
+// entry shown as its text with "-" when it cannot be chosen and "|" for a separator, and where
+// the menu went.
+class PopupMenuAnswerer {
+public:
+    PopupMenuAnswerer()
+    {
+        previous_ = platform::set_popup_menu_hook([this](const platform::PopupMenuRequest& r) {
+            shown.clear();
+            point = r.point;
+            std::uintptr_t chosen = 0;
+            for (int i = 0; i < platform::get_menu_item_count(r.menu); ++i) {
+                const auto entry = platform::get_menu_entry(r.menu, i);
+                if (entry->separator()) {
+                    shown += "|";
+                    continue;
+                }
+                shown += (entry->choosable() ? "" : "-") + utf8(entry->text) + " ";
+                if (entry->text == choose && entry->choosable())
+                    chosen = entry->id;
+            }
+            ++count;
+            return chosen;
+        });
+    }
+    ~PopupMenuAnswerer() { platform::set_popup_menu_hook(previous_); }
+
+    std::u16string choose;
+    std::string shown;
+    platform::Point point;
+    int count = 0;
+
+private:
+    platform::PopupMenuAnswer previous_;
+};
 
 TEST_F(ControlEditTest, ReadsItsLooksAndTextAndDrawsItselfOnPocketPc)
 {
@@ -256,6 +294,72 @@ TEST_F(ControlEditTest, SetTextKeepsTheSelectionInsideTheNewText)
     EXPECT_EQ(edit->caret(), 0);
     edit->set_selection(99, 99);
     EXPECT_EQ(edit->caret(), 4);
+}
+
+TEST_F(ControlEditTest, TheContextMenuOffersWhatAppliesAndRunsTheChoice)
+{
+    PopupMenuAnswerer menu;
+    const auto edit = edit_with(u"", 0, 0);
+    key(vk_apps);
+    EXPECT_EQ(menu.shown, "-Cut -Copy Paste -Delete |-Select All ") << "an empty edit";
+
+    struct MenuCase {
+        const char16_t* choice;
+        int anchor;
+        int caret;
+        std::string shown;
+        std::u16string text;
+        int expected_anchor;
+        int expected_caret;
+        std::u16string clipboard;
+    };
+    const MenuCase cases[] = {
+        {u"Cut", 4, 7, "Cut Copy Paste Delete |Select All ", u"abc ", 4, 4, u"def"},
+        {u"Copy", 0, 3, "Cut Copy Paste Delete |Select All ", u"abc def", 0, 3, u"abc"},
+        {u"Paste", 3, 3, "-Cut -Copy Paste -Delete |Select All ", u"abcpasted def", 9, 9,
+         u"pasted"},
+        {u"Delete", 7, 3, "Cut Copy Paste Delete |Select All ", u"abc", 3, 3, u"pasted"},
+        {u"Select All", 1, 1, "-Cut -Copy Paste -Delete |Select All ", u"abc def", 0, 7, u"pasted"},
+        {u"Select All", 7, 0, "Cut Copy Paste Delete |-Select All ", u"abc def", 7, 0, u"pasted"},
+        {u"", 1, 2, "Cut Copy Paste Delete |Select All ", u"abc def", 1, 2, u"pasted"},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(utf8(c.choice));
+        platform::Clipboard().set_text(u"pasted");
+        edit->set_text(u"abc def");
+        edit->set_selection(c.anchor, c.caret);
+        menu.choose = c.choice;
+        key(vk_apps);
+        EXPECT_EQ(menu.shown, c.shown);
+        EXPECT_EQ(utf8(edit->get_text()), utf8(c.text));
+        EXPECT_EQ(edit->anchor(), c.expected_anchor);
+        EXPECT_EQ(edit->caret(), c.expected_caret);
+        EXPECT_EQ(platform::Clipboard().text().value_or(u"?"), c.clipboard);
+    }
+}
+
+TEST_F(ControlEditTest, TheContextMenuOpensAtTheCaretOrWhereTheStylusWasHeld)
+{
+    PopupMenuAnswerer menu;
+    const auto edit = edit_with(u"abc def", 3, 3);
+    vestro::FormImpl::pump_messages();
+    key(vk_apps);
+    const Point window = form().get_window_position();
+    EXPECT_EQ(menu.point.x, window.x + point_at(*edit, 3).x);
+    EXPECT_EQ(menu.point.y, window.y + edit->position().y + edit->size().y / 2);
+
+    // A hold: the stylus stays down past the hold time.
+    const std::uint32_t hold = platform::get_hold_time();
+    platform::set_hold_time(1);
+    const Point held = form().get_window_position() + point_at(*edit, 5);
+    platform::inject_pointer(platform::PointerAction::down, to_platform(held));
+    ASSERT_TRUE(pump_until([&] { return menu.count == 2; }));
+    platform::inject_pointer(platform::PointerAction::up, to_platform(held));
+    vestro::FormImpl::pump_messages();
+    platform::set_hold_time(hold);
+    EXPECT_EQ(menu.point.x, held.x);
+    EXPECT_EQ(menu.point.y, held.y);
+    EXPECT_EQ(edit->caret(), 3) << "a hold places no caret";
 }
 
 TEST_F(ControlEditTest, AFinishedCompositionIsInsertedWhole)

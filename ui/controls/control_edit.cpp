@@ -7,6 +7,7 @@
 #include "ui/draw/clip_scope.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
+#include "ui/menu/popup_menu.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -207,6 +208,60 @@ void ControlEdit::paste_from_clipboard()
     insert_text(first_line(pasted));
 }
 
+// --- Context menu ----------------------------------------------------------------------------
+
+MenuItem ControlEdit::context_menu() const
+{
+    const bool selected = anchor_ != caret_;
+    const bool all_selected = selection_start() == 0 && selection_end() == length();
+    MenuItem root(u"", u"");
+    const auto add = [&](const char16_t* id, const char16_t* text, bool enabled) {
+        MenuItem entry(id, translate_or(id, text));
+        entry.enabled = enabled;
+        root.sub_items.add(entry);
+    };
+    add(u"menuCut", u"Cut", selected);
+    add(u"menuCopy", u"Copy", selected);
+    add(u"menuPaste", u"Paste", true);
+    add(u"menuDelete", u"Delete", selected);
+    root.sub_items[root.sub_items.count() - 1].separator_after = true;
+    add(u"menuSelectAll", u"Select All", !text_.empty() && !all_selected);
+    return root;
+}
+
+void ControlEdit::show_context_menu(Point point)
+{
+    Form* form = get_form();
+    if (!form)
+        return;
+    run_context_command(show_popup_menu(*form, context_menu(), point));
+}
+
+void ControlEdit::run_context_command(const std::u16string& id)
+{
+    if (id == u"menuCut") {
+        copy_to_clipboard();
+        delete_selection();
+    } else if (id == u"menuCopy") {
+        copy_to_clipboard();
+    } else if (id == u"menuPaste") {
+        paste_from_clipboard();
+    } else if (id == u"menuDelete") {
+        delete_selection();
+    } else if (id == u"menuSelectAll") {
+        set_selection(0, length());
+    }
+}
+
+// At the caret, halfway down the text area.
+Point ControlEdit::context_menu_point_at_caret()
+{
+    refresh_char_edges(current_font());
+    const int height = size().y - border_min_.y - border_max_.y;
+    return Point{position().x + border_min_.x + scroll_ + prefix_width(caret_),
+                 position().y + border_min_.y + height / 2};
+}
+
 // --- Pointer -----------------------------------------------------------------------------------
 
 int ControlEdit::char_index_at(Point point) const
@@ -314,6 +369,9 @@ bool ControlEdit::on_key_down(KeyCode key)
         if (!shift)
             anchor_ = length();
         blink_count_ = 0;
+        break;
+    case KeyCode::apps:
+        show_context_menu(context_menu_point_at_caret());
         break;
     default:
         return false;

@@ -16,6 +16,7 @@
 #include "ui/controls/click_info.h"
 #include "ui/controls/control_edit_impl.h"
 #include "ui/form/control.h"
+#include "ui/menu/menu_item.h"
 
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ public:
     void on_pointer_down(Point point, bool double_tap) override;
     void on_pointer_up(Point point, bool double_tap) override;
     void on_hold_down(Point point, bool double_tap) override {}
+    void on_hold_up(Point point, bool double_tap) override { show_context_menu(point); }
     bool on_text(const std::u16string& text) override;
     bool on_key_down(KeyCode key) override;
     bool on_key_up(KeyCode key) override { return false; }
@@ -80,6 +82,11 @@ private:
     void replace_range(int start, int end, const std::u16string& with);
     void copy_to_clipboard() const;
     void paste_from_clipboard();
+    // Cut, Copy, Paste, Delete and Select All at a point of the form, as far as they apply.
+    void show_context_menu(Point point);
+    MenuItem context_menu() const;
+    void run_context_command(const std::u16string& id);
+    Point context_menu_point_at_caret();
     void select_word_at_caret();
     bool handle_clipboard_chord(KeyCode key, bool ctrl, bool shift);
     void move_left(bool ctrl, bool shift);
