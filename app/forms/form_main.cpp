@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/forms/form_about.h"
+#include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
 #include "app/track_view/line_processor.h"
 #include "app/units/unit_system.h"
@@ -50,7 +52,9 @@ std::vector<std::u16string> find_language_files()
 }
 
 FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
-    : vestro::Form(owner, properties, u"FormMain"),
+    : vestro::Form(owner, properties, u"FormMain"), menu_main_(*this, u"menuMain"),
+      menu_key_(*this, u"Menu", u":)", 0, u"#smartphone_menu#"),
+      pushpin_key_(*this, u"Pushpin", u":)", 1, u"#smartphone_ok#"),
       ctrl_gps_(nullptr, *this, u"ctrlGPS", vestro::ControlMode::BY_ID),
       frm_head_(*this, u"frmHead", vestro::ControlMode::BY_ID),
       frm_scale_(*this, u"frmScale", vestro::ControlMode::BY_ID),
@@ -109,6 +113,10 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
         set_units(id.substr(6));
     } else if (starts_with(id, language_prefix)) {
         set_language(id.substr(9));
+    } else if (id == u"Pushpin") {
+        set_pushpin();
+    } else if (id == u"About") {
+        show_about();
     } else if (id == u"Help") {
         open_help();
     } else if (id == u"Exit") {
@@ -172,6 +180,20 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     item.sub_items.add(track_menu());
     item.sub_items.add(general_menu());
     item.sub_items.add(menu_item(u"Exit"));
+}
+
+void FormMain::set_pushpin()
+{
+    FormNote note(this, properties(), document().translate(u"Pushpin"));
+    note.do_modal();
+    if (!note.text().empty())
+        document().add_mark(note.text(), mark_kind_pushpin, 0.0);
+}
+
+void FormMain::show_about()
+{
+    dialogs::FormAbout about(this, document().dialogs_skin, u"FormAbout", u"Ostrel Marvento 1.0");
+    about.do_modal();
 }
 
 void FormMain::set_units(const std::u16string& tail)

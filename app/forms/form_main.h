@@ -24,7 +24,10 @@
 #include "ui/controls/control_button.h"
 #include "ui/controls/control_frame.h"
 #include "ui/form/form.h"
+#include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_item.h"
+#include "ui/menu/menu_main_button.h"
+#include "ui/menu/menu_main_sub_menu.h"
 
 class FormMain : public vestro::Form, public Document::View {
 public:
@@ -81,9 +84,14 @@ private:
     void set_units(const std::u16string& tail);
     void set_language(const std::u16string& name);
     void open_help();
+    void set_pushpin();
+    void show_about();
     vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool render_preview();
 
+    vestro::ControlMenuMain menu_main_;
+    vestro::MenuMainSubMenu menu_key_;
+    vestro::MenuMainButton pushpin_key_;
     gps::controls::ControlGPSState ctrl_gps_;
     vestro::ControlFrame frm_head_;
     vestro::ControlFrame frm_scale_;
