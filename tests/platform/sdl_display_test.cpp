@@ -10,6 +10,7 @@
 #include "tests/platform/support/display_scene.h"
 #include "tests/platform/support/png_reading.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/x_tool.h"
 #include "tests/support/xvfb_server.h"
 
 #include <SDL.h>
@@ -120,48 +121,18 @@ void tap_key(SDL_Keycode sym, Uint16 modifiers = KMOD_NONE)
     push(key(SDL_KEYUP, sym, modifiers));
 }
 
-// Runs a host tool on the X server with its standard input and output on files, taking the
-// host's events meanwhile: the clipboard tools talk to our window while they run. Its exit
-// status, or -1 when it could not run.
+// The clipboard tools talk to our window while they run, so the host's events are taken meanwhile.
 int run_x_tool(const std::vector<std::string>& arguments, const std::string& display,
                const std::filesystem::path& input, const std::filesystem::path& output)
 {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> environment_texts{"DISPLAY=" + display, "PATH=/usr/bin:/bin"};
-    std::vector<char*> argv, envp;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const std::string& e : environment_texts)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    const int started = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    if (started != 0)
-        return -1;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
+    return test_support::run_x_tool(arguments, display, input, output, [] {
         wait_message(5);
         dispatch_waiting_messages();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    });
 }
 
-std::string read_text_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text_file(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using test_support::read_text_file;
+using test_support::write_text_file;
 
 // One X server and one SDL window for all the tests; each test builds the scene anew.
 class SdlDisplayTest : public ::testing::Test {
