@@ -8,6 +8,7 @@
 #include "platform/device/command_line.h"
 #include "platform/device/signal_watcher.h"
 #include "platform/display/display.h"
+#include "platform/display/host_library_leaks.h"
 #include "platform/menu/title_band.h"
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include "launcher/launcher.h"
 #include "platform/device/command_line.h"
 #include "platform/display/display.h"
+#include "platform/display/host_library_leaks.h"
 #include "platform/window/window_types.h"
 
 int main(int argc, char** argv)

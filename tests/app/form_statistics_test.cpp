@@ -29,9 +29,9 @@ gps::Point step(double seconds, double speed, double climb)
     point.latitude = 46.0 + speed * seconds / gps::metres_per_degree_latitude;
     point.longitude = 7.0;
     point.altitude = 1000.0 + climb * seconds;
-    point.time =
-        DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
-                             static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+    point.time = DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+                                      static_cast<std::uint64_t>(static_cast<std::int64_t>(
+                                          seconds * DateTime::ticks_per_second)));
     point.speed = speed;
     point.satellites = 7;
     point.hdop = 1.0;
