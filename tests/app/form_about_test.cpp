@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/forms/form_about.h"
 #include "platform/files/special_folders.h"
+#include "platform/image/png_decoder.h"
 #include "platform/window/window.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/support/scoped_environment.h"
@@ -89,6 +93,31 @@ INSTANTIATE_TEST_SUITE_P(Screens, AboutLook,
                                            LookCase{"pocketpc:480x640", "about_480x640.png"},
                                            LookCase{"pocketpc:320x240", "about_320x240.png"},
                                            LookCase{"smartphone:176x220", "about_176x220.png"}));
+
+// The shipped logos keep their art inside the picture: a margin of background all round, so
+// no edge cuts the name or the track.
+TEST(ShippedLogos, LeaveAMarginOfBackgroundOnEverySide)
+{
+    for (const char* name : {"logo_small.png", "logo_medium.png"}) {
+        std::ifstream in(stage_folder() / "fun" / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        const platform::DecodedImage image = platform::decode_png(bytes);
+        ASSERT_TRUE(image.ok()) << name << ": " << image.error;
+        const platform::Surface& logo = image.surface;
+        const std::uint32_t background = logo.pixel(0, 0);
+        const int margin = 2;
+        int edge_pixels = 0;
+        for (int y = 0; y < logo.height(); ++y)
+            for (int x = 0; x < logo.width(); ++x) {
+                const bool on_edge = x < margin || y < margin || x >= logo.width() - margin ||
+                                     y >= logo.height() - margin;
+                if (on_edge && logo.pixel(x, y) != background)
+                    ++edge_pixels;
+            }
+        EXPECT_EQ(edge_pixels, 0) << name;
+    }
+}
 
 // A program folder with a portal file naming "Test" and the logos "small" and "medium".
 class AboutLogo : public AboutTest {
