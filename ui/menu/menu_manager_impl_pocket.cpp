@@ -129,7 +129,9 @@ void MenuManagerImplPocket::set_visible(Form& form, bool visible)
         return;
     os::log() << u"@@@4_3\n";
     os::log() << u"MenuManagerImplPocket::set_visible=" << bool_name(visible) << u"\n";
-    platform::show_window(bar_, visible ? platform::SW_SHOW : platform::SW_HIDE);
+    // The bar never takes the activation: showing it as the form comes back from a dialog
+    // would hand the activation to the bar, whose activation hands it back to the form.
+    platform::show_window(bar_, visible ? platform::SW_SHOWNA : platform::SW_HIDE);
 }
 
 // A bar whose creation failed keeps the id it took, so that retries never drain the pool.
