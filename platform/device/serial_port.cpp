@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "platform/files/registry_store.h"
@@ -287,6 +288,39 @@ bool publish(const std::string& sub, const std::u16string& name, const std::stri
 }
 
 } // namespace
+
+namespace {
+
+std::mutex& device_folder_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::string& test_device_folder()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+std::string serial_device_folder()
+{
+    std::lock_guard<std::mutex> hold(device_folder_lock());
+    return test_device_folder().empty() ? std::string("/dev") : test_device_folder();
+}
+
+void set_serial_device_folder_for_tests(const std::string& folder)
+{
+    std::lock_guard<std::mutex> hold(device_folder_lock());
+    test_device_folder() = folder;
+}
+
+int publish_serial_devices()
+{
+    return publish_serial_devices(serial_device_folder());
+}
 
 int publish_serial_devices(const std::string& device_folder)
 {

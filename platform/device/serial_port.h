@@ -81,6 +81,14 @@ SerialRead serial_read(SerialPort port, void* buffer, std::size_t size);
 // `device_folder`: its ttyUSB*, ttyACM* (as "COM1:", "COM2:" ... in name order, named by their
 // stable path under serial/by-id when one exists) and rfcomm* ("BTC1:", ...) devices. Entries
 // that others wrote there (without the value "Synthesised") stay. Returns the number published.
-int publish_serial_devices(const std::string& device_folder = "/dev");
+int publish_serial_devices(const std::string& device_folder);
+// The same for the device folder of the system, `serial_device_folder`.
+int publish_serial_devices();
+
+// Where the serial devices appear: "/dev", unless a test named another folder, in which it
+// plugs and unplugs devices as links.
+std::string serial_device_folder();
+// An empty folder name restores "/dev".
+void set_serial_device_folder_for_tests(const std::string& folder);
 
 } // namespace platform
