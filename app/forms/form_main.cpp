@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/forms/form_about.h"
+#include "app/forms/form_gps_scanner.h"
 #include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
 #include "app/track_view/line_processor.h"
@@ -115,6 +116,8 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
         set_language(id.substr(9));
     } else if (id == u"Pushpin") {
         set_pushpin();
+    } else if (id == u"GPS_settings") {
+        set_up_receiver();
     } else if (id == u"About") {
         show_about();
     } else if (id == u"Help") {
@@ -178,6 +181,7 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     if (item.id != u"Menu")
         return;
     item.sub_items.add(track_menu());
+    item.sub_items.add(menu_item(u"GPS_settings"));
     item.sub_items.add(general_menu());
     item.sub_items.add(menu_item(u"Exit"));
 }
@@ -188,6 +192,17 @@ void FormMain::set_pushpin()
     note.do_modal();
     if (!note.text().empty())
         document().add_mark(note.text(), mark_kind_pushpin, 0.0);
+}
+
+// The dialog takes the receiver while it runs and gives back the one to use from then on.
+void FormMain::set_up_receiver()
+{
+    Document& doc = document();
+    std::unique_ptr<gps::Driver> held = std::move(doc.driver);
+    std::unique_ptr<gps::Driver> chosen = gps::controls::show_gps_settings(
+        &doc, this, doc.dialogs_skin, u"GPSSettings", std::move(held));
+    doc.driver = std::move(chosen);
+    doc.announce_gps_state(doc.driver.get());
 }
 
 void FormMain::show_about()

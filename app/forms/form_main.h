@@ -86,6 +86,7 @@ private:
     void open_help();
     void set_pushpin();
     void show_about();
+    void set_up_receiver();
     vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool render_preview();
 

@@ -256,7 +256,8 @@ TEST_F(MainForm, TheMenuOffersEveryCommandWithTheCurrentChoicesChecked)
     form().on_menu_item_click_broadcast(u"Units_1");
     vestro::MenuItem menu(u"Menu", u"");
     form().before_menu_popup_broadcast(menu);
-    EXPECT_EQ(outline(menu), "Track [Pause New] General [Units [Units_0 Units_1* Units_2] "
+    EXPECT_EQ(outline(menu), "Track [Pause New] GPS_settings General [Units [Units_0 Units_1* "
+                             "Units_2] "
                              "Language [Language_Deutsch* Language_English Language_Suomi] "
                              "Help About] Exit");
 
@@ -275,7 +276,7 @@ TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
     std::filesystem::remove(sandbox_.folders().app() / "English.lng");
     vestro::MenuItem menu(u"Menu", u"");
     form().before_menu_popup_broadcast(menu);
-    EXPECT_EQ(outline(menu.sub_items[1]), "Units [Units_0* Units_1 Units_2] Help About");
+    EXPECT_EQ(outline(menu.sub_items[2]), "Units [Units_0* Units_1 Units_2] Help About");
 }
 
 } // namespace

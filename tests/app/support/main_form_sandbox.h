@@ -58,6 +58,7 @@ public:
     FormMain& form() { return *form_; }
     platform::HeadlessDisplay& display() { return *display_; }
     FakeDriver& driver() { return driver_; }
+    platform::FakeClock& clock() { return clock_; }
 
 private:
     DocumentSandbox sandbox_;

@@ -1,0 +1,402 @@
+// The GPS settings dialog and the manual set-up on the shipped dialogs skin, in both editions:
+// what the dialog shows with and without a receiver, fixes and state changes passed on to the
+// listener that opened it, the menu entries of each state, Scan and Stop, the saved receiver
+// and the status line, the manual choice of port and speed, and the screens against golden
+// pictures. The search itself, with receivers on pseudo-terminals, is in
+// form_gps_scanner_e2e_test.cpp. The program also runs as a Smartphone (see CMakeLists.txt).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/document/saved_receiver.h"
+#include "app/forms/form_gps_manual.h"
+#include "app/forms/form_gps_scanner.h"
+#include "base/os/application.h"
+#include "base/os/registry.h"
+#include "gps/nmea/driver_nmea.h"
+#include "gps/receiver/driver_comm_port.h"
+#include "platform/device/clock.h"
+#include "platform/device/serial_port.h"
+#include "platform/files/registry_store.h"
+#include "platform/text/utf8.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/modal_pilot.h"
+#include "tests/base/support/scheduler_sandbox.h"
+#include "tests/gps/nmea_test_support.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/ui/support/golden.h"
+
+namespace {
+
+using app_test::current;
+using app_test::ModalPilot;
+using gps::controls::FormGPSManual;
+using gps::controls::FormGPSScanner;
+
+std::string this_edition()
+{
+    return vestro::FormImpl::is_smartphone() ? "smartphone:176x220" : "pocketpc:240x320";
+}
+
+// A receiver fed by the test; tells when it is deleted.
+class FedDriver : public gps::DriverNMEA {
+public:
+    explicit FedDriver(bool* deleted) : gps::DriverNMEA(nullptr), deleted_(deleted) {}
+    ~FedDriver() override { *deleted_ = true; }
+
+    // The first `count` bytes of a receiver's log.
+    void feed_log(const char* name, std::size_t count)
+    {
+        const std::string log = nmea_test::read_file(nmea_test::log_path(name));
+        process_bytes(log.data(), std::min(count, log.size()));
+    }
+
+private:
+    bool* deleted_;
+};
+
+// The listener that opened the dialog (the Document, in the program).
+struct Opener : nmea_test::Recorder {};
+
+class ScannerTest : public ::testing::Test {
+protected:
+    ScannerTest() : screen_(this_edition(), "settings/dialogs.skin")
+    {
+        std::filesystem::create_directories(devices());
+        platform::set_serial_device_folder_for_tests(devices().string());
+    }
+    ~ScannerTest() override { platform::set_serial_device_folder_for_tests(""); }
+
+    std::filesystem::path devices() const { return folder_.path() / "dev"; }
+
+    std::unique_ptr<FormGPSScanner> open()
+    {
+        return std::make_unique<FormGPSScanner>(&opener_, nullptr, screen_.skin(), u"GPSSettings");
+    }
+    std::u16string translate(const char16_t* key) { return screen_.skin().translate(key); }
+
+    // The entries and controls each state shows: idle, searching, search ended.
+    static std::string offered(const FormGPSScanner& form)
+    {
+        std::string text;
+        const auto add = [&](bool shown, const char* name) {
+            if (shown)
+                text += text.empty() ? name : std::string(" ") + name;
+        };
+        add(form.scan_key().is_visible(), "Scan");
+        add(form.stop_key().is_visible(), "Stop");
+        add(form.ok_key().is_visible(), "Ok");
+        add(form.manual_button().is_visible(), "Manual");
+        add(form.progress().is_visible(), "Progress");
+        return text;
+    }
+
+    static void save(const std::u16string& port, std::uint32_t baud)
+    {
+        os::registry_write_string(gps_settings_key, u"port", port);
+        os::registry_write_dword(gps_settings_key, u"baudrate", baud);
+    }
+
+    test_support::SchedulerSandbox sandbox_;
+    os::Application application_{0};
+    test_support::ScratchFolder folder_;
+    DialogScreen screen_;
+    Opener opener_;
+};
+
+TEST_F(ScannerTest, WithoutADriverTheDialogShowsTheUnknownStateAndOkSavesAnEmptyReceiver)
+{
+    const auto form = open();
+    const std::u16string skin_text = form->status().text();
+    std::unique_ptr<gps::Driver> result;
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   EXPECT_EQ(form->gps_state().state(), 0);
+                   EXPECT_TRUE(form->sky_view().satellites().empty());
+                   EXPECT_EQ(form->status().text(), skin_text) << "the skin's text stays";
+                   EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                   app_test::press_soft_key(screen_.display(), true);
+               });
+    result = form->do_modal(nullptr);
+    EXPECT_TRUE(pilot.finished());
+    EXPECT_FALSE(result);
+    ASSERT_FALSE(opener_.changes.empty());
+    EXPECT_EQ(opener_.changes.back().state, GpsState::UNKNOWN) << "told that there is none";
+
+    // An empty port saved by Ok gives no driver at the next start, not the default port.
+    std::u16string port = u"x";
+    EXPECT_TRUE(os::registry_read_string(gps_settings_key, u"port", port));
+    EXPECT_EQ(port, u"");
+    EXPECT_EQ(load_gps_settings().baud_rate, 0);
+    EXPECT_FALSE(create_saved_driver(nullptr));
+}
+
+TEST_F(ScannerTest, FixesAndChangesReachTheOpenerWhileOpenAndTheDriverReportsToItAfterwards)
+{
+    save(u"COM7:", 4800);
+    bool deleted = false;
+    auto driver = std::make_unique<FedDriver>(&deleted);
+    FedDriver* fed = driver.get();
+    const auto form = open();
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   EXPECT_EQ(form->status().text(), u"COM7: @ 4800") << "the saved receiver";
+                   fed->feed_log("haicom-305N.log", 6000);
+                   EXPECT_FALSE(opener_.points.empty()) << "recording goes on";
+                   EXPECT_EQ(form->gps_state().state(), static_cast<int>(fed->get_state()));
+                   EXPECT_FALSE(form->sky_view().satellites().empty());
+                   form->close();
+               });
+    std::unique_ptr<gps::Driver> result = form->do_modal(std::move(driver));
+    ASSERT_TRUE(pilot.finished());
+    EXPECT_EQ(result.get(), fed) << "the same driver comes back";
+    EXPECT_FALSE(deleted);
+    EXPECT_GE(opener_.changes.back().state, GpsState::NO_POSITION);
+
+    // Back with the opener: fixes reach it with the dialog gone.
+    const std::size_t before = opener_.points.size();
+    fed->feed_log("haicom-305N.log", 12000);
+    EXPECT_GT(opener_.points.size(), before);
+    EXPECT_EQ(load_gps_settings().port, u"COM7:") << "a close saves nothing";
+}
+
+TEST_F(ScannerTest, TheStatusLineShowsTheSavedReceiverOrNothingWithoutOne)
+{
+    struct Case {
+        bool saved;
+        const char16_t* port;
+        std::uint32_t baud;
+        const char16_t* multiplexer;
+        const char16_t* status;
+    };
+    // Nothing saved: the multiplexer's port, when there is one.
+    const Case cases[] = {{true, u"COM3:", 4800, u"GPD1:", u"COM3: @ 4800"},
+                          {true, u"", 0, u"GPD1:", u""},
+                          {true, u"BTC1:", 0, u"", u""},
+                          {false, u"", 0, u"", u""},
+                          {false, u"", 0, u"GPD1:", u"GPD1: @ 57600"}};
+    platform::RegistryStore& store = platform::RegistryStore::shared();
+    for (const Case& c : cases) {
+        store.delete_key(gps_settings_key);
+        store.delete_key(gps::multiplexer_key);
+        if (c.saved)
+            save(c.port, c.baud);
+        if (*c.multiplexer)
+            store.write_value(gps::multiplexer_key, u"DriverInterface",
+                              platform::RegistryValue::of_string(c.multiplexer));
+        bool deleted = false;
+        const auto form = open();
+        ModalPilot pilot;
+        std::u16string status;
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       status = form->status().text();
+                       form->close();
+                   });
+        form->do_modal(std::make_unique<FedDriver>(&deleted));
+        EXPECT_EQ(status, c.status) << platform::utf16_to_utf8(c.port) << " " << c.baud;
+    }
+}
+
+TEST_F(ScannerTest, ScanDeletesTheDriverAndStopLeavesNone)
+{
+    bool deleted = false;
+    const auto form = open();
+    std::unique_ptr<gps::Driver> result;
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   form->on_menu_item_click_broadcast(u"Scan");
+                   EXPECT_TRUE(deleted);
+                   EXPECT_TRUE(form->finder());
+                   EXPECT_EQ(offered(*form), "Stop Progress");
+                   EXPECT_EQ(form->progress().get_progress(), 0.0);
+                   EXPECT_EQ(form->status().text(), translate(u"Searching"));
+                   EXPECT_EQ(opener_.changes.back().state, GpsState::UNKNOWN);
+                   EXPECT_EQ(form->gps_state().state(), 0);
+
+                   form->on_menu_item_click_broadcast(u"Cancel");
+                   EXPECT_FALSE(form->finder());
+                   EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                   EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
+                   form->close();
+               });
+    auto driver = std::make_unique<FedDriver>(&deleted);
+    driver->feed_log("haicom-305N.log", 6000);
+    result = form->do_modal(std::move(driver));
+    EXPECT_TRUE(pilot.finished());
+    EXPECT_FALSE(result) << "no driver remains";
+}
+
+TEST_F(ScannerTest, ASearchThatFindsNothingOffersOnlyScanAgain)
+{
+    platform::FakeClock clock;
+    const auto form = open();
+    ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] { form->on_menu_item_click_broadcast(u"Scan"); });
+    pilot.when([&] { return !form->finder(); },
+               [&] {
+                   EXPECT_EQ(offered(*form), "Scan") << "Ok and Manual stay hidden";
+                   EXPECT_EQ(form->progress().get_progress(), 1.0);
+                   EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
+                   form->close();
+               });
+    pilot.advance_clock_while([&] { return form->finder() && form->finder()->waits_on_clock(); });
+    EXPECT_FALSE(form->do_modal(nullptr));
+    EXPECT_TRUE(pilot.finished());
+}
+
+// --- Manual set-up --------------------------------------------------------------------------
+
+TEST(ManualPorts, ShorterNamesFirstThenInCodeOrder)
+{
+    test_support::SchedulerSandbox sandbox;
+    test_support::ScratchFolder folder;
+    platform::set_serial_device_folder_for_tests(folder.path().string());
+    const std::u16string active = platform::serial_ports_key;
+    platform::RegistryStore::shared().write_value(active + u"\\bt", u"Name",
+                                                  platform::RegistryValue::of_string(u"BTC1:"));
+    const std::vector<std::u16string> names = gps::controls::manual_port_names();
+    platform::set_serial_device_folder_for_tests("");
+    ASSERT_EQ(names.size(), 21u);
+    const std::vector<std::u16string> head = {u"BTC1:", u"COM1:", u"COM2:", u"COM3:"};
+    EXPECT_EQ(std::vector<std::u16string>(names.begin(), names.begin() + 4), head);
+    EXPECT_EQ(names[9], u"COM9:");
+    EXPECT_EQ(names[10], u"COM10:");
+    EXPECT_EQ(names.back(), u"COM20:");
+}
+
+TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
+{
+    struct Case {
+        const char16_t* port;
+        std::int32_t baud;
+        const char16_t* port_shown;
+        const char16_t* speed_shown;
+    };
+    const Case cases[] = {{u"COM3:", 4800, u"COM3:", u"4800"},
+                          {u"COM10:", 2400, u"COM10:", u"2400"},
+                          {u"/dev/gone", 1200, u"COM1:", u"57600"},
+                          {u"", 0, u"COM1:", u"57600"}};
+    for (const Case& c : cases) {
+        FormGPSManual manual(nullptr, screen_.skin(), u"GPSManual");
+        manual.offer(gps::controls::manual_port_names(), gps::PortSettings(c.port, c.baud, false));
+        EXPECT_EQ(manual.port_list().item_button().text(), c.port_shown)
+            << platform::utf16_to_utf8(c.port);
+        EXPECT_EQ(manual.speed_list().item_button().text(), c.speed_shown) << c.baud;
+        EXPECT_EQ(manual.speed_list().items.size(), 6u);
+        EXPECT_FALSE(manual.accepted());
+    }
+}
+
+// The manual choice runs from the dialog: accepted, it is saved and a driver opens on it;
+// cancelled, nothing changes.
+TEST_F(ScannerTest, AnAcceptedManualChoiceIsSavedAndDrivenAndACancelledOneChangesNothing)
+{
+    for (const bool accept : {false, true}) {
+        save(u"COM2:", 9600);
+        bool deleted = false;
+        const auto form = open();
+        ModalPilot pilot;
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       if (vestro::FormImpl::is_smartphone())
+                           app_test::press_soft_key(screen_.display(), false,
+                                                    translate(u"Manual_setup"));
+                       else
+                           app_test::tap(screen_.display(), *form, form->manual_button());
+                   });
+        pilot.when([&] { return current<FormGPSManual>(); },
+                   [&] {
+                       FormGPSManual& manual = *current<FormGPSManual>();
+                       EXPECT_EQ(manual.port_list().item_button().text(), u"COM2:");
+                       EXPECT_EQ(manual.speed_list().item_button().text(), u"9600");
+                       manual.port_list().set_selected(manual.port_list().get_selected() + 1);
+                       manual.speed_list().set_selected(1);
+                       manual.on_menu_item_click_broadcast(accept ? u"Ok" : u"Cancel");
+                   });
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       EXPECT_EQ(form->status().text(), accept ? u"COM3: @ 4800" : u"COM2: @ 9600");
+                       EXPECT_EQ(deleted, accept) << "the driver in use goes only when accepted";
+                       form->close();
+                   });
+        std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
+        EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
+        const gps::PortSettings saved = load_gps_settings();
+        EXPECT_EQ(saved.port, accept ? u"COM3:" : u"COM2:");
+        EXPECT_EQ(saved.baud_rate, accept ? 4800 : 9600);
+        auto* port = dynamic_cast<gps::DriverCommPort*>(result.get());
+        EXPECT_EQ(port != nullptr, accept);
+        if (port) {
+            EXPECT_EQ(port->get_port_settings().port, u"COM3:");
+            EXPECT_EQ(port->get_port_settings().baud_rate, 4800);
+        }
+    }
+}
+
+// --- Looks ----------------------------------------------------------------------------------
+
+struct LookCase {
+    const char* device;
+    const char* receiver;
+    const char* searching;
+    const char* manual;
+};
+
+class ScannerLook : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(ScannerLook, TheDialogWithAReceiverWhileSearchingAndTheManualChoice)
+{
+    const LookCase& c = GetParam();
+    if (!DialogScreen::runs_as(c.device))
+        GTEST_SKIP() << "another edition";
+    test_support::SchedulerSandbox sandbox;
+    os::Application application(0);
+    test_support::ScratchFolder folder;
+    platform::set_serial_device_folder_for_tests(folder.path().string());
+    platform::FakeClock clock;
+    DialogScreen screen(c.device, "settings/dialogs.skin");
+    os::registry_write_string(gps_settings_key, u"port", u"COM3:");
+    os::registry_write_dword(gps_settings_key, u"baudrate", 4800);
+    Opener opener;
+    bool deleted = false;
+    auto driver = std::make_unique<FedDriver>(&deleted);
+    driver->feed_log("haicom-305N.log", 6000);
+    FormGPSScanner form(&opener, nullptr, screen.skin(), u"GPSSettings");
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   vestro::FormImpl::pump_messages();
+                   expect_matches_golden(screen.shot(form), c.receiver);
+                   form.on_menu_item_click_broadcast(u"Scan");
+                   form.on_finder_progress(*form.finder(), 0.4);
+                   vestro::FormImpl::pump_messages();
+                   expect_matches_golden(screen.shot(form), c.searching);
+                   form.on_menu_item_click_broadcast(u"Cancel");
+                   FormGPSManual manual(&form, screen.skin(), u"GPSManual");
+                   manual.offer(gps::controls::manual_port_names(), form.port_settings());
+                   screen.show(manual);
+                   expect_matches_golden(screen.shot(manual), c.manual);
+                   form.close();
+               });
+    form.do_modal(std::move(driver));
+    EXPECT_TRUE(pilot.finished());
+    platform::set_serial_device_folder_for_tests("");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScannerLook,
+    ::testing::Values(LookCase{"pocketpc:240x320", "gps_settings_240x320.png",
+                               "gps_searching_240x320.png", "gps_manual_240x320.png"},
+                      LookCase{"pocketpc:480x640", "gps_settings_480x640.png",
+                               "gps_searching_480x640.png", "gps_manual_480x640.png"},
+                      LookCase{"smartphone:176x220", "gps_settings_176x220.png",
+                               "gps_searching_176x220.png", "gps_manual_176x220.png"}));
+
+} // namespace
