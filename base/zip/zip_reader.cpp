@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "base/fundo/shared_buffer.h"
@@ -80,18 +81,42 @@ bool ZipReader::open_file(const std::u16string& name)
 
 std::vector<std::u16string> ZipReader::get_file_names()
 {
+    std::vector<ZipEntryInfo> entries;
+    list_entries(entries);
     std::vector<std::u16string> names;
-    if (archive_ == nullptr)
-        return names;
-    for (int status = unzGoToFirstFile(archive_); status == UNZ_OK;
-         status = unzGoToNextFile(archive_)) {
-        unz_file_info info;
-        std::u16string name;
-        if (!read_entry_name(info, name))
-            break;
-        names.push_back(name);
-    }
+    names.reserve(entries.size());
+    for (ZipEntryInfo& entry : entries)
+        names.push_back(std::move(entry.name));
     return names;
+}
+
+std::vector<ZipEntryInfo> ZipReader::get_file_infos()
+{
+    std::vector<ZipEntryInfo> entries;
+    if (!list_entries(entries))
+        add_error(u"ZipReader - can't list the entries of the archive");
+    return entries;
+}
+
+// True when the directory was read to its end.
+bool ZipReader::list_entries(std::vector<ZipEntryInfo>& entries)
+{
+    if (archive_ == nullptr)
+        return false;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive_, &global) == UNZ_OK && global.number_entry == 0)
+        return true;
+    int status = unzGoToFirstFile(archive_);
+    for (; status == UNZ_OK; status = unzGoToNextFile(archive_)) {
+        unz_file_info info;
+        ZipEntryInfo entry;
+        if (!read_entry_name(info, entry.name))
+            return false;
+        entry.size = info.uncompressed_size;
+        entry.compressed_size = info.compressed_size;
+        entries.push_back(std::move(entry));
+    }
+    return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
 bool ZipReader::extract(const std::u16string& name, const std::u16string& folder)

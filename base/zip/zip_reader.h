@@ -23,6 +23,7 @@
 
 #include "base/fundo/nocopy.h"
 #include "base/fundo/resource_reader.h"
+#include "base/zip/zip_entry_info.h"
 
 class ZipReader : public fundo::ResourceReader, fundo::Nocopy {
 public:
@@ -44,6 +45,12 @@ public:
 
     // The names of all entries, in archive order (folder entries end in "/").
     std::vector<std::u16string> get_file_names();
+
+    // The names and sizes of all entries, in archive order, as their headers state them (the
+    // data of an entry is held to them when it is read). A directory that cannot be read to its
+    // end records "ZipReader - can't list the entries of the archive" and gives the entries
+    // before the damage.
+    std::vector<ZipEntryInfo> get_file_infos();
 
     // Extracts the entry called name into folder under the last component of its name (after its
     // last "/" or "\"): written to a temporary file, checked whole, then put in place of a file of
@@ -69,6 +76,7 @@ public:
     std::int32_t position() override;
 
 private:
+    bool list_entries(std::vector<ZipEntryInfo>& entries);
     bool read_entry_name(unz_file_info& info, std::u16string& name);
     bool admit_entry(const unz_file_info& info, const std::u16string& name);
     bool finish_entry();

@@ -50,6 +50,14 @@ std::vector<std::u16string> GoogleEarthKMZ::list()
     return reader_->get_file_names();
 }
 
+std::vector<ZipEntryInfo> GoogleEarthKMZ::entries()
+{
+    if (reader_ == nullptr) {
+        return {};
+    }
+    return reader_->get_file_infos();
+}
+
 bool GoogleEarthKMZ::extract(const std::u16string& name, const std::u16string& folder)
 {
     return reader_ != nullptr && reader_->extract(name, folder);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/fundo/nocopy.h"
+#include "base/zip/zip_entry_info.h"
 
 class ZipReader;
 class ZipWriter;
@@ -57,6 +58,10 @@ public:
 
     // Read mode: the names of all entries in archive order; otherwise empty.
     std::vector<std::u16string> list();
+
+    // Read mode: every entry's name and sizes, as stated by the archive, in archive order; a
+    // directory damaged on the way fails the object. Otherwise empty.
+    std::vector<ZipEntryInfo> entries();
 
     // Read mode: extracts the entry named exactly name into folder, under the last component
     // of its name, replacing a file of that name only once the entry was read whole and

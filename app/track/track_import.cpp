@@ -1,0 +1,194 @@
+#include "app/track/track_import.h"
+
+#include <string>
+#include <utility>
+
+#include "app/document/document.h"
+#include "base/os/file_info.h"
+#include "base/os/file_system.h"
+#include "base/os/folder_walk.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+#include "base/zip/zip_names.h"
+#include "gps/kmz/google_earth_kmz.h"
+
+namespace {
+
+// Deletes every file a walk meets and remembers whether one stayed.
+class FileRemover : public os::Finder {
+public:
+    bool on_file(const std::u16string& path) override
+    {
+        if (!os::delete_file(path) && FileInfo(path).exists()) {
+            all_removed = false;
+        }
+        return true;
+    }
+
+    bool all_removed = true;
+};
+
+std::u16string decimal(std::uint64_t value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+void log_errors(const gps::GoogleEarthKMZ& archive)
+{
+    for (const std::u16string& error : archive.errors()) {
+        os::log() << error << u"\n";
+    }
+}
+
+} // namespace
+
+TrackImport::TrackImport(std::u16string archive_path, std::u16string folder, ImportLimits limits)
+    : archive_path_(std::move(archive_path)), folder_(std::move(folder)), limits_(limits)
+{}
+
+TrackImport::~TrackImport() = default;
+
+TrackImport::Opened TrackImport::open()
+{
+    track_.reset();
+    opened_marks_.clear();
+    levels_rebuilt_ = false;
+    problem_.clear();
+    const Opened unpacked = unpack();
+    return unpacked == Opened::track ? open_track() : unpacked;
+}
+
+TrackImport::Opened TrackImport::unpack()
+{
+    gps::GoogleEarthKMZ archive(archive_path_, gps::GoogleEarthKMZ::read_mode);
+    if (archive.failed()) {
+        log_errors(archive);
+        return refuse(Opened::not_an_archive, u"it is not a zip archive");
+    }
+    const Opened unpacked = unpack_from(archive);
+    if (unpacked != Opened::track) {
+        log_errors(archive);
+    }
+    return unpacked;
+}
+
+TrackImport::Opened TrackImport::unpack_from(gps::GoogleEarthKMZ& archive)
+{
+    const std::vector<ZipEntryInfo> entries = archive.entries();
+    if (archive.failed()) {
+        return refuse(Opened::damaged, u"its directory is damaged");
+    }
+    if (entries.size() > limits_.max_entries) {
+        return refuse(Opened::too_large, u"it holds " + decimal(entries.size()) +
+                                             u" entries, more than " +
+                                             decimal(limits_.max_entries));
+    }
+    std::vector<std::u16string> names;
+    const Opened selected = select_entries(entries, names);
+    if (selected != Opened::track) {
+        return selected;
+    }
+    if (!empty_folder()) {
+        return refuse(Opened::not_unpacked, u"the import folder could not be emptied");
+    }
+    for (const std::u16string& name : names) {
+        if (!archive.extract(name, folder_)) {
+            return refuse(Opened::damaged, u"its entry '" + name + u"' could not be unpacked");
+        }
+    }
+    return Opened::track;
+}
+
+// The names of the entries to unpack, once their stated sizes passed the limits.
+TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>& entries,
+                                                std::vector<std::u16string>& names)
+{
+    std::uint64_t total = 0;
+    for (const ZipEntryInfo& entry : entries) {
+        if (!is_track_file(entry.name) || zip_extract_name(entry.name).empty()) {
+            continue;
+        }
+        if (entry.size > limits_.ratio_floor &&
+            entry.size / limits_.max_ratio > entry.compressed_size) {
+            return refuse(Opened::too_large, u"its entry '" + entry.name + u"' expands " +
+                                                 decimal(entry.compressed_size) + u" bytes to " +
+                                                 decimal(entry.size));
+        }
+        total += entry.size;
+        names.push_back(entry.name);
+    }
+    const double free = os::get_free_space(folder_);
+    if (total > limits_.max_bytes || (free > 0 && static_cast<double>(total) > free)) {
+        return refuse(Opened::too_large, u"its track files take " + decimal(total) +
+                                             u" bytes, more than " + decimal(limits_.max_bytes) +
+                                             u" or the free space of the import folder");
+    }
+    return Opened::track;
+}
+
+bool TrackImport::empty_folder()
+{
+    if (!os::create_folders(folder_)) {
+        return false;
+    }
+    FileRemover remover;
+    walk_folder(remover, folder_, u"*.*", u"*", false);
+    return remover.all_removed;
+}
+
+TrackImport::Opened TrackImport::open_track()
+{
+    track_ = std::make_unique<StoredTrack>(os::join_path(folder_, track_name));
+    if (!track_->has_date()) {
+        return refuse(Opened::no_track, u"it holds no dated marks file");
+    }
+    if (!track_->track.is_open()) {
+        return refuse(Opened::not_unpacked, u"the level files could not be opened");
+    }
+    if (!track_->track.check_levels()) {
+        levels_rebuilt_ = true;
+        if (!track_->track.rebuild_levels()) {
+            return refuse(Opened::not_unpacked, u"its level files could not be rebuilt");
+        }
+    }
+    opened_marks_ = track_->marks;
+    return Opened::track;
+}
+
+TrackImport::Opened TrackImport::refuse(Opened reason, const std::u16string& why)
+{
+    problem_ = why;
+    os::log() << u"TrackImport: '" << os::expand_path(archive_path_) << u"' not opened: " << why
+              << u"\n";
+    track_.reset();
+    levels_rebuilt_ = false;
+    empty_folder();
+    return reason;
+}
+
+TrackImport::Finished TrackImport::finish(Document& document)
+{
+    problem_.clear();
+    if (!track_) {
+        return Finished::unchanged;
+    }
+    if (!levels_rebuilt_ && marks_lists_equal(opened_marks_, track_->marks)) {
+        track_.reset();
+        return Finished::unchanged;
+    }
+    // The view may have added marks anywhere; the export reads the runs in index order.
+    track_->sort_marks();
+    switch (document.export_kmz(track_, archive_path_)) {
+    case ExportResult::exported:
+        return Finished::written;
+    case ExportResult::nothing_to_do:
+        track_.reset();
+        return Finished::unchanged;
+    case ExportResult::failed:
+        break;
+    }
+    problem_ = u"the archive could not be written anew";
+    os::log() << u"TrackImport: '" << os::expand_path(archive_path_) << u"' not written back\n";
+    return Finished::failed;
+}
