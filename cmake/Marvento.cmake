@@ -49,9 +49,13 @@ endfunction()
 # (tests/<subsystem>/support/*.cpp) are each compiled once and linked into the test programs.
 # The test sources themselves are compiled without optimisation, which cuts their compile
 # time by a third; the code under test keeps the build's own optimisation and sanitizers.
+# Nothing fuzzes the tests, so their sources leave out the fuzzers' coverage instrumentation.
 function(marvento_test_settings target)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   target_compile_options(${target} PRIVATE -O0)
+  if(MARVENTO_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   target_compile_definitions(${target} PRIVATE
     MARVENTO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     MARVENTO_BINARY_DIR="${PROJECT_BINARY_DIR}"
