@@ -2,15 +2,15 @@
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
-#include "base/os/sleep.h"
 #include "platform/device/clock.h"
 
 namespace gps {
 
 namespace {
 
-// The pause after a read that did not fill the buffer, so bytes gather between reads.
-constexpr std::uint32_t idle_read_pause_ms = 50;
+// The pause between the first byte of a burst and the read, so the rest of the burst (a
+// receiver's epoch) gathers and is read and parsed in one go.
+constexpr int gather_pause_ms = 50;
 // The step after which a search probe gives up: the steps at 18 s and 21 s set nothing.
 constexpr std::int32_t last_rate_index = 6;
 
@@ -49,7 +49,7 @@ DriverCommPort::~DriverCommPort()
     baud_timer_.cancel();
     os::log() << settings_.port << u" DriverCommPort::~DriverCommPort\n";
     Cancel();
-    request_termination();
+    stop_reader();
     release_worker();
     join();
     // The reader may have started the timer after the first cancel.
@@ -128,6 +128,7 @@ bool DriverCommPort::set_port(std::int32_t baud, std::int32_t data_bits, std::in
     os::log() << u"DriverCommPort::set_port " << settings_.port << u" SetCommState failed\n";
     // Closed by the reader at its next step: only the reader closes the port.
     drop_port_.store(true);
+    wake_.ring();
     return false;
 }
 
@@ -137,7 +138,7 @@ void DriverCommPort::on_timer_event(fundo::Timer* timer)
     os::log() << u"DriverCommPort::on_timer_event rate_index= " << rate_index_ << u"\n";
     if (rate_index_ == last_rate_index) {
         os::log() << u"DriverCommPort::on_timer_event request termination\n";
-        request_termination();
+        stop_reader();
         return;
     }
     if (timer != &baud_timer_)
@@ -163,7 +164,7 @@ void DriverCommPort::reader_main()
     bool filled = false;
     for (;;) {
         if (!filled)
-            os::sleep(idle_read_pause_ms);
+            wait_for_bytes();
         if (!read_once())
             return;
         filled = count_ == read_size;
@@ -177,6 +178,21 @@ void DriverCommPort::reader_main()
             return;
         }
     }
+}
+
+// Sleeps until bytes come, the port is lost or the reader is woken; after the first byte of a
+// burst it waits a little more for the rest.
+void DriverCommPort::wait_for_bytes()
+{
+    if (platform::serial_wait(port_.load(), wake_, -1) != platform::SerialWait::ready)
+        return;
+    platform::serial_wait(platform::invalid_serial_port, wake_, gather_pause_ms);
+}
+
+void DriverCommPort::stop_reader()
+{
+    request_termination();
+    wake_.ring();
 }
 
 // A port that a second exclusive open does not refuse is shared by the platform (virtual).
@@ -265,9 +281,9 @@ void DriverCommPort::DoCancel()
     }
     const std::u16string head = u"DriverCommPort::DoCancel() " + settings_.port + u" ";
     os::log() << head << speed << u"start\n";
-    // The port is read without blocking, so the reader always comes back to see the request;
-    // it closes the port itself.
+    // The reader, woken from its wait on the port, sees the request and closes the port itself.
     ActiveAdapter::DoCancel();
+    wake_.ring();
     os::log() << head << speed << u"finish\n";
 }
 

@@ -13,10 +13,11 @@
 
 namespace gps {
 
-// The receiver on a serial port. A reader thread of its own opens the port, reads what is
-// waiting in reads of up to 512 bytes and hands each filled buffer to the UI thread, where the
-// sentence layer parses it and the listener hears of it; the reader waits meanwhile, so the
-// buffer has one user at a time. The UI thread never waits for the port.
+// The receiver on a serial port. A reader thread of its own opens the port, sleeps until bytes
+// come (a stop request wakes it), reads what is waiting in reads of up to 512 bytes and hands each
+// filled buffer to the UI thread, where the sentence layer parses it and the listener hears of it;
+// the reader waits meanwhile, so the buffer has one user at a time. The UI thread never waits for
+// the port.
 //
 // Set mode opens the port at the speed of its settings. Search mode (the receiver finder's
 // probes) opens it at 57600 baud and steps every 3 s through 38400, 19200, 9600, 4800 and 2400;
@@ -69,6 +70,9 @@ protected:
 private:
     void test_virtual();
     void start_line();
+    void wait_for_bytes();
+    // Asks the reader to end and wakes it. Any thread.
+    void stop_reader();
     // Reads into the buffer; false when the reader must end (termination or loss).
     bool read_once();
     void close_port();
@@ -78,6 +82,8 @@ private:
     std::atomic<platform::SerialPort> port_{platform::invalid_serial_port};
     // Set when a line change on the UI thread failed: the reader closes the port.
     std::atomic<bool> drop_port_{false};
+    // Ends the reader's wait on the port: a stop request or a port to drop.
+    platform::SerialWake wake_;
     // Guards the settings and every use of the port off the reader thread.
     mutable fundo::Mutex port_lock_;
     PortSettings settings_;

@@ -224,6 +224,22 @@ SerialRead serial_read(SerialPort port, void* buffer, std::size_t size)
     return result;
 }
 
+SerialWait serial_wait(SerialPort port, SerialWake& wake, int timeout_ms)
+{
+    pollfd watch[2] = {{wake.descriptor(), POLLIN, 0}, {port, POLLIN, 0}};
+    int ready = 0;
+    do
+        ready = poll(watch, 2, timeout_ms);
+    while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return SerialWait::timed_out;
+    if (watch[0].revents & POLLIN) {
+        wake.take_rings();
+        return SerialWait::woken;
+    }
+    return watch[1].revents != 0 ? SerialWait::ready : SerialWait::timed_out;
+}
+
 namespace {
 
 std::vector<std::string> entries_of(const std::string& folder)

@@ -1,7 +1,7 @@
 #pragma once
 
 // Serial ports as the receiver drivers see them: a descriptor opened by port name, raw line
-// settings, a purge and non-blocking reads.
+// settings, a purge, a wait for bytes that a bell can end, and non-blocking reads.
 //
 // A port name that begins with "/" is a device path. Any other name ("COM1:", "BTC2:", the
 // multiplexer's "DriverInterface" value) is looked up among the sub-keys of
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "platform/device/serial_wake.h"
 
 namespace platform {
 
@@ -76,6 +78,18 @@ struct SerialRead {
 // Reads what is waiting, up to `size` bytes, without blocking. A terminal with nothing to read
 // gives 0 bytes; a hang-up, EIO or the end of a port that is no terminal gives `lost`.
 SerialRead serial_read(SerialPort port, void* buffer, std::size_t size);
+
+// Why a wait ended.
+enum class SerialWait : std::uint8_t {
+    ready,    // the port has bytes to read, hung up or failed: a read tells which
+    woken,    // the bell rang (its rings are taken)
+    timed_out // `timeout_ms` passed
+};
+
+// Sleeps until the port is ready, the bell rings or `timeout_ms` pass (negative: no limit).
+// Without a port (`invalid_serial_port`) only the bell or the time ends it. The bell wins over
+// a ready port, so a reader asked to stop does so before it reads again.
+SerialWait serial_wait(SerialPort port, SerialWake& wake, int timeout_ms);
 
 // Replaces the synthesised entries under `serial_ports_key` with the serial devices found in
 // `device_folder`: its ttyUSB*, ttyACM* (as "COM1:", "COM2:" ... in name order, named by their

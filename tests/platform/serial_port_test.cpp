@@ -1,13 +1,16 @@
 #include "platform/device/serial_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/files/registry_store.h"
+#include "platform/text/utf8.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/scratch_folder.h"
 
@@ -62,6 +65,58 @@ TEST_F(SerialPortTest, AFileIsAPortThatEndsAndIsHeldExclusively)
     EXPECT_TRUE(read.lost);
     EXPECT_TRUE(platform::serial_close(port));
     EXPECT_EQ(platform::serial_open(u"/nonexistent/tty"), platform::invalid_serial_port);
+}
+
+// A pseudo-terminal whose far end the test writes to and hangs up.
+struct PseudoTerminal {
+    PseudoTerminal()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            path = ptsname(master);
+    }
+    ~PseudoTerminal() { hang_up(); }
+    void hang_up()
+    {
+        if (master >= 0)
+            close(master);
+        master = -1;
+    }
+    int master = -1;
+    std::string path;
+};
+
+TEST_F(SerialPortTest, AWaitEndsForBytesForAHangUpForTheBellOrItsTime)
+{
+    PseudoTerminal far;
+    ASSERT_FALSE(far.path.empty());
+    const platform::SerialPort port = platform::serial_open(platform::utf8_to_utf16(far.path));
+    ASSERT_NE(port, platform::invalid_serial_port);
+    ASSERT_TRUE(platform::serial_make_raw(port));
+    platform::SerialWake wake;
+    ASSERT_GE(wake.descriptor(), 0);
+
+    EXPECT_EQ(platform::serial_wait(port, wake, 0), platform::SerialWait::timed_out);
+    // Rings before the wait are kept, all taken by the one wait they end.
+    wake.ring();
+    wake.ring();
+    EXPECT_EQ(platform::serial_wait(port, wake, -1), platform::SerialWait::woken);
+    EXPECT_EQ(platform::serial_wait(port, wake, 0), platform::SerialWait::timed_out);
+    EXPECT_EQ(platform::serial_wait(platform::invalid_serial_port, wake, 0),
+              platform::SerialWait::timed_out);
+
+    ASSERT_EQ(write(far.master, "$GP", 3), 3);
+    EXPECT_EQ(platform::serial_wait(port, wake, -1), platform::SerialWait::ready);
+    // The bell wins over waiting bytes: a reader asked to stop reads no more.
+    wake.ring();
+    EXPECT_EQ(platform::serial_wait(port, wake, -1), platform::SerialWait::woken);
+    char buffer[16];
+    EXPECT_EQ(platform::serial_read(port, buffer, sizeof buffer).count, 3u);
+
+    far.hang_up();
+    EXPECT_EQ(platform::serial_wait(port, wake, -1), platform::SerialWait::ready);
+    EXPECT_TRUE(platform::serial_read(port, buffer, sizeof buffer).lost);
+    EXPECT_TRUE(platform::serial_close(port));
 }
 
 } // namespace
