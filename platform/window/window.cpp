@@ -324,7 +324,10 @@ LResult default_window_proc(WindowHandle window, std::uint32_t message, WParam w
     case WM_ERASEBKGND:
         return 1;
     case WM_ACTIVATE:
-        if ((wparam & 0xFFFF) != WA_INACTIVE)
+        // A window whose own handling passed the activation on (by showing another window)
+        // leaves it there: taking the focus would activate it again, and its handling would
+        // pass the activation on again, without end.
+        if ((wparam & 0xFFFF) != WA_INACTIVE && get_active_window() == get_top_level(window))
             set_focus(window);
         return 0;
     case WM_SETTEXT:

@@ -71,11 +71,11 @@ LResult call_window_proc(WindowProc procedure, WindowHandle window, std::uint32_
                          WParam wparam, LParam lparam);
 // What a window does with a message it does not handle:
 //   WM_CLOSE destroys the window; WM_PAINT validates the update area; WM_ERASEBKGND gives 1;
-//   WM_ACTIVATE (activated) gives the window the focus; WM_SETTEXT sets the title (lparam:
-//   `const std::u16string*`), WM_GETTEXT copies it (wparam: capacity in characters including
-//   the terminator, lparam: `char16_t*`) and gives the characters copied, WM_GETTEXTLENGTH
-//   gives its length; WM_IME_COMPOSITION drops the window's finished composition
-//   (input_method.h); everything else gives 0.
+//   WM_ACTIVATE (activated) gives the window the focus while it is still the active one;
+//   WM_SETTEXT sets the title (lparam: `const std::u16string*`), WM_GETTEXT copies it (wparam:
+//   capacity in characters including the terminator, lparam: `char16_t*`) and gives the
+//   characters copied, WM_GETTEXTLENGTH gives its length; WM_IME_COMPOSITION drops the
+//   window's finished composition (input_method.h); everything else gives 0.
 LResult default_window_proc(WindowHandle window, std::uint32_t message, WParam wparam,
                             LParam lparam);
 

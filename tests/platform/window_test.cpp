@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -235,6 +236,47 @@ TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowActivatesItsOwner)
     destroy_window(dialog);
     EXPECT_EQ(main, get_active_window());
     (void)other;
+}
+
+// Each window of this class shows its bar (a window it owns) as it is activated, as a form
+// shows its menu bar; showing the bar activates it.
+std::map<WindowHandle, WindowHandle> g_bars;
+
+LResult bar_showing_proc(WindowHandle h, std::uint32_t m, WParam w, LParam l)
+{
+    if (m == WM_ACTIVATE && (w & 0xFFFF) != WA_INACTIVE && g_bars.count(h) != 0)
+        show_window(g_bars[h], SW_SHOW);
+    return logging_proc(h, m, w, l);
+}
+
+TEST_F(WindowTest, AnActivationPassedOnByTheActivatedWindowIsNotTakenBack)
+{
+    register_class(WindowClass{u"TestBarShowing", bar_showing_proc});
+    auto make_form = [&](const std::string& name) {
+        CreateInfo info;
+        info.class_name = u"TestBarShowing";
+        info.style = WS_POPUP | WS_VISIBLE;
+        info.width = 100;
+        info.height = 100;
+        const WindowHandle form = create_window(info);
+        g_names[form] = name;
+        made_.push_back(form);
+        g_bars[form] = make(name + "-bar", WS_POPUP, form);
+        return form;
+    };
+    const WindowHandle first = make_form("first");
+    const WindowHandle second = make_form("second");
+    g_log.clear();
+
+    // Each form shows its bar and so passes the activation on; its default handling, which
+    // comes after, leaves the activation there.
+    for (const WindowHandle form : {first, second, first}) {
+        set_active_window(form);
+        EXPECT_EQ(get_active_window(), g_bars[form]);
+        EXPECT_EQ(get_focus(), g_bars[form]);
+    }
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "first:activate:1:second-bar"), 1);
+    g_bars.clear();
 }
 
 TEST_F(WindowTest, DisabledWindowsAreNotActivatedAndGetNoPointer)
