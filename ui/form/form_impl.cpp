@@ -18,6 +18,7 @@
 #include "ui/form/control.h"
 #include "ui/form/form.h"
 #include "ui/form/key_code.h"
+#include "ui/form/other_forms_disabled.h"
 #include "ui/form/points.h"
 
 #include <algorithm>
@@ -585,14 +586,9 @@ bool FormImpl::process_message(const platform::Message& msg, platform::WindowHan
 
 void FormImpl::run_modal_loop(Form& form)
 {
-    std::vector<platform::WindowHandle> disabled;
-    if (form.owner()) {
-        for (Form* other : Form::all_forms())
-            if (other != &form && platform::is_window_enabled(other->window())) {
-                platform::enable_window(other->window(), false);
-                disabled.push_back(other->window());
-            }
-    }
+    std::optional<OtherFormsDisabled> others;
+    if (form.owner())
+        others.emplace(form);
     if (form.menu_main())
         form.impl().menu_manager().update(form);
 
@@ -613,10 +609,7 @@ void FormImpl::run_modal_loop(Form& form)
     }
     --loops().depth;
 
-    for (platform::WindowHandle window : disabled)
-        for (Form* other : Form::all_forms())
-            if (other->window() == window)
-                platform::enable_window(window, true);
+    others.reset();
     Form* owner = form.owner();
     if (owner && platform::is_window_visible(owner->window()))
         owner->bring_to_front();
