@@ -99,13 +99,19 @@ bool Document::passes_fix_tests(const gps::Point& point) const
 // finished one is safely archived. An archive that could not be written keeps the old track
 // recording, so nothing of it is lost; the next export tries again. Level files that cannot be
 // emptied for the new track keep it too (a new day never follows the old day's points in the
-// same files), and the next fix tries again. False when no track can take the fix: only an
+// same files), and the next fix tries again; so does a view that shows today's track, which
+// keeps its object and files until it closes. False when no track can take the fix: only an
 // undated track is there, whose files could not be emptied.
 bool Document::prepare_track_for(const DateTime& local)
 {
     if (track) {
-        if (!is_new_track_due(local) && !is_reset_retry_due(local))
+        if (!is_new_track_due(local) && !is_reset_retry_due(local) && !is_waiting_track_due(local))
             return true;
+        if (is_track_held()) {
+            new_track_waiting_ = true;
+            return true;
+        }
+        new_track_waiting_ = false;
         if (reset_pending_)
             reopen_track();
         if (export_kmz(track, u"") == ExportResult::failed)
@@ -120,6 +126,27 @@ bool Document::prepare_track_for(const DateTime& local)
 bool Document::is_reset_retry_due(const DateTime& local) const
 {
     return reset_pending_ && dates_differ(local, track->date);
+}
+
+// A view held today's track when the new day began; the day's later fixes start it.
+bool Document::is_waiting_track_due(const DateTime& local) const
+{
+    return new_track_waiting_ && dates_differ(local, track->date);
+}
+
+Document::TrackHold::TrackHold(const StoredTrack* shown)
+{
+    Document* document = Document::instance();
+    if (document == nullptr || shown == nullptr || shown != document->track.get())
+        return;
+    document_ = document;
+    ++document_->track_holds_;
+}
+
+Document::TrackHold::~TrackHold()
+{
+    if (document_ != nullptr)
+        --document_->track_holds_;
 }
 
 // A level file that would not open gets another chance with the files opened afresh.

@@ -101,6 +101,22 @@ public:
     // Runs the recorder on a fix about to be recorded.
     void process_point(const gps::Point& point);
 
+    // Keeps today's track object, and its files, as they are for a view that shows it: while a
+    // hold lives, a new day's track waits and the new day's fixes join today's track; the first
+    // fix after the last hold ended starts the new day. A hold on any other track, or without a
+    // Document, holds nothing.
+    class TrackHold {
+    public:
+        explicit TrackHold(const StoredTrack* shown);
+        ~TrackHold();
+        TrackHold(const TrackHold&) = delete;
+        TrackHold& operator=(const TrackHold&) = delete;
+
+    private:
+        Document* document_ = nullptr;
+    };
+    bool is_track_held() const { return track_holds_ > 0; }
+
     // What the forms read.
     vestro::Properties main_skin;
     vestro::Properties dialogs_skin;
@@ -122,6 +138,7 @@ private:
     bool passes_fix_tests(const gps::Point& point) const;
     bool prepare_track_for(const DateTime& local);
     bool is_reset_retry_due(const DateTime& local) const;
+    bool is_waiting_track_due(const DateTime& local) const;
     void reopen_track();
     void create_today_track();
     bool begin_new_track(const DateTime& local);
@@ -134,4 +151,7 @@ private:
     Stopwatch flush_stopwatch_;
     // A new track was due but today's files could not be emptied; the next fix tries again.
     bool reset_pending_ = false;
+    // Views that show today's track now, and a new day's track that waits for them.
+    std::int32_t track_holds_ = 0;
+    bool new_track_waiting_ = false;
 };

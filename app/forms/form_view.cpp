@@ -1,0 +1,884 @@
+#include "app/forms/form_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/forms/form_statistics.h"
+#include "app/track_view/line_processor.h"
+#include "app/units/unit_system.h"
+#include "base/fundo/text.h"
+#include "base/fundo/text_o_stream.h"
+#include "base/os/log.h"
+#include "base/os/time.h"
+#include "base/time/stopwatch.h"
+#include "gps/geo/geodesy.h"
+#include "ui/form/form_impl.h"
+#include "ui/form/other_forms_disabled.h"
+
+namespace {
+
+vestro::KeyCode digit_key(int digit)
+{
+    return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + digit);
+}
+
+// (f·a + g·b) / 100 for each byte on its own, in integers.
+vestro::Color mix(const vestro::Color& a, const vestro::Color& b, int g)
+{
+    const int f = 100 - g;
+    const auto byte = [f, g](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>((f * x + g * y) / 100);
+    };
+    return vestro::Color{byte(a.red, b.red), byte(a.green, b.green), byte(a.blue, b.blue),
+                         byte(a.alpha, b.alpha)};
+}
+
+void log_lap(const char16_t* step, Stopwatch& stopwatch)
+{
+    const double seconds = stopwatch.lap();
+    fundo::TextOStream& log = os::log();
+    if (log.discards())
+        return;
+    log << step;
+    fundo::stream_put_double(log, seconds);
+    log << u"\n";
+}
+
+DateTime without_milliseconds(const DateTime& time)
+{
+    DateTime::Calendar calendar = time.calendar();
+    calendar.milliseconds = 0;
+    return DateTime::from_calendar(calendar);
+}
+
+} // namespace
+
+FormView::FormView(vestro::Form* owner, vestro::Properties& properties, StoredTrack* track)
+    : vestro::Form(owner, properties, u"FormView"), menu_main_(*this, u"menuMain"),
+      menu_key_(*this, u"Menu", u":)", 0, u"#smartphone_menu#"),
+      close_key_(*this, u"Close", u":)", 1, u"#smartphone_ok#"),
+      pb_status_(*this, u"pbStatus", vestro::ControlMode::BY_ID),
+      panel_points_(*this, u"panelPoints", vestro::ControlMode::BY_ID),
+      panel_track_(*this, u"panelTrack", vestro::ControlMode::BY_ID),
+      panel_track_small_(*this, u"panelTrack_smallsize", vestro::ControlMode::BY_ID),
+      panel_track_big_(*this, u"panelTrack_bigsize", vestro::ControlMode::BY_ID),
+      frm_head_(*this, u"frmHead", vestro::ControlMode::BY_ID),
+      frm_progress_(*this, u"frmProgress", vestro::ControlMode::BY_ID),
+      frm_tooltip_(*this, u"frmTooltip", vestro::ControlMode::BY_ID),
+      frm_pointer_(*this, u"frmPointer", vestro::ControlMode::BY_ID),
+      frm_units_(panel_track_.panel_container(), u"frmUnits", vestro::ControlMode::BY_ID),
+      frm_min_level_(panel_track_.panel_container(), u"frmMinLevel", vestro::ControlMode::BY_ID),
+      frm_max_level_(panel_track_.panel_container(), u"frmMaxLevel", vestro::ControlMode::BY_ID),
+      frm_scale_(panel_track_.panel_container(), u"frmScale", vestro::ControlMode::BY_ID),
+      btn_zoom_in_(panel_track_.panel_container(), u"btnZoomIn", vestro::ControlMode::BY_ID),
+      btn_zoom_out_(panel_track_.panel_container(), u"btnZoomOut", vestro::ControlMode::BY_ID),
+      pic_mode_(panel_track_.panel_container(), u"picMode", vestro::ControlMode::BY_ID),
+      ctrl_track_(panel_track_.panel_container(), u"ctrlTrack", vestro::ControlMode::BY_ID),
+      ctrl_levels_(panel_track_.panel_container(), u"ctrlLevels", vestro::ControlMode::BY_ID),
+      track_(track), hold_(track)
+{
+    load_level_colours();
+    if (track_) {
+        centre_on_selection();
+        take_hour_offset();
+        frm_head_.set_text(properties.translate(u"Track_of") + u" " +
+                           track_->date.to_short_date_text());
+    }
+    panel_track_.set_want_focus(false);
+    panel_points_.set_visible(false);
+    panel_points_.set_wrap(false);
+    ctrl_track_.set_listener(this);
+    ctrl_levels_.set_visible(false);
+    show_tooltip(false, 0.0, 0.0);
+    update_screen_track();
+    fill_points_list();
+}
+
+FormView::~FormView()
+{
+    ctrl_track_.set_listener(nullptr);
+}
+
+Document& FormView::document() const
+{
+    return *Document::instance();
+}
+
+Translator FormView::translator() const
+{
+    const vestro::Properties* skin = &properties();
+    return [skin](const std::u16string& key) { return skin->translate(key); };
+}
+
+// The opening view spans the counted part of the track.
+void FormView::centre_on_selection()
+{
+    gps::Track& track = track_->track;
+    std::int32_t first = 0;
+    std::int32_t end = 0;
+    track_->selection_range(track.get_count(0), first, end);
+    gps::Point centre;
+    double radius = 0.0;
+    if (!track.dimension(first, end, dimension_quota, centre, radius))
+        return;
+    transformation_.set_centre(centre.longitude, centre.latitude);
+    const vestro::Size map = ctrl_track_.size();
+    const double scale = radius / std::max(std::min(map.x, map.y) / 2, 1);
+    // A track that stays on one spot has no extent: the finest scale shows it.
+    update_scale_bar(std::clamp(scale, finest_scale, coarsest_scale));
+}
+
+void FormView::take_hour_offset()
+{
+    gps::Point first;
+    if (track_->track.get_point(0, first))
+        hour_offset_ = track_->date.diff_hours(without_milliseconds(first.time));
+    else
+        hour_offset_ = -os::time_zone_bias_hours();
+}
+
+// --- Colours and map ----------------------------------------------------------------------
+
+void FormView::load_level_colours()
+{
+    speed_picture_ = get_picture(u"Speed", vestro::Picture());
+    height_picture_ = get_picture(u"Height", vestro::Picture());
+    const vestro::Color none{0, 0, 0, 0};
+    const vestro::Color level0 = ctrl_track_.get_color(u"Level0", none);
+    const vestro::Color level1 = ctrl_track_.get_color(u"Level1", none);
+    const vestro::Color level2 = ctrl_track_.get_color(u"Level2", none);
+    std::vector<vestro::Color>& colours = ctrl_track_.colours;
+    colours.clear();
+    colours.push_back(ctrl_track_.get_color(u"Color0", none));
+    for (int g = 0; g < 100; ++g)
+        colours.push_back(mix(level0, level1, g));
+    for (int g = 0; g < 100; ++g)
+        colours.push_back(mix(level1, level2, g));
+    ctrl_levels_.set_colours(&colours);
+}
+
+void FormView::update_scale_bar(double metres_per_pixel)
+{
+    const UnitSystem units = document().unit_system;
+    double length = 0.0;
+    transformation_.set_scale(
+        scale_bar_length(metres_per_pixel, frm_scale_.size().x, length, units));
+    frm_scale_.set_text(format_length(length, true, true, units, translator()));
+}
+
+void FormView::update_screen_track()
+{
+    if (!track_)
+        return;
+    show_tooltip(false, 0.0, 0.0);
+    Stopwatch stopwatch;
+    gps::Track& track = track_->track;
+    const vestro::Size map = ctrl_track_.size();
+    const double radius = scale() * (std::max(map.x, map.y) / 2);
+    gps::Point centre;
+    centre.longitude = transformation_.centre_longitude();
+    centre.latitude = transformation_.centre_latitude();
+
+    ctrl_track_.points.clear();
+    LineProcessor processor(ctrl_track_.points, transformation_);
+    track.render(gps::Track::Viewport(centre, radius, 0.0), render_quota, &processor);
+    log_lap(u"FormView::update_screen_track1 ", stopwatch);
+    add_single_points(processor);
+    std::sort(ctrl_track_.points.begin(), ctrl_track_.points.end(), screen_point_less);
+    log_lap(u"FormView::update_screen_track2 ", stopwatch);
+    colour_segments();
+    log_lap(u"FormView::update_screen_track3 ", stopwatch);
+    if (document().view_icons)
+        set_mark_pictures();
+    mark_line_breaks(track_->marks, ctrl_track_.points);
+    log_lap(u"FormView::update_screen_track4 ", stopwatch);
+    ctrl_track_.refresh();
+    if (computed_)
+        show_level_range();
+    log_lap(u"FormView::update_screen_track5 ", stopwatch);
+}
+
+// The marks' points, the selection's start and the pointer are drawn even where the chosen
+// points pass them by.
+void FormView::add_single_points(LineProcessor& processor)
+{
+    const gps::Track* track = &track_->track;
+    for (const Mark& mark : track_->marks)
+        if (!processor.has_point(mark.index))
+            processor.add_track_point(mark.index, track, true, PointStyle{});
+    if (selection_start_ >= 0)
+        processor.add_track_point(mark_start_point(selection_start_), track, true, PointStyle{});
+    if (pointer_point_ >= 0)
+        processor.add_track_point(pointer_point_, track, true, pointer_style());
+}
+
+// One walk over the sorted points, segment by segment: a joined point at or beyond the next
+// mark opens the next segment.
+void FormView::colour_segments()
+{
+    const MarkList& marks = track_->marks;
+    ScreenPointList& points = ctrl_track_.points;
+    const std::int32_t count = track_->point_count();
+    const double top = static_cast<double>(ctrl_track_.colours.size()) - 2.0;
+    const std::int32_t selected = selection_start_ >= 0 ? mark_start_point(selection_start_) : 0;
+    const std::int32_t low = std::min(selected, pointer_point_);
+    const std::int32_t high = std::max(selected, pointer_point_);
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+        for (; at < points.size(); ++at) {
+            ScreenPoint& point = points[at];
+            if (point.index < count && point.joined && j + 1 < marks.size() &&
+                point.index >= marks[j + 1].index)
+                break;
+            if (marks[j].checked) {
+                point.style.colour =
+                    computed_
+                        ? 1 + static_cast<std::int32_t>(top * level_of_point(point.index) + 0.5)
+                        : 1;
+            }
+            if (selection_start_ >= 0) {
+                if (point.index < low || point.index >= high)
+                    point.style.translucent = true;
+                else
+                    point.style.width = 1;
+            }
+        }
+    }
+}
+
+void FormView::set_mark_pictures()
+{
+    ScreenPointList& points = ctrl_track_.points;
+    std::size_t at = 0;
+    for (const Mark& mark : track_->marks) {
+        while (at < points.size() && points[at].index < mark.index)
+            ++at;
+        if (at == points.size())
+            return;
+        points[at].style.mark = mark.kind;
+    }
+}
+
+void FormView::show_level_range()
+{
+    const Document& doc = document();
+    const UnitSystem units = doc.unit_system;
+    const Translator translate = translator();
+    if (doc.view_mode == 0) {
+        pic_mode_.set_picture(speed_picture_);
+        frm_units_.set_text(speed_unit_key(units, translate));
+        frm_min_level_.set_text(format_speed(totals_.min_speed, false, units, translate));
+        frm_max_level_.set_text(format_speed(totals_.max_speed, false, units, translate));
+    } else {
+        pic_mode_.set_picture(height_picture_);
+        frm_units_.set_text(altitude_unit_key(units, translate));
+        frm_min_level_.set_text(
+            format_length(totals_.min_altitude, false, false, units, translate));
+        frm_max_level_.set_text(
+            format_length(totals_.max_altitude, false, false, units, translate));
+    }
+}
+
+double FormView::level_of_point(std::int32_t index) const
+{
+    double level = 0.0;
+    const gps::Track& track = track_->track;
+    const std::int32_t mode = document().view_mode;
+    if (mode == 0)
+        level = (track.get_speed(index) - totals_.min_speed) /
+                std::max(1.0, totals_.max_speed - totals_.min_speed);
+    else if (mode == 1)
+        level = (track.get_altitude(index) - totals_.min_altitude) /
+                std::max(1.0, totals_.max_altitude - totals_.min_altitude);
+    return std::clamp(level, 0.0, 1.0);
+}
+
+// --- Points list ---------------------------------------------------------------------------
+
+std::size_t FormView::mark_count() const
+{
+    return track_ ? track_->marks.size() : 0;
+}
+
+std::u16string FormView::point_time_text(std::int32_t index) const
+{
+    const gps::Track& track = track_->track;
+    const std::int32_t last = track.get_count(0) - 1;
+    DateTime time = track.point_at(std::min(index, last)).time;
+    time.add_hours(hour_offset_);
+    return format_clock(time, true);
+}
+
+void FormView::fill_points_list()
+{
+    panel_points_.items.clear();
+    if (track_) {
+        const Translator translate = translator();
+        for (const Mark& mark : track_->marks)
+            panel_points_.items.push_back(mark_display_name(mark, translate) + u" " +
+                                          point_time_text(mark.index));
+        panel_points_.items.push_back(translate(u"Track_end") + u" " +
+                                      point_time_text(track_->point_count() - 1));
+    }
+    panel_points_.update_selection();
+}
+
+std::int32_t FormView::mark_start_point(std::int32_t item) const
+{
+    if (!track_ || item < 0)
+        return -1;
+    if (static_cast<std::size_t>(item) < track_->marks.size())
+        return track_->marks[static_cast<std::size_t>(item)].index;
+    return track_->point_count() - 1;
+}
+
+std::int32_t FormView::default_points_item() const
+{
+    if (!track_)
+        return 0;
+    const gps::Track& track = track_->track;
+    gps::Point centre;
+    centre.longitude = transformation_.centre_longitude();
+    centre.latitude = transformation_.centre_latitude();
+    const vestro::Size map = ctrl_track_.size();
+    const double radius = std::max(map.x, map.y) * scale() / 2.0;
+    const std::int32_t items = static_cast<std::int32_t>(track_->marks.size()) + 1;
+    std::int32_t nearest = 0;
+    double nearest_distance = 0.0;
+    bool any_outside = false;
+    for (std::int32_t item = 0; item < items; ++item) {
+        const double d = gps::distance(track.point_at(mark_start_point(item)), centre, false);
+        if (item == 0 || d < nearest_distance) {
+            nearest = item;
+            nearest_distance = d;
+        }
+        any_outside = any_outside || d > radius;
+    }
+    if (any_outside)
+        return nearest;
+    const MarkList& marks = track_->marks;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i].checked)
+            return static_cast<std::int32_t>(i);
+    return 0;
+}
+
+void FormView::show_points_panel(bool on)
+{
+    panel_points_.set_visible(on);
+    const vestro::ControlFrame& place = on ? panel_track_small_ : panel_track_big_;
+    panel_track_.set_design_rect(place.design_position(), place.design_size());
+    if (!on) {
+        pointer_point_ = -1;
+        selection_start_ = -1;
+    }
+}
+
+void FormView::set_rect(vestro::Point position, vestro::Size size)
+{
+    vestro::Form::set_rect(position, size);
+    if (panel_points_.is_visible())
+        panel_track_.set_rect(panel_track_small_.position(), panel_track_small_.size());
+}
+
+void FormView::set_view_point(std::int32_t mode, std::int32_t point)
+{
+    if (mode >= 0)
+        document().view_mode = mode;
+    if (track_) {
+        point = std::min(point, track_->point_count() - 1);
+        double longitude = 0.0;
+        double latitude = 0.0;
+        if (point >= 0 && track_->track.get_lat_lon(point, longitude, latitude)) {
+            transformation_.set_centre(longitude, latitude);
+            pointer_point_ = point;
+        }
+    }
+    update_screen_track();
+}
+
+// --- Read-out -------------------------------------------------------------------------------
+
+void FormView::show_tooltip(bool show, double x, double y)
+{
+    if (!show) {
+        if (frm_tooltip_.is_visible()) {
+            frm_tooltip_.set_visible(false);
+            frm_pointer_.set_visible(false);
+        }
+        return;
+    }
+    const vestro::Size tip = frm_tooltip_.measure_text();
+    vestro::Point at{static_cast<int>(x + 0.5), static_cast<int>(y + 0.5)};
+    const vestro::Size form = get_size();
+    if (at.x + tip.x > form.x)
+        at.x -= tip.x;
+    if (at.y + tip.y > form.y)
+        at.y -= tip.y;
+    frm_tooltip_.set_design_rect(at, tip);
+    const vestro::Size pointer = frm_pointer_.design_size();
+    frm_pointer_.set_design_rect(vestro::Point{static_cast<int>(x - pointer.x / 2.0 + 0.5),
+                                               static_cast<int>(y - pointer.y / 2.0 + 0.5)},
+                                 pointer);
+    frm_tooltip_.set_visible(true);
+    frm_pointer_.set_visible(true);
+}
+
+void FormView::on_pen_down(vestro::Point point)
+{
+    show_tooltip(false, 0.0, 0.0);
+}
+
+void FormView::on_track_click(vestro::Point point)
+{
+    if (!track_ || ctrl_track_.points.empty())
+        return;
+    const vestro::Point map_at = ctrl_track_.position();
+    const vestro::Size map = ctrl_track_.size();
+    const double centre_x = map_at.x + map.x * 0.5;
+    const double centre_y = map_at.y + map.y * 0.5;
+    const double dx = point.x - centre_x;
+    const double dy = centre_y - point.y;
+    const ScreenPoint* nearest = nullptr;
+    long long nearest_distance = 0;
+    for (const ScreenPoint& p : ctrl_track_.points) {
+        if (std::fabs(p.x) > map.x / 2 || std::fabs(p.y) > map.y / 2)
+            continue;
+        const long long ex = static_cast<long long>(p.x - dx);
+        const long long ey = static_cast<long long>(p.y - dy);
+        const long long d = ex * ex + ey * ey;
+        if (!nearest || d < nearest_distance) {
+            nearest = &p;
+            nearest_distance = d;
+        }
+    }
+    const long long limit =
+        (static_cast<long long>(map.x) * map.x + static_cast<long long>(map.y) * map.y) / 25;
+    if (!nearest || nearest_distance > limit)
+        return;
+    const gps::Point fix = track_->track.point_at(nearest->index);
+    DateTime time = fix.time;
+    time.add_hours(hour_offset_);
+    const UnitSystem units = document().unit_system;
+    const Translator translate = translator();
+    std::u16string text =
+        translate(u"Speed") + u": " + format_speed(fix.speed, true, units, translate);
+    text += u"\n" + translate(u"Height") + u": " +
+            format_length(fix.altitude, false, true, units, translate);
+    text += u"\n" + translate(u"Satellites") + u": ";
+    fundo::append_int(text, fix.satellites);
+    text += u"\n" + translate(u"Time") + u": " + format_clock(time, true);
+    frm_tooltip_.set_text(text);
+    show_tooltip(true, nearest->x + centre_x, centre_y - nearest->y);
+}
+
+void FormView::on_track_drag(vestro::Point& offset)
+{
+    double longitude = 0.0;
+    double latitude = 0.0;
+    if (transformation_.to_geo(-offset.x, offset.y, longitude, latitude))
+        transformation_.set_centre(longitude, latitude);
+    update_screen_track();
+}
+
+// --- Navigation ------------------------------------------------------------------------------
+
+void FormView::zoom_by(double factor)
+{
+    const double s = scale();
+    const bool allowed = factor > 1.0 ? s < coarsest_scale : s > finest_scale;
+    if (!allowed)
+        return;
+    update_scale_bar(s * factor);
+    update_screen_track();
+}
+
+void FormView::pan_by(int dx, int dy)
+{
+    double longitude = 0.0;
+    double latitude = 0.0;
+    if (transformation_.to_geo(dx, dy, longitude, latitude))
+        transformation_.set_centre(longitude, latitude);
+    update_screen_track();
+}
+
+vestro::ControlButton* FormView::zoom_button_for(vestro::KeyCode key)
+{
+    if (key == digit_key(1))
+        return &btn_zoom_out_;
+    if (key == digit_key(3))
+        return &btn_zoom_in_;
+    return nullptr;
+}
+
+bool FormView::on_key_down(vestro::KeyCode key)
+{
+    if (key == vestro::KeyCode::enter) {
+        on_menu_item_click_broadcast(computed_ && selection_start_ >= 0 ? u"Statistics"
+                                                                        : u"Points");
+        return true;
+    }
+    if (vestro::Form::on_key_down(key))
+        return true;
+    if (!track_)
+        return false;
+    const vestro::Size map = ctrl_track_.size();
+    switch (key) {
+    case vestro::KeyCode::left:
+        pan_by(-(map.x / 4), 0);
+        return true;
+    case vestro::KeyCode::right:
+        pan_by(map.x / 4, 0);
+        return true;
+    case vestro::KeyCode::up:
+        pan_by(0, map.y / 4);
+        return true;
+    case vestro::KeyCode::down:
+        pan_by(0, -(map.y / 4));
+        return true;
+    default:
+        break;
+    }
+    vestro::ControlButton* button = zoom_button_for(key);
+    if (!button)
+        return false;
+    button->set_pressed(true);
+    return true;
+}
+
+bool FormView::on_key_up(vestro::KeyCode key)
+{
+    if (vestro::Form::on_key_up(key))
+        return true;
+    vestro::ControlButton* button = track_ ? zoom_button_for(key) : nullptr;
+    if (!button)
+        return false;
+    button->set_pressed(false);
+    return true;
+}
+
+void FormView::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)
+{
+    if (&sender == &btn_zoom_in_) {
+        zoom_by(0.5);
+    } else if (&sender == &btn_zoom_out_) {
+        zoom_by(2.0);
+    } else if (sender.id() == u"btnMode") {
+        Document& doc = document();
+        doc.view_mode = (doc.view_mode + 1) % 2;
+        doc.save_settings();
+        update_screen_track();
+    }
+}
+
+void FormView::on_change_broadcast(vestro::Control& sender)
+{
+    if (&sender == &panel_points_)
+        set_view_point(document().view_mode, mark_start_point(panel_points_.get_selected()));
+}
+
+// A new skin may give the scale bar another width, and a new language other item names.
+void FormView::reload()
+{
+    vestro::Form::reload();
+    load_level_colours();
+    update_scale_bar(scale());
+    fill_points_list();
+    update_screen_track();
+}
+
+// --- Menu --------------------------------------------------------------------------------------
+
+vestro::MenuItem FormView::menu_item(const std::u16string& id) const
+{
+    return vestro::MenuItem(id, properties().translate(id));
+}
+
+std::size_t FormView::checked_count(std::size_t first, std::size_t end) const
+{
+    const MarkList& marks = track_->marks;
+    end = std::min(end, marks.size());
+    std::size_t checked = 0;
+    for (std::size_t i = first; i < end; ++i)
+        checked += marks[i].checked ? 1 : 0;
+    return checked;
+}
+
+vestro::MenuItem FormView::selection_menu() const
+{
+    vestro::MenuItem selection = menu_item(u"Selection");
+    const std::size_t n = mark_count();
+    const std::size_t k = static_cast<std::size_t>(std::max(panel_points_.get_selected(), 0));
+    const auto add = [&](const char16_t* id, bool when) {
+        if (when)
+            selection.sub_items.add(menu_item(id));
+    };
+    if (selection_start_ < 0) {
+        const std::size_t i = checked_count(0, k);
+        const std::size_t j = checked_count(k, n);
+        add(u"Start_selection", true);
+        add(u"Select_before", i < k);
+        add(u"Deselect_before", i > 0);
+        add(u"Select_after", k < n && j < n - k);
+        add(u"Deselect_after", j > 0);
+        add(u"Select_all", i + j < n);
+    } else {
+        const std::size_t s = static_cast<std::size_t>(selection_start_);
+        const std::size_t lo = std::min(k, s);
+        const std::size_t hi = std::max(k, s);
+        const std::size_t l = checked_count(lo, hi);
+        add(u"Keep_selection", lo != hi);
+        add(u"Add_selection", l < hi - lo);
+        add(u"Remove_selection", l > 0);
+        add(u"Cancel_selection", true);
+    }
+    return selection;
+}
+
+void FormView::before_menu_popup_broadcast(vestro::MenuItem& item)
+{
+    os::log() << u"FormView::before_menu_popup_broadcast\n";
+    if (item.id != u"Menu" || !track_)
+        return;
+    const Document& doc = document();
+    if (computed_) {
+        vestro::MenuItem statistics = menu_item(u"Statistics");
+        statistics.separator_after = true;
+        item.sub_items.add(std::move(statistics));
+    }
+    vestro::MenuItem points = menu_item(u"Points");
+    points.checked = panel_points_.is_visible();
+    item.sub_items.add(std::move(points));
+    vestro::MenuItem icons = menu_item(u"Show_icons");
+    icons.checked = doc.view_icons;
+    item.sub_items.add(std::move(icons));
+    if (panel_points_.is_visible())
+        item.sub_items.add(selection_menu());
+    else if (checked_count(0, mark_count()) < mark_count())
+        item.sub_items.add(menu_item(u"Select_all"));
+    item.sub_items[item.sub_items.count() - 1].separator_after = true;
+    vestro::MenuItem speed = menu_item(u"Speed");
+    speed.checked = doc.view_mode == 0;
+    item.sub_items.add(std::move(speed));
+    vestro::MenuItem height = menu_item(u"Height");
+    height.checked = doc.view_mode == 1;
+    height.separator_after = true;
+    item.sub_items.add(std::move(height));
+}
+
+void FormView::set_checked(std::size_t first, std::size_t end, bool checked)
+{
+    MarkList& marks = track_->marks;
+    end = std::min(end, marks.size());
+    for (std::size_t i = first; i < end; ++i)
+        marks[i].checked = checked;
+}
+
+// The commands that change checked flags; false for any other id, and for one that did
+// nothing.
+bool FormView::run_selection_command(const std::u16string& id)
+{
+    const std::size_t n = mark_count();
+    const std::size_t k = static_cast<std::size_t>(std::max(panel_points_.get_selected(), 0));
+    const std::size_t s = static_cast<std::size_t>(std::max(selection_start_, 0));
+    const std::size_t lo = std::min(k, s);
+    const std::size_t hi = std::max(k, s);
+    const bool ranged =
+        id == u"Keep_selection" || id == u"Add_selection" || id == u"Remove_selection";
+    if (!track_ || (ranged && selection_start_ < 0))
+        return false;
+    if (id == u"Select_before" || id == u"Deselect_before")
+        set_checked(0, k, id == u"Select_before");
+    else if (id == u"Select_after" || id == u"Deselect_after")
+        set_checked(k, n, id == u"Select_after");
+    else if (id == u"Select_all")
+        set_checked(0, n, true);
+    else if (id == u"Keep_selection") {
+        set_checked(0, n, false);
+        set_checked(lo, hi, true);
+    } else if (id == u"Add_selection")
+        set_checked(lo, hi, true);
+    else if (id == u"Remove_selection")
+        set_checked(lo, hi, false);
+    else
+        return false;
+    selection_start_ = -1;
+    total_statistics();
+    return true;
+}
+
+void FormView::on_menu_item_click_broadcast(const std::u16string& id)
+{
+    Document& doc = document();
+    if (id == u"Close") {
+        cancelled_ = true;
+        close();
+    } else if (id == u"Statistics") {
+        show_statistics();
+    } else if (id == u"Points") {
+        show_points();
+    } else if (id == u"Start_selection") {
+        selection_start_ = panel_points_.get_selected();
+        update_screen_track();
+    } else if (id == u"Cancel_selection") {
+        selection_start_ = -1;
+        update_screen_track();
+    } else if (id == u"Speed" || id == u"Height") {
+        doc.view_mode = id == u"Speed" ? 0 : 1;
+        doc.save_settings();
+        update_screen_track();
+    } else if (id == u"Show_icons") {
+        doc.view_icons = !doc.view_icons;
+        doc.save_settings();
+        update_screen_track();
+    } else if (run_selection_command(id)) {
+        update_screen_track();
+    }
+}
+
+void FormView::show_points()
+{
+    if (panel_points_.is_visible()) {
+        show_points_panel(false);
+        update_screen_track();
+        return;
+    }
+    show_points_panel(true);
+    fill_points_list();
+    panel_points_.set_selected(default_points_item());
+    panel_points_.update_selection();
+    set_view_point(document().view_mode, mark_start_point(panel_points_.get_selected()));
+}
+
+// --- Statistics --------------------------------------------------------------------------------
+
+bool FormView::can_close()
+{
+    cancelled_ = true;
+    return true;
+}
+
+bool FormView::start_computation()
+{
+    if (!compute_with_progress()) {
+        set_active(false);
+        return false;
+    }
+    do_modal();
+    return true;
+}
+
+// Other forms stay disabled meanwhile, as the modal loop keeps them, and this form's menu is
+// there for "Close".
+bool FormView::compute_with_progress()
+{
+    const vestro::OtherFormsDisabled others(*this);
+    set_active(true);
+    if (menu_main())
+        impl().menu_manager().update(*this);
+    progress_timer_ = start_timer(progress_seconds);
+    compute_statistics();
+    stop_timer(progress_timer_);
+    frm_progress_.set_visible(false);
+    pb_status_.set_visible(false);
+    return !cancelled_;
+}
+
+void FormView::on_timer(std::uint32_t timer_id)
+{
+    if (timer_id == progress_timer_ && progress_timer_ != 0) {
+        frm_progress_.set_text(format_number(progress_ * 100.0, true) + u"%");
+        pb_status_.set_progress(progress_);
+    }
+    vestro::Form::on_timer(timer_id);
+}
+
+std::vector<bool> FormView::checked_snapshot() const
+{
+    std::vector<bool> bits;
+    for (const Mark& mark : track_->marks)
+        bits.push_back(mark.checked);
+    return bits;
+}
+
+void FormView::compute_statistics()
+{
+    if (!track_)
+        return;
+    const std::size_t n = track_->marks.size();
+    segments_.resize(n);
+    const std::vector<bool> snapshot = checked_snapshot();
+    std::int32_t counter = 0;
+    gps::TrackReader reader(track_->track, reader_block_points);
+    for (std::size_t i = 0; i < n && !cancelled_; ++i)
+        if (snapshot[i])
+            compute_segment(segments_[i], i, reader, counter);
+    computed_ = true;
+    ctrl_levels_.set_visible(true);
+    total_statistics();
+    update_screen_track();
+    for (std::size_t i = 0; i < n && !cancelled_; ++i)
+        if (!snapshot[i])
+            compute_segment(segments_[i], i, reader, counter);
+    if (checked_snapshot() != snapshot) {
+        total_statistics();
+        update_screen_track();
+    }
+}
+
+void FormView::compute_segment(TrackStatistics& result, std::size_t segment,
+                               gps::TrackReader& reader, std::int32_t& counter)
+{
+    result.clear();
+    const std::int32_t count = track_->point_count();
+    if (count <= 0 || cancelled_)
+        return;
+    const MarkList& marks = track_->marks;
+    const std::int32_t first = marks[segment].index;
+    std::int32_t last = count - 1;
+    if (segment + 1 < marks.size())
+        last = std::min(marks[segment + 1].index, count - 1);
+    for (std::int32_t index = first; index <= last; ++index) {
+        gps::Point point;
+        reader.read_point(index, point);
+        result.add_point(point, index);
+        progress_ = (counter + 1.0) / count;
+        vestro::FormImpl::pump_messages();
+        ++counter;
+        if (cancelled_)
+            return;
+    }
+}
+
+void FormView::total_statistics()
+{
+    if (!track_)
+        return;
+    totals_.clear();
+    const MarkList& marks = track_->marks;
+    for (std::size_t i = 0; i < marks.size() && i < segments_.size(); ++i)
+        if (marks[i].checked)
+            totals_.merge(segments_[i]);
+}
+
+void FormView::show_statistics()
+{
+    const std::int32_t k = panel_points_.get_selected();
+    TrackStatistics range;
+    const TrackStatistics* shown = &totals_;
+    if (selection_start_ < 0 || k == selection_start_) {
+        total_statistics();
+    } else {
+        const std::size_t lo = static_cast<std::size_t>(std::min(k, selection_start_));
+        const std::size_t hi = static_cast<std::size_t>(std::max(k, selection_start_));
+        for (std::size_t i = lo; i < hi && i < segments_.size(); ++i)
+            range.merge(segments_[i]);
+        shown = &range;
+    }
+    FormStatistics form(this, properties(), *shown);
+    form.do_modal();
+    const std::int32_t point = form.values().point_index();
+    if (point >= 0 && panel_points_.is_visible())
+        show_points_panel(false);
+    set_view_point(form.values().chart_mode(), point);
+}

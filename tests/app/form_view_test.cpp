@@ -1,0 +1,827 @@
+// The track view on the shipped main skin: its opening view, level colours and legend, the
+// points list and the selection commands, the point read-out, zoom and pan, the statistics over
+// the mark segments with their progress and cancel, and today's track kept across a day
+// change while the view shows it. The screenshots of both colourings are compared with golden
+// pictures of the edition this process runs as.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/forms/form_statistics.h"
+#include "app/forms/form_view.h"
+#include "app/units/unit_system.h"
+#include "gps/geo/geodesy.h"
+#include "platform/font/font_engine.h"
+#include "platform/text/utf8.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/main_form_sandbox.h"
+#include "tests/ui/support/golden.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+constexpr double centre_latitude = 46.0;
+constexpr double centre_longitude = 7.0;
+
+DateTime base_time(double seconds)
+{
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 10;
+    return DateTime::from_ticks(
+        DateTime::from_calendar(calendar).ticks() +
+        static_cast<std::uint64_t>(seconds * static_cast<double>(DateTime::ticks_per_second)));
+}
+
+// Point i of a loop of 300 m radius, one a second: the speed climbs from 1 to 11 m/s over every
+// hundred points and the altitude swings 100 m around 1500 m.
+gps::Point loop_point(int i)
+{
+    const double angle = i * 2.0 * M_PI / 400.0;
+    gps::Point point;
+    point.latitude = centre_latitude + 300.0 * std::sin(angle) / gps::metres_per_degree_latitude;
+    point.longitude = centre_longitude + 300.0 * std::cos(angle) /
+                                             (gps::metres_per_degree_longitude *
+                                              std::cos(centre_latitude * gps::radians_per_degree));
+    point.altitude = 1500.0 + 100.0 * std::sin(angle * 3.0);
+    point.speed = 1.0 + 10.0 * (i % 100) / 100.0;
+    point.time = base_time(i);
+    point.satellites = 7;
+    point.hdop = 1.0;
+    return point;
+}
+
+struct MarkAt {
+    std::int32_t index;
+    std::int32_t kind;
+    bool checked;
+    const char16_t* name = u"";
+};
+
+class FormViewTest : public ::testing::Test {
+protected:
+    FormViewTest()
+        : sandbox_(vestro::FormImpl::is_smartphone() ? "smartphone:176x220" : "pocketpc:240x320")
+    {
+        platform::use_fixed_metric_fonts(true);
+    }
+    ~FormViewTest() override
+    {
+        view_.reset();
+        track_.reset();
+        platform::use_fixed_metric_fonts(false);
+    }
+
+    // A stored track of `count` loop points with the marks given, dated at its first point's
+    // local time.
+    StoredTrack& make_track(int count, const std::vector<MarkAt>& marks)
+    {
+        const auto base =
+            sandbox_.folders().app() / ("view" + std::to_string(++tracks_made_)) / "track";
+        std::filesystem::create_directories(base.parent_path());
+        track_ = std::make_unique<StoredTrack>(base.u16string());
+        for (int i = 0; i < count; ++i)
+            track_->track.append(loop_point(i), false);
+        track_->date = to_local_time(loop_point(0).time);
+        for (const MarkAt& m : marks)
+            track_->marks.emplace_back(m.name, m.index, m.kind, 0.0, m.checked);
+        return *track_;
+    }
+
+    FormView& open_view(StoredTrack* track)
+    {
+        view_ = std::make_unique<FormView>(nullptr, document().main_skin, track);
+        view_->set_active(true);
+        sandbox_.pump();
+        return *view_;
+    }
+
+    Document& document() { return sandbox_.document(); }
+
+    app_test::MainFormSandbox sandbox_;
+    std::unique_ptr<StoredTrack> track_;
+    std::unique_ptr<FormView> view_;
+    int tracks_made_ = 0;
+};
+
+// A view that runs a step of the test at every tick of its progress timer.
+class ProbedView : public FormView {
+public:
+    using FormView::FormView;
+
+    void on_timer(std::uint32_t timer_id) override
+    {
+        FormView::on_timer(timer_id);
+        ++ticks;
+        if (tick)
+            tick();
+    }
+
+    std::function<void()> tick;
+    int ticks = 0;
+};
+
+// The fake clock moves on by a millisecond at every look at the message queue, so the timers
+// of a computation that pumps the messages after every point come due after a fixed number
+// of points, whatever the machine's speed.
+class TickingClock {
+public:
+    explicit TickingClock(platform::FakeClock& clock)
+    {
+        platform::set_input_poll([&clock] { clock.advance(1); }, 1);
+    }
+    ~TickingClock() { platform::set_input_poll({}, 1); }
+    TickingClock(const TickingClock&) = delete;
+    TickingClock& operator=(const TickingClock&) = delete;
+};
+
+std::u16string same_key(const std::u16string& key)
+{
+    return key;
+}
+
+vestro::KeyCode digit(int d)
+{
+    return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + d);
+}
+
+std::vector<std::u16string> item_ids(const vestro::MenuItem& item)
+{
+    std::vector<std::u16string> ids;
+    for (int i = 0; i < item.sub_items.count(); ++i)
+        ids.push_back(item.sub_items[i].id);
+    return ids;
+}
+
+// --- The level colours and the legend ---------------------------------------------------------
+
+TEST_F(FormViewTest, LevelColoursRunFromColor0ThroughTheThreeLevels)
+{
+    FormView& view = open_view(nullptr);
+    const std::vector<vestro::Color>& colours = view.map().colours;
+    ASSERT_EQ(colours.size(), FormView::level_colour_count);
+    const auto rgb = [](const vestro::Color& c) { return (c.red << 16) | (c.green << 8) | c.blue; };
+    // The skin's Color0 #3A4A57, Level0 #4FC3F7, Level1 #FFEE58, Level2 #EF5350.
+    EXPECT_EQ(rgb(colours[0]), 0x3A4A57);
+    EXPECT_EQ(rgb(colours[1]), 0x4FC3F7);
+    EXPECT_EQ(rgb(colours[101]), 0xFFEE58);
+    // Entry 51 is halfway from Level0 to Level1, each byte truncated: (79+255)/2, (195+238)/2 ...
+    EXPECT_EQ(colours[51].red, (50 * 0x4F + 50 * 0xFF) / 100);
+    EXPECT_EQ(colours[51].green, (50 * 0xC3 + 50 * 0xEE) / 100);
+    // The last entry is one step short of Level2.
+    EXPECT_EQ(colours[200].red, (1 * 0xFF + 99 * 0xEF) / 100);
+    EXPECT_EQ(colours[200].blue, (1 * 0x58 + 99 * 0x50) / 100);
+    EXPECT_EQ(view.levels().colours(), &colours);
+    EXPECT_FALSE(view.levels().is_visible());
+}
+
+TEST_F(FormViewTest, LegendBlendsNeighbouringEntriesAlongItsLength)
+{
+    std::vector<vestro::Color> colours;
+    for (int i = 0; i < 201; ++i)
+        colours.push_back(vestro::Color{static_cast<std::uint8_t>(i), 0, 0, 255});
+    // A bar as long as the list shows one entry per step.
+    for (int step : {0, 1, 100, 200})
+        EXPECT_EQ(ControlLevels::colour_at(colours, step, 201).red, step);
+    // Twice as long: every other step lies halfway between two entries (truncated).
+    const std::vector<vestro::Color> two{{0, 0, 0, 0}, {100, 200, 50, 255}};
+    EXPECT_EQ(ControlLevels::colour_at(two, 1, 4).red, 50);
+    EXPECT_EQ(ControlLevels::colour_at(two, 1, 4).green, 100);
+    // Past the last entry's start the entry itself is used.
+    EXPECT_EQ(ControlLevels::colour_at(two, 3, 4).red, 100);
+    EXPECT_EQ(ControlLevels::colour_at(two, 3, 4).alpha, 255);
+}
+
+// --- Opening -----------------------------------------------------------------------------------
+
+TEST_F(FormViewTest, OpeningFramesTheCheckedMarksAndDatesTheHead)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, false},
+                                          {100, mark_kind_break, true},
+                                          {200, mark_kind_pushpin, false}});
+    FormView& view = open_view(&track);
+    // Points 100 to 199 lie on the loop's second quarter: the view centres between them.
+    gps::Point centre;
+    double radius = 0.0;
+    ASSERT_TRUE(track.track.dimension(100, 200, FormView::dimension_quota, centre, radius));
+    EXPECT_NEAR(view.transformation().centre_latitude(), centre.latitude, 1e-9);
+    EXPECT_NEAR(view.transformation().centre_longitude(), centre.longitude, 1e-9);
+    // The scale is the scale bar's round figure at or above radius / half the shorter side.
+    const vestro::Size map = view.map().size();
+    EXPECT_GE(view.scale(), radius / (std::min(map.x, map.y) / 2) * 0.999);
+    EXPECT_FALSE(view.scale_bar().text().empty());
+    EXPECT_EQ(view.head().text(), u"Track of " + track.date.to_short_date_text());
+    // The sandbox's zone is ten hours east: the view shows local times.
+    EXPECT_EQ(view.hour_offset(), 10);
+    EXPECT_EQ(view.pointer_point(), -1);
+    EXPECT_EQ(view.selection_start(), -1);
+    EXPECT_FALSE(view.is_points_panel_shown());
+    EXPECT_FALSE(view.tooltip().is_visible());
+    EXPECT_FALSE(view.is_computed());
+}
+
+TEST_F(FormViewTest, ATrackWithoutMarksIsDrawnInColor0AndListsOnlyItsEnd)
+{
+    StoredTrack& track = make_track(300, {});
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    EXPECT_TRUE(view.is_computed());
+    EXPECT_TRUE(view.segment_statistics().empty());
+    EXPECT_EQ(view.totals().points, 0);
+    ASSERT_FALSE(view.map().points.empty());
+    for (const ScreenPoint& point : view.map().points)
+        EXPECT_EQ(point.style.colour, 0);
+    // 10:04:59 UTC is 20:04:59 local.
+    EXPECT_EQ(view.points_panel().items, std::vector<std::u16string>{u"End 20:04:59"});
+    EXPECT_EQ(view.mark_start_point(0), 299);
+}
+
+TEST_F(FormViewTest, AViewWithoutTrackShowsNothingAndComputesNothing)
+{
+    FormView& view = open_view(nullptr);
+    EXPECT_TRUE(view.map().points.empty());
+    view.compute_statistics();
+    EXPECT_FALSE(view.is_computed());
+    EXPECT_EQ(view.mark_start_point(0), -1);
+    vestro::MenuItem menu(u"Menu", u"Menu");
+    view.before_menu_popup_broadcast(menu);
+    EXPECT_EQ(menu.sub_items.count(), 0);
+    view.on_menu_item_click_broadcast(u"Select_all");
+    view.on_key_down(vestro::KeyCode::left);
+}
+
+// --- Colours by segment -------------------------------------------------------------------------
+
+TEST_F(FormViewTest, CountedSegmentsTakeLevel0BeforeAndTheirLevelsAfterTheComputation)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, false},
+                                          {200, mark_kind_pushpin, true}});
+    FormView& view = open_view(&track);
+    const auto colours_of = [&](std::int32_t first, std::int32_t end) {
+        std::vector<std::int32_t> colours;
+        for (const ScreenPoint& p : view.map().points)
+            if (p.index >= first && p.index < end)
+                colours.push_back(p.style.colour);
+        return colours;
+    };
+    for (std::int32_t c : colours_of(0, 100))
+        EXPECT_EQ(c, 1);
+    // A segment begins at its mark's point.
+    for (std::int32_t c : colours_of(100, 200))
+        EXPECT_EQ(c, 0);
+
+    view.compute_statistics();
+    // In speed mode a point's entry follows its speed in the totals' range.
+    const double low = view.totals().min_speed;
+    const double range = view.totals().max_speed - low;
+    ASSERT_GT(range, 1.0);
+    for (const ScreenPoint& p : view.map().points) {
+        if (p.index >= 100 && p.index < 200) {
+            EXPECT_EQ(p.style.colour, 0) << p.index;
+            continue;
+        }
+        const double level = (track.track.get_speed(p.index) - low) / range;
+        EXPECT_EQ(p.style.colour, 1 + static_cast<int>(199.0 * std::clamp(level, 0.0, 1.0) + 0.5))
+            << p.index;
+        EXPECT_GE(p.style.colour, 1);
+        EXPECT_LE(p.style.colour, 200);
+    }
+    EXPECT_TRUE(view.levels().is_visible());
+    EXPECT_EQ(view.units().text(), u"km/h");
+    EXPECT_EQ(view.min_level().text(), format_speed(low, false, 0, same_key));
+
+    view.on_menu_item_click_broadcast(u"Height");
+    EXPECT_EQ(document().view_mode, 1);
+    EXPECT_EQ(view.units().text(), u"m");
+    EXPECT_EQ(view.max_level().text(),
+              format_length(view.totals().max_altitude, false, false, 0, same_key));
+}
+
+TEST_F(FormViewTest, ASpeedRangeBelowOneMetreASecondDividesByOne)
+{
+    StoredTrack& track = make_track(0, {{0, mark_kind_track_begin, true}});
+    for (int i = 0; i < 50; ++i) {
+        gps::Point p = loop_point(i);
+        p.speed = 2.0 + 0.01 * i;
+        track.track.append(p, false);
+    }
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    for (const ScreenPoint& p : view.map().points) {
+        const double level = track.track.get_speed(p.index) - view.totals().min_speed;
+        EXPECT_EQ(p.style.colour, 1 + static_cast<int>(199.0 * level + 0.5));
+    }
+    EXPECT_LE(view.level_of_point(49), 0.5);
+}
+
+TEST_F(FormViewTest, IconsMarkTheFirstPointAtEachMark)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {150, mark_kind_pushpin, true},
+                                          {250, mark_kind_disconnect, true}});
+    FormView& view = open_view(&track);
+    const auto marked = [&] {
+        std::vector<std::pair<std::int32_t, std::int32_t>> found;
+        for (const ScreenPoint& p : view.map().points)
+            if (p.style.mark != 0)
+                found.emplace_back(p.index, p.style.mark);
+        return found;
+    };
+    EXPECT_TRUE(marked().empty());
+    view.on_menu_item_click_broadcast(u"Show_icons");
+    EXPECT_TRUE(document().view_icons);
+    const std::vector<std::pair<std::int32_t, std::int32_t>> expected{
+        {0, mark_kind_track_begin}, {150, mark_kind_pushpin}, {250, mark_kind_disconnect}};
+    EXPECT_EQ(marked(), expected);
+}
+
+// --- Points list and selection -------------------------------------------------------------------
+
+TEST_F(FormViewTest, PointsListNamesEveryMarkWithItsLocalTime)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {120, mark_kind_pushpin, true, u"Hut"},
+                                          {5000, mark_kind_break, true}});
+    FormView& view = open_view(&track);
+    const std::vector<std::u16string> expected{u"Start 20:00:00", u"Hut 20:02:00", u"Stop 20:04:59",
+                                               u"End 20:04:59"};
+    EXPECT_EQ(view.points_panel().items, expected);
+    EXPECT_EQ(view.mark_start_point(1), 120);
+    EXPECT_EQ(view.mark_start_point(3), 299);
+    EXPECT_EQ(view.mark_start_point(7), 299);
+    EXPECT_EQ(view.mark_start_point(-1), -1);
+}
+
+TEST_F(FormViewTest, PointsCommandOpensOnTheItemNearestTheCentreAndClosesClearingThePointer)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, false},
+                                          {100, mark_kind_break, false},
+                                          {200, mark_kind_pushpin, true},
+                                          {300, mark_kind_break, false}});
+    FormView& view = open_view(&track);
+    const vestro::Size big = view.track_panel().size();
+    view.on_menu_item_click_broadcast(u"Points");
+    EXPECT_TRUE(view.is_points_panel_shown());
+    EXPECT_LT(view.track_panel().size().y, big.y);
+    // The view spans points 200 to 299; mark 3's point 300 is the nearest to its centre and
+    // point 0, across the loop, lies outside the map.
+    const std::int32_t item = view.points_panel().get_selected();
+    EXPECT_EQ(item, view.default_points_item());
+    EXPECT_EQ(view.pointer_point(), view.mark_start_point(item));
+    EXPECT_NEAR(view.transformation().centre_latitude(),
+                track.track.point_at(view.pointer_point()).latitude, 1e-6);
+
+    view.points_panel().set_selected(1);
+    EXPECT_EQ(view.pointer_point(), 100);
+    view.on_menu_item_click_broadcast(u"Start_selection");
+    EXPECT_EQ(view.selection_start(), 1);
+    view.on_menu_item_click_broadcast(u"Points");
+    EXPECT_FALSE(view.is_points_panel_shown());
+    EXPECT_EQ(view.track_panel().size(), big);
+    EXPECT_EQ(view.pointer_point(), -1);
+    EXPECT_EQ(view.selection_start(), -1);
+}
+
+TEST_F(FormViewTest, MenuOffersWhatTheStateAllows)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, false},
+                                          {200, mark_kind_pushpin, true}});
+    FormView& view = open_view(&track);
+    const auto menu = [&] {
+        vestro::MenuItem item(u"Menu", u"Menu");
+        view.before_menu_popup_broadcast(item);
+        return item;
+    };
+    using Ids = std::vector<std::u16string>;
+    EXPECT_EQ(item_ids(menu()),
+              (Ids{u"Points", u"Show_icons", u"Select_all", u"Speed", u"Height"}));
+    EXPECT_TRUE(menu().sub_items[2].separator_after);
+    EXPECT_TRUE(menu().sub_items[3].checked);
+
+    view.compute_statistics();
+    view.on_menu_item_click_broadcast(u"Points");
+    view.points_panel().set_selected(1);
+    vestro::MenuItem shown = menu();
+    ASSERT_EQ(item_ids(shown),
+              (Ids{u"Statistics", u"Points", u"Show_icons", u"Selection", u"Speed", u"Height"}));
+    EXPECT_TRUE(shown.sub_items[0].separator_after);
+    EXPECT_TRUE(shown.sub_items[1].checked);
+    // k = 1: mark 0 checked before it, mark 2 of the two after it.
+    EXPECT_EQ(item_ids(shown.sub_items[3]),
+              (Ids{u"Start_selection", u"Deselect_before", u"Select_after", u"Deselect_after",
+                   u"Select_all"}));
+    view.on_menu_item_click_broadcast(u"Start_selection");
+    view.points_panel().set_selected(3);
+    // lo 1, hi 3: marks 1 and 2, one of them checked.
+    EXPECT_EQ(item_ids(menu().sub_items[3]),
+              (Ids{u"Keep_selection", u"Add_selection", u"Remove_selection", u"Cancel_selection"}));
+}
+
+TEST_F(FormViewTest, SelectionCommandsCheckMarksByPointsListItems)
+{
+    struct Case {
+        const char16_t* command;
+        std::int32_t current;
+        std::int32_t start; // -1: no selection start
+        std::vector<bool> checked;
+    };
+    // Marks start as checked, unchecked, checked, unchecked.
+    const Case cases[] = {
+        {u"Select_before", 2, -1, {true, true, true, false}},
+        {u"Select_before", 4, -1, {true, true, true, true}}, // "Track_end" current
+        {u"Deselect_before", 3, -1, {false, false, false, false}},
+        {u"Select_after", 1, -1, {true, true, true, true}},
+        {u"Deselect_after", 2, -1, {true, false, false, false}},
+        {u"Select_all", 0, -1, {true, true, true, true}},
+        {u"Keep_selection", 3, 1, {false, true, true, false}},
+        {u"Add_selection", 1, 4, {true, true, true, true}},
+        {u"Remove_selection", 0, 3, {false, false, false, false}},
+        {u"Keep_selection", 2, -1, {true, false, true, false}}, // no start: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::utf16_to_utf8(c.command) + " at " + std::to_string(c.current));
+        view_.reset();
+        StoredTrack& track = make_track(500, {{0, mark_kind_track_begin, true},
+                                              {100, mark_kind_break, false},
+                                              {200, mark_kind_pushpin, true},
+                                              {300, mark_kind_break, false}});
+        FormView& view = open_view(&track);
+        view.compute_statistics();
+        view.on_menu_item_click_broadcast(u"Points");
+        if (c.start >= 0) {
+            view.points_panel().set_selected(c.start);
+            view.on_menu_item_click_broadcast(u"Start_selection");
+        }
+        view.points_panel().set_selected(c.current);
+        view.on_menu_item_click_broadcast(c.command);
+        std::vector<bool> checked;
+        for (const Mark& mark : track.marks)
+            checked.push_back(mark.checked);
+        EXPECT_EQ(checked, c.checked);
+        if (c.start >= 0) {
+            EXPECT_EQ(view.selection_start(), -1);
+        }
+        // The totals follow the checked segments.
+        TrackStatistics expected;
+        for (std::size_t i = 0; i < checked.size(); ++i)
+            if (checked[i])
+                expected.merge(view.segment_statistics()[i]);
+        EXPECT_EQ(view.totals().points, expected.points);
+    }
+}
+
+TEST_F(FormViewTest, ASelectionDrawsItsStretchWideAndTheRestFaint)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, true},
+                                          {200, mark_kind_pushpin, true}});
+    FormView& view = open_view(&track);
+    view.on_menu_item_click_broadcast(u"Points");
+    view.on_menu_item_click_broadcast(u"Select_all");
+    view.on_key_down(digit(0)); // nothing
+    view.points_panel().set_selected(1);
+    view.on_menu_item_click_broadcast(u"Start_selection");
+    view.points_panel().set_selected(3);
+    view.on_key_down(digit(0));
+    // The selection runs from point 100 to the pointer at the track's end.
+    ASSERT_EQ(view.pointer_point(), 399);
+    int wide = 0;
+    for (const ScreenPoint& p : view.map().points) {
+        const bool inside = p.index >= 100 && p.index < 399;
+        EXPECT_EQ(p.style.translucent, !inside) << p.index;
+        EXPECT_EQ(p.style.width, inside ? 1 : 0) << p.index;
+        wide += inside ? 1 : 0;
+    }
+    EXPECT_GT(wide, 0);
+}
+
+// --- Read-out
+// -------------------------------------------------------------------------------------
+
+TEST_F(FormViewTest, TapShowsTheNearestPointsReadOutAndFarTapsShowNothing)
+{
+    StoredTrack& track = make_track(0, {{0, mark_kind_track_begin, true}});
+    // Far apart on the screen, so that the nearest point is plain.
+    for (int i = 0; i < 20; ++i) {
+        gps::Point p = loop_point(20 * i);
+        p.altitude = 0.0;
+        track.track.append(p, false);
+    }
+    FormView& view = open_view(&track);
+    ControlTrack& map = view.map();
+    const vestro::Point origin = map.position();
+    const vestro::Size size = map.size();
+    const auto screen_of = [&](const ScreenPoint& p) {
+        return vestro::Point{static_cast<int>(origin.x + size.x * 0.5 + p.x),
+                             static_cast<int>(origin.y + size.y * 0.5 - p.y)};
+    };
+    const ScreenPoint target = map.points[map.points.size() / 2];
+    view.on_track_click(screen_of(target) + vestro::Point{1, 1});
+    ASSERT_TRUE(view.tooltip().is_visible());
+    EXPECT_TRUE(view.pointer().is_visible());
+    const gps::Point fix = track.track.point_at(target.index);
+    DateTime local = fix.time;
+    local.add_hours(10);
+    const Translator keys = [this](const std::u16string& k) { return document().translate(k); };
+    EXPECT_EQ(view.tooltip().text(), u"Speed: " + format_speed(fix.speed, true, 0, keys) +
+                                         u"\nAltitude: 0 m\nSatellites: 7\nTime: " +
+                                         format_clock(local, true));
+    view.on_pen_down(vestro::Point{0, 0});
+    EXPECT_FALSE(view.tooltip().is_visible());
+    EXPECT_FALSE(view.pointer().is_visible());
+
+    // Zoomed far in, every point lies outside the map or farther than a fifth of its diagonal.
+    for (int i = 0; i < 20; ++i)
+        view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{});
+    view.on_track_click(origin + vestro::Point{2, 2});
+    EXPECT_FALSE(view.tooltip().is_visible());
+}
+
+// --- Navigation ---------------------------------------------------------------------------------
+
+TEST_F(FormViewTest, ZoomStopsAtItsBounds)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    const auto click_until_still = [&](vestro::ControlButton& button) {
+        double before = 0.0;
+        for (int i = 0; i < 60 && before != view.scale(); ++i) {
+            before = view.scale();
+            view.on_click_broadcast(button, vestro::ClickInfo{});
+        }
+        return view.scale();
+    };
+    const double finest = click_until_still(view.zoom_in_button());
+    EXPECT_LE(finest, FormView::finest_scale);
+    EXPECT_GT(finest, FormView::finest_scale / 4);
+    const double coarsest = click_until_still(view.zoom_out_button());
+    EXPECT_GE(coarsest, FormView::coarsest_scale);
+    EXPECT_LT(coarsest, FormView::coarsest_scale * 4);
+}
+
+TEST_F(FormViewTest, KeysPanByAQuarterOfTheMapAndZoomWithOneAndThree)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    const vestro::Size map = view.map().size();
+    struct Case {
+        vestro::KeyCode key;
+        int dx;
+        int dy;
+    };
+    for (const Case& c :
+         {Case{vestro::KeyCode::left, -(map.x / 4), 0}, Case{vestro::KeyCode::right, map.x / 4, 0},
+          Case{vestro::KeyCode::up, 0, map.y / 4}, Case{vestro::KeyCode::down, 0, -(map.y / 4)}}) {
+        double longitude = 0.0;
+        double latitude = 0.0;
+        ASSERT_TRUE(view.transformation().to_geo(c.dx, c.dy, longitude, latitude));
+        EXPECT_TRUE(view.on_key_down(c.key));
+        EXPECT_NEAR(view.transformation().centre_longitude(), longitude, 1e-12);
+        EXPECT_NEAR(view.transformation().centre_latitude(), latitude, 1e-12);
+    }
+    const double scale = view.scale();
+    EXPECT_TRUE(view.on_key_down(digit(3)));
+    EXPECT_TRUE(view.on_key_up(digit(3)));
+    EXPECT_LT(view.scale(), scale);
+    const double zoomed_in = view.scale();
+    EXPECT_TRUE(view.on_key_down(digit(1)));
+    EXPECT_TRUE(view.on_key_up(digit(1)));
+    EXPECT_GT(view.scale(), zoomed_in);
+    EXPECT_FALSE(view.on_key_down(digit(5)));
+    // Enter opens the points list while there is no selection.
+    EXPECT_TRUE(view.on_key_down(vestro::KeyCode::enter));
+    EXPECT_TRUE(view.is_points_panel_shown());
+}
+
+TEST_F(FormViewTest, DragCentresTheMapOnWhatThePenMovedToTheCentre)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    double longitude = 0.0;
+    double latitude = 0.0;
+    ASSERT_TRUE(view.transformation().to_geo(-30, 20, longitude, latitude));
+    vestro::Point offset{30, 20};
+    view.on_track_drag(offset);
+    EXPECT_NEAR(view.transformation().centre_longitude(), longitude, 1e-12);
+    EXPECT_NEAR(view.transformation().centre_latitude(), latitude, 1e-12);
+}
+
+// --- Statistics over the segments
+// ------------------------------------------------------------------
+
+TEST_F(FormViewTest, SegmentsShareTheirBoundaryPointsAndTwoMarksAtOnePointHoldIt)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, false},
+                                          {100, mark_kind_pushpin, true},
+                                          {250, mark_kind_break, true},
+                                          {900, mark_kind_break, true}});
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    const std::vector<TrackStatistics>& segments = view.segment_statistics();
+    ASSERT_EQ(segments.size(), 5u);
+    EXPECT_EQ(segments[0].points, 101);
+    EXPECT_EQ(segments[1].points, 1);
+    EXPECT_EQ(segments[2].points, 151);
+    EXPECT_EQ(segments[3].points, 50);
+    EXPECT_EQ(segments[4].points, 0); // beyond the track's end
+    EXPECT_EQ(view.totals().points, 101 + 151 + 50);
+    // Every point read once, the three boundaries twice.
+    EXPECT_NEAR(view.progress(), 303.0 / 300.0, 1e-12);
+}
+
+TEST_F(FormViewTest, StatisticsOfTheItemAfterTheCurrentOneIsExactlyOneSegment)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, false},
+                                          {200, mark_kind_pushpin, true}});
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    view.on_menu_item_click_broadcast(u"Points");
+    view.points_panel().set_selected(2);
+    view.on_menu_item_click_broadcast(u"Start_selection");
+    view.points_panel().set_selected(1);
+
+    std::int32_t shown = -1;
+    LoopSteps steps(view, [&] {
+        auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
+        ASSERT_NE(statistics, nullptr);
+        EXPECT_EQ(statistics->owner(), &view);
+        shown = statistics->statistics().points;
+        statistics->close();
+    });
+    sandbox_.clock().advance(10);
+    view.on_menu_item_click_broadcast(u"Statistics");
+    EXPECT_EQ(shown, view.segment_statistics()[1].points);
+    EXPECT_EQ(shown, 101);
+}
+
+TEST_F(FormViewTest, CloseDuringTheFirstPassReturnsToTheCallersLoopWithoutTheViewsOwn)
+{
+    StoredTrack& track = make_track(3000, {{0, mark_kind_track_begin, true},
+                                           {1000, mark_kind_break, true},
+                                           {2000, mark_kind_pushpin, false}});
+    sandbox_.open_form();
+    FormMain& main = sandbox_.form();
+    bool returned = false;
+    bool view_ran = true;
+    bool caller_loop_running = false;
+    bool main_disabled_meanwhile = false;
+    std::u16string progress_text;
+    double progress = 0.0;
+    std::vector<std::int32_t> points;
+    bool computed = false;
+    LoopSteps steps(main, [&] {
+        ProbedView view(&main, document().main_skin, &track);
+        view.tick = [&] {
+            main_disabled_meanwhile = !platform::is_window_enabled(main.window());
+            progress_text = view.progress_text().text();
+            progress = view.progress();
+            if (view.ticks == 3)
+                view.on_menu_item_click_broadcast(u"Close");
+        };
+        const TickingClock ticking(sandbox_.clock());
+        view_ran = view.start_computation();
+        returned = true;
+        caller_loop_running = main.is_modal() && vestro::Form::current_form() == &main &&
+                              platform::is_window_enabled(main.window());
+        for (const TrackStatistics& s : view.segment_statistics())
+            points.push_back(s.points);
+        computed = view.is_computed();
+        EXPECT_TRUE(view.is_cancelled());
+        EXPECT_FALSE(view.is_modal());
+        EXPECT_FALSE(view.progress_text().is_visible());
+        EXPECT_FALSE(view.progress_bar().is_visible());
+    });
+    sandbox_.clock().advance(10);
+    main.do_modal();
+    EXPECT_TRUE(returned);
+    EXPECT_FALSE(view_ran);
+    EXPECT_TRUE(caller_loop_running);
+    EXPECT_TRUE(main_disabled_meanwhile);
+    EXPECT_GT(progress, 0.0);
+    EXPECT_EQ(progress_text, format_number(progress * 100.0, true) + u"%");
+    EXPECT_TRUE(computed);
+    // "Close" came during the first segment.
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_GT(points[0], 0);
+    EXPECT_LT(points[0], 1001);
+    EXPECT_EQ(points[1], 0);
+    EXPECT_EQ(points[2], 0);
+}
+
+TEST_F(FormViewTest, AnyCloseOfTheWindowCancelsTheComputation)
+{
+    StoredTrack& track = make_track(500, {{0, mark_kind_track_begin, true}});
+    FormView view(nullptr, document().main_skin, &track);
+    platform::post_message(view.window(), platform::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(view.start_computation());
+    EXPECT_TRUE(view.is_cancelled());
+    EXPECT_EQ(view.segment_statistics()[0].points, 1);
+}
+
+TEST_F(FormViewTest, AChangeOfTheSelectionDuringTheSecondPassRefreshesAfterIt)
+{
+    StoredTrack& track = make_track(3000, {{0, mark_kind_track_begin, true},
+                                           {1000, mark_kind_break, false},
+                                           {2000, mark_kind_pushpin, true}});
+    ProbedView view(nullptr, document().main_skin, &track);
+    bool changed = false;
+    std::int32_t totals_when_changed = -1;
+    view.tick = [&] {
+        if (changed || !view.is_computed())
+            return;
+        changed = true;
+        view.on_menu_item_click_broadcast(u"Select_all");
+        totals_when_changed = view.totals().points;
+    };
+    const std::uint32_t timer = view.start_timer(FormView::progress_seconds);
+    const TickingClock ticking(sandbox_.clock());
+    view.compute_statistics();
+    view.stop_timer(timer);
+    ASSERT_TRUE(changed);
+    // When the selection changed, the second segment had hardly been read; afterwards the totals
+    // hold all three segments whole.
+    EXPECT_LT(totals_when_changed, 1001 + 1001 + 1000);
+    EXPECT_EQ(view.totals().points, 1001 + 1001 + 1000);
+    for (const ScreenPoint& p : view.map().points)
+        EXPECT_GE(p.style.colour, 1) << p.index;
+}
+
+// --- Today's track across a day change
+// --------------------------------------------------------------
+
+TEST_F(FormViewTest, TodaysTrackStaysWhileAViewShowsItAndTheNewDayBeginsAfter)
+{
+    Document& doc = document();
+    for (int i = 0; i < 5; ++i)
+        sandbox_.feed(loop_point(i));
+    doc.add_mark(u"", mark_kind_disconnect, 0.0);
+    StoredTrack* today = doc.track.get();
+    ASSERT_NE(today, nullptr);
+    // 14:30 UTC is half past midnight of the next local day.
+    gps::Point next_day = loop_point(5);
+    next_day.time = base_time(4.5 * 3600);
+    {
+        FormView view(nullptr, doc.main_skin, today);
+        EXPECT_TRUE(doc.is_track_held());
+        sandbox_.feed(next_day);
+        EXPECT_EQ(doc.track.get(), today);
+        EXPECT_EQ(view.track()->point_count(), 6);
+        EXPECT_EQ(date_text(today->date), u"2009-01-05");
+        EXPECT_FALSE(std::filesystem::exists(sandbox_.folders().archive("2009-01-05")));
+        view.compute_statistics();
+        // Both segments hold the Disconnect mark's point.
+        EXPECT_EQ(view.totals().points, 7);
+    }
+    EXPECT_FALSE(doc.is_track_held());
+    next_day.time = base_time(4.5 * 3600 + 1);
+    sandbox_.feed(next_day);
+    EXPECT_TRUE(std::filesystem::exists(sandbox_.folders().archive("2009-01-05")));
+    ASSERT_NE(doc.track, nullptr);
+    EXPECT_EQ(date_text(doc.track->date), u"2009-01-06");
+    EXPECT_EQ(doc.track->point_count(), 1);
+}
+
+TEST_F(FormViewTest, AViewOfAnotherTrackHoldsNothing)
+{
+    sandbox_.feed(loop_point(0));
+    StoredTrack& other = make_track(10, {});
+    FormView view(nullptr, document().main_skin, &other);
+    EXPECT_FALSE(document().is_track_held());
+}
+
+// --- Screenshots
+// ----------------------------------------------------------------------------------
+
+TEST_F(FormViewTest, BothColouringsMatchTheirGoldens)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true},
+                                          {130, mark_kind_break, false},
+                                          {260, mark_kind_pushpin, true, u"Hut"}});
+    document().view_icons = true;
+    FormView& view = open_view(&track);
+    ASSERT_TRUE(view.compute_with_progress());
+    const std::string edition = vestro::FormImpl::is_smartphone() ? "smartphone" : "pocketpc";
+    for (const char16_t* mode : {u"Speed", u"Height"}) {
+        view.on_menu_item_click_broadcast(mode);
+        sandbox_.pump();
+        const std::string name =
+            "form_view_" + edition + "_" + platform::utf16_to_utf8(mode) + ".png";
+        expect_matches_golden(sandbox_.display().shown(), name);
+    }
+}
+
+} // namespace
