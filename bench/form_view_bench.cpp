@@ -1,0 +1,198 @@
+// The track view at 480x640 (the Pocket PC VGA screen, the main skin at scale 2):
+//
+//   BM_TrackViewOpen          building the view of a 10^6-point track and its first paint:
+//                             the opening extent, the map of at most 1000 points coloured by
+//                             segment, the points list ("open_ms"; target under 100 ms)
+//   BM_TrackViewPanStep       one step of the Right key: the map rebuilt around the new centre
+//                             and the form repainted ("pan_ms"; target under 16 ms)
+//   BM_SegmentStatistics      the statistics of a 10^5-point track over its mark segments as
+//                             the view computes them when it opens: read block by block, the
+//                             window messages dispatched after every point while the progress
+//                             timer runs ("items_per_second"; target 5 M points/s)
+//
+// Times are CPU time of the UI thread.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/document/document.h"
+#include "app/forms/form_view.h"
+#include "app/track/stored_track.h"
+#include "base/os/application.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/files/special_folders.h"
+#include "platform/text/utf8.h"
+#include "platform/window/window.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        fs::create_directories(path / "app" / "tracks" / "view");
+        fs::create_directories(path / "runtime");
+        fs::permissions(path / "runtime", fs::perms::owner_all);
+        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
+                      path / "app" / "English.lng");
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
+        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("TZ", "UTC0", 1);
+        platform::set_app_path_for_tests((path / "app").u16string());
+    }
+    ~Scratch()
+    {
+        platform::set_app_path_for_tests(u"");
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+double thread_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A day of `count` fixes, one a second, winding around a valley, with a mark every
+// `mark_every` points, every other one checked.
+std::unique_ptr<StoredTrack> write_track(int count, int mark_every)
+{
+    auto track = std::make_unique<StoredTrack>(u"%app_path%/tracks/view/track");
+    DateTime::Calendar calendar;
+    calendar.year = 2009;
+    calendar.month = 1;
+    calendar.day = 5;
+    calendar.hour = 6;
+    const DateTime start = DateTime::from_calendar(calendar);
+    track->date = start;
+    for (int i = 0; i < count; i += mark_every)
+        track->marks.emplace_back(u"", i, i == 0 ? mark_kind_track_begin : mark_kind_break, 0.0,
+                                  (i / mark_every) % 2 == 0);
+    for (int i = 0; i < count; ++i) {
+        gps::Point fix;
+        const double t = i;
+        fix.latitude = 46.0 + 0.02 * std::sin(t / 30000.0) + t * 1e-8;
+        fix.longitude = 7.0 + 0.03 * std::cos(t / 20000.0);
+        fix.altitude = 800.0 + 200.0 * std::sin(t / 500.0);
+        fix.time = DateTime::from_ticks(start.ticks() +
+                                        static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
+        fix.speed = 1.5 + std::fabs(std::sin(t / 300.0)) * 10.0;
+        fix.satellites = 8;
+        fix.hdop = 1.0;
+        track->track.append(fix, false);
+    }
+    track->track.flush();
+    return track;
+}
+
+// The device, the application, the Document with the shipped skins, as the program has them
+// when the track list opens a view.
+class Setting {
+public:
+    Setting()
+    {
+        platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
+        display_ = platform::open_display(platform::DisplayKind::headless);
+        application_ = std::make_unique<os::Application>(0);
+        document_ = std::make_unique<Document>();
+        const vestro::Size screen = vestro::FormImpl::get_screen_size();
+        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
+        document_->main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
+                                       screen, vestro::Size{0, 0});
+        document_->dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
+                                          screen, vestro::Size{0, 0});
+        document_->load_settings();
+    }
+    ~Setting()
+    {
+        document_.reset();
+        application_.reset();
+        display_.reset();
+        platform::reset_device_profile();
+    }
+
+    vestro::Properties& skin() { return document_->main_skin; }
+
+private:
+    std::unique_ptr<platform::Display> display_;
+    std::unique_ptr<os::Application> application_;
+    std::unique_ptr<Document> document_;
+};
+
+void paint(FormView& view)
+{
+    view.invalidate(vestro::Point{0, 0}, view.get_size());
+    platform::update_window(view.window());
+}
+
+void BM_TrackViewOpen(benchmark::State& state)
+{
+    Scratch scratch;
+    Setting setting;
+    std::unique_ptr<StoredTrack> track = write_track(static_cast<int>(state.range(0)), 100000);
+    double total = 0.0;
+    for (auto _ : state) {
+        const double start = thread_ms();
+        FormView view(nullptr, setting.skin(), track.get());
+        paint(view);
+        total += thread_ms() - start;
+        state.counters["map_points"] = static_cast<double>(view.map().points.size());
+    }
+    state.counters["open_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TrackViewOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_TrackViewPanStep(benchmark::State& state)
+{
+    Scratch scratch;
+    Setting setting;
+    std::unique_ptr<StoredTrack> track = write_track(static_cast<int>(state.range(0)), 100000);
+    FormView view(nullptr, setting.skin(), track.get());
+    view.compute_statistics();
+    paint(view);
+    int step = 0;
+    const double start = thread_ms();
+    for (auto _ : state) {
+        // Back and forth, so that the map stays on the track.
+        view.on_key_down((step++ / 4) % 2 == 0 ? vestro::KeyCode::right : vestro::KeyCode::left);
+        paint(view);
+    }
+    state.counters["pan_ms"] = (thread_ms() - start) / static_cast<double>(state.iterations());
+    state.counters["map_points"] = static_cast<double>(view.map().points.size());
+}
+BENCHMARK(BM_TrackViewPanStep)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentStatistics(benchmark::State& state)
+{
+    Scratch scratch;
+    Setting setting;
+    const int count = static_cast<int>(state.range(0));
+    std::unique_ptr<StoredTrack> track = write_track(count, 10000);
+    FormView view(nullptr, setting.skin(), track.get());
+    const std::uint32_t timer = view.start_timer(FormView::progress_seconds);
+    for (auto _ : state)
+        view.compute_statistics();
+    view.stop_timer(timer);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_SegmentStatistics)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
