@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/png_decoder.h"
@@ -123,37 +124,122 @@ std::size_t colours_in(const fs::path& png)
     return colours.size();
 }
 
+// How often the text holds the label.
+std::size_t occurrences(const std::string& text, const std::string& label)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+        ++count;
+    return count;
+}
+
+// xdotool on the display of DISPLAY, as the user's pointer and keyboard.
+bool xdotool(const std::string& arguments)
+{
+    int status = -1;
+    peer::output_of("xdotool " + arguments + " 2>&1", status);
+    return status == 0;
+}
+
+// Where the program's window lies on the root window; (-1, -1) when it was not found.
+std::pair<int, int> window_origin()
+{
+    int status = -1;
+    const std::string shell = peer::output_of(
+        "xdotool search --sync --onlyvisible --name '^Marvento$' getwindowgeometry --shell 2>&1",
+        status);
+    std::smatch x;
+    std::smatch y;
+    if (status != 0 || !std::regex_search(shell, x, std::regex("X=([0-9]+)")) ||
+        !std::regex_search(shell, y, std::regex("Y=([0-9]+)")))
+        return {-1, -1};
+    return {std::stoi(x[1]), std::stoi(y[1])};
+}
+
+// What ogr2ogr reads from the archive, as GeoJSON; empty when it fails.
+std::string read_back(const fs::path& archive)
+{
+    int status = -1;
+    const std::string text =
+        peer::output_of("ogr2ogr -f GeoJSON /vsistdout/ " + archive.string() + " 2>&1", status);
+    return status == 0 ? text : std::string();
+}
+
 // In a real SDL2 window of a virtual X server, as a desktop user starts it: the screen is drawn
-// (the screenshot is kept beside the build's test data) and the window's program ends on
-// SIGTERM with today's track exported.
+// (the screenshot is kept beside the build's test data); a pushpin is set by taps with its note
+// typed by keys, and the menu's Exit ends the program with today's track exported, pushpin and
+// note included; a second start, ended by SIGTERM, exports them again.
 TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
 {
-    if (!on_path("Xvfb") || !on_path("import"))
-        GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
+    if (!on_path("Xvfb") || !on_path("import") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
     Xvfb server;
     ASSERT_TRUE(server.running());
     test_support::ScopedEnvironment x_display("DISPLAY", server.name());
     test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
-    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
     write_registry(receiver.path());
     fs::remove_all(documents());
-
-    ProgramRun run(folder_.program(), {});
     const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
-    ASSERT_TRUE(wait_for([&] {
-        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
-    })) << run.error_output();
-    const fs::path shot = fs::path(MARVENTO_BINARY_DIR) / "tests/data/marvento_xvfb_240x320.png";
-    fs::create_directories(shot.parent_path());
-    // The window shows the form once SDL presented its first frame: more than a few colours.
-    EXPECT_TRUE(wait_for([&] {
-        const std::string command =
-            "import -display " + server.name() + " -window root " + shot.string() + " 2>/dev/null";
-        return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
-    })) << shot;
-    run.signal(SIGTERM);
-    EXPECT_EQ(run.wait(), 0);
-    EXPECT_FALSE(fs::is_empty(documents()));
+    const std::string note = "Summit cairn";
+    {
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+        })) << run.error_output();
+        const fs::path shot =
+            fs::path(MARVENTO_BINARY_DIR) / "tests/data/marvento_xvfb_240x320.png";
+        fs::create_directories(shot.parent_path());
+        // The window shows the form once SDL presented its first frame: more than a few
+        // colours.
+        EXPECT_TRUE(wait_for([&] {
+            const std::string command = "import -display " + server.name() + " -window root " +
+                                        shot.string() + " 2>/dev/null";
+            return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
+        })) << shot;
+
+        // A tap at a point of the screen.
+        const auto [left, top] = window_origin();
+        ASSERT_GE(left, 0);
+        const auto tap = [&](int x, int y) {
+            return xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) +
+                           " click 1");
+        };
+        // The pushpin button at the top right of the form, below the 26-pixel title band; the
+        // keyboard follows the pointer on a server without a window manager.
+        ASSERT_TRUE(tap(218, 44));
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " Form::do_modal: 3") == 2; }))
+            << "the note opened";
+        ASSERT_TRUE(xdotool("type --delay 20 '" + note + "'"));
+        // OK of the note, centred over the main form.
+        ASSERT_TRUE(tap(172, 194));
+        ASSERT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find(note) != std::string::npos;
+        })) << test_support::ScratchFolder::read_file(marks);
+
+        // The Menu soft key at the right of the bar, then its last entry.
+        const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+        const std::size_t menus = occurrences(folder_.log(), menu_opened);
+        ASSERT_TRUE(tap(180, 307));
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), menu_opened) > menus; }));
+        ASSERT_TRUE(xdotool("key Up Return"));
+        EXPECT_EQ(run.wait(), 0);
+    }
+    ASSERT_FALSE(fs::is_empty(documents()));
+    // The pushpin's placemark is named by its note, then its time.
+    const std::string pushpin = "\"Name\": \"" + note + " ";
+    const std::string exported = read_back(fs::directory_iterator(documents())->path());
+    EXPECT_NE(exported.find(pushpin), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+
+    fs::remove_all(documents());
+    ProgramRun again(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); }));
+    again.signal(SIGTERM);
+    EXPECT_EQ(again.wait(), 0);
+    ASSERT_FALSE(fs::is_empty(documents()));
+    EXPECT_NE(read_back(fs::directory_iterator(documents())->path()).find(pushpin),
+              std::string::npos);
 }
 
 TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
