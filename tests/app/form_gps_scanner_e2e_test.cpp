@@ -1,15 +1,21 @@
 // The GPS settings dialog opened from the main form over a live Document, with receivers on
 // pseudo-terminals (nmea-replay), driven by taps and soft keys on the headless Pocket PC
-// screen: a manual choice is saved and used when a driver is next made from the saved
-// receiver; a receiver lost while the dialog is open shows as NO_GPS and nothing waits.
+// screen: the search finds the one receiver that answers (at 4800 baud only) among a silent
+// and a missing port, shows its progress, asks whether to keep it, and the Document records
+// from it; a receiver plugged in while the program runs (a device link appearing in the device
+// folder) is found by the next search; a manual choice is saved and used when a driver is next
+// made from the saved receiver; a receiver lost while the dialog is open shows as NO_GPS and
+// nothing waits.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_gps_manual.h"
 #include "app/forms/form_gps_scanner.h"
+#include "app/forms/form_message.h"
 #include "gps/receiver/driver_comm_port.h"
 #include "platform/device/serial_port.h"
 #include "platform/files/registry_store.h"
@@ -18,6 +24,7 @@
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/scratch_folder.h"
+#include "ui/controls/control_frame.h"
 
 namespace {
 
@@ -42,6 +49,38 @@ protected:
     Document& document() { return sandbox_.document(); }
 
     static FormGPSScanner* scanner() { return current<FormGPSScanner>(); }
+    std::u16string translate(const char16_t* key) { return document().translate(key); }
+
+    // The search moves on in fake time while it only waits for time to pass, except while its
+    // probe listens on the port and at the speed where a receiver answers: a real receiver
+    // needs real time to be heard.
+    void search_in_fake_time(const std::u16string& port, std::int32_t baud_rate)
+    {
+        pilot_.advance_clock_while([this, port, baud_rate] {
+            FormGPSScanner* form = scanner();
+            if (!form || !form->finder())
+                return false;
+            progress_.insert(form->progress().get_progress());
+            const gps::DriverCommPortFinder& finder = *form->finder();
+            const gps::DriverCommPort* probe = finder.probe();
+            const bool answering = probe && probe->get_port_settings().port == port &&
+                                   probe->get_port_settings().baud_rate == baud_rate;
+            return finder.waits_on_clock() && !answering;
+        });
+    }
+
+    // Answers the found-receiver question with its Yes button, keeping what it asked.
+    void answer_yes()
+    {
+        pilot_.when(
+            [] { return current<FormMessage>(); },
+            [this] {
+                FormMessage& box = *current<FormMessage>();
+                question_ =
+                    dynamic_cast<vestro::ControlFrame&>(*box.find_control(u"frmText")).text();
+                app_test::tap(display(), box, *box.find_control(u"btnYes"));
+            });
+    }
 
     static void add_port(const std::u16string& sub, const std::u16string& name,
                          const std::u16string& device)
@@ -72,7 +111,67 @@ protected:
     test_support::ScratchFolder folder_;
     app_test::MainFormSandbox sandbox_{"pocketpc:240x320"};
     ModalPilot pilot_{[this](std::uint64_t ms) { sandbox_.clock().advance(ms); }};
+    std::set<double> progress_;
+    std::u16string question_;
 };
+
+TEST_F(ScannerE2e, TheSearchFindsThe4800ReceiverAmongASilentAndAMissingPortAndRecordsFromIt)
+{
+    ReplayPeer silent("haicom-305N.log", {"--baud", "1200"});
+    ReplayPeer receiver("haicom-305N.log", {"--rate", "50", "--baud", "4800", "--loop"});
+    add_port(u"silent", u"COM2:", silent.port());
+    add_port(u"missing", u"COM1:", u"/nonexistent/tty");
+    add_port(u"receiver", u"COM3:", receiver.port());
+
+    std::u16string status;
+    pilot_.when([] { return scanner(); },
+                [&] {
+                    app_test::press_soft_key(display(), false, translate(u"Scan"));
+                    EXPECT_TRUE(scanner()->finder());
+                    EXPECT_TRUE(scanner()->progress().is_visible());
+                });
+    search_in_fake_time(u"COM3:", 4800);
+    answer_yes();
+    pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
+                [&] {
+                    status = scanner()->status().text();
+                    EXPECT_TRUE(scanner()->ok_key().is_visible());
+                    app_test::press_soft_key(display(), true);
+                });
+    open_settings();
+    ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
+
+    EXPECT_NE(question_.find(u"COM3: @ 4800"), std::u16string::npos);
+    EXPECT_EQ(status, u"COM3: @ 4800");
+    EXPECT_GE(progress_.size(), 3u) << "the progress bar moves on with the candidates";
+    ASSERT_TRUE(port_driver(document()));
+    EXPECT_EQ(port_driver(document())->get_port_settings().port, u"COM3:");
+    EXPECT_EQ(load_gps_settings().port, u"COM3:");
+    EXPECT_EQ(load_gps_settings().baud_rate, 4800);
+    EXPECT_TRUE(records_more_than(0)) << "the Document records from the receiver kept";
+}
+
+TEST_F(ScannerE2e, AReceiverPluggedInWhileTheProgramRunsIsFoundByTheNextSearch)
+{
+    ReplayPeer receiver("haicom-305N.log", {"--rate", "50", "--loop"});
+    pilot_.when([] { return scanner(); },
+                [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
+    pilot_.when([] { return scanner() && !scanner()->finder(); },
+                [&] {
+                    EXPECT_FALSE(scanner()->ok_key().is_visible()) << "nothing was found";
+                    std::filesystem::create_symlink(receiver.path(), devices() / "ttyUSB0");
+                    app_test::press_soft_key(display(), false, translate(u"Scan"));
+                });
+    search_in_fake_time(u"COM1:", 57600);
+    answer_yes();
+    pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
+                [&] { app_test::press_soft_key(display(), true); });
+    open_settings();
+    ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
+    EXPECT_NE(question_.find(u"COM1: @ 57600"), std::u16string::npos);
+    EXPECT_EQ(load_gps_settings().port, u"COM1:");
+    EXPECT_TRUE(records_more_than(0));
+}
 
 TEST_F(ScannerE2e, AManualChoiceIsSavedAndUsedWhenTheDriverIsNextMade)
 {

@@ -42,6 +42,9 @@ void press_soft_key(platform::HeadlessDisplay& display, bool left, const std::u1
             }
             return std::uintptr_t{0};
         });
+    // The bar shows the entries of the form's state once the form has handled what is
+    // waiting; a key pressed before would choose what the bar showed before.
+    vestro::FormImpl::pump_messages();
     display.press_key(left ? vk_f1 : vk_f2, 0);
     vestro::FormImpl::pump_messages();
     platform::set_popup_menu_hook(previous);
@@ -121,11 +124,16 @@ void ModalPilot::on_knock()
             form->close();
         return;
     }
+    // An action that pumps messages goes on undisturbed; one that opens a dialog runs the next
+    // steps from inside the dialog's loop.
+    vestro::Form* const form = vestro::Form::current_form();
+    if (!acting_in_.empty() && acting_in_.back() == form)
+        return;
     if (!finished() && steps_[next_].ready()) {
-        // Taken before the action runs: an action that opens a dialog runs the next steps from
-        // inside the dialog's loop.
         const std::function<void()> action = steps_[next_++].action;
+        acting_in_.push_back(form);
         action();
+        acting_in_.pop_back();
         return;
     }
     if (advance_ && advance_while_ && advance_while_())

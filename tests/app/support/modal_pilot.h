@@ -13,7 +13,8 @@
 //   form.do_modal();                        // or a tap that opens a dialog
 //   EXPECT_TRUE(pilot.finished());
 //
-// Steps run in order; a step that opens a dialog runs the later steps from inside its loop.
+// Steps run in order, one at a time in each loop: a step that opens a dialog runs the later
+// steps from inside the dialog's loop.
 // When the steps have not finished after a generous real time, the test fails and the pilot
 // closes the innermost form at every knock, so that nothing waits for ever.
 
@@ -43,8 +44,9 @@ F* current()
 // A tap at the centre of a control of the form, and what it makes happen.
 void tap(platform::HeadlessDisplay& display, const vestro::Form& form,
          const vestro::Control& control);
-// Presses and releases the left (F1) or the right (F2) soft key, and what it makes happen;
-// when the key opens a menu, the entry showing `entry` is chosen (none when it has none).
+// Presses and releases the left (F1) or the right (F2) soft key of the bar as it shows the
+// form's state, and what it makes happen; when the key opens a menu, the entry showing
+// `entry` is chosen (none when it has none).
 void press_soft_key(platform::HeadlessDisplay& display, bool left,
                     const std::u16string& entry = u"");
 
@@ -80,6 +82,8 @@ private:
     Advance advance_;
     std::vector<Step> steps_;
     std::size_t next_ = 0;
+    // The innermost form of each action running now.
+    std::vector<vestro::Form*> acting_in_;
     std::function<bool()> advance_while_;
     std::uint64_t step_ms_ = 250;
     bool timed_out_ = false;
