@@ -3,6 +3,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/menu/detail/band_window.h"
 #include "platform/menu/detail/shell_look.h"
 #include "platform/menu/done_button.h"
 #include "platform/window/detail/window_system.h"
@@ -69,16 +70,8 @@ TitleBand::TitleBand() : band_(ScreenEdge::top, band_height())
 {
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{title_band_class, procedure});
-    const Rect place = band_.rect();
-    CreateInfo info;
-    info.class_name = title_band_class;
+    CreateInfo info = detail::band_window_info(title_band_class, band_);
     info.title = title_band_class;
-    info.style = WS_POPUP;
-    info.ex_style = WS_EX_NOACTIVATE;
-    info.x = place.left;
-    info.y = place.top;
-    info.width = place.width();
-    info.height = place.height();
     window_ = create_window(info);
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
     hidden_ = true;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/menu/detail/band_window.h"
 #include "platform/menu/popup_menu.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/message.h"
@@ -39,15 +40,7 @@ BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButto
 {
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{bar_class, procedure});
-    const Rect place = band_.rect();
-    CreateInfo info;
-    info.class_name = bar_class;
-    info.style = WS_POPUP;
-    info.ex_style = WS_EX_NOACTIVATE;
-    info.x = place.left;
-    info.y = place.top;
-    info.width = place.width();
-    info.height = place.height();
+    CreateInfo info = band_window_info(bar_class, band_);
     info.parent = owner;
     window_ = create_window(info);
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));

@@ -1,0 +1,21 @@
+#include "platform/menu/detail/band_window.h"
+
+#include <utility>
+
+namespace platform::detail {
+
+CreateInfo band_window_info(std::u16string class_name, const ScreenBand& band)
+{
+    const Rect place = band.rect();
+    CreateInfo info;
+    info.class_name = std::move(class_name);
+    info.style = WS_POPUP;
+    info.ex_style = WS_EX_NOACTIVATE;
+    info.x = place.left;
+    info.y = place.top;
+    info.width = place.width();
+    info.height = place.height();
+    return info;
+}
+
+} // namespace platform::detail
