@@ -9,48 +9,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 #include <numbers>
-#include <string>
 
 #include "app/document/document.h"
 #include "base/os/application.h"
+#include "bench/support/bench_home.h"
 #include "gps/geo/geodesy.h"
-#include "platform/files/special_folders.h"
 
 namespace {
-
-// Program folder, home, registry and runtime folder of the benchmark's own.
-struct Scratch {
-    Scratch()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "marvento-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-        std::filesystem::create_directories(path / "app");
-        std::filesystem::create_directories(path / "runtime");
-        std::filesystem::permissions(path / "runtime", std::filesystem::perms::owner_all);
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
-        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
-        setenv("TZ", "UTC0", 1);
-        platform::set_app_path_for_tests((path / "app").u16string());
-    }
-    ~Scratch()
-    {
-        platform::set_app_path_for_tests(u"");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 class NoDriver : public gps::Driver {
 public:
@@ -99,7 +67,7 @@ gps::Point fix(std::int64_t i, bool stops)
 
 void intake(benchmark::State& state, bool stops)
 {
-    Scratch scratch;
+    const BenchHome home;
     os::Application application(0);
     Document document;
     NoDriver driver;

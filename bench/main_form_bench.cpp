@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -18,10 +16,10 @@
 #include "app/forms/form_main.h"
 #include "app/track/stored_track.h"
 #include "base/os/application.h"
+#include "bench/support/bench_home.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
-#include "platform/files/special_folders.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
 #include "ui/form/form_impl.h"
@@ -29,33 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-        fs::create_directories(path / "app" / "tracks" / "today");
-        fs::create_directories(path / "runtime");
-        fs::permissions(path / "runtime", fs::perms::owner_all);
-        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                      path / "app" / "English.lng");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
-        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
-        setenv("TZ", "UTC0", 1);
-        platform::set_app_path_for_tests((path / "app").u16string());
-    }
-    ~Scratch()
-    {
-        platform::set_app_path_for_tests(u"");
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
 
 double thread_ms()
 {
@@ -95,7 +66,10 @@ void write_today_track(int count)
 
 void BM_MainFormRedraw480x640(benchmark::State& state)
 {
-    Scratch scratch;
+    const BenchHome home;
+    fs::create_directories(home.app() / "tracks" / "today");
+    fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
+                  home.app() / "English.lng");
     platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
     auto display = platform::open_display(platform::DisplayKind::headless);
     write_today_track(static_cast<int>(state.range(0)));
