@@ -7,26 +7,20 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/gdi/surface.h"
 #include "platform/image/image_source.h"
 
 namespace decoder_fuzz {
 
-inline void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
 template <class Image>
 void check_result(const Image& image)
 {
-    check(image.ok() == image.error.empty());
-    check(image.surface.width() <= platform::max_surface_side);
-    check(image.surface.height() <= platform::max_surface_side);
+    fuzz_check(image.ok() == image.error.empty());
+    fuzz_check(image.surface.width() <= platform::max_surface_side);
+    fuzz_check(image.surface.height() <= platform::max_surface_side);
 }
 
 // `decode` takes a byte span or a platform::ImageSource and returns a platform::DecodedImage.
@@ -48,7 +42,7 @@ int run(const std::uint8_t* data, std::size_t size, Decode decode)
     const auto streamed = decode(source);
     check_result(streamed);
     if (whole.ok() && streamed.ok())
-        check(whole.surface == streamed.surface);
+        fuzz_check(whole.surface == streamed.surface);
     return 0;
 }
 

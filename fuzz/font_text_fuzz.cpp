@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "platform/font/font_engine.h"
 #include "platform/gdi/draw_text.h"
 #include "ui/draw/canvas.h"
@@ -17,12 +17,6 @@
 #include "ui/font/font_rep.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::u16string units(const std::uint8_t* data, std::size_t size)
 {
@@ -41,7 +35,7 @@ void draw_everything(const vestro::Font& font, const std::u16string& text, int n
     font.draw_text(canvas, vestro::Color{1, 2, 3, 4}, text, at, size, number % 3, (number / 3) % 3);
     font.draw_text_ellipsis(canvas, vestro::Color{1, 2, 3, 4}, text, at, size, number % 3, 1);
     vestro::Size measured = font.get_text_size(text);
-    check(measured.x >= 0 && measured.y >= 0);
+    fuzz_check(measured.x >= 0 && measured.y >= 0);
     platform::Rect rect{at.x, at.y, at.x + size.x, at.y + size.y};
     platform::draw_text(canvas.dc(), text, rect, unsigned(number) & 0x0C2F);
 }

@@ -4,22 +4,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
 #include "gps/kmz/google_earth_kmz.h"
 #include "gps/kmz/kml_document.h"
 #include "platform/text/utf8.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void read_as_archive(const std::u16string& path)
 {
@@ -35,11 +29,11 @@ void read_as_archive(const std::u16string& path)
         kmz.extract(name, platform::utf8_to_utf16(dest.string()));
     }
     for (const auto& entry : std::filesystem::directory_iterator(outside)) {
-        check(entry.path().filename() == "dest");
+        fuzz_check(entry.path().filename() == "dest");
     }
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dest)) {
-        check(entry.is_regular_file());
+        fuzz_check(entry.is_regular_file());
         std::filesystem::remove(entry.path(), ignored);
     }
 }
@@ -53,7 +47,7 @@ void read_as_document(const std::u16string& path)
     if (!document.save())
         return;
     KmlDocument again(path);
-    check(again.point_count() == points && again.line_count() == lines);
+    fuzz_check(again.point_count() == points && again.line_count() == lines);
 }
 
 } // namespace

@@ -3,21 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "base/fundo/memory_reader.h"
 #include "base/fundo/string_translator.h"
 #include "base/fundo/text.h"
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -25,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     fundo::MemoryReader reader(data, static_cast<std::int32_t>(size));
     fundo::StringTranslator translator;
-    check(translator.load(reader, u"fuzz.lng"));
+    fuzz_check(translator.load(reader, u"fuzz.lng"));
     for (const auto& [key, text] : translator.table()) {
-        check(!key.empty());
-        check(key.size() < 2 || key[0] != u'/' || key[1] != u'/');
+        fuzz_check(!key.empty());
+        fuzz_check(key.size() < 2 || key[0] != u'/' || key[1] != u'/');
         for (char16_t unit : key)
-            check(!fundo::is_space(unit));
+            fuzz_check(!fundo::is_space(unit));
         for (char16_t unit : text)
-            check(unit != u'\r' && unit != u'\n');
-        check(translator.translate(key, u"") == text);
+            fuzz_check(unit != u'\r' && unit != u'\n');
+        fuzz_check(translator.translate(key, u"") == text);
     }
     return 0;
 }

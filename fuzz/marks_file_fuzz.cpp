@@ -5,30 +5,23 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "app/track/track_marks.h"
 #include "base/fundo/text.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 void check_bounds(const TrackMarks& marks)
 {
     for (std::size_t i = 0; i < marks.marks.size(); ++i) {
         const Mark& mark = marks.marks[i];
-        check(mark.index >= 0 && mark.index <= max_mark_index);
-        check(is_known_mark_kind(mark.kind));
-        check(std::isfinite(mark.value) && std::fabs(mark.value) <= max_mark_value);
-        check(i == 0 || marks.marks[i - 1].index <= mark.index);
+        fuzz_check(mark.index >= 0 && mark.index <= max_mark_index);
+        fuzz_check(is_known_mark_kind(mark.kind));
+        fuzz_check(std::isfinite(mark.value) && std::fabs(mark.value) <= max_mark_value);
+        fuzz_check(i == 0 || marks.marks[i - 1].index <= mark.index);
     }
 }
 
@@ -37,7 +30,7 @@ void check_bounds(const TrackMarks& marks)
 double stored_value(double value)
 {
     double stored = 0.0;
-    check(fundo::parse_double(fundo::format_double(value).wide(), stored));
+    fuzz_check(fundo::parse_double(fundo::format_double(value).wide(), stored));
     return stored;
 }
 
@@ -53,17 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t first = 0;
     std::int32_t end = 0;
     loaded.selection_range(1000, first, end);
-    check(first >= 0 && first <= end && end <= 1000);
-    check(loaded.save());
+    fuzz_check(first >= 0 && first <= end && end <= 1000);
+    fuzz_check(loaded.save());
 
     const TrackMarks again(base);
-    check(again.date.equals(loaded.date));
-    check(again.marks.size() == loaded.marks.size());
+    fuzz_check(again.date.equals(loaded.date));
+    fuzz_check(again.marks.size() == loaded.marks.size());
     for (std::size_t i = 0; i < again.marks.size(); ++i) {
-        check(again.marks[i].index == loaded.marks[i].index);
-        check(again.marks[i].kind == loaded.marks[i].kind);
-        check(again.marks[i].checked == loaded.marks[i].checked);
-        check(again.marks[i].value == stored_value(loaded.marks[i].value));
+        fuzz_check(again.marks[i].index == loaded.marks[i].index);
+        fuzz_check(again.marks[i].kind == loaded.marks[i].kind);
+        fuzz_check(again.marks[i].checked == loaded.marks[i].checked);
+        fuzz_check(again.marks[i].value == stored_value(loaded.marks[i].value));
     }
     return 0;
 }

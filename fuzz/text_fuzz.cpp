@@ -4,18 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "base/fundo/text.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 void fuzz_narrow(const std::string& narrow)
 {
@@ -24,21 +18,21 @@ void fuzz_narrow(const std::string& narrow)
 
     std::u16string wide = u"unchanged";
     if (fundo::to_wide(narrow, wide)) {
-        check(wide.size() == narrow.size());
-        check(fundo::narrow_string(wide) == narrow);
+        fuzz_check(wide.size() == narrow.size());
+        fuzz_check(fundo::narrow_string(wide) == narrow);
     } else {
-        check(wide == u"unchanged");
+        fuzz_check(wide == u"unchanged");
     }
 
     int number = 0;
     const char* after = fundo::parse_int_narrow(number, begin, end);
-    check(after == nullptr || (after > begin && after <= end));
+    fuzz_check(after == nullptr || (after > begin && after <= end));
     double real = 0;
     after = fundo::parse_double_narrow(real, begin, end);
-    check(after == nullptr || (after > begin && after <= end));
+    fuzz_check(after == nullptr || (after > begin && after <= end));
     if (after != nullptr) {
         std::u16string text = fundo::format_double(real).wide();
-        check(!text.empty() && text.size() < fundo::NumberText::capacity);
+        fuzz_check(!text.empty() && text.size() < fundo::NumberText::capacity);
     }
 }
 
@@ -49,21 +43,21 @@ void fuzz_wide(const std::u16string& wide)
 
     std::string narrow = "unchanged";
     if (fundo::wide_to_narrow(begin, static_cast<std::int32_t>(wide.size()), narrow)) {
-        check(fundo::wide_string(narrow) == wide);
+        fuzz_check(fundo::wide_string(narrow) == wide);
     } else {
-        check(narrow == "unchanged");
+        fuzz_check(narrow == "unchanged");
     }
 
     std::u16string lower = fundo::to_lower(wide);
-    check(lower.size() == wide.size());
-    check(fundo::to_lower(lower) == lower);
+    fuzz_check(lower.size() == wide.size());
+    fuzz_check(fundo::to_lower(lower) == lower);
 
     int number = 0;
     const char16_t* after = fundo::parse_int_wide(number, begin, end);
-    check(after == nullptr || (after > begin && after <= end));
+    fuzz_check(after == nullptr || (after > begin && after <= end));
     double real = 0;
     after = fundo::parse_double_wide(real, begin, end);
-    check(after == nullptr || (after > begin && after <= end));
+    fuzz_check(after == nullptr || (after > begin && after <= end));
     bool flag = false;
     fundo::parse_bool(wide, flag);
 
@@ -72,8 +66,8 @@ void fuzz_wide(const std::u16string& wide)
     while (p != end) {
         p = fundo::skip_spaces(p, end);
         const char16_t* stop = fundo::read_word(word, p, end);
-        check(stop >= p && stop <= end);
-        check(static_cast<std::size_t>(stop - p) == word.size());
+        fuzz_check(stop >= p && stop <= end);
+        fuzz_check(static_cast<std::size_t>(stop - p) == word.size());
         p = stop;
     }
 }

@@ -9,22 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
 #include "gps/track/track.h"
 #include "gps/track/track_reader.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition) {
-        std::abort();
-    }
-}
 
 // The store pushes its files to the device as it writes: tools/run-fuzzers.sh keeps the
 // scratch folder in memory where it can.
@@ -47,9 +40,9 @@ void write_levels(const std::uint8_t* data, std::size_t size)
         const std::size_t taken = std::min<std::size_t>(length, available);
         const std::string name = (folder() / ("track." + std::to_string(n))).string();
         std::FILE* file = std::fopen(name.c_str(), "wb");
-        check(file != nullptr);
+        fuzz_check(file != nullptr);
         if (taken > 0) {
-            check(std::fwrite(data + at, 1, taken, file) == taken);
+            fuzz_check(std::fwrite(data + at, 1, taken, file) == taken);
         }
         std::fclose(file);
         at += taken;
@@ -61,7 +54,7 @@ public:
     explicit Checker(std::int32_t points) : points_(points) {}
     void process(const gps::Track::Location& location, bool) override
     {
-        check(location.index >= 0 && location.index < points_);
+        fuzz_check(location.index >= 0 && location.index < points_);
     }
 
 private:
@@ -82,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Checker checker(points);
     gps::Point centre = track.point_at(points / 2);
     for (double radius : {10.0, 5000.0, 1e7}) {
-        check(track.render(gps::Track::Viewport(centre, radius, 0.0), 500, &checker) >= 0);
+        fuzz_check(track.render(gps::Track::Viewport(centre, radius, 0.0), 500, &checker) >= 0);
     }
-    check(track.render(gps::Track::Viewport(centre, 100.0, 300.0), 3, &checker) >= 0);
+    fuzz_check(track.render(gps::Track::Viewport(centre, 100.0, 300.0), 3, &checker) >= 0);
 
     double radius = 0.0;
     track.dimension(0, points, 2000, centre, radius);
@@ -93,12 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gps::TrackReader reader(track, 64);
     gps::Point point;
     for (std::int32_t i = 0; i < points && i < 4096; ++i) {
-        check(reader.read_point(i, point));
+        fuzz_check(reader.read_point(i, point));
     }
 
     if (!track.check_levels()) {
-        check(track.rebuild_levels());
-        check(track.check_levels());
+        fuzz_check(track.rebuild_levels());
+        fuzz_check(track.check_levels());
     }
     return 0;
 }

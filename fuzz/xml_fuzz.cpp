@@ -3,19 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "base/fundo/xml.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The count of nodes under node, each read as the helpers read them.
 int walk(const fundo::XmlNode& node, int depth)
@@ -24,9 +18,9 @@ int walk(const fundo::XmlNode& node, int depth)
     std::int32_t children = fundo::xml_child_count(node);
     for (std::int32_t i = 0; i < children && depth < 64; ++i) {
         fundo::XmlNode child = fundo::xml_child_at(node, i);
-        check(!child.is_null());
+        fuzz_check(!child.is_null());
         std::u16string name = fundo::xml_get_name(child);
-        check(!fundo::xml_find_child(node, name).is_null());
+        fuzz_check(!fundo::xml_find_child(node, name).is_null());
         std::u16string text;
         bool flag = false;
         int number = 0;
@@ -49,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fundo::XmlNode document = fundo::xml_load_document(path);
     if (document.is_null())
         return 0;
-    check(walk(document, 0) > 0);
-    check(fundo::xml_save_document(document, path));
+    fuzz_check(walk(document, 0) > 0);
+    fuzz_check(fundo::xml_save_document(document, path));
     fundo::XmlNode again = fundo::xml_load_document(path);
-    check(!again.is_null());
+    fuzz_check(!again.is_null());
     walk(again, 0);
     return 0;
 }

@@ -3,22 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "base/zip/zip_names.h"
 #include "base/zip/zip_reader.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -31,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int opened = 0;
     for (const std::u16string& name : names) {
         std::u16string file_name = zip_extract_name(name);
-        check(file_name.find_first_of(u"/\\") == std::u16string::npos);
-        check(file_name != u"." && file_name != u"..");
+        fuzz_check(file_name.find_first_of(u"/\\") == std::u16string::npos);
+        fuzz_check(file_name != u"." && file_name != u"..");
         if (++opened > 32 || !zip.open_file(name))
             continue;
         std::int64_t total = 0;
@@ -40,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int32_t got = 0;
         while ((got = zip.read(buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0) {
             total += got;
-            check(total <= expected);
+            fuzz_check(total <= expected);
         }
-        check(got == 0 ? total == expected : zip.failed());
+        fuzz_check(got == 0 ? total == expected : zip.failed());
     }
     return 0;
 }

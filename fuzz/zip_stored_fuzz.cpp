@@ -3,21 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "base/zip/zip_file.h"
+#include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
-
-namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,20 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         if (first.empty())
             first = name;
-        check(zip.data_offset() >= 0 && zip.size() >= 0);
-        check(static_cast<std::size_t>(zip.data_offset()) + static_cast<std::size_t>(zip.size()) <=
-              size);
+        fuzz_check(zip.data_offset() >= 0 && zip.size() >= 0);
+        fuzz_check(static_cast<std::size_t>(zip.data_offset()) +
+                       static_cast<std::size_t>(zip.size()) <=
+                   size);
         std::int64_t total = 0;
         std::int32_t got = 0;
         while ((got = zip.read(buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0) {
             total += got;
         }
-        check(zip.failed() || total == zip.size());
-        check(zip.position() <= zip.size());
+        fuzz_check(zip.failed() || total == zip.size());
+        fuzz_check(zip.position() <= zip.size());
         zip.set_position(zip.size() / 2);
         zip.skip(zip.size());
     }
     if (!first.empty() && !zip.failed())
-        check(zip.open_entry(first));
+        fuzz_check(zip.open_entry(first));
     return 0;
 }
