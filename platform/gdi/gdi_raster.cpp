@@ -98,6 +98,17 @@ bool inside(const RasterTarget& target, std::int64_t x, std::int64_t y)
     return target.dc->clip.contains(int(x), int(y));
 }
 
+// Where the DC's point (x, y) lies on the target's surface; nothing when that is outside the
+// surface or the clip.
+std::optional<Point> surface_point(const RasterTarget& target, int x, int y)
+{
+    const std::int64_t sx = std::int64_t(x) + target.dc->origin.x;
+    const std::int64_t sy = std::int64_t(y) + target.dc->origin.y;
+    if (!inside(target, sx, sy))
+        return std::nullopt;
+    return Point{int(sx), int(sy)};
+}
+
 // The source's pixels; a copy when source and destination are the same surface, so that
 // overlapping copies read what was there before.
 const Surface& source_pixels(const RasterTarget& dest, const RasterTarget& source,
@@ -300,13 +311,12 @@ ColorRef set_pixel(DcHandle dc, int x, int y, ColorRef color)
     RasterTarget target = gdi().target(dc);
     if (!target.surface)
         return CLR_INVALID;
-    const std::int64_t sx = std::int64_t(x) + target.dc->origin.x;
-    const std::int64_t sy = std::int64_t(y) + target.dc->origin.y;
-    if (!inside(target, sx, sy))
+    const std::optional<Point> at = surface_point(target, x, y);
+    if (!at)
         return CLR_INVALID;
-    std::uint32_t& pixel = target.surface->row(int(sy))[sx];
+    std::uint32_t& pixel = target.surface->row(at->y)[at->x];
     pixel = paint_colour(pixel, color);
-    detail::GdiState::note_drawn(*target.dc, Rect{int(sx), int(sy), int(sx) + 1, int(sy) + 1});
+    detail::GdiState::note_drawn(*target.dc, Rect{at->x, at->y, at->x + 1, at->y + 1});
     return color & 0xFFFFFFu;
 }
 
@@ -316,11 +326,10 @@ ColorRef get_pixel(DcHandle dc, int x, int y)
     RasterTarget target = gdi().target(dc);
     if (!target.surface)
         return CLR_INVALID;
-    const std::int64_t sx = std::int64_t(x) + target.dc->origin.x;
-    const std::int64_t sy = std::int64_t(y) + target.dc->origin.y;
-    if (!inside(target, sx, sy))
+    const std::optional<Point> at = surface_point(target, x, y);
+    if (!at)
         return CLR_INVALID;
-    return detail::colorref_of(target.surface->row(int(sy))[sx]);
+    return detail::colorref_of(target.surface->row(at->y)[at->x]);
 }
 
 } // namespace platform
