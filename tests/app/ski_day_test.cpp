@@ -20,6 +20,7 @@
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_statistics.h"
+#include "app/forms/form_view.h"
 #include "app/track/track_marks.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
@@ -450,19 +451,6 @@ protected:
     }
     TrackStatistics whole_track() { return statistics_of(0, document_.track->point_count() - 1); }
 
-    // The record of each mark's segment (from its point to the next mark's, both included, the
-    // last to the track's end), merged, as the track view sums the segments.
-    TrackStatistics merged_segments()
-    {
-        const MarkList& marks = document_.track->marks;
-        const std::int32_t last = document_.track->point_count() - 1;
-        TrackStatistics totals;
-        for (std::size_t i = 0; i < marks.size(); ++i)
-            totals.merge(
-                statistics_of(marks[i].index, i + 1 < marks.size() ? marks[i + 1].index : last));
-        return totals;
-    }
-
     // The rows of the statistics form of the record in the unit system.
     std::vector<StatisticsRow> table_of(const TrackStatistics& statistics, UnitSystem system)
     {
@@ -553,19 +541,23 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
     const std::vector<Figure> figures = expected_figures(day);
     expect_table(whole_track(), figures, unit_system_metric);
 
-    // Summed segment by segment, the day shows the same, each point where two segments meet
-    // counting twice in the average speed.
-    expect_table(merged_segments(),
-                 expected_figures(day, static_cast<int>(expected_marks.size()) - 1),
+    // The track view sums the day segment by segment between the marks; its totals, which its
+    // "Statistics" command shows, are the same, each point where two segments meet counting
+    // twice in the average speed.
+    FormView view(nullptr, screen_.skin(), document_.track.get());
+    ASSERT_TRUE(view.compute_with_progress());
+    ASSERT_EQ(view.segment_statistics().size(), expected_marks.size());
+    expect_table(view.totals(), expected_figures(day, static_cast<int>(expected_marks.size()) - 1),
                  unit_system_metric);
 
-    // The segment of the afternoon's lift alone: from the fix after lunch to the stop at the top.
+    // The view's segment of the afternoon's lift alone: from the fix after lunch to the stop at
+    // the top.
     const std::int32_t after_lunch = expected_marks[3].first;
     const std::int32_t at_the_top = expected_marks[4].first;
     const DaySummary afternoon_lift = day.part(after_lunch, at_the_top);
     ASSERT_EQ(afternoon_lift.legs("lift").size(), 1u);
     ASSERT_TRUE(afternoon_lift.legs("slope").empty());
-    const TrackStatistics segment = statistics_of(after_lunch, at_the_top);
+    const TrackStatistics& segment = view.segment_statistics()[3];
     expect_table(segment, expected_figures(afternoon_lift), unit_system_metric);
     for (const StatisticsRow& row : table_of(segment, unit_system_metric))
         if (!row.is_group && fundo::to_lower(row.name).find(u"slope") != std::u16string::npos) {
