@@ -72,7 +72,7 @@ FormGPSScanner::~FormGPSScanner() = default;
 
 std::unique_ptr<gps::Driver> FormGPSScanner::do_modal(std::unique_ptr<gps::Driver> driver)
 {
-    hold_driver(std::move(driver));
+    driver_ = std::move(driver);
     if (driver_) {
         os::log() << u"FormGPSScanner::do_modal driver get() OK\n";
         listen_to_held_driver();
@@ -97,12 +97,6 @@ std::unique_ptr<gps::Driver> FormGPSScanner::do_modal(std::unique_ptr<gps::Drive
     if (previous_)
         previous_->on_gps_change(driver_ ? *driver_ : absent_driver(), GpsState::UNKNOWN);
     return std::move(driver_);
-}
-
-void FormGPSScanner::hold_driver(std::unique_ptr<gps::Driver> driver)
-{
-    if (driver.get() != driver_.get())
-        driver_ = std::move(driver);
 }
 
 void FormGPSScanner::listen_to_held_driver()
@@ -261,7 +255,7 @@ bool FormGPSScanner::asks_to_keep(const gps::PortSettings& settings)
 
 void FormGPSScanner::keep_found(std::unique_ptr<gps::Driver> driver)
 {
-    hold_driver(std::move(driver));
+    driver_ = std::move(driver);
     os::log() << (driver_ ? u"FormGPSScanner::on_finder_found driver OK\n"
                           : u"FormGPSScanner::on_finder_found driver BAD\n");
     listen_to_held_driver();

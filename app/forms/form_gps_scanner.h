@@ -80,7 +80,6 @@ private:
     // The controls and the previous listener learn of the held driver, or that there is none.
     void announce_driver();
     void report_change(gps::Driver* driver, GpsState previous);
-    void hold_driver(std::unique_ptr<gps::Driver> driver);
     void listen_to_held_driver();
     void start_search();
     void stop_search();
