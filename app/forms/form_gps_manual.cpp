@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/fundo/text.h"
 #include "gps/receiver/driver_comm_port_finder.h"
 #include "platform/device/serial_port.h"
 
@@ -9,10 +10,10 @@ namespace gps::controls {
 
 namespace {
 
-std::u16string decimal(std::int32_t number)
+std::u16string rate_text(std::int32_t rate)
 {
-    const std::string digits = std::to_string(number);
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    return fundo::append_int(text, rate);
 }
 
 bool shorter_first(const std::u16string& a, const std::u16string& b)
@@ -49,9 +50,9 @@ void FormGPSManual::offer(const std::vector<std::u16string>& ports,
 {
     list_speeds_.items.clear();
     for (const std::int32_t speed : speeds)
-        list_speeds_.items.push_back(decimal(speed));
+        list_speeds_.items.push_back(rate_text(speed));
     list_speeds_.update_selection();
-    if (!list_speeds_.select_item(decimal(current.baud_rate)))
+    if (!list_speeds_.select_item(rate_text(current.baud_rate)))
         list_speeds_.set_selected(static_cast<int>(speeds.size()) - 1);
 
     list_ports_.items = ports;

@@ -32,11 +32,6 @@ struct LanguageFinder : os::Finder {
     std::vector<std::u16string> paths;
 };
 
-vestro::KeyCode digit_key(int digit)
-{
-    return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + digit);
-}
-
 bool starts_with(const std::u16string& text, const std::u16string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -264,9 +259,9 @@ void FormMain::reload()
 
 vestro::ControlButton* FormMain::zoom_button_for(vestro::KeyCode key)
 {
-    if (key == digit_key(1))
+    if (key == vestro::digit_key(1))
         return &btn_zoom_out_;
-    if (key == digit_key(3))
+    if (key == vestro::digit_key(3))
         return &btn_zoom_in_;
     return nullptr;
 }

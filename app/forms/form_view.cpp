@@ -17,11 +17,6 @@
 
 namespace {
 
-vestro::KeyCode digit_key(int digit)
-{
-    return static_cast<vestro::KeyCode>(static_cast<int>(vestro::KeyCode::digit_0) + digit);
-}
-
 // (f·a + g·b) / 100 for each byte on its own, in integers.
 vestro::Color mix(const vestro::Color& a, const vestro::Color& b, int g)
 {
@@ -504,9 +499,9 @@ void FormView::pan_by(int dx, int dy)
 
 vestro::ControlButton* FormView::zoom_button_for(vestro::KeyCode key)
 {
-    if (key == digit_key(1))
+    if (key == vestro::digit_key(1))
         return &btn_zoom_out_;
-    if (key == digit_key(3))
+    if (key == vestro::digit_key(3))
         return &btn_zoom_in_;
     return nullptr;
 }

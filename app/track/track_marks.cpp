@@ -18,7 +18,7 @@ bool is_element(const fundo::XmlNode& node)
     return node.node().type() == pugi::node_element;
 }
 
-std::u16string two_digits(int value)
+std::u16string two_digit_field(int value)
 {
     std::u16string text;
     if (value < 10) {
@@ -148,7 +148,7 @@ std::u16string date_text(const DateTime& date)
     }
     std::u16string text;
     fundo::append_int(text, date.year());
-    return text + u"-" + two_digits(date.month()) + u"-" + two_digits(date.day());
+    return text + u"-" + two_digit_field(date.month()) + u"-" + two_digit_field(date.day());
 }
 
 DateTime to_local_time(const DateTime& utc)

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned encrypted_flag = 0x0001;
-constexpr std::int32_t copy_chunk = 4096;
+constexpr std::int32_t read_chunk = 4096;
 constexpr std::int32_t skip_chunk = 64 * 1024;
 
 // Deflate cannot expand data by more than this factor; a header that claims more lies.
@@ -252,9 +252,9 @@ void ZipReader::close_entry()
 bool ZipReader::copy_entry_to(const std::u16string& path)
 {
     os::File file(path, os::File::open_create);
-    std::vector<char> chunk(copy_chunk);
+    std::vector<char> chunk(read_chunk);
     std::int32_t got = 0;
-    while ((got = read(chunk.data(), copy_chunk)) > 0) {
+    while ((got = read(chunk.data(), read_chunk)) > 0) {
         if (file.write(chunk.data(), got) != got)
             return false;
     }

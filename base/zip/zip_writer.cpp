@@ -19,7 +19,7 @@
 namespace {
 
 constexpr uLong internal_attributes = 2;
-constexpr std::int32_t copy_chunk = 4096;
+constexpr std::int32_t write_chunk = 4096;
 constexpr int earliest_zip_year = 1980;
 
 // The attributes an entry stores for a looked-up path (0 when it was not found).
@@ -131,9 +131,9 @@ bool ZipWriter::add_bytes(const std::u16string& entry_name, std::string_view byt
     if (stream == nullptr)
         return false;
     bool written = true;
-    for (std::size_t done = 0; written && done < bytes.size(); done += copy_chunk) {
+    for (std::size_t done = 0; written && done < bytes.size(); done += write_chunk) {
         const auto count =
-            static_cast<std::int32_t>(std::min<std::size_t>(copy_chunk, bytes.size() - done));
+            static_cast<std::int32_t>(std::min<std::size_t>(write_chunk, bytes.size() - done));
         written = stream->write(bytes.data() + done, count) == count;
     }
     return close_stream() && written;
@@ -211,9 +211,9 @@ bool ZipWriter::copy_file(const std::u16string& local_path, ZipStream& stream)
     if (FileInfo(local_path).is_folder())
         return true;
     os::File file(local_path, os::File::open_read);
-    std::vector<char> chunk(copy_chunk);
+    std::vector<char> chunk(write_chunk);
     std::int32_t got = 0;
-    while ((got = file.read(chunk.data(), copy_chunk)) > 0) {
+    while ((got = file.read(chunk.data(), write_chunk)) > 0) {
         if (stream.write(chunk.data(), got) != got)
             return false;
     }

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "gps/geo/geodesy.h"
+
 namespace gps {
 namespace {
 
 constexpr double kMetresPerDegreeLatitude = 111111.11111111111;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 bool is_latitude(double latitude)
 {
@@ -54,7 +55,7 @@ bool SimpleTransformation::set_centre(double longitude, double latitude)
     }
     centre_longitude_ = normalize_longitude(longitude);
     centre_latitude_ = latitude;
-    cos_latitude_ = std::cos(latitude * kRadiansPerDegree);
+    cos_latitude_ = std::cos(latitude * radians_per_degree);
     update_matrix();
     return true;
 }

@@ -12,6 +12,9 @@ namespace gps {
 
 inline constexpr double kStoredUnitsPerDegree = 4294967296.0 / 360.0;
 inline constexpr double kDegreesPerStoredUnit = 360.0 / 4294967296.0;
+// The metres of a degree that the track's extents and viewports reckon with.
+inline constexpr double kTrackMetresPerDegreeLongitude = 111321.37777777777;
+inline constexpr double kTrackMetresPerDegreeLatitude = 111134.86111111111;
 
 // value x factor, truncated toward zero, clamped to the signed range of a field of the given
 // number of octets (1 to 4).

@@ -4,16 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "gps/geo/geodesy.h"
 #include "gps/track/level_reader.h"
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track.h"
 
 namespace gps {
 namespace {
-
-constexpr double kMetresPerDegreeLongitude = 111321.37777777777;
-constexpr double kMetresPerDegreeLatitude = 111134.86111111111;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // Records first to last of a level; last may be the level's count, which stands for the
 // newest point of level 0.
@@ -228,9 +225,9 @@ private:
             extent.centre_longitude += 360.0;
         }
         const double dx = (east_end - west_end) / 2.0 *
-                          std::cos(extent.centre_latitude * kRadiansPerDegree) *
-                          kMetresPerDegreeLongitude;
-        const double dy = (b.max_latitude - b.min_latitude) / 2.0 * kMetresPerDegreeLatitude;
+                          std::cos(extent.centre_latitude * radians_per_degree) *
+                          kTrackMetresPerDegreeLongitude;
+        const double dy = (b.max_latitude - b.min_latitude) / 2.0 * kTrackMetresPerDegreeLatitude;
         extent.radius = std::sqrt(dx * dx + dy * dy) + track_.threshold(level) / 2.0;
         return extent;
     }

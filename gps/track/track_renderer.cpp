@@ -9,14 +9,13 @@
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
 #include "base/time/stopwatch.h"
+#include "gps/geo/geodesy.h"
 #include "gps/track/stored_coordinates.h"
 
 namespace gps {
 namespace {
 
-constexpr double kMetresPerDegreeLongitude = 111321.37777777777;
 constexpr double kLatitudeUnitsPerMetre = 107.35123607328933;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 
 // Metres to stored units, truncated to an unsigned 32-bit half-size.
@@ -118,9 +117,9 @@ void TrackRenderer::set_area(const Track::Viewport& viewport)
     centre_longitude_ = longitude_to_stored(viewport.centre.longitude);
     centre_latitude_ = latitude_to_stored(viewport.centre.latitude);
     radius_ = viewport.radius;
-    const double cos_latitude = std::cos(viewport.centre.latitude * kRadiansPerDegree);
+    const double cos_latitude = std::cos(viewport.centre.latitude * radians_per_degree);
     longitude_units_per_metre_ =
-        kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kMetresPerDegreeLongitude);
+        kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kTrackMetresPerDegreeLongitude);
     latitude_units_per_metre_ = kLatitudeUnitsPerMetre;
 }
 

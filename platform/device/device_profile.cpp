@@ -56,7 +56,7 @@ std::vector<std::string_view> split_fields(std::string_view text)
     }
 }
 
-bool fail(std::string* error, const std::string& reason)
+bool profile_failed(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
@@ -74,7 +74,8 @@ bool parse_edition(std::string_view field, DeviceProfile& profile, std::string* 
         profile = DeviceProfile{Edition::smartphone, 5, 1, 176, 220};
         return true;
     }
-    return fail(error, "unknown edition \"" + std::string(field) + "\" (pocketpc or smartphone)");
+    return profile_failed(error, "unknown edition \"" + std::string(field) +
+                                     "\" (pocketpc or smartphone)");
 }
 
 bool parse_size(std::string_view field, DeviceProfile& profile, std::string* error)
@@ -84,8 +85,9 @@ bool parse_size(std::string_view field, DeviceProfile& profile, std::string* err
     const auto width = parse_number(take_field(rest, 'x'), max_screen_side);
     const auto height = parse_number(rest, max_screen_side);
     if (!width || !height || *width == 0 || *height == 0)
-        return fail(error, "bad screen size \"" + std::string(field) + "\" (WIDTHxHEIGHT, 1 to " +
-                               std::to_string(max_screen_side) + ")");
+        return profile_failed(error, "bad screen size \"" + std::string(field) +
+                                         "\" (WIDTHxHEIGHT, 1 to " +
+                                         std::to_string(max_screen_side) + ")");
     profile.screen_width = *width;
     profile.screen_height = *height;
     return true;
@@ -97,7 +99,7 @@ bool parse_version(std::string_view field, DeviceProfile& profile, std::string* 
     const auto major = parse_number(take_field(rest, '.'), 99);
     const auto minor = parse_number(rest, 99);
     if (!major || !minor)
-        return fail(error, "bad OS version \"" + std::string(field) + "\" (MAJOR.MINOR)");
+        return profile_failed(error, "bad OS version \"" + std::string(field) + "\" (MAJOR.MINOR)");
     profile.os_major = *major;
     profile.os_minor = *minor;
     return true;
@@ -123,7 +125,7 @@ std::optional<DeviceProfile> parse_device_profile(std::string_view text, std::st
     const std::vector<std::string_view> fields = split_fields(text);
     DeviceProfile profile;
     if (fields.size() > 3) {
-        fail(error, "too many fields (EDITION[:WIDTHxHEIGHT[:MAJOR.MINOR]])");
+        profile_failed(error, "too many fields (EDITION[:WIDTHxHEIGHT[:MAJOR.MINOR]])");
         return std::nullopt;
     }
     if (!parse_edition(fields[0], profile, error))

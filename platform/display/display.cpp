@@ -29,7 +29,7 @@ bool host_display_exists()
     return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
 }
 
-bool fail(std::string* error, const std::string& reason)
+bool display_failed(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
@@ -65,7 +65,7 @@ std::optional<DisplayKind> chosen_display_kind(std::string* error)
         return DisplayKind::headless;
     if (strcasecmp(name.c_str(), "sdl") == 0)
         return DisplayKind::sdl;
-    fail(error, "MARVENTO_DISPLAY=\"" + name + "\" names no display (headless or sdl)");
+    display_failed(error, "MARVENTO_DISPLAY=\"" + name + "\" names no display (headless or sdl)");
     return std::nullopt;
 }
 
@@ -118,7 +118,7 @@ void Display::window_painted(WindowHandle window, const Rect& client_rect)
 std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
 {
     if (open_one.load() != nullptr) {
-        fail(error, "a display is already open");
+        display_failed(error, "a display is already open");
         return nullptr;
     }
     std::unique_ptr<Display> display = start_backend(kind, error);
@@ -126,7 +126,7 @@ std::unique_ptr<Display> open_display(DisplayKind kind, std::string* error)
         return nullptr;
     Display* expected = nullptr;
     if (!open_one.compare_exchange_strong(expected, display.get())) {
-        fail(error, "a display is already open");
+        display_failed(error, "a display is already open");
         return nullptr;
     }
     set_display_events(display.get());
@@ -147,7 +147,7 @@ std::unique_ptr<Display> open_display(std::string* error)
     std::unique_ptr<Display> display = open_display(*kind, &reason);
     if (display || !guessed) {
         if (!display)
-            fail(error, reason);
+            display_failed(error, reason);
         return display;
     }
     std::fprintf(stderr, "Marvento: no SDL2 window (%s); the screen stays in memory\n",

@@ -112,7 +112,7 @@ Rect unite(const Rect& a, const Rect& b)
                 std::max(a.bottom, b.bottom)};
 }
 
-bool fail(std::string* error, const std::string& reason)
+bool sdl_failed(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason + ": " + SDL_GetError();
@@ -156,23 +156,23 @@ bool SdlDisplay::open(std::string* error)
     // A window on the desktop or nothing: SDL would otherwise settle for an invisible
     // off-screen driver. SDL_VIDEODRIVER in the environment still wins.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
-    // A handheld's screen copied 1:1 needs no graphics driver, and so none can fail or stall:
+    // A handheld's screen copied 1:1 needs no graphics driver, and so none can sdl_failed or stall:
     // the software renderer on the window system's own framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return fail(error, "SDL2 video did not start");
+        return sdl_failed(error, "SDL2 video did not start");
     video_ = true;
     window_ = SDL_CreateWindow("Marvento", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size().x,
                                size().y, SDL_WINDOW_SHOWN);
     if (!window_)
-        return fail(error, "no SDL2 window");
+        return sdl_failed(error, "no SDL2 window");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_)
-        return fail(error, "no SDL2 renderer");
+        return sdl_failed(error, "no SDL2 renderer");
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  size().x, size().y);
     if (!texture_)
-        return fail(error, "no SDL2 texture");
+        return sdl_failed(error, "no SDL2 texture");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
     return true;
 }

@@ -281,7 +281,7 @@ bool make_folders(const std::string& folder)
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::string folder_of(const std::string& path)
+std::string registry_folder_of(const std::string& path)
 {
     const std::size_t cut = path.rfind('/');
     return cut == std::string::npos ? std::string() : path.substr(0, cut);
@@ -703,7 +703,7 @@ bool RegistryStore::save()
 template <class Change>
 bool RegistryStore::change(Change&& apply)
 {
-    if (!make_folders(folder_of(path_)))
+    if (!make_folders(registry_folder_of(path_)))
         return false;
     FileLock lock(path_ + ".lock");
     if (!lock.held())

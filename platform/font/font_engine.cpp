@@ -12,6 +12,7 @@
 #include "platform/font/detail/fixed_glyph_source.h"
 #include "platform/font/detail/font_matcher.h"
 #include "platform/font/detail/freetype_glyph_source.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -33,15 +34,6 @@ bool environment_asks_fixed()
 bool is_control(char32_t code_point)
 {
     return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-}
-
-bool is_high_surrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool is_low_surrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 // The code point at `at`, moving `at` past it; a lone surrogate reads as U+FFFD.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/font/font_engine.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 
@@ -13,11 +14,11 @@ namespace {
 
 // Positions are worked out in 64 bits and kept this far inside an int, so that no sum of a
 // position and a text width can overflow.
-constexpr long long coordinate_limit = 1 << 29;
+constexpr long long text_coordinate_limit = 1 << 29;
 
 int clamp_coordinate(long long value)
 {
-    return int(std::clamp(value, -coordinate_limit, coordinate_limit));
+    return int(std::clamp(value, -text_coordinate_limit, text_coordinate_limit));
 }
 
 int saturate(long long value)
@@ -75,16 +76,6 @@ Line prefixed_line(std::u16string_view text, bool no_prefix)
         line.shown += text[at];
     }
     return line;
-}
-
-bool is_high_surrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool is_low_surrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 bool is_blank(char16_t unit)

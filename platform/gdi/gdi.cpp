@@ -20,7 +20,7 @@ using detail::ObjectRecord;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using GdiLock = std::lock_guard<std::recursive_mutex>;
 
 Rect surface_bounds(const Surface& surface)
 {
@@ -35,7 +35,7 @@ GdiObject add_bitmap(Surface&& pixels, bool dib_section)
     record.kind = ObjectKind::bitmap;
     record.pixels = std::make_unique<Surface>(std::move(pixels));
     record.dib_section = dib_section;
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     return gdi().add_object(std::move(record));
 }
 
@@ -56,7 +56,7 @@ GdiObject add_pen_or_brush(ObjectKind kind, ColorRef color)
     ObjectRecord record;
     record.kind = kind;
     record.color = color & 0xFFFFFFu;
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     return gdi().add_object(std::move(record));
 }
 
@@ -73,7 +73,7 @@ DcHandle add_window_dc(DcKind kind, WindowHandle window, const Rect* paint)
     if (paint)
         record.visible.intersect(offset_rect(*paint, area.client_origin.x, area.client_origin.y));
     record.clip = record.visible;
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     return gdi().add_dc(std::move(record));
 }
 
@@ -115,7 +115,7 @@ GdiObject select_bitmap(DcHandle handle, DcRecord& dc, GdiObject bitmap, ObjectR
 template <typename Use>
 auto with_dc(DcHandle handle, auto fallback, Use use)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* dc = gdi().dc(handle);
     return dc ? use(*dc) : fallback;
 }
@@ -126,7 +126,7 @@ auto with_dc(DcHandle handle, auto fallback, Use use)
 
 Surface& screen_surface()
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     return gdi().screen();
 }
 
@@ -141,7 +141,7 @@ ScreenLock::~ScreenLock()
 
 Surface copy_screen(const Rect* area)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     const Surface& screen = gdi().screen();
     const Rect part = area ? intersect_rect(*area, surface_bounds(screen)) : surface_bounds(screen);
     Surface copy = make_surface(part.width(), part.height());
@@ -165,7 +165,7 @@ GdiObject create_dib_section(int width, int height, std::uint32_t** bits)
 GdiObject create_compatible_bitmap(DcHandle dc, int width, int height)
 {
     {
-        Lock hold(gdi().mutex);
+        GdiLock hold(gdi().mutex);
         if (!gdi().dc(dc))
             return GdiObject::none;
     }
@@ -181,14 +181,14 @@ GdiObject create_bitmap_from_surface(Surface&& pixels)
 
 Surface* bitmap_surface(GdiObject bitmap)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     ObjectRecord* record = gdi().object(bitmap, ObjectKind::bitmap);
     return record ? record->pixels.get() : nullptr;
 }
 
 bool get_bitmap_info(GdiObject bitmap, BitmapInfo* info)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     ObjectRecord* record = gdi().object(bitmap, ObjectKind::bitmap);
     if (!record || !info)
         return false;
@@ -215,7 +215,7 @@ GdiObject create_solid_brush(ColorRef color)
 
 bool delete_object(GdiObject object)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     ObjectRecord* record = gdi().object(object);
     if (!record || record->stock || gdi().in_use(object))
         return false;
@@ -229,7 +229,7 @@ DcHandle get_dc(WindowHandle window)
 {
     if (window != 0)
         return add_window_dc(DcKind::window, window, nullptr);
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord record;
     record.kind = DcKind::screen;
     record.visible = ClipRegion(surface_bounds(gdi().screen()));
@@ -241,7 +241,7 @@ bool release_dc(WindowHandle window, DcHandle dc)
 {
     Rect drawn;
     {
-        Lock hold(gdi().mutex);
+        GdiLock hold(gdi().mutex);
         DcRecord* record = gdi().dc(dc);
         if (!record || record->window != window)
             return false;
@@ -266,7 +266,7 @@ DcHandle begin_paint_dc(WindowHandle window, PaintInfo* info)
 void end_paint_dc(WindowHandle window, const PaintInfo& info, DcHandle dc)
 {
     {
-        Lock hold(gdi().mutex);
+        GdiLock hold(gdi().mutex);
         DcRecord* record = gdi().dc(dc);
         if (record && record->kind == DcKind::paint && record->window == window)
             gdi().remove_dc(dc);
@@ -276,7 +276,7 @@ void end_paint_dc(WindowHandle window, const PaintInfo& info, DcHandle dc)
 
 DcHandle create_compatible_dc(DcHandle reference)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     if (reference != DcHandle::none && !gdi().dc(reference))
         return DcHandle::none;
     DcRecord record;
@@ -288,7 +288,7 @@ DcHandle create_compatible_dc(DcHandle reference)
 
 bool delete_dc(DcHandle dc)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* record = gdi().dc(dc);
     if (!record || record->kind != DcKind::memory)
         return false;
@@ -298,7 +298,7 @@ bool delete_dc(DcHandle dc)
 
 GdiObject select_object(DcHandle dc, GdiObject object)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* record = gdi().dc(dc);
     ObjectRecord* selected = gdi().object(object);
     if (!record || !selected)
@@ -368,7 +368,7 @@ int get_bk_mode(DcHandle dc)
 
 int get_device_caps(DcHandle dc, int index)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     const detail::RasterTarget target = gdi().target(dc);
     if (!target.dc)
         return 0;
@@ -393,7 +393,7 @@ int get_device_caps(DcHandle dc, int index)
 
 int select_clip_rgn(DcHandle dc, const std::vector<Rect>* rects)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* record = gdi().dc(dc);
     if (!record)
         return REGION_ERROR;
@@ -409,7 +409,7 @@ int select_clip_rgn(DcHandle dc, const std::vector<Rect>* rects)
 
 int intersect_clip_rect(DcHandle dc, const Rect& rect)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* record = gdi().dc(dc);
     if (!record)
         return REGION_ERROR;
@@ -419,7 +419,7 @@ int intersect_clip_rect(DcHandle dc, const Rect& rect)
 
 int get_clip_box(DcHandle dc, Rect* box)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     DcRecord* record = gdi().dc(dc);
     if (!record)
         return REGION_ERROR;
@@ -434,7 +434,7 @@ int get_clip_box(DcHandle dc, Rect* box)
 
 bool draw_on_dc(DcHandle dc, const std::function<Rect(const DcTarget&)>& draw)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     const detail::RasterTarget target = gdi().target(dc);
     if (!target.dc || !draw)
         return false;

@@ -1,5 +1,6 @@
 #include "platform/gdi/gdi.h"
 
+#include "platform/gdi/detail/clip_region.h"
 #include "platform/gdi/detail/gdi_state.h"
 
 #include <algorithm>
@@ -18,16 +19,10 @@ using detail::RasterTarget;
 
 namespace {
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using GdiLock = std::lock_guard<std::recursive_mutex>;
 __extension__ using Wide = __int128;
 
 constexpr std::uint32_t alpha_mask = 0xFF000000u;
-constexpr std::int64_t coordinate_limit = std::int64_t(1) << 30;
-
-int clamp_coordinate(std::int64_t value)
-{
-    return int(std::clamp(value, -coordinate_limit, coordinate_limit));
-}
 
 bool known_rop(std::uint32_t rop)
 {
@@ -149,7 +144,7 @@ bool blit(DcHandle dest_dc, int x, int y, int width, int height, DcHandle source
 {
     if (!known_rop(rop) || width <= 0 || height <= 0 || swidth <= 0 || sheight <= 0)
         return false;
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     RasterTarget dest = gdi().target(dest_dc);
     const RasterTarget source = gdi().target(source_dc);
     if (!dest.surface || !source.surface)
@@ -275,7 +270,7 @@ bool stretch_blt(DcHandle dest, int x, int y, int width, int height, DcHandle so
 
 bool fill_rect(DcHandle dc, const Rect& rect, GdiObject brush)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     RasterTarget target = gdi().target(dc);
     const detail::ObjectRecord* record = gdi().object(brush, ObjectKind::brush);
     if (!target.surface || !record)
@@ -294,7 +289,7 @@ bool polyline(DcHandle dc, const Point* points, int count)
 {
     if (!points || count < 2)
         return false;
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     RasterTarget target = gdi().target(dc);
     const detail::ObjectRecord* pen =
         target.dc ? gdi().object(target.dc->pen, ObjectKind::pen) : nullptr;
@@ -307,7 +302,7 @@ bool polyline(DcHandle dc, const Point* points, int count)
 
 ColorRef set_pixel(DcHandle dc, int x, int y, ColorRef color)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     RasterTarget target = gdi().target(dc);
     if (!target.surface)
         return CLR_INVALID;
@@ -322,7 +317,7 @@ ColorRef set_pixel(DcHandle dc, int x, int y, ColorRef color)
 
 ColorRef get_pixel(DcHandle dc, int x, int y)
 {
-    Lock hold(gdi().mutex);
+    GdiLock hold(gdi().mutex);
     RasterTarget target = gdi().target(dc);
     if (!target.surface)
         return CLR_INVALID;

@@ -62,7 +62,7 @@ bool encode_rows(png_structp png, png_infop info, const Surface& surface, PngCha
     return true;
 }
 
-bool fail(std::string* error, const std::string& reason)
+bool encoding_failed(std::string* error, const std::string& reason)
 {
     if (error)
         *error = reason;
@@ -104,7 +104,8 @@ std::string write_temporary(const std::string& path, const std::vector<std::uint
     std::string name;
     const int fd = create_beside(path, name);
     if (fd < 0) {
-        fail(error, "cannot create a file beside \"" + path + "\": " + std::strerror(errno));
+        encoding_failed(error,
+                        "cannot create a file beside \"" + path + "\": " + std::strerror(errno));
         return {};
     }
     const bool complete = write_all(fd, bytes);
@@ -112,7 +113,7 @@ std::string write_temporary(const std::string& path, const std::vector<std::uint
     if (::close(fd) != 0 || !complete) {
         const std::string reason = std::strerror(complete ? errno : saved);
         unlink(name.c_str());
-        fail(error, "cannot write \"" + name + "\": " + reason);
+        encoding_failed(error, "cannot write \"" + name + "\": " + reason);
         return {};
     }
     return name;
@@ -141,17 +142,17 @@ bool write_png(const Surface& surface, const std::string& path, PngChannels chan
                std::string* error)
 {
     if (surface.empty())
-        return fail(error, "the picture is empty");
+        return encoding_failed(error, "the picture is empty");
     const std::vector<std::uint8_t> bytes = encode_png(surface, channels);
     if (bytes.empty())
-        return fail(error, "the picture could not be encoded as PNG");
+        return encoding_failed(error, "the picture could not be encoded as PNG");
     const std::string temporary = write_temporary(path, bytes, error);
     if (temporary.empty())
         return false;
     if (!replace_file(utf8_to_utf16(temporary), utf8_to_utf16(path))) {
         const std::string reason = std::strerror(errno);
         unlink(temporary.c_str());
-        return fail(error, "cannot put the picture at \"" + path + "\": " + reason);
+        return encoding_failed(error, "cannot put the picture at \"" + path + "\": " + reason);
     }
     return true;
 }

@@ -15,4 +15,15 @@ std::string utf16_to_utf8(std::u16string_view text);
 bool utf8_to_utf16(std::string_view text, std::u16string& out);
 std::u16string utf8_to_utf16(std::string_view text);
 
+// The two halves of a UTF-16 surrogate pair.
+inline bool is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+inline bool is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 } // namespace platform

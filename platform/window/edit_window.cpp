@@ -5,6 +5,7 @@
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
+#include "platform/text/utf8.h"
 #include "platform/window/input.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
@@ -21,11 +22,6 @@ constexpr ColorRef edit_ground = rgb(0x1B, 0x24, 0x2B);
 constexpr ColorRef edit_border = rgb(0x2C, 0x39, 0x44);
 constexpr ColorRef edit_figure = rgb(0xF2, 0xF5, 0xF7);
 constexpr ColorRef edit_selection = rgb(0x24, 0x33, 0x40);
-
-bool is_low_surrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // One edit window's state; the text itself is the window's text.
 class EditState {

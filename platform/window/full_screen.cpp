@@ -24,7 +24,7 @@ std::map<WindowHandle, FullScreenState>& states()
     return map;
 }
 
-FullScreenState state_of(WindowHandle window)
+FullScreenState full_screen_state_of(WindowHandle window)
 {
     const bool alive = is_window(window);
     std::lock_guard<std::mutex> hold(state_mutex);
@@ -62,12 +62,12 @@ bool shell_full_screen(WindowHandle window, std::uint32_t state)
 
 bool hides_task_bar(WindowHandle window)
 {
-    return state_of(window).task_bar_hidden;
+    return full_screen_state_of(window).task_bar_hidden;
 }
 
 bool hides_input_panel_button(WindowHandle window)
 {
-    return state_of(window).input_panel_button_hidden;
+    return full_screen_state_of(window).input_panel_button_hidden;
 }
 
 } // namespace platform

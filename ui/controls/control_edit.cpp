@@ -4,6 +4,7 @@
 #include "base/os/log.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/font/font_engine.h"
+#include "platform/text/utf8.h"
 #include "ui/draw/clip_scope.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int modifier_shift = 1;
 constexpr int modifier_control = 2;
-constexpr char16_t unset_string[] = u"\x01unset\x01";
+constexpr char16_t unset_password_char[] = u"\x01unset\x01";
 
 constexpr KeyCode letter(char upper)
 {
@@ -28,21 +29,12 @@ constexpr KeyCode key_c = letter('C');
 constexpr KeyCode key_v = letter('V');
 constexpr KeyCode key_x = letter('X');
 
-bool is_high_surrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool is_low_surrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Whether a position lies between the two halves of a surrogate pair.
 bool splits_pair(const std::u16string& text, int position)
 {
     return position > 0 && position < static_cast<int>(text.size()) &&
-           is_high_surrogate(text[position - 1]) && is_low_surrogate(text[position]);
+           platform::is_high_surrogate(text[position - 1]) &&
+           platform::is_low_surrogate(text[position]);
 }
 
 // The character boundary before or after a position (a pair is one character).
@@ -540,7 +532,7 @@ void ControlEdit::read_edit_properties()
     selection_color_ = get_color(u"Selection", normal_color_);
     selection_focused_color_ = get_color(u"SelectionFocused", selection_color_);
     report_unsupported(u"Readonly");
-    if (get_string(u"PasswordChar", unset_string) != unset_string)
+    if (get_string(u"PasswordChar", unset_password_char) != unset_password_char)
         Form::message_box(get_form(), u"PasswordChar", u"Unsupported");
 }
 
@@ -597,8 +589,8 @@ void ControlEdit::refresh_char_edges(const Font& font)
         std::unordered_map<char32_t, int> advances;
         int width = 0;
         for (std::size_t i = 0; i < text_.size(); ++i) {
-            const bool pair = i + 1 < text_.size() && is_high_surrogate(text_[i]) &&
-                              is_low_surrogate(text_[i + 1]);
+            const bool pair = i + 1 < text_.size() && platform::is_high_surrogate(text_[i]) &&
+                              platform::is_low_surrogate(text_[i + 1]);
             const std::size_t units = pair ? 2 : 1;
             const char32_t key = pair ? (char32_t(text_[i]) << 16) | text_[i + 1] : text_[i];
             auto found = advances.find(key);

@@ -6,28 +6,28 @@ namespace vestro {
 
 namespace {
 
-BitmapCache* cache = nullptr;
+BitmapCache* the_bitmap_cache = nullptr;
 long live_pictures = 0;
 
 } // namespace
 
 BitmapCache* BitmapCache::instance()
 {
-    return cache;
+    return the_bitmap_cache;
 }
 
 void BitmapCache::picture_created()
 {
     if (live_pictures++ == 0)
-        cache = new BitmapCache();
+        the_bitmap_cache = new BitmapCache();
 }
 
 void BitmapCache::picture_destroyed()
 {
     if (--live_pictures > 0)
         return;
-    delete cache;
-    cache = nullptr;
+    delete the_bitmap_cache;
+    the_bitmap_cache = nullptr;
 }
 
 BitmapCache::Entry& BitmapCache::acquire(const BitmapKey& key, ImageLoader* images)

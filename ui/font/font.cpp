@@ -2,6 +2,7 @@
 
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/text/utf8.h"
 #include "ui/draw/canvas.h"
 #include "ui/font/font_cache.h"
 
@@ -29,15 +30,10 @@ unsigned vertical_flag(int alignment)
     return platform::DT_TOP;
 }
 
-bool is_high_surrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 // A prefix that would end between the two halves of a surrogate pair ends before the pair.
 std::size_t whole_characters(const std::u16string& text, std::size_t length)
 {
-    if (length > 0 && length < text.size() && is_high_surrogate(text[length - 1]))
+    if (length > 0 && length < text.size() && platform::is_high_surrogate(text[length - 1]))
         return length - 1;
     return length;
 }

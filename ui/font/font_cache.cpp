@@ -4,7 +4,7 @@ namespace vestro {
 
 namespace {
 
-FontCache* cache = nullptr;
+FontCache* the_font_cache = nullptr;
 long live_handles = 0;
 
 } // namespace
@@ -12,22 +12,22 @@ long live_handles = 0;
 void FontCache::add_handle()
 {
     if (live_handles++ == 0)
-        cache = new FontCache;
+        the_font_cache = new FontCache;
 }
 
 void FontCache::remove_handle()
 {
     if (--live_handles == 0) {
-        delete cache;
-        cache = nullptr;
+        delete the_font_cache;
+        the_font_cache = nullptr;
     }
 }
 
 FontCacheEntry* FontCache::acquire(const FontDescription& description)
 {
-    auto found = cache->entries_.find(description);
-    if (found == cache->entries_.end()) {
-        found = cache->entries_.emplace(description, FontCacheEntry{}).first;
+    auto found = the_font_cache->entries_.find(description);
+    if (found == the_font_cache->entries_.end()) {
+        found = the_font_cache->entries_.emplace(description, FontCacheEntry{}).first;
         found->second.rep = std::make_unique<FontRep>(description);
         found->second.description = &found->first;
     }
@@ -40,12 +40,12 @@ void FontCache::release(FontCacheEntry* entry)
     if (--entry->count > 0)
         return;
     FontDescription key = *entry->description;
-    cache->entries_.erase(key);
+    the_font_cache->entries_.erase(key);
 }
 
 FontCache* FontCache::instance()
 {
-    return cache;
+    return the_font_cache;
 }
 
 const FontCacheEntry* FontCache::find(const FontDescription& description) const

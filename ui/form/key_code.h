@@ -49,4 +49,10 @@ KeyCode key_from_virtual_key(std::uint32_t virtual_key);
 // false for any other code.
 bool is_modifier_down(int modifier);
 
+// The key of a digit from 0 to 9.
+inline KeyCode digit_key(int digit)
+{
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::digit_0) + digit);
+}
+
 } // namespace vestro

@@ -17,7 +17,7 @@ namespace vestro {
 namespace {
 
 constexpr std::uint32_t back_key = 0x1B;
-constexpr unsigned button_info_mask =
+constexpr unsigned soft_key_info_mask =
     platform::TBIF_TEXT | platform::TBIF_STATE | platform::TBIF_COMMAND;
 constexpr std::uint8_t unset_key_state = 0x10;
 
@@ -25,7 +25,7 @@ void set_key(platform::WindowHandle bar, int command, std::uint8_t state,
              const std::u16string& text)
 {
     platform::set_menu_bar_button(
-        bar, command, platform::ToolbarButtonInfo{button_info_mask, command, state, text});
+        bar, command, platform::ToolbarButtonInfo{soft_key_info_mask, command, state, text});
 }
 
 // Edit windows take the Back key as Backspace.

@@ -8,13 +8,6 @@
 namespace platform {
 namespace {
 
-constexpr std::int64_t coordinate_limit = std::int64_t(1) << 30;
-
-int clamp_coordinate(std::int64_t value)
-{
-    return int(std::clamp(value, -coordinate_limit, coordinate_limit));
-}
-
 // The parts of `rect` outside `hole`, as up to four disjoint rectangles.
 void append_difference(const Rect& rect, const Rect& hole, std::vector<Rect>& out)
 {

@@ -4,9 +4,20 @@
 
 #include "platform/window/window_types.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
+
+// Drawing coordinates are held well inside the int range, so that offsets and sizes added to
+// them cannot overflow.
+inline constexpr std::int64_t coordinate_limit = std::int64_t(1) << 30;
+
+inline int clamp_coordinate(std::int64_t value)
+{
+    return int(std::clamp(value, -coordinate_limit, coordinate_limit));
+}
 
 class ClipRegion {
 public:
