@@ -9,6 +9,10 @@ namespace os {
 // Deletes the file; true when it was deleted.
 bool delete_file(const std::u16string& path);
 
+// True when both paths name one existing file, however each is spelled (another case on a
+// case-insensitive volume, another hard link).
+bool is_same_file(const std::u16string& a, const std::u16string& b);
+
 // Creates the folder and every missing parent ("%app_path%/tracks/today/" makes "tracks", then
 // "today"); folders that exist already are fine. True when the folder exists afterwards.
 bool create_folders(const std::u16string& path);

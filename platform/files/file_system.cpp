@@ -419,6 +419,14 @@ bool remove_folder(const std::u16string& path)
     return ::rmdir(native(path).c_str()) == 0;
 }
 
+bool same_file(const std::u16string& a, const std::u16string& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(native(a).c_str(), &first) == 0 && ::stat(native(b).c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool delete_file(const std::u16string& path)
 {
     return ::unlink(native(path).c_str()) == 0;

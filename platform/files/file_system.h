@@ -70,6 +70,11 @@ struct FileStatus {
 // The path looked up (links followed); nothing when it does not exist or cannot be reached.
 std::optional<FileStatus> file_status(const std::u16string& path);
 
+// True when both paths name one file that exists (same device and inode, links followed),
+// however they are spelled: the same name in another case on a case-insensitive volume, or
+// another hard link.
+bool same_file(const std::u16string& a, const std::u16string& b);
+
 // One entry of a folder.
 struct FolderEntry {
     std::u16string name;

@@ -10,6 +10,7 @@
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "tests/ui/support/golden.h"
+#include "tests/ui/support/popup_menu_answerer.h"
 
 using vestro::ControlEdit;
 using vestro::Point;
@@ -36,42 +37,6 @@ std::string utf8(const std::u16string& text)
 {
     return platform::utf16_to_utf8(text);
 }
-
-// Answers popup menus by choosing the entry with a given text (none when empty), noting each
-// entry shown as its text with "-" when it cannot be chosen and "|" for a separator, and where
-// the menu went.
-class PopupMenuAnswerer {
-public:
-    PopupMenuAnswerer()
-    {
-        previous_ = platform::set_popup_menu_hook([this](const platform::PopupMenuRequest& r) {
-            shown.clear();
-            point = r.point;
-            std::uintptr_t chosen = 0;
-            for (int i = 0; i < platform::get_menu_item_count(r.menu); ++i) {
-                const auto entry = platform::get_menu_entry(r.menu, i);
-                if (entry->separator()) {
-                    shown += "|";
-                    continue;
-                }
-                shown += (entry->choosable() ? "" : "-") + utf8(entry->text) + " ";
-                if (entry->text == choose && entry->choosable())
-                    chosen = entry->id;
-            }
-            ++count;
-            return chosen;
-        });
-    }
-    ~PopupMenuAnswerer() { platform::set_popup_menu_hook(previous_); }
-
-    std::u16string choose;
-    std::string shown;
-    platform::Point point;
-    int count = 0;
-
-private:
-    platform::PopupMenuAnswer previous_;
-};
 
 TEST_F(ControlEditTest, ReadsItsLooksAndTextAndDrawsItselfOnPocketPc)
 {

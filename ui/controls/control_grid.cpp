@@ -444,13 +444,16 @@ void ControlGrid::end_inplace_edit(bool commit)
 {
     if (!inplace_editor_)
         return;
-    inplace_editor_->set_visible(false);
-    panel_container().set_focus_control(nullptr);
+    // The edit is over before the editor hides: hiding moves the focus, which may lower the
+    // input panel and lay the grid out again, and that must not place the editor anew.
+    Control* editor = inplace_editor_;
     const GridCellEvent event{edit_column_, edit_row_, Point{}, Point{},
                               static_cast<std::uint8_t>(commit ? 1 : 0)};
     inplace_editor_ = nullptr;
     edit_column_ = -1;
     edit_row_ = -1;
+    editor->set_visible(false);
+    panel_container().set_focus_control(nullptr);
     raise_item_edit_end(event);
     redraw();
 }

@@ -29,6 +29,8 @@
 #include "platform/window/window.h"
 #include "tests/support/stage_folder.h"
 #include "tests/ui/support/form_fixture.h"
+#include "ui/controls/control_button_base.h"
+#include "ui/controls/control_frame.h"
 #include "ui/form/control.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
@@ -53,6 +55,34 @@ public:
     }
 
 private:
+    std::vector<std::string> log_;
+    RecordingControl trigger_;
+};
+
+class DialogScreen;
+
+// Answers the dialogs that open over a form while the form's code runs them (a question before
+// a delete, a refused name): each dialog is answered by a tap on the control of the next
+// answer, after its caption and text are noted. A dialog beyond the answers is closed, noted
+// as "unanswered", so that no test waits for ever.
+//
+//   NestedDialogs dialogs(list, screen, {u"btnYes"});
+//   list.tracks().delete_selected();
+//   EXPECT_EQ(dialogs.texts[0], ...);
+class NestedDialogs {
+public:
+    NestedDialogs(vestro::Form& owner, DialogScreen& screen, std::vector<std::u16string> answers);
+
+    std::vector<std::u16string> captions;
+    std::vector<std::u16string> texts;
+    int unanswered = 0;
+
+private:
+    void answer_current();
+
+    vestro::Form* owner_;
+    DialogScreen* screen_;
+    std::vector<std::u16string> answers_;
     std::vector<std::string> log_;
     RecordingControl trigger_;
 };
@@ -136,3 +166,35 @@ private:
     std::unique_ptr<platform::Display> display_;
     vestro::Properties skin_;
 };
+
+inline NestedDialogs::NestedDialogs(vestro::Form& owner, DialogScreen& screen,
+                                    std::vector<std::u16string> answers)
+    : owner_(&owner), screen_(&screen), answers_(std::move(answers)),
+      trigger_(owner, u"", log_, vestro::ControlMode::NO_SKIN)
+{
+    trigger_.set_want_focus(false);
+    trigger_.on_timer_do = [this] { answer_current(); };
+    trigger_.start_timer(0.001);
+}
+
+inline void NestedDialogs::answer_current()
+{
+    vestro::Form* dialog = vestro::Form::current_form();
+    if (!dialog || dialog == owner_ || !platform::is_window_visible(dialog->window()))
+        return;
+    const auto* caption =
+        dynamic_cast<const vestro::ControlButtonBase*>(dialog->find_control(u"btnCaption"));
+    const auto* text = dynamic_cast<const vestro::ControlFrame*>(dialog->find_control(u"frmText"));
+    captions.push_back(caption ? caption->text() : u"");
+    texts.push_back(text ? text->text() : u"");
+    const vestro::Control* button =
+        answers_.empty() ? nullptr : dialog->find_control(answers_.front());
+    if (!answers_.empty())
+        answers_.erase(answers_.begin());
+    if (!button) {
+        ++unanswered;
+        dialog->close();
+        return;
+    }
+    screen_->tap(*dialog, *button);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The list of the tracks that can be analysed (skin form "FormList" of the main skin): today's
+// track while it has points, and the archives of the track folders of the main memory and the
+// storage cards. The grid fills itself when the form is built; "Close" closes the form.
+//
+//   std::unique_ptr<FormList> list;
+//   { vestro::WaitCursor wait; list = std::make_unique<FormList>(this, main_skin); }
+//   list->do_modal();
+//
+// The Document must exist. UI thread only.
+
+#include <string>
+
+#include "app/forms/list_tracks.h"
+#include "ui/form/form.h"
+#include "ui/menu/control_menu_main.h"
+#include "ui/menu/menu_main_button.h"
+
+class FormList : public vestro::Form {
+public:
+    FormList(vestro::Form* owner, vestro::Properties& skin);
+    ~FormList() override;
+
+    void on_menu_item_click_broadcast(const std::u16string& id) override;
+
+    ListTracks& tracks() { return lst_tracks_; }
+    const vestro::MenuMainButton& select_key() const { return select_key_; }
+    const vestro::MenuMainButton& close_key() const { return close_key_; }
+
+private:
+    vestro::ControlMenuMain menu_main_;
+    vestro::MenuMainButton select_key_;
+    vestro::MenuMainButton close_key_;
+    ListTracks lst_tracks_;
+};

@@ -1,0 +1,391 @@
+#include "app/forms/list_tracks.h"
+
+#include <algorithm>
+
+#include "app/document/document.h"
+#include "app/forms/form_message.h"
+#include "app/track/track_folders.h"
+#include "app/units/unit_system.h"
+#include "base/os/file_info.h"
+#include "base/os/file_system.h"
+#include "base/os/folder_walk.h"
+#include "base/os/path.h"
+#include "ui/form/form.h"
+#include "ui/menu/menu_item.h"
+#include "ui/menu/popup_menu.h"
+
+namespace {
+
+constexpr int track_text_left = 0;
+constexpr int track_text_centred = 1;
+constexpr std::u16string_view bad_track_name_characters = u"*+/:<>?\\";
+
+// What the order of two rows depends on, looked up once per row: a file that vanished or
+// whose time changed during the sort must not make the order contradict itself.
+struct TrackSortKey {
+    std::size_t index = 0;
+    bool today = false;
+    bool exists = false;
+    std::uint64_t created = 0;
+    std::u16string title;
+};
+
+TrackSortKey track_sort_key(const TrackEntry& entry, std::size_t index)
+{
+    const FileInfo info(entry.path);
+    return TrackSortKey{index, entry.kind == TrackEntry::kind_today, info.exists(),
+                        info.creation_time().ticks(),
+                        os::normalize_path(os::get_file_title(entry.path))};
+}
+
+// Today's track first; then the archives that exist, newest first; then by name, descending,
+// so date names come newest first too.
+bool track_comes_before(const TrackSortKey& a, const TrackSortKey& b)
+{
+    if (a.today != b.today)
+        return a.today;
+    if (a.exists != b.exists)
+        return a.exists;
+    if (a.exists && a.created != b.created)
+        return a.created > b.created;
+    return b.title < a.title;
+}
+
+std::u16string quoted_track_name(const std::u16string& text)
+{
+    return u"\"" + text + u"\"";
+}
+
+} // namespace
+
+ListTracks::ListTracks(vestro::Container& container, const std::u16string& name,
+                       vestro::ControlMode mode)
+    : ControlGrid(container, name, mode),
+      editor_(panel_container(), u"EditInList", vestro::ControlMode::BY_KIND)
+{
+    load_list_properties();
+    editor_.set_visible(false);
+    refresh();
+    select(0);
+}
+
+ListTracks::~ListTracks() = default;
+
+void ListTracks::load_properties()
+{
+    ControlGrid::load_properties();
+    load_list_properties();
+}
+
+void ListTracks::load_list_properties()
+{
+    size_width_ = get_scaled_int(u"SizeWidth", size_width_);
+    icon_width_ = get_scaled_int(u"IconWidth", icon_width_);
+    const vestro::Picture none;
+    item_even_ = get_picture(u"ItemEven", none);
+    line_normal_ = get_picture(u"LineNormal", none);
+    line_even_ = get_picture(u"LineEven", none);
+    line_selected_ = get_picture(u"LineSelected", none);
+    current_track_ = get_picture(u"CurrentTrack", none);
+    main_memory_ = get_picture(u"MainMemory", none);
+    storage_card_ = get_picture(u"StorageCard", none);
+}
+
+int ListTracks::get_column_width(int column) const
+{
+    switch (column) {
+    case 0:
+        return icon_width_;
+    case 2:
+        return line_normal_.get_size().x;
+    case 3:
+        return size_width_;
+    default:
+        return -1;
+    }
+}
+
+// --- The rows ------------------------------------------------------------------------------
+
+void ListTracks::refresh()
+{
+    entries_.clear();
+    add_today_track();
+    std::vector<std::u16string> folders;
+    find_track_folders(folders);
+    for (const std::u16string& folder : folders)
+        walk_folder(*this, folder, u"*.kmz", u"*", false);
+    sort_entries();
+    ControlGrid::refresh();
+}
+
+void ListTracks::add_today_track()
+{
+    const Document* document = Document::instance();
+    if (!document || !document->track || document->track->point_count() <= 0)
+        return;
+    const StoredTrack& track = *document->track;
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(track.size(), 0));
+    add_entry({kmz_file_name(track.date, false), format_byte_size(size), TrackEntry::kind_today},
+              true);
+}
+
+bool ListTracks::on_file(const std::u16string& path)
+{
+    const std::int32_t kind = os::is_path_under(os::expand_path(u"%my_documents%"), path)
+                                  ? TrackEntry::kind_main_memory
+                                  : TrackEntry::kind_storage_card;
+    add_entry({path, format_byte_size(FileInfo(path).size()), kind}, false);
+    return true;
+}
+
+// A row of the same path (as a path) is replaced, or the new row kept out.
+void ListTracks::add_entry(const TrackEntry& entry, bool replace)
+{
+    const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const TrackEntry& e) {
+        return os::paths_equal(e.path, entry.path);
+    });
+    if (same == entries_.end())
+        entries_.push_back(entry);
+    else if (replace)
+        *same = entry;
+}
+
+void ListTracks::sort_entries()
+{
+    std::vector<TrackSortKey> keys;
+    keys.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        keys.push_back(track_sort_key(entries_[i], i));
+    std::stable_sort(keys.begin(), keys.end(), track_comes_before);
+    std::vector<TrackEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (const TrackSortKey& key : keys)
+        sorted.push_back(std::move(entries_[key.index]));
+    entries_ = std::move(sorted);
+}
+
+bool ListTracks::has_current_row() const
+{
+    const int row = selected_row();
+    return row >= 0 && row < get_row_count();
+}
+
+// --- The row menu and the keys ---------------------------------------------------------------
+
+void ListTracks::on_item_click_broadcast(vestro::Control&, const vestro::GridCellEvent& event)
+{
+    show_menu(event.point);
+}
+
+void ListTracks::show_menu(vestro::Point point)
+{
+    if (!has_current_row())
+        return;
+    const int row = selected_row();
+    const bool keyboard = point.x == 0 && point.y == 0;
+    const vestro::Point top_left = get_cell_position(0, row);
+    const int row_height = get_cell_size(0, row).y;
+    if (!keyboard && (point.x < top_left.x || point.x > top_left.x + size().x ||
+                      point.y < top_left.y || point.y > top_left.y + row_height))
+        return;
+    vestro::MenuItem menu(u"", u"");
+    menu.sub_items.add(vestro::MenuItem(u"Select", translate(u"Select")));
+    if (entries_[static_cast<std::size_t>(row)].kind != TrackEntry::kind_today) {
+        menu.sub_items.add(vestro::MenuItem(u"Rename", translate(u"Rename")));
+        menu.sub_items.add(vestro::MenuItem(u"Delete", translate(u"Delete")));
+    }
+    if (keyboard) {
+        const vestro::Point name_cell = get_cell_position(1, row);
+        point = {name_cell.x + row_height, name_cell.y + row_height / 2};
+    }
+    vestro::Form* form = get_form();
+    if (!form)
+        return;
+    const std::u16string choice = vestro::show_popup_menu(*form, menu, point);
+    if (choice == u"Select")
+        form->on_menu_item_click_broadcast(u"Select");
+    else if (choice == u"Rename")
+        start_rename();
+    else if (choice == u"Delete")
+        delete_selected();
+}
+
+bool ListTracks::on_key_down(vestro::KeyCode key)
+{
+    if (editor_.is_visible())
+        return ControlGrid::on_key_down(key);
+    if (key == vestro::KeyCode::enter) {
+        show_menu({0, 0});
+        return true;
+    }
+    if ((key == vestro::KeyCode::left || key == vestro::KeyCode::right) && get_row_count() > 0) {
+        move_current_by(key == vestro::KeyCode::left ? -page_rows : page_rows);
+        return true;
+    }
+    return ControlGrid::on_key_down(key);
+}
+
+void ListTracks::move_current_by(int rows)
+{
+    const int last = get_row_count() - 1;
+    const int current = std::clamp(selected_row() + rows, 0, last);
+    select(current);
+    ensure_row_visible(std::max(current - 1, 0));
+    ensure_row_visible(std::min(current + 1, last));
+    redraw();
+}
+
+// --- Rename and delete -----------------------------------------------------------------------
+
+void ListTracks::start_rename()
+{
+    if (!has_current_row())
+        return;
+    const int row = selected_row();
+    const std::u16string title = os::get_file_title(entries_[static_cast<std::size_t>(row)].path);
+    start_inplace_edit(&editor_, 1, row);
+    editor_.set_text(title);
+    editor_.set_selection(0, static_cast<int>(title.size()));
+}
+
+void ListTracks::on_item_edit_end_broadcast(vestro::Control&, const vestro::GridCellEvent& event)
+{
+    if (event.flag == 0 || event.row < 0 || event.row >= get_row_count())
+        return;
+    rename_row(static_cast<std::size_t>(event.row), editor_.get_text());
+}
+
+void ListTracks::rename_row(std::size_t row, const std::u16string& name)
+{
+    TrackEntry& entry = entries_[row];
+    const std::u16string old_path = entry.path;
+    const std::u16string extension = os::get_extension(old_path);
+    if (name.empty()) {
+        show_warning(translate(u"Empty_name"));
+        return;
+    }
+    const std::u16string spelled =
+        os::expand_path(os::get_folder(old_path)) + u"/" + name + u"." + extension;
+    if (spelled.size() >= max_path_length) {
+        show_warning(translate(u"Too_long_name"));
+        return;
+    }
+    if (name.find_first_of(bad_track_name_characters) != std::u16string::npos) {
+        show_warning(translate(u"Bad_name"));
+        return;
+    }
+    const std::u16string new_path =
+        os::change_extension(os::join_path(os::get_parent_folder(old_path), name), extension);
+    if (new_path == old_path)
+        return;
+    // Another spelling of the same file (another case on a case-insensitive card) is no
+    // other file; a different file of that name is never replaced.
+    if (FileInfo(new_path).exists() && !os::is_same_file(new_path, old_path)) {
+        show_warning(translate(u"Sorry_file_exists") + u"\n" +
+                     quoted_track_name(os::get_file_name(new_path)));
+        return;
+    }
+    if (!move_file(old_path, new_path) || !FileInfo(new_path).exists())
+        return;
+    entry.path = new_path;
+    ControlGrid::refresh();
+    redraw();
+}
+
+// A file that another spelling of its name already finds is moved through a free scratch name,
+// since a move that never replaces sees its own target taken. Each step refuses to replace.
+bool ListTracks::move_file(const std::u16string& from, const std::u16string& to) const
+{
+    if (!os::is_same_file(from, to))
+        return FileInfo(from).move_to(to);
+    const std::u16string scratch = from + u".renaming";
+    if (!FileInfo(from).move_to(scratch))
+        return false;
+    if (FileInfo(scratch).move_to(to))
+        return true;
+    FileInfo(scratch).move_to(from);
+    return false;
+}
+
+void ListTracks::delete_selected()
+{
+    if (!has_current_row())
+        return;
+    Document* document = Document::instance();
+    if (!document)
+        return;
+    const int row = selected_row();
+    const std::u16string path = entries_[static_cast<std::size_t>(row)].path;
+    const std::u16string text =
+        translate(u"Confirm_deleting") + u"\n" + quoted_track_name(os::get_file_name(path)) + u"?";
+    FormMessage question(get_form(), document->dialogs_skin, translate(u"Warning"), text,
+                         u"MessageYesNo");
+    if (question.do_modal() != u"btnYes")
+        return;
+    os::delete_file(path);
+    if (FileInfo(path).exists())
+        return;
+    entries_.erase(entries_.begin() + row);
+    ControlGrid::refresh();
+    select(std::min(row, get_row_count() - 1));
+    redraw();
+}
+
+void ListTracks::show_warning(const std::u16string& text)
+{
+    Document* document = Document::instance();
+    if (!document)
+        return;
+    FormMessage message(get_form(), document->dialogs_skin, translate(u"Warning"), text,
+                        u"MessageOk");
+    message.do_modal();
+}
+
+// --- Drawing ---------------------------------------------------------------------------------
+
+void ListTracks::draw_cell(int column, int row, vestro::Canvas& canvas, vestro::Point position,
+                           vestro::Size size, bool selected, bool highlighted)
+{
+    if (row < 0 || row >= get_row_count())
+        return;
+    draw_background(column, row, canvas, position, size, selected, highlighted);
+    const TrackEntry& entry = entries_[static_cast<std::size_t>(row)];
+    const vestro::StateSkin& style = item_style_for(selected, highlighted);
+    if (column == 0) {
+        const vestro::Picture& icon = kind_icon(entry.kind);
+        const vestro::Size icon_size = icon.get_size();
+        icon.draw(
+            canvas,
+            {position.x + (size.x - icon_size.x) / 2, position.y + (size.y - icon_size.y) / 2},
+            icon_size);
+    } else if (column == 1) {
+        style.font.draw_text_ellipsis(canvas, style.color, os::get_file_title(entry.path), position,
+                                      size, track_text_left, track_text_centred);
+    } else if (column == 3) {
+        style.font.draw_text_ellipsis(canvas, style.color, entry.size_text, position, size,
+                                      track_text_centred, track_text_centred);
+    }
+}
+
+void ListTracks::draw_background(int column, int row, vestro::Canvas& canvas,
+                                 vestro::Point position, vestro::Size size, bool selected,
+                                 bool highlighted) const
+{
+    const bool odd = row % 2 != 0;
+    const vestro::Picture* picture = nullptr;
+    if (column == 2)
+        picture = selected ? &line_selected_ : odd ? &line_normal_ : &line_even_;
+    else
+        picture = selected || odd ? &item_style_for(selected, highlighted).picture : &item_even_;
+    picture->draw(canvas, position, size);
+}
+
+const vestro::Picture& ListTracks::kind_icon(std::int32_t kind) const
+{
+    if (kind == TrackEntry::kind_today)
+        return current_track_;
+    if (kind == TrackEntry::kind_main_memory)
+        return main_memory_;
+    return storage_card_;
+}

@@ -1,0 +1,396 @@
+// The track list on real files: archives in the documents folder's track folder and in the one
+// of a storage card (a scratch folder standing in for a removable mount), today's track from
+// the Document; the order and kinds of the rows, the row menu and the keys, renames that never
+// replace another file, and deletes that ask first.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/document.h"
+#include "app/forms/form_list.h"
+#include "app/track/track_folders.h"
+#include "app/units/unit_system.h"
+#include "base/os/application.h"
+#include "base/os/file_info.h"
+#include "platform/files/file_system.h"
+#include "platform/text/utf8.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/document_sandbox.h"
+#include "tests/app/support/marks_sandbox.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/ui/support/popup_menu_answerer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ScratchFolder;
+
+std::string narrow(const std::u16string& text)
+{
+    return platform::utf16_to_utf8(text);
+}
+
+class TrackList : public ::testing::Test {
+protected:
+    TrackList()
+    {
+        platform::set_storage_cards_for_tests(std::vector<std::u16string>{card_.wide()});
+        fs::create_directories(card_tracks());
+        fs::create_directories(sandbox_.track_folder());
+        document_.dialogs_skin.load_skin(shipped_skin("settings/dialogs.skin"),
+                                         vestro::FormImpl::get_screen_size(),
+                                         vestro::FormImpl::get_work_area(false).size);
+        document_.dialogs_skin.load_language(
+            platform::utf8_to_utf16((stage_folder() / "English.lng").string()));
+    }
+    ~TrackList() override { platform::set_storage_cards_for_tests(std::nullopt); }
+
+    void SetUp() override
+    {
+        if (vestro::FormImpl::is_smartphone())
+            GTEST_SKIP() << "the dialogs are answered by taps on Pocket PC";
+    }
+
+    fs::path docs_tracks() const { return sandbox_.track_folder(); }
+    fs::path card_tracks() const { return card_.path() / "Documents" / "Marvento"; }
+
+    // A file made after every file made before it: its creation time is later than
+    // `earlier`'s (file times are coarse, so it is made again until they differ).
+    void make_after(const fs::path& path, const fs::path& earlier, std::size_t bytes = 100)
+    {
+        const std::string content(bytes, 'k');
+        const std::uint64_t before =
+            earlier.empty() ? 0 : FileInfo(earlier.u16string()).creation_time().ticks();
+        for (int attempt = 0; attempt < 1000000; ++attempt) {
+            fs::remove(path);
+            ScratchFolder::write_file(path, content);
+            if (FileInfo(path.u16string()).creation_time().ticks() > before)
+                return;
+        }
+        FAIL() << path << " never got a later creation time";
+    }
+    // The archives in the order given, each made after the one before.
+    void make_in_order(const std::vector<fs::path>& paths)
+    {
+        fs::path previous;
+        for (const fs::path& path : paths) {
+            make_after(path, previous);
+            previous = path;
+        }
+    }
+
+    // Today's track with points, dated 2009-01-08 local time.
+    void record_today(int points)
+    {
+        fs::create_directories(sandbox_.today());
+        document_.track = std::make_unique<StoredTrack>(today_track_path);
+        ASSERT_TRUE(document_.track->reset());
+        document_.track->date = marks_test::utc(2009, 1, 8, 9, 0, 0);
+        for (const gps::Point& point : marks_test::walk(document_.track->date, points))
+            ASSERT_TRUE(document_.track->track.append(point, false));
+    }
+
+    std::unique_ptr<FormList> open_list()
+    {
+        auto list = std::make_unique<FormList>(nullptr, screen_.skin());
+        screen_.show(*list);
+        return list;
+    }
+
+    // Each row as "<kind> <file name>".
+    static std::vector<std::string> rows(const ListTracks& tracks)
+    {
+        std::vector<std::string> shown;
+        for (const TrackEntry& entry : tracks.entries())
+            shown.push_back(std::to_string(entry.kind) + " " +
+                            narrow(os::get_file_name(entry.path)));
+        return shown;
+    }
+
+    // Renames the current row through its editor, as the user types and confirms.
+    static void rename_to(ListTracks& tracks, const std::u16string& name)
+    {
+        tracks.start_rename();
+        ASSERT_TRUE(tracks.rename_editor().is_visible());
+        tracks.rename_editor().set_text(name);
+        tracks.end_inplace_edit(true);
+        EXPECT_FALSE(tracks.rename_editor().is_visible());
+    }
+
+    static int row_of(const ListTracks& tracks, const std::string& file_name)
+    {
+        for (std::size_t i = 0; i < tracks.entries().size(); ++i)
+            if (narrow(os::get_file_name(tracks.entries()[i].path)) == file_name)
+                return static_cast<int>(i);
+        ADD_FAILURE() << file_name << " not listed";
+        return -1;
+    }
+
+    app_test::DocumentSandbox sandbox_;
+    ScratchFolder card_;
+    os::Application application_{0};
+    DialogScreen screen_{"pocketpc:240x320", "default/default.skin"};
+    Document document_;
+};
+
+TEST_F(TrackList, TodayFirstThenArchivesNewestFirstWithTheirKinds)
+{
+    record_today(5);
+    // Made in an order that is not the order of their names.
+    make_in_order({docs_tracks() / "2009-01-07.kmz", docs_tracks() / "trip.kmz",
+                   card_tracks() / "2009-01-06.kmz", docs_tracks() / "2009-01-05.kmz"});
+    // An archive of today's name in the best folder is today's row, not one of its own.
+    const std::u16string today_archive = kmz_file_name(document_.track->date, false);
+    ScratchFolder::write_file(platform::utf16_to_utf8(today_archive), "old export");
+    ScratchFolder::write_file(docs_tracks() / "notes.txt", "not an archive");
+
+    const auto list = open_list();
+    const ListTracks& tracks = list->tracks();
+    EXPECT_EQ(rows(tracks),
+              (std::vector<std::string>{"0 2009-01-08.kmz", "1 2009-01-05.kmz", "2 2009-01-06.kmz",
+                                        "1 trip.kmz", "1 2009-01-07.kmz"}));
+    EXPECT_EQ(tracks.entries()[0].path, today_archive);
+    EXPECT_EQ(tracks.entries()[0].size_text,
+              format_byte_size(static_cast<std::uint64_t>(document_.track->size())));
+    EXPECT_EQ(tracks.entries()[1].size_text, u"100B");
+    EXPECT_EQ(tracks.selected_row(), 0);
+    EXPECT_EQ(tracks.get_row_count(), 5);
+    EXPECT_EQ(tracks.get_column_count(), 4);
+    EXPECT_EQ(tracks.get_column_width(1), -1);
+    EXPECT_GT(tracks.get_column_width(0), 0);
+    EXPECT_GT(tracks.get_column_width(3), 0);
+}
+
+TEST_F(TrackList, TodaysTrackWithoutPointsIsNotListed)
+{
+    record_today(0);
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    EXPECT_EQ(rows(list->tracks()), (std::vector<std::string>{"1 2009-01-05.kmz"}));
+}
+
+TEST_F(TrackList, TheRowMenuOffersRenameAndDeleteForArchivesOnly)
+{
+    record_today(3);
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    PopupMenuAnswerer menu;
+
+    tracks.show_menu({0, 0});
+    EXPECT_EQ(menu.shown, "Open ");
+    tracks.select(1);
+    screen_.key(0x0D); // Enter
+    EXPECT_EQ(menu.count, 2);
+    EXPECT_EQ(menu.shown, "Open Rename Delete ");
+    // Without a point the menu stands a row height into the name cell, half a row down.
+    const vestro::Point name_cell = tracks.get_cell_position(1, 1);
+    const int row_height = tracks.get_cell_size(1, 1).y;
+    const vestro::Point window = list->get_window_position();
+    EXPECT_EQ(menu.point.x, window.x + name_cell.x + row_height);
+    EXPECT_EQ(menu.point.y, window.y + name_cell.y + row_height / 2);
+
+    // A point on the row's edges opens it; one beyond them does not.
+    const vestro::Point top_left = tracks.get_cell_position(0, 1);
+    tracks.show_menu({top_left.x + tracks.size().x, top_left.y + row_height});
+    EXPECT_EQ(menu.count, 3);
+    tracks.show_menu({top_left.x + 5, top_left.y + row_height + 1});
+    tracks.show_menu({top_left.x + 5, top_left.y - 1});
+    EXPECT_EQ(menu.count, 3);
+
+    // A tap on the row selects it and opens its menu.
+    tracks.select(0);
+    const vestro::Point tap = window + top_left + vestro::Point{20, row_height / 2};
+    screen_.display().tap(platform::Point{tap.x, tap.y});
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(tracks.selected_row(), 1);
+    EXPECT_EQ(menu.count, 4);
+}
+
+TEST_F(TrackList, LeftAndRightMoveByTenRowsWithinTheList)
+{
+    std::vector<fs::path> archives;
+    for (int day = 1; day <= 8; ++day)
+        archives.push_back(docs_tracks() / ("2009-02-0" + std::to_string(day) + ".kmz"));
+    make_in_order(archives);
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    ASSERT_EQ(tracks.get_row_count(), 8);
+    struct Case {
+        int from;
+        vestro::KeyCode key;
+        int to;
+    } cases[] = {{3, vestro::KeyCode::right, 7},
+                 {3, vestro::KeyCode::left, 0},
+                 {0, vestro::KeyCode::left, 0},
+                 {7, vestro::KeyCode::right, 7}};
+    for (const Case& c : cases) {
+        tracks.select(c.from);
+        EXPECT_TRUE(tracks.on_key_down(c.key));
+        EXPECT_EQ(tracks.selected_row(), c.to) << c.from << " " << static_cast<int>(c.key);
+    }
+}
+
+TEST_F(TrackList, AnEmptyListIgnoresItsKeysAndCommands)
+{
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    PopupMenuAnswerer menu;
+    EXPECT_EQ(tracks.get_row_count(), 0);
+    EXPECT_FALSE(tracks.on_key_down(vestro::KeyCode::left));
+    tracks.on_key_down(vestro::KeyCode::enter);
+    tracks.start_rename();
+    tracks.delete_selected();
+    list->on_menu_item_click_broadcast(u"Select");
+    EXPECT_EQ(menu.count, 0);
+    EXPECT_FALSE(tracks.rename_editor().is_visible());
+}
+
+TEST_F(TrackList, TheMenusRenameEditsTheNameInPlace)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    PopupMenuAnswerer menu;
+    menu.choose = u"Rename";
+    tracks.show_menu({0, 0});
+    const vestro::ControlEdit& editor = tracks.rename_editor();
+    ASSERT_TRUE(editor.is_visible());
+    EXPECT_EQ(editor.get_text(), u"2009-01-05");
+    EXPECT_EQ(editor.anchor(), 0);
+    EXPECT_EQ(editor.caret(), 10);
+    // Escape cancels: nothing moves.
+    EXPECT_TRUE(tracks.on_key_down(vestro::KeyCode::escape));
+    EXPECT_FALSE(editor.is_visible());
+    EXPECT_TRUE(fs::exists(docs_tracks() / "2009-01-05.kmz"));
+}
+
+TEST_F(TrackList, RenamesKeepTheFolderAndExtensionAndRefuseBadNames)
+{
+    const std::u16string warning = u"Warning";
+    struct Case {
+        std::u16string name;
+        std::string listed;  // the row's file name afterwards
+        std::u16string text; // the message shown, empty for none
+    };
+    const std::u16string long_name(240, u'n');
+    const std::vector<Case> cases = {
+        {u"trip", "trip.kmz", u""},
+        {u"a.b", "a.kmz", u""},
+        {u"2009-01-05", "2009-01-05.kmz", u""}, // its own name: nothing moves
+        {u"", "2009-01-05.kmz", u"The name must not be empty."},
+        {long_name, "2009-01-05.kmz", u"The name is too long."},
+        {u"x:y", "2009-01-05.kmz", u"A name must not contain * + / : < > ? or \\"},
+        {u"a*b", "2009-01-05.kmz", u"A name must not contain * + / : < > ? or \\"},
+        {u"../up", "2009-01-05.kmz", u"A name must not contain * + / : < > ? or \\"},
+        {u"other", "2009-01-05.kmz", u"Sorry, this file exists already:\n\"other.kmz\""},
+        // Another spelling of another file is still another file.
+        {u"Other", "2009-01-05.kmz", u"Sorry, this file exists already:\n\"Other.kmz\""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(docs_tracks());
+        fs::create_directories(docs_tracks());
+        make_in_order({docs_tracks() / "other.kmz", docs_tracks() / "2009-01-05.kmz"});
+        ScratchFolder::write_file(docs_tracks() / "Other.kmz", "case");
+        const auto list = open_list();
+        ListTracks& tracks = list->tracks();
+        const int row = row_of(tracks, "2009-01-05.kmz");
+        tracks.select(row);
+        NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+        rename_to(tracks, c.name);
+
+        const std::string trace = narrow(c.name);
+        EXPECT_EQ(narrow(os::get_file_name(tracks.entries()[row].path)), c.listed) << trace;
+        EXPECT_TRUE(fs::exists(docs_tracks() / c.listed)) << trace;
+        EXPECT_EQ(ScratchFolder::read_file(docs_tracks() / "other.kmz"), std::string(100, 'k'));
+        EXPECT_EQ(ScratchFolder::read_file(docs_tracks() / "Other.kmz"), "case");
+        if (c.listed != "2009-01-05.kmz") {
+            EXPECT_FALSE(fs::exists(docs_tracks() / "2009-01-05.kmz")) << trace;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(docs_tracks()), fs::directory_iterator()), 3)
+            << trace;
+        EXPECT_EQ(dialogs.unanswered, 0);
+        if (c.text.empty()) {
+            EXPECT_TRUE(dialogs.texts.empty()) << trace;
+        } else {
+            ASSERT_EQ(dialogs.texts.size(), 1u) << trace;
+            EXPECT_EQ(dialogs.texts[0], c.text) << trace;
+            EXPECT_EQ(dialogs.captions[0], warning) << trace;
+        }
+    }
+}
+
+TEST_F(TrackList, ARenameOntoAnotherLinkOfTheSameFileLosesNothing)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    fs::create_hard_link(docs_tracks() / "2009-01-05.kmz", docs_tracks() / "alias.kmz");
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    tracks.select(row_of(tracks, "2009-01-05.kmz"));
+    NestedDialogs dialogs(*list, screen_, {});
+    rename_to(tracks, u"alias");
+    EXPECT_TRUE(fs::exists(docs_tracks() / "2009-01-05.kmz"));
+    EXPECT_TRUE(fs::exists(docs_tracks() / "alias.kmz"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs_tracks()), fs::directory_iterator()), 2);
+    EXPECT_EQ(rows(tracks)[static_cast<std::size_t>(tracks.selected_row())], "1 2009-01-05.kmz");
+    EXPECT_EQ(dialogs.unanswered, 0);
+}
+
+TEST_F(TrackList, ARenameOnTheCardStaysOnTheCard)
+{
+    make_in_order({card_tracks() / "2009-01-06.kmz"});
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    rename_to(tracks, u"card trip");
+    EXPECT_TRUE(fs::exists(card_tracks() / "card trip.kmz"));
+    EXPECT_EQ(rows(tracks), (std::vector<std::string>{"2 card trip.kmz"}));
+}
+
+TEST_F(TrackList, DeleteAsksAndOnlyYesDeletes)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz", card_tracks() / "2009-01-06.kmz"});
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    ASSERT_EQ(rows(tracks), (std::vector<std::string>{"2 2009-01-06.kmz", "1 2009-01-05.kmz"}));
+    tracks.select(1);
+    {
+        NestedDialogs dialogs(*list, screen_, {u"btnNo"});
+        tracks.delete_selected();
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(dialogs.texts[0], u"Delete the track\n\"2009-01-05.kmz\"?");
+        EXPECT_EQ(dialogs.captions[0], u"Warning");
+    }
+    EXPECT_TRUE(fs::exists(docs_tracks() / "2009-01-05.kmz"));
+    EXPECT_EQ(tracks.get_row_count(), 2);
+    {
+        NestedDialogs dialogs(*list, screen_, {u"btnYes"});
+        PopupMenuAnswerer menu;
+        menu.choose = u"Delete";
+        tracks.show_menu({0, 0});
+        EXPECT_EQ(dialogs.texts.size(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(docs_tracks() / "2009-01-05.kmz"));
+    EXPECT_TRUE(fs::exists(card_tracks() / "2009-01-06.kmz"));
+    EXPECT_EQ(rows(tracks), (std::vector<std::string>{"2 2009-01-06.kmz"}));
+    EXPECT_EQ(tracks.selected_row(), 0);
+}
+
+TEST_F(TrackList, CloseEndsTheList)
+{
+    const auto list = open_list();
+    bool closed = false;
+    LoopSteps steps(*list, [&] {
+        list->on_menu_item_click_broadcast(u"Other");
+        EXPECT_TRUE(platform::is_window_visible(list->window()));
+        list->on_menu_item_click_broadcast(u"Close");
+        closed = !platform::is_window_visible(list->window());
+    });
+    list->do_modal();
+    EXPECT_TRUE(closed);
+}
+
+} // namespace
