@@ -1,9 +1,11 @@
 #include "app/forms/form_main.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/forms/form_about.h"
 #include "app/forms/form_gps_scanner.h"
+#include "app/forms/form_list.h"
 #include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
 #include "app/track_view/line_processor.h"
@@ -15,6 +17,7 @@
 #include "base/os/path.h"
 #include "base/os/shell.h"
 #include "platform/display/display.h"
+#include "ui/draw/wait_cursor.h"
 #include "ui/form/form_impl.h"
 
 namespace {
@@ -113,6 +116,8 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
         set_pushpin();
     } else if (id == u"GPS_settings") {
         set_up_receiver();
+    } else if (id == u"Analyse") {
+        show_track_list();
     } else if (id == u"About") {
         show_about();
     } else if (id == u"Help") {
@@ -198,6 +203,16 @@ void FormMain::set_up_receiver()
         &doc, this, doc.dialogs_skin, u"GPSSettings", std::move(held));
     doc.driver = std::move(chosen);
     doc.announce_gps_state(doc.driver.get());
+}
+
+void FormMain::show_track_list()
+{
+    std::unique_ptr<FormList> list;
+    {
+        vestro::WaitCursor wait;
+        list = std::make_unique<FormList>(this, properties());
+    }
+    list->do_modal();
 }
 
 void FormMain::show_about()

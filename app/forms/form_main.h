@@ -85,6 +85,8 @@ private:
     void set_language(const std::u16string& name);
     void open_help();
     void set_pushpin();
+    // The track list, built under the wait cursor (it walks the track folders), run modally.
+    void show_track_list();
     void show_about();
     void set_up_receiver();
     vestro::ControlButton* zoom_button_for(vestro::KeyCode key);

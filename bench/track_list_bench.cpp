@@ -1,0 +1,109 @@
+// The track list opened over 1,000 archives in the documents folder's track folder: the folder
+// walked, every archive looked up and the rows sorted, the grid laid out and the form drawn
+// once. Reported as wall time per opening ("open_ms"); target under 200 ms.
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/document/document.h"
+#include "app/forms/form_list.h"
+#include "base/os/application.h"
+#include "platform/device/device_profile.h"
+#include "platform/display/display.h"
+#include "platform/files/file_system.h"
+#include "platform/files/special_folders.h"
+#include "platform/text/utf8.h"
+#include "platform/window/window.h"
+#include "ui/form/form_impl.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Scratch {
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+        fs::create_directories(path / "app");
+        fs::create_directories(path / "Documents" / "Marvento");
+        fs::create_directories(path / "runtime");
+        fs::permissions(path / "runtime", fs::perms::owner_all);
+        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
+                      path / "app" / "English.lng");
+        setenv("HOME", path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
+        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
+        setenv("TZ", "UTC0", 1);
+        platform::set_app_path_for_tests((path / "app").u16string());
+        platform::set_storage_cards_for_tests(std::vector<std::u16string>{});
+    }
+    ~Scratch()
+    {
+        platform::set_storage_cards_for_tests(std::nullopt);
+        platform::set_app_path_for_tests(u"");
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+};
+
+// Archives named by consecutive dates from 2005 on, a few kilobytes each.
+void write_archives(const fs::path& folder, int count)
+{
+    const std::string content(3000, 'z');
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d-%02d-%02d.kmz", 2005 + i / 336, 1 + i / 28 % 12,
+                      1 + i % 28);
+        std::ofstream(folder / name, std::ios::binary) << content;
+    }
+}
+
+void BM_TrackListOpen(benchmark::State& state)
+{
+    Scratch scratch;
+    const int count = static_cast<int>(state.range(0));
+    write_archives(scratch.path / "Documents" / "Marvento", count);
+    platform::set_device_profile(*platform::parse_device_profile("pocketpc:240x320"));
+    auto display = platform::open_display(platform::DisplayKind::headless);
+    {
+        os::Application application(0);
+        Document document;
+        const vestro::Size screen = vestro::FormImpl::get_screen_size();
+        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
+        document.main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
+                                     screen, vestro::Size{0, 0});
+        document.dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
+                                        screen, vestro::Size{0, 0});
+        document.load_settings();
+
+        double total_ms = 0;
+        int rows = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            FormList list(nullptr, document.main_skin);
+            list.set_active(true);
+            platform::update_window(list.window());
+            total_ms +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            rows = list.tracks().get_row_count();
+        }
+        state.counters["open_ms"] = total_ms / static_cast<double>(state.iterations());
+        state.counters["rows"] = rows;
+    }
+    platform::reset_device_profile();
+}
+BENCHMARK(BM_TrackListOpen)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
