@@ -10,6 +10,7 @@
 #include "tests/platform/support/display_scene.h"
 #include "tests/platform/support/png_reading.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/slow_unwinder.h"
 #include "tests/support/x_tool.h"
 #include "tests/support/xvfb_server.h"
 
@@ -33,13 +34,6 @@
 #include <vector>
 
 using namespace platform;
-
-// libdbus, which SDL2 loads, is built without frame pointers: only the slow unwinder sees that
-// its caches are its own (see support/host_library_leaks.cpp).
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
 
 namespace {
 

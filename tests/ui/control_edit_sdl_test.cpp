@@ -2,26 +2,16 @@
 // (xdotool), and text copied in the edit reaches the host's clipboard (xclip reads it) while
 // text the host copies pastes into the edit, only its first line.
 
+#include "tests/support/slow_unwinder.h"
 #include "tests/support/x_tool.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/support/edit_fixture.h"
 
+#include "platform/display/host_library_leaks.h"
 #include "platform/display/sdl_display.h"
 #include "platform/window/message.h"
 
 #include <optional>
-
-// The host's display libraries keep caches of their connection for the life of the process;
-// libdbus, which SDL2 loads, is built without frame pointers, so only the slow unwinder sees
-// that those caches are its own.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\n";
-}
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
 
 namespace {
 

@@ -9,26 +9,18 @@
 #include "platform/device/device_profile.h"
 #include "platform/device/shell.h"
 #include "platform/display/headless_display.h"
+#include "platform/display/host_library_leaks.h"
 #include "platform/display/sdl_display.h"
 #include "platform/font/font_engine.h"
 #include "platform/menu/title_band.h"
 #include "platform/text/utf8.h"
 #include "platform/window/message.h"
+#include "tests/support/slow_unwinder.h"
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_form.h"
 #include "ui/form/form_impl.h"
 #include "ui/skin/properties.h"
-
-// The host's display libraries keep caches of their connection for the life of the process.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus\nleak:libX11\nleak:libxcb\nleak:libSDL2\n";
-}
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
 
 namespace {
 
