@@ -1,13 +1,10 @@
 #include "platform/menu/done_button.h"
 
-#include "platform/display/headless_display.h"
-#include "platform/font/font_engine.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include <gtest/gtest.h>
+#include "tests/platform/support/headless_screen_fixture.h"
 
-#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -23,14 +20,11 @@ LResult form_proc(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     return default_window_proc(window, message, wparam, lparam);
 }
 
-class DoneButtonTest : public ::testing::Test {
+class DoneButtonTest : public HeadlessScreenFixture {
 protected:
     void SetUp() override
     {
-        use_fixed_metric_fonts(true);
-        display_.reset(
-            static_cast<HeadlessDisplay*>(open_display(DisplayKind::headless).release()));
-        ASSERT_TRUE(display_);
+        ASSERT_NO_FATAL_FAILURE(HeadlessScreenFixture::SetUp());
         commands_seen = &commands_;
         register_class(WindowClass{u"DoneButtonTestForm", form_proc});
         CreateInfo info;
@@ -45,19 +39,10 @@ protected:
     void TearDown() override
     {
         destroy_window(form_);
-        drain();
-        display_.reset();
+        HeadlessScreenFixture::TearDown();
         commands_seen = nullptr;
-        use_fixed_metric_fonts(false);
-    }
-    static void drain()
-    {
-        Message m;
-        while (peek_message(m))
-            dispatch_message(m);
     }
 
-    std::unique_ptr<HeadlessDisplay> display_;
     std::vector<WParam> commands_;
     WindowHandle form_ = 0;
 };

@@ -1,17 +1,14 @@
 #include "platform/window/edit_window.h"
 
 #include "platform/clipboard/clipboard.h"
-#include "platform/display/headless_display.h"
-#include "platform/font/font_engine.h"
 #include "platform/menu/back_key.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
-#include <gtest/gtest.h>
+#include "tests/platform/support/headless_screen_fixture.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 using namespace platform;
@@ -27,14 +24,11 @@ LResult parent_proc(WindowHandle window, std::uint32_t message, WParam wparam, L
     return default_window_proc(window, message, wparam, lparam);
 }
 
-class EditWindowTest : public ::testing::Test {
+class EditWindowTest : public HeadlessScreenFixture {
 protected:
     void SetUp() override
     {
-        use_fixed_metric_fonts(true);
-        display_.reset(
-            static_cast<HeadlessDisplay*>(open_display(DisplayKind::headless).release()));
-        ASSERT_TRUE(display_);
+        ASSERT_NO_FATAL_FAILURE(HeadlessScreenFixture::SetUp());
         parent_saw = &saw_;
         register_class(WindowClass{u"EditWindowTestForm", parent_proc});
         CreateInfo form;
@@ -57,19 +51,8 @@ protected:
     void TearDown() override
     {
         destroy_window(form_);
-        drain();
-        display_.reset();
+        HeadlessScreenFixture::TearDown();
         parent_saw = nullptr;
-        use_fixed_metric_fonts(false);
-    }
-
-    static void drain()
-    {
-        Message m;
-        while (peek_message(m)) {
-            translate_message(m);
-            dispatch_message(m);
-        }
     }
 
     void set_text(const std::u16string& text)
@@ -97,7 +80,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<HeadlessDisplay> display_;
     std::vector<Message> saw_;
     WindowHandle form_ = 0;
     WindowHandle edit_ = 0;

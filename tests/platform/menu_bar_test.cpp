@@ -1,8 +1,6 @@
 #include "platform/menu/menu_bar.h"
 
 #include "platform/device/device_profile.h"
-#include "platform/display/headless_display.h"
-#include "platform/font/font_engine.h"
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/back_key.h"
@@ -12,6 +10,7 @@
 #include "platform/window/window.h"
 
 #include "tests/platform/support/golden.h"
+#include "tests/platform/support/headless_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,15 +54,11 @@ LResult form_proc(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     return default_window_proc(window, message, wparam, lparam);
 }
 
-class MenuBarTest : public ::testing::Test {
+class MenuBarTest : public HeadlessScreenFixture {
 protected:
     void SetUp() override
     {
-        use_fixed_metric_fonts(true);
-        set_device_profile(profile_);
-        display_ = std::unique_ptr<HeadlessDisplay>(
-            static_cast<HeadlessDisplay*>(open_display(DisplayKind::headless).release()));
-        ASSERT_TRUE(display_);
+        ASSERT_NO_FATAL_FAILURE(HeadlessScreenFixture::SetUp());
         seen_by_forms = &seen_;
         register_class(WindowClass{u"MenuBarTestForm", form_proc});
         register_menu_bar_resource(117,
@@ -82,11 +77,8 @@ protected:
         set_popup_menu_hook({});
         for (WindowHandle w : top_level_windows())
             destroy_window(w);
-        drain();
-        display_.reset();
+        HeadlessScreenFixture::TearDown();
         seen_by_forms = nullptr;
-        use_fixed_metric_fonts(false);
-        reset_device_profile();
     }
 
     static WindowHandle make_form()
@@ -96,15 +88,6 @@ protected:
         info.style = WS_VISIBLE;
         info.x = info.width = CW_USEDEFAULT;
         return create_window(info);
-    }
-
-    static void drain()
-    {
-        Message m;
-        while (peek_message(m)) {
-            translate_message(m);
-            dispatch_message(m);
-        }
     }
 
     WindowHandle bar(int resource, bool soft_buttons = false, WindowHandle parent = 0)
@@ -151,8 +134,6 @@ protected:
         return out;
     }
 
-    DeviceProfile profile_;
-    std::unique_ptr<HeadlessDisplay> display_;
     std::vector<Message> seen_;
     WindowHandle form_ = 0;
 };

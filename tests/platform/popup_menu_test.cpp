@@ -1,8 +1,6 @@
 #include "platform/menu/popup_menu.h"
 
 #include "platform/device/device_profile.h"
-#include "platform/display/headless_display.h"
-#include "platform/font/font_engine.h"
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/menu_owner.h"
@@ -10,6 +8,7 @@
 #include "platform/window/window.h"
 
 #include "tests/platform/support/golden.h"
+#include "tests/platform/support/headless_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +62,11 @@ LResult owner_proc(WindowHandle window, std::uint32_t message, WParam wparam, LP
 // separators 7, inside a one-pixel frame.
 constexpr int entry_height = 25;
 
-class PopupMenuTest : public ::testing::Test {
+class PopupMenuTest : public HeadlessScreenFixture {
 protected:
     void SetUp() override
     {
-        use_fixed_metric_fonts(true);
-        set_device_profile(profile_);
-        display_ = std::unique_ptr<HeadlessDisplay>(
-            static_cast<HeadlessDisplay*>(open_display(DisplayKind::headless).release()));
-        ASSERT_TRUE(display_);
+        ASSERT_NO_FATAL_FAILURE(HeadlessScreenFixture::SetUp());
         owner_of_test = &owner_;
         register_class(WindowClass{u"PopupMenuTestOwner", owner_proc});
         CreateInfo info;
@@ -85,18 +80,8 @@ protected:
     void TearDown() override
     {
         destroy_window(window_);
-        drain();
-        display_.reset();
+        HeadlessScreenFixture::TearDown();
         owner_of_test = nullptr;
-        use_fixed_metric_fonts(false);
-        reset_device_profile();
-    }
-
-    static void drain()
-    {
-        Message m;
-        while (peek_message(m))
-            dispatch_message(m);
     }
 
     // A menu: "Open", "Save" (grey), separator, "Recent" with two entries, "Quit".
@@ -139,8 +124,6 @@ protected:
         return track_popup_menu(menu, flags | TPM_RETURNCMD, at.x, at.y, window_);
     }
 
-    DeviceProfile profile_;
-    std::unique_ptr<HeadlessDisplay> display_;
     Owner owner_;
     WindowHandle window_ = 0;
 };
