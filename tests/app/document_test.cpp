@@ -13,33 +13,16 @@
 
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
-#include "base/os/application.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
-#include "platform/device/clock.h"
-#include "support/document_sandbox.h"
+#include "tests/app/support/document_rig.h"
 #include "tests/support/log_reader.h"
 
 namespace {
 
 using test_support::pump_messages;
-
-// A receiver whose state the test sets.
-class FakeDriver : public gps::Driver {
-public:
-    GpsState get_state() const override { return state; }
-    bool is_dgps() const override { return false; }
-    std::uint64_t reserved() const override { return 0; }
-    gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites_; }
-
-    GpsState state = GpsState::NO_DATA;
-
-private:
-    gps::SatelliteList satellites_;
-};
 
 // Every hint the Document sends.
 class HintLog : public Document::View {
@@ -87,12 +70,9 @@ constexpr double hour = 3600.0;
 
 class DocumentTest : public testing::Test {
 protected:
-    // The fix goes to the Document as a driver hands it over; the fake clock moves by step_ms
-    // first, as real time would between two fixes.
     void deliver(const gps::Point& point, std::uint64_t step_ms = 1000)
     {
-        clock_.advance(step_ms);
-        document_->on_gps_point(driver_, point, DateTime());
+        rig_.deliver(*document_, point, step_ms);
     }
     // Fixes of the walk from second first to last, one per second.
     void walk_from(int first, int last)
@@ -102,7 +82,7 @@ protected:
     }
     void advance(std::uint64_t ms)
     {
-        clock_.advance(ms);
+        rig_.clock.advance(ms);
         pump_messages();
     }
     std::int32_t points() const { return document_->track ? document_->track->point_count() : -1; }
@@ -121,19 +101,16 @@ protected:
         return indices;
     }
 
-    app_test::DocumentSandbox sandbox_;
-    platform::FakeClock clock_{100000};
-    os::Application application_{0};
+    app_test::DocumentRig rig_;
     std::unique_ptr<Document> document_ = std::make_unique<Document>();
     HintLog hints_;
-    FakeDriver driver_;
 };
 
 TEST_F(DocumentTest, FirstFixCreatesTodaysFolderAndTrackBeginningWithTrackBegin)
 {
-    ASSERT_FALSE(std::filesystem::exists(sandbox_.today()));
+    ASSERT_FALSE(std::filesystem::exists(rig_.sandbox.today()));
     deliver(walk(0));
-    ASSERT_TRUE(std::filesystem::is_directory(sandbox_.today()));
+    ASSERT_TRUE(std::filesystem::is_directory(rig_.sandbox.today()));
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(points(), 1);
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
@@ -143,7 +120,7 @@ TEST_F(DocumentTest, FirstFixCreatesTodaysFolderAndTrackBeginningWithTrackBegin)
     EXPECT_EQ(hints_.take(),
               (std::vector<int>{Hint::fix, Hint::track_changed, Hint::track_changed}));
     // The Track_begin mark was saved at once.
-    TrackMarks saved((sandbox_.today() / "track").u16string());
+    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
     ASSERT_EQ(saved.marks.size(), 1u);
     EXPECT_EQ(saved.marks[0].kind, mark_kind_track_begin);
     EXPECT_TRUE(saved.has_date());
@@ -206,7 +183,7 @@ class DocumentPauseTest : public DocumentTest, public testing::WithParamInterfac
 TEST_P(DocumentPauseTest, PauseKeepsTheReceiverFor300Seconds)
 {
     save_gps_settings(gps::PortSettings(u"COM7:", 4800, false));
-    auto installed = std::make_unique<FakeDriver>();
+    auto installed = std::make_unique<app_test::FakeDriver>();
     gps::Driver* const original = installed.get();
     document_->driver = std::move(installed);
     document_->set_paused(false);
@@ -248,8 +225,8 @@ TEST_F(DocumentTest, StateChangesGiveHint3OnlyWithAPositionAndNoDriverHint2)
     const GpsState states[] = {GpsState::UNKNOWN, GpsState::NO_GPS, GpsState::NO_DATA,
                                GpsState::NO_POSITION, GpsState::POSITION};
     for (const GpsState state : states) {
-        driver_.state = state;
-        document_->on_gps_change(driver_, GpsState::UNKNOWN);
+        rig_.driver.state = state;
+        document_->on_gps_change(rig_.driver, GpsState::UNKNOWN);
     }
     document_->announce_gps_state(nullptr);
     EXPECT_EQ(hints_.take(), (std::vector<int>{2, 2, 2, 2, 3, 2}));
@@ -259,13 +236,14 @@ TEST_F(DocumentTest, StateChangesAreLoggedWithBothIdentities)
 {
     const std::u16string log_key = u"HKEY_CURRENT_USER\\Software\\Ostrel";
     ASSERT_TRUE(os::registry_write_dword(log_key, u"Log", 1));
-    driver_.state = GpsState::POSITION;
-    document_->on_gps_change(driver_, GpsState::NO_DATA);
+    rig_.driver.state = GpsState::POSITION;
+    document_->on_gps_change(rig_.driver, GpsState::NO_DATA);
     os::log().flush();
     ASSERT_TRUE(os::registry_write_dword(log_key, u"Log", 0));
     os::log().flush();
     const std::string ids = std::to_string(reinterpret_cast<std::uintptr_t>(document_.get())) +
-                            " " + std::to_string(reinterpret_cast<std::uintptr_t>(&driver_)) + "\n";
+                            " " + std::to_string(reinterpret_cast<std::uintptr_t>(&rig_.driver)) +
+                            "\n";
     const std::string log = test_support::log_text_utf8();
     EXPECT_NE(log.find("Document::on_gps_change " + ids), std::string::npos) << log;
 }
@@ -287,14 +265,14 @@ TEST_P(DocumentMarkTest, AddedMarkIsSavedAtTheNextPointsIndex)
     EXPECT_EQ(hints_.take(), GetParam().track_changed ? std::vector<int>{Hint::track_changed}
                                                       : std::vector<int>{});
     EXPECT_EQ(document_->recorder.pushpin_state, GetParam().pushpin_state);
-    TrackMarks saved((sandbox_.today() / "track").u16string());
+    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
     ASSERT_EQ(saved.marks.size(), 2u);
     EXPECT_EQ(saved.marks[1].kind, GetParam().kind);
     EXPECT_EQ(saved.marks[1].index, 5);
     EXPECT_EQ(saved.marks[1].name, u"note");
     EXPECT_EQ(saved.marks[1].value, 1.5);
     // The level files were flushed with the marks.
-    EXPECT_EQ(sandbox_.points_on_disk(), 5u);
+    EXPECT_EQ(rig_.sandbox.points_on_disk(), 5u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DocumentMarkTest,
@@ -311,7 +289,7 @@ TEST_F(DocumentTest, AddMarkWithoutTrackDoesNothing)
     EXPECT_EQ(document_->track, nullptr);
     EXPECT_TRUE(hints_.codes.empty());
     EXPECT_EQ(document_->recorder.pushpin_state, 0);
-    EXPECT_FALSE(std::filesystem::exists(sandbox_.today()));
+    EXPECT_FALSE(std::filesystem::exists(rig_.sandbox.today()));
 }
 
 TEST_F(DocumentTest, SavedMarksAreSortedAndGiveTheRecorderItsPositions)
@@ -357,7 +335,7 @@ TEST_F(DocumentTest, MissingMarksGiveTheEmptyMarkWhichForgetsChanges)
     EXPECT_EQ(document_->pass_mark().value, 0.0);
     ASSERT_EQ(document_->track->marks.size(), 1u);
     document_->save_marks();
-    EXPECT_EQ(TrackMarks((sandbox_.today() / "track").u16string()).marks.size(), 1u);
+    EXPECT_EQ(TrackMarks((rig_.sandbox.today() / "track").u16string()).marks.size(), 1u);
 }
 
 struct DayChangeCase {
@@ -385,15 +363,15 @@ TEST_P(DocumentDayChangeTest, FixOfAnotherDayAfterABreakStartsANewTrack)
     deliver(walk(GetParam().next_fix));
     ASSERT_NE(document_->track, nullptr);
     if (GetParam().new_track) {
-        EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05")));
+        EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05")));
         EXPECT_EQ(points(), 1);
         EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
         EXPECT_EQ(indices(), std::vector<int>{0});
         EXPECT_EQ(date_text(document_->track->date), u"2009-01-06");
         EXPECT_EQ(document_->recorder.recent.size(), 1u);
-        EXPECT_EQ(sandbox_.points_on_disk(), 0u);
+        EXPECT_EQ(rig_.sandbox.points_on_disk(), 0u);
     } else {
-        EXPECT_FALSE(std::filesystem::exists(sandbox_.track_folder()));
+        EXPECT_FALSE(std::filesystem::exists(rig_.sandbox.track_folder()));
         EXPECT_EQ(points(), 5);
         EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
         EXPECT_GE(document_->track->marks.size(), marks_before);
@@ -421,13 +399,13 @@ TEST_F(DocumentTest, ARecordingRunningPastMidnightStaysOneTrack)
         deliver(walk(before_midnight + i));
     EXPECT_EQ(points(), 5);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
-    EXPECT_FALSE(std::filesystem::exists(sandbox_.track_folder()));
+    EXPECT_FALSE(std::filesystem::exists(rig_.sandbox.track_folder()));
 }
 
 TEST_F(DocumentTest, DayChangeWhoseArchiveFailsKeepsRecordingIntoTheOldTrack)
 {
     // A file where the track folder should be: the archive cannot be written.
-    std::ofstream(sandbox_.track_folder()) << "in the way";
+    std::ofstream(rig_.sandbox.track_folder()) << "in the way";
     walk_from(0, 3);
     document_->add_mark(u"", mark_kind_disconnect, 0.0);
     deliver(walk(4.5 * hour));
@@ -436,7 +414,7 @@ TEST_F(DocumentTest, DayChangeWhoseArchiveFailsKeepsRecordingIntoTheOldTrack)
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
     document_.reset();
-    EXPECT_EQ(StoredTrack((sandbox_.today() / "track").u16string()).point_count(), 5);
+    EXPECT_EQ(StoredTrack((rig_.sandbox.today() / "track").u16string()).point_count(), 5);
 }
 
 // Level 5 of today's track turned into a folder, so that it cannot be opened (root ignores
@@ -467,10 +445,10 @@ TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetrie
 {
     walk_from(0, 3);
     document_->add_mark(u"", mark_kind_disconnect, 0.0);
-    block_level_five(sandbox_);
+    block_level_five(rig_.sandbox);
     deliver(walk(4.5 * hour));
     ASSERT_NE(document_->track, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05")));
+    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05")));
     EXPECT_EQ(points(), 5);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
@@ -479,12 +457,12 @@ TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetrie
     EXPECT_EQ(points(), 6);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
 
-    unblock_level_five(sandbox_);
+    unblock_level_five(rig_.sandbox);
     deliver(walk(4.5 * hour + 2));
     EXPECT_EQ(points(), 1);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-06");
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
-    EXPECT_EQ(points_in_archive(sandbox_, "2009-01-05"), 6u);
+    EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"), 6u);
     deliver(walk(4.5 * hour + 3));
     EXPECT_EQ(points(), 2);
 }
@@ -492,20 +470,20 @@ TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetrie
 TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedTakeNoFixAndLoseNothing)
 {
     {
-        std::filesystem::create_directories(sandbox_.today());
-        gps::Track leftover((sandbox_.today() / "track").u16string());
+        std::filesystem::create_directories(rig_.sandbox.today());
+        gps::Track leftover((rig_.sandbox.today() / "track").u16string());
         for (int i = 0; i < 3; ++i)
             leftover.append(walk(i), false);
     }
-    block_level_five(sandbox_);
+    block_level_five(rig_.sandbox);
     hints_.take();
     deliver(walk(100));
     EXPECT_EQ(hints_.take(), std::vector<int>{Hint::fix});
-    EXPECT_EQ(sandbox_.points_on_disk(), 3u);
+    EXPECT_EQ(rig_.sandbox.points_on_disk(), 3u);
     ASSERT_NE(document_->track, nullptr);
     EXPECT_FALSE(document_->track->has_date());
 
-    unblock_level_five(sandbox_);
+    unblock_level_five(rig_.sandbox);
     deliver(walk(101));
     EXPECT_EQ(points(), 1);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
@@ -529,7 +507,7 @@ TEST_P(DocumentFlushTest, LevelFilesAreFlushedOnceAMinutePassedSinceTheLastFlush
     for (int i = 1; i < GetParam().fixes; ++i)
         deliver(walk(i), GetParam().step_ms);
     EXPECT_EQ(points(), GetParam().fixes);
-    EXPECT_EQ(sandbox_.points_on_disk(), GetParam().on_disk);
+    EXPECT_EQ(rig_.sandbox.points_on_disk(), GetParam().on_disk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DocumentFlushTest,
@@ -546,8 +524,8 @@ TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
     hints_.take();
     EXPECT_EQ(document_->close_track(), ExportResult::exported);
     EXPECT_EQ(document_->track, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05_1")));
-    EXPECT_TRUE(std::filesystem::is_empty(sandbox_.today()));
+    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05_1")));
+    EXPECT_TRUE(std::filesystem::is_empty(rig_.sandbox.today()));
     EXPECT_TRUE(document_->recorder.recent.empty());
     EXPECT_EQ(hints_.take(), std::vector<int>{Hint::track_changed});
     // The next fix begins a new track, far from the last one without a plausibility test.
@@ -556,7 +534,7 @@ TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
     walk_from(601, 602);
     EXPECT_EQ(document_->close_track(), ExportResult::exported);
-    EXPECT_TRUE(std::filesystem::exists(sandbox_.archive("2009-01-05_2")));
+    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05_2")));
     EXPECT_EQ(document_->close_track(), ExportResult::nothing_to_do);
 }
 
@@ -593,15 +571,15 @@ TEST_F(DocumentTest, DeletingTheDocumentSavesTheMarksAndClosesTheLevelFiles)
 {
     walk_from(0, 9);
     document_.reset();
-    EXPECT_EQ(sandbox_.points_on_disk(), 10u);
-    TrackMarks saved((sandbox_.today() / "track").u16string());
+    EXPECT_EQ(rig_.sandbox.points_on_disk(), 10u);
+    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
     ASSERT_EQ(saved.marks.size(), 1u);
     EXPECT_NEAR(saved.marks[0].value, 18.0, 0.05);
 }
 
 TEST_F(DocumentTest, SettingsRoundTripAndTheLanguageTranslates)
 {
-    std::ofstream language(sandbox_.app() / "Deutsch.lng", std::ios::binary);
+    std::ofstream language(rig_.sandbox.app() / "Deutsch.lng", std::ios::binary);
     language << "\xFF\xFE";
     for (const char c : std::string("Warning Warnung\r\n"))
         language << c << '\0';
@@ -625,7 +603,7 @@ TEST_F(DocumentTest, SettingsRoundTripAndTheLanguageTranslates)
 
 TEST_F(DocumentTest, BestTrackFolderIsTheDocumentsFolder)
 {
-    EXPECT_EQ(document_->best_track_folder(), sandbox_.track_folder().u16string());
+    EXPECT_EQ(document_->best_track_folder(), rig_.sandbox.track_folder().u16string());
 }
 
 } // namespace

@@ -17,7 +17,8 @@ MainFormSandbox::MainFormSandbox(const std::string& profile)
     platform::set_device_profile(device);
     auto display = platform::open_display(platform::DisplayKind::headless);
     display_.reset(static_cast<platform::HeadlessDisplay*>(display.release()));
-    fs::copy_file(stage_folder() / "English.lng", sandbox_.app() / "English.lng");
+    rig_.driver.state = GpsState::POSITION;
+    fs::copy_file(stage_folder() / "English.lng", rig_.sandbox.app() / "English.lng");
     document_ = std::make_unique<Document>();
     const vestro::Size screen = vestro::FormImpl::get_screen_size();
     document_->main_skin.load_skin(shipped_skin("default/default.skin"), screen, {0, 0});
@@ -41,14 +42,13 @@ void MainFormSandbox::open_form()
 
 void MainFormSandbox::feed(const gps::Point& fix)
 {
-    clock_.advance(1000);
-    document_->on_gps_point(driver_, fix, DateTime());
+    rig_.deliver(*document_, fix);
     pump();
 }
 
 void MainFormSandbox::advance(std::uint64_t ms)
 {
-    clock_.advance(ms);
+    rig_.clock.advance(ms);
     pump();
 }
 

@@ -14,29 +14,11 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_main.h"
-#include "base/os/application.h"
 #include "gps/geo/point.h"
-#include "gps/receiver/driver.h"
-#include "platform/device/clock.h"
 #include "platform/display/headless_display.h"
-#include "tests/app/support/document_sandbox.h"
+#include "tests/app/support/document_rig.h"
 
 namespace app_test {
-
-// A receiver whose state the test sets.
-class FakeDriver : public gps::Driver {
-public:
-    GpsState get_state() const override { return state; }
-    bool is_dgps() const override { return false; }
-    std::uint64_t reserved() const override { return 0; }
-    gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites_; }
-
-    GpsState state = GpsState::POSITION;
-
-private:
-    gps::SatelliteList satellites_;
-};
 
 class MainFormSandbox {
 public:
@@ -53,19 +35,16 @@ public:
     // Moves the fake clock, then runs what became due (form timers among it).
     void advance(std::uint64_t ms);
 
-    const DocumentSandbox& folders() const { return sandbox_; }
+    const DocumentSandbox& folders() const { return rig_.sandbox; }
     Document& document() { return *document_; }
     FormMain& form() { return *form_; }
     platform::HeadlessDisplay& display() { return *display_; }
-    FakeDriver& driver() { return driver_; }
-    platform::FakeClock& clock() { return clock_; }
+    FakeDriver& driver() { return rig_.driver; }
+    platform::FakeClock& clock() { return rig_.clock; }
 
 private:
-    DocumentSandbox sandbox_;
-    platform::FakeClock clock_{100000};
-    os::Application application_{0};
+    DocumentRig rig_;
     std::unique_ptr<platform::HeadlessDisplay> display_;
-    FakeDriver driver_;
     std::unique_ptr<Document> document_;
     std::unique_ptr<FormMain> form_;
 };
