@@ -6,6 +6,7 @@
 #include "platform/window/message_box.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/utf16le.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,7 @@
 
 namespace {
 
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes;
-    for (const char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
+using test_support::utf16le;
 
 std::string narrow(const std::u16string& text)
 {

@@ -12,6 +12,7 @@
 
 #include "base/fundo/memory_reader.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utf16le.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ using Table = std::map<std::u16string, std::u16string>;
 
 std::string utf16le_with_mark(const std::u16string& text)
 {
-    std::string bytes = "\xFF\xFE";
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
+    return "\xFF\xFE" + test_support::utf16le(text);
 }
 
 Table parse(const std::string& bytes)

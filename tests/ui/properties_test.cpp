@@ -22,6 +22,7 @@
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/utf16le.h"
 #include "tests/ui/support/picture_files.h"
 #include "tests/ui/support/skin_test_support.h"
 #include "tests/ui/support/stored_zip.h"
@@ -53,15 +54,7 @@ std::string literally(const std::string& text)
     return out;
 }
 
-std::string utf16le(const std::u16string& text)
-{
-    std::string bytes;
-    for (const char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
+using test_support::utf16le;
 
 // The rendered pictures of the build's test skin, copied under another name beside a skin.
 std::filesystem::path built_picture(const std::string& file)
