@@ -8,13 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/active/c_active.h"
 #include "base/active/c_active_scheduler.h"
 #include "base/os/application.h"
-#include "base/os/sleep.h"
 #include "platform/device/shell.h"
 #include "platform/files/special_folders.h"
 #include "platform/ipc/ipc.h"
@@ -23,6 +21,7 @@
 #include "platform/window/window.h"
 #include "support/scheduler_sandbox.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/wait_for_file.h"
 
 namespace {
 
@@ -82,16 +81,7 @@ std::u16string platform_text(const std::string& ascii)
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-bool wait_for_file(const std::filesystem::path& path)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        os::sleep(5);
-    }
-    return true;
-}
+using test_support::wait_for_file;
 
 void touch(const std::filesystem::path& path, const std::string& text = "")
 {

@@ -3,25 +3,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/files/special_folders.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_for_file.h"
 
 namespace {
 
-bool wait_for_file(const std::filesystem::path& path)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+using test_support::wait_for_file;
 
 class ShellTest : public ::testing::Test {
 protected:

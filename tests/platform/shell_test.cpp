@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/support/wait_for_file.h"
 
 namespace {
 
@@ -22,16 +21,7 @@ const std::string tricky_names[] = {
     "-starts-with-dash",
 };
 
-// Waits until the file exists (a started program runs on its own); false after a few seconds.
-bool wait_for_file(const std::filesystem::path& path)
-{
-    for (int i = 0; i < 1000; ++i) {
-        if (std::filesystem::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+using test_support::wait_for_file;
 
 // An opener that records its arguments, one per line, instead of starting a browser.
 class OpenerTest : public ::testing::Test {
