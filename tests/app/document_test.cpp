@@ -18,6 +18,7 @@
 #include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
 #include "tests/app/support/document_rig.h"
+#include "tests/app/support/utc_time.h"
 #include "tests/support/log_reader.h"
 
 namespace {
@@ -40,12 +41,7 @@ public:
 // 2009-01-05 10:00:00 UTC, 20:00 local ten hours east.
 DateTime base_time()
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 10;
-    return DateTime::from_calendar(calendar);
+    return app_test::utc(2009, 1, 5, 10);
 }
 
 // A walker going east at 2 m/s: the fix `seconds` after the base time, `seconds` x 2 m east.

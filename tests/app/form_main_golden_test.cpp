@@ -10,6 +10,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/font/font_engine.h"
 #include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/utc_time.h"
 #include "tests/ui/support/golden.h"
 
 namespace {
@@ -17,11 +18,6 @@ namespace {
 // 2009-01-05 10:00 UTC plus the seconds given: a walk north-east at 1.5 m/s, turning.
 gps::Point walk(int seconds)
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 10;
     const double t = seconds;
     gps::Point point;
     point.latitude = 46.0 + 1.5 * t * (1.0 + std::sin(t / 20.0)) / gps::metres_per_degree_latitude;
@@ -30,7 +26,7 @@ gps::Point walk(int seconds)
         1.5 * t / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 1200.0 + 0.5 * t;
     point.time =
-        DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
     point.speed = 1.5;
     point.satellites = 8;

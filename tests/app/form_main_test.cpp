@@ -12,6 +12,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/utc_time.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -25,11 +26,6 @@ namespace fs = std::filesystem;
 // 2009-01-05 10:00:00 UTC plus the seconds given, walking east at 2 m/s from 46 N 7 E.
 gps::Point walk(double seconds)
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 10;
     gps::Point point;
     point.latitude = 46.0;
     point.longitude =
@@ -37,7 +33,7 @@ gps::Point walk(double seconds)
                   (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 500.0 + seconds;
     point.time =
-        DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
     point.speed = 2.0;
     point.satellites = 7;

@@ -13,6 +13,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/utc_time.h"
 
 namespace {
 
@@ -20,16 +21,11 @@ namespace {
 // `speed`, climbing `climb` metres a second from 1000 m.
 gps::Point step(double seconds, double speed, double climb)
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 10;
     gps::Point point;
     point.latitude = 46.0 + speed * seconds / gps::metres_per_degree_latitude;
     point.longitude = 7.0;
     point.altitude = 1000.0 + climb * seconds;
-    point.time = DateTime::from_ticks(DateTime::from_calendar(calendar).ticks() +
+    point.time = DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
                                       static_cast<std::uint64_t>(static_cast<std::int64_t>(
                                           seconds * DateTime::ticks_per_second)));
     point.speed = speed;

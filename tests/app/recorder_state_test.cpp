@@ -9,6 +9,7 @@
 
 #include "app/document/hint.h"
 #include "gps/geo/geodesy.h"
+#include "tests/app/support/utc_time.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ private:
 
 DateTime base_time()
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 10;
-    return DateTime::from_calendar(calendar);
+    return app_test::utc(2009, 1, 5, 10);
 }
 
 // A valid fix `east` and `north` metres from a fixed origin, `seconds` after a fixed time.

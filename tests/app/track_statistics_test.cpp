@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gps/geo/geodesy.h"
+#include "tests/app/support/utc_time.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ class TrackBuilder {
 public:
     TrackBuilder()
     {
-        DateTime::Calendar calendar;
-        calendar.year = 2009;
-        calendar.month = 1;
-        calendar.day = 5;
-        calendar.hour = 9;
-        start_ = DateTime::from_calendar(calendar);
+        start_ = app_test::utc(2009, 1, 5, 9);
         current_.latitude = 46.0;
         current_.longitude = 7.0;
         current_.altitude = 1000.0;

@@ -23,10 +23,13 @@
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
 #include "platform/text/utf8.h"
+#include "tests/app/support/utc_time.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
 
 namespace marks_test {
+
+using app_test::utc;
 
 class Sandbox {
 public:
@@ -79,18 +82,6 @@ public:
 private:
     test_support::ScratchFolder folder_;
 };
-
-inline DateTime utc(int year, int month, int day, int hour, int minute, int second)
-{
-    DateTime::Calendar calendar;
-    calendar.year = static_cast<std::uint16_t>(year);
-    calendar.month = static_cast<std::uint16_t>(month);
-    calendar.day = static_cast<std::uint16_t>(day);
-    calendar.hour = static_cast<std::uint16_t>(hour);
-    calendar.minute = static_cast<std::uint16_t>(minute);
-    calendar.second = static_cast<std::uint16_t>(second);
-    return DateTime::from_calendar(calendar);
-}
 
 // A walk of count fixes one second and about 10 m apart, starting at start.
 inline std::vector<gps::Point> walk(const DateTime& start, int count)

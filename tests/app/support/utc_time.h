@@ -1,0 +1,23 @@
+#pragma once
+
+// Moments for the tests, written as a calendar date and time of day in UTC.
+
+#include <cstdint>
+
+#include "base/time/date_time.h"
+
+namespace app_test {
+
+inline DateTime utc(int year, int month, int day, int hour, int minute = 0, int second = 0)
+{
+    DateTime::Calendar calendar;
+    calendar.year = static_cast<std::uint16_t>(year);
+    calendar.month = static_cast<std::uint16_t>(month);
+    calendar.day = static_cast<std::uint16_t>(day);
+    calendar.hour = static_cast<std::uint16_t>(hour);
+    calendar.minute = static_cast<std::uint16_t>(minute);
+    calendar.second = static_cast<std::uint16_t>(second);
+    return DateTime::from_calendar(calendar);
+}
+
+} // namespace app_test
