@@ -10,6 +10,7 @@
 #include "base/os/application.h"
 #include "gps/receiver/control_group.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/fake_driver.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/ui/support/golden.h"
 #include "ui/form/form.h"
@@ -20,17 +21,9 @@ namespace {
 using gps::controls::ControlGPSState;
 using gps::controls::ControlSkyView;
 
-class SkyDriver : public gps::Driver {
-public:
-    GpsState get_state() const override { return state; }
-    bool is_dgps() const override { return dgps; }
-    std::uint64_t reserved() const override { return 0; }
-    gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites; }
-
-    GpsState state = GpsState::UNKNOWN;
-    bool dgps = false;
-    gps::SatelliteList satellites;
+// A receiver that has told nothing yet.
+struct SkyDriver : app_test::FakeDriver {
+    SkyDriver() { state = GpsState::UNKNOWN; }
 };
 
 bool same_picture(const vestro::Picture& a, const vestro::Picture& b)

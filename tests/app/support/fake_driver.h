@@ -1,6 +1,7 @@
 #pragma once
 
-// A receiver whose state the test sets; its fixes are handed to the Document by the test.
+// A receiver whose state, correction and satellites the test sets; the test hands its fixes
+// over itself.
 
 #include "gps/geo/point.h"
 #include "gps/receiver/driver.h"
@@ -10,15 +11,14 @@ namespace app_test {
 class FakeDriver : public gps::Driver {
 public:
     GpsState get_state() const override { return state; }
-    bool is_dgps() const override { return false; }
+    bool is_dgps() const override { return dgps; }
     std::uint64_t reserved() const override { return 0; }
     gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites_; }
+    const gps::SatelliteList& get_satellites() const override { return satellites; }
 
     GpsState state = GpsState::NO_DATA;
-
-private:
-    gps::SatelliteList satellites_;
+    bool dgps = false;
+    gps::SatelliteList satellites;
 };
 
 } // namespace app_test
