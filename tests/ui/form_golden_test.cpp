@@ -9,9 +9,9 @@
 #include "platform/display/headless_display.h"
 #include "platform/font/font_engine.h"
 #include "platform/menu/title_band.h"
-#include "platform/text/utf8.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_form.h"
+#include "tests/ui/support/test_skin.h"
 #include "ui/form/form_impl.h"
 #include "ui/skin/properties.h"
 
@@ -19,12 +19,6 @@ namespace {
 
 using vestro::Point;
 using vestro::Size;
-
-std::u16string test_skin()
-{
-    return platform::utf8_to_utf16(std::string(MARVENTO_BINARY_DIR) +
-                                   "/tests/data/skins/test/test.skin");
-}
 
 struct GoldenCase {
     const char* device;

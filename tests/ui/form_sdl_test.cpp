@@ -19,6 +19,7 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_form.h"
+#include "tests/ui/support/test_skin.h"
 #include "ui/form/form_impl.h"
 #include "ui/skin/properties.h"
 
@@ -26,12 +27,6 @@ namespace {
 
 using vestro::Point;
 using vestro::Size;
-
-std::u16string test_skin()
-{
-    return platform::utf8_to_utf16(std::string(MARVENTO_BINARY_DIR) +
-                                   "/tests/data/skins/test/test.skin");
-}
 
 bool xdotool(const std::vector<std::u16string>& arguments)
 {

@@ -25,8 +25,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/image/png_decoder.h"
 #include "platform/image/png_encoder.h"
-#include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/ui/support/test_skin.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/clip_scope.h"
 #include "ui/skin/properties.h"
@@ -37,12 +37,6 @@ using vestro::Point;
 using vestro::Size;
 
 const std::u16string form_name = u"Test";
-
-std::u16string test_skin()
-{
-    return platform::utf8_to_utf16(std::string(MARVENTO_BINARY_DIR) +
-                                   "/tests/data/skins/test/test.skin");
-}
 
 // What a control of the test form shows: a frame or a button face, and a text.
 void draw_control(const vestro::Properties& skin, vestro::Canvas& canvas,
