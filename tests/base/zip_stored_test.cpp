@@ -6,14 +6,13 @@
 
 #include "base/zip/zip_file.h"
 #include "platform/text/utf8.h"
+#include "tests/base/support/zip_samples.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-std::u16string fixture(const char* name)
-{
-    return platform::utf8_to_utf16(std::string(MARVENTO_TEST_DATA) + "/zip/" + name);
-}
+using test_support::track_bytes;
+using test_support::zip_fixture;
 
 std::string read_all(fundo::ZipFile& zip)
 {
@@ -23,19 +22,11 @@ std::string read_all(fundo::ZipFile& zip)
     return bytes;
 }
 
-std::string track_bytes(int count)
-{
-    std::string bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += static_cast<char>((i * 7 + i / 256) % 256);
-    return bytes;
-}
-
 TEST(ZipFileStored, FindsTheSkinWhateverTheCaseAndReadsExactlyItsBytes)
 {
     const char16_t* names[] = {u"default.skin", u"DEFAULT.SKIN", u"Default.SKIN"};
     for (const char16_t* name : names) {
-        fundo::ZipFile zip(fixture("skin.zip"));
+        fundo::ZipFile zip(zip_fixture("skin.zip"));
         ASSERT_TRUE(zip.open_entry(name));
         EXPECT_EQ(zip.size(), 15);
         EXPECT_EQ(read_all(zip), "skin file bytes");
@@ -45,7 +36,7 @@ TEST(ZipFileStored, FindsTheSkinWhateverTheCaseAndReadsExactlyItsBytes)
 
 TEST(ZipFileStored, SeparatorsCompareAlike)
 {
-    fundo::ZipFile zip(fixture("skin.zip"));
+    fundo::ZipFile zip(zip_fixture("skin.zip"));
     ASSERT_TRUE(zip.open_entry(u"Icons\\Arrow.png"));
     EXPECT_EQ(read_all(zip), "arrow");
     EXPECT_FALSE(zip.open_entry(u"arrow.png")) << "the whole name must match";
@@ -54,7 +45,7 @@ TEST(ZipFileStored, SeparatorsCompareAlike)
 
 TEST(ZipFileStored, ReadsStopAtTheMemberEnd)
 {
-    fundo::ZipFile zip(fixture("skin.zip"));
+    fundo::ZipFile zip(zip_fixture("skin.zip"));
     ASSERT_TRUE(zip.open_entry(u"default.skin"));
     char buffer[64] = {};
     EXPECT_EQ(zip.read(buffer, 4), 4);
@@ -75,7 +66,7 @@ TEST(ZipFileStored, ReadsStopAtTheMemberEnd)
 
 TEST(ZipFileStored, WalksMembersInOrderAndGivesTheirDataOffset)
 {
-    fundo::ZipFile zip(fixture("skin.zip"));
+    fundo::ZipFile zip(zip_fixture("skin.zip"));
     std::string archive =
         test_support::ScratchFolder::read_file(MARVENTO_TEST_DATA "/zip/skin.zip");
     std::vector<std::u16string> names;
@@ -92,7 +83,7 @@ TEST(ZipFileStored, WalksMembersInOrderAndGivesTheirDataOffset)
 
 TEST(ZipFileStored, LookupsInAnyOrderServeTheFirstMemberOfANameAndCheckItEachTime)
 {
-    fundo::ZipFile zip(fixture("stored_index.zip"));
+    fundo::ZipFile zip(zip_fixture("stored_index.zip"));
     const struct {
         const char16_t* name;
         const char* bytes; // null: not found
@@ -120,7 +111,7 @@ TEST(ZipFileStored, LookupsInAnyOrderServeTheFirstMemberOfANameAndCheckItEachTim
 
 TEST(ZipFileStored, ACompressedFirstMemberEndsTheWalk)
 {
-    fundo::ZipFile zip(fixture("deflated_first.zip"));
+    fundo::ZipFile zip(zip_fixture("deflated_first.zip"));
     EXPECT_FALSE(zip.open_entry(u"default.skin"));
     EXPECT_FALSE(zip.open_entry(u"pic.bmp"));
     EXPECT_TRUE(zip.read_next_entry().empty());
@@ -132,7 +123,7 @@ TEST(ZipFileStored, ACompressedFirstMemberEndsTheWalk)
 TEST(ZipFileStored, DamagedArchivesServeNothing)
 {
     {
-        fundo::ZipFile zip(fixture("stored_bad_crc.zip"));
+        fundo::ZipFile zip(zip_fixture("stored_bad_crc.zip"));
         ASSERT_TRUE(zip.open_entry(u"default.skin"));
         char buffer[32] = {};
         EXPECT_EQ(zip.read(buffer, 32), 0);
@@ -141,11 +132,11 @@ TEST(ZipFileStored, DamagedArchivesServeNothing)
         EXPECT_EQ(zip.size(), 0);
     }
     {
-        fundo::ZipFile zip(fixture("stored_long_size.zip"));
+        fundo::ZipFile zip(zip_fixture("stored_long_size.zip"));
         EXPECT_FALSE(zip.open_entry(u"default.skin")) << "a size past the file's end";
     }
     {
-        fundo::ZipFile zip(fixture("missing.zip"));
+        fundo::ZipFile zip(zip_fixture("missing.zip"));
         EXPECT_FALSE(zip.open_entry(u"default.skin"));
         EXPECT_TRUE(zip.read_next_entry().empty());
     }

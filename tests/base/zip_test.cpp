@@ -15,15 +15,14 @@
 #include "base/zip/zip_reader.h"
 #include "base/zip/zip_writer.h"
 #include "platform/text/utf8.h"
+#include "tests/base/support/zip_samples.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
-std::u16string fixture(const char* name)
-{
-    return platform::utf8_to_utf16(std::string(MARVENTO_TEST_DATA) + "/zip/" + name);
-}
+using test_support::track_bytes;
+using test_support::zip_fixture;
 
 std::string random_bytes(std::size_t count, unsigned seed)
 {
@@ -31,14 +30,6 @@ std::string random_bytes(std::size_t count, unsigned seed)
     std::string bytes(count, '\0');
     for (char& byte : bytes)
         byte = static_cast<char>(generator());
-    return bytes;
-}
-
-std::string track_bytes(int count)
-{
-    std::string bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += static_cast<char>((i * 7 + i / 256) % 256);
     return bytes;
 }
 
@@ -260,7 +251,7 @@ TEST(ZipWriterDeath, WritingThroughTheWriterItselfIsFatal)
 
 TEST(ZipReading, ReadsStoredAndDeflatedEntriesOfAnotherWriter)
 {
-    ZipReader zip(fixture("deflated.zip"));
+    ZipReader zip(zip_fixture("deflated.zip"));
     ASSERT_TRUE(zip.is_open());
     EXPECT_EQ(zip.get_file_names(),
               (std::vector<std::u16string>{u"Doc.kml", u"today/", u"today/track.0", u"stored.bin",
@@ -286,7 +277,7 @@ TEST(ZipReading, ReadsStoredAndDeflatedEntriesOfAnotherWriter)
 
 TEST(ZipReading, WithoutAnOpenEntryNothingIsRead)
 {
-    ZipReader zip(fixture("deflated.zip"));
+    ZipReader zip(zip_fixture("deflated.zip"));
     char byte = 0;
     EXPECT_EQ(zip.read(&byte, 1), 0);
     EXPECT_EQ(zip.size(), 0);
@@ -314,7 +305,7 @@ TEST(ZipReading, DamagedArchivesAreReportedAndExtractNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         test_support::ScratchFolder folder;
-        ZipReader zip(fixture(c.file));
+        ZipReader zip(zip_fixture(c.file));
         ASSERT_TRUE(zip.is_open());
         EXPECT_FALSE(zip.extract(u"today/track.0", folder.wide()));
         EXPECT_TRUE(names_in(folder.path()).empty());
@@ -326,7 +317,7 @@ TEST(ZipReading, DamagedArchivesAreReportedAndExtractNothing)
 
 TEST(ZipReading, ReadingDamagedDataEndsNegative)
 {
-    ZipReader zip(fixture("bad_crc.zip"));
+    ZipReader zip(zip_fixture("bad_crc.zip"));
     ASSERT_TRUE(zip.open_file(u"today/track.0"));
     std::string buffer(10000, '\0');
     EXPECT_LT(zip.read(buffer.data(), 10000), 0);
@@ -336,14 +327,14 @@ TEST(ZipReading, ReadingDamagedDataEndsNegative)
 
 TEST(ZipReading, ACutArchiveCannotBeOpened)
 {
-    ZipReader zip(fixture("truncated.zip"));
+    ZipReader zip(zip_fixture("truncated.zip"));
     EXPECT_FALSE(zip.is_open());
     ASSERT_TRUE(zip.failed());
     EXPECT_EQ(zip.errors()[0],
-              u"ZipReader - can't open archive '" + fixture("truncated.zip") + u"'");
+              u"ZipReader - can't open archive '" + zip_fixture("truncated.zip") + u"'");
     EXPECT_TRUE(zip.get_file_names().empty());
     EXPECT_FALSE(zip.open_file(u"today/track.0"));
-    ZipReader missing(fixture("missing.zip"));
+    ZipReader missing(zip_fixture("missing.zip"));
     EXPECT_FALSE(missing.is_open());
 }
 
@@ -371,7 +362,7 @@ TEST(ZipExtraction, NamesNeverReachOutsideTheFolder)
 
     test_support::ScratchFolder folder;
     std::filesystem::create_directories(folder.file("import/dest"));
-    ZipReader zip(fixture("traversal.zip"));
+    ZipReader zip(zip_fixture("traversal.zip"));
     for (const std::u16string& name : zip.get_file_names()) {
         bool extracted = zip.extract(name, folder.wide("import/dest"));
         EXPECT_EQ(extracted, !zip_extract_name(name).empty());
@@ -388,7 +379,7 @@ TEST(ZipExtraction, AnExtractedFileReplacesTheOldOne)
 {
     test_support::ScratchFolder folder;
     folder.write("track.0", "an earlier import");
-    ZipReader zip(fixture("deflated.zip"));
+    ZipReader zip(zip_fixture("deflated.zip"));
     ASSERT_TRUE(zip.extract(u"today/track.0", folder.wide()));
     EXPECT_EQ(folder.read("track.0"), track_bytes(70000));
     EXPECT_EQ(names_in(folder.path()), (std::set<std::string>{"track.0"}));
