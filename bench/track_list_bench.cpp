@@ -71,9 +71,14 @@ void write_archives(const fs::path& folder, int count)
 
 void BM_TrackListOpen(benchmark::State& state)
 {
-    Scratch scratch;
-    const int count = static_cast<int>(state.range(0));
-    write_archives(scratch.path / "Documents" / "Marvento", count);
+    // One scratch home for the whole process: the special folders are looked up once, so a
+    // second home would leave the list looking at the first one's folders.
+    static Scratch scratch;
+    static const bool written = [&] {
+        write_archives(scratch.path / "Documents" / "Marvento", static_cast<int>(state.range(0)));
+        return true;
+    }();
+    (void)written;
     platform::set_device_profile(*platform::parse_device_profile("pocketpc:240x320"));
     auto display = platform::open_display(platform::DisplayKind::headless);
     {

@@ -1,5 +1,14 @@
 #include "app/forms/form_list.h"
 
+#include <memory>
+
+#include "app/document/document.h"
+#include "app/forms/form_view.h"
+#include "app/track/track_folders.h"
+#include "app/track/track_import.h"
+#include "platform/window/message_box.h"
+#include "ui/draw/wait_cursor.h"
+
 FormList::FormList(vestro::Form* owner, vestro::Properties& skin)
     : vestro::Form(owner, skin, u"FormList"),
       menu_main_(*this, u"menuMain", vestro::ControlMode::BY_ID),
@@ -12,6 +21,57 @@ FormList::~FormList() = default;
 
 void FormList::on_menu_item_click_broadcast(const std::u16string& id)
 {
-    if (id == u"Close")
+    if (id == u"Select")
+        open_current_row();
+    else if (id == u"Close")
         close();
+}
+
+void FormList::open_current_row()
+{
+    const int row = lst_tracks_.selected_row();
+    if (row < 0 || row >= lst_tracks_.get_row_count())
+        return;
+    const std::u16string path = lst_tracks_.entries()[static_cast<std::size_t>(row)].path;
+    Document& document = *Document::instance();
+    if (document.track && path == kmz_file_name(document.track->date, false))
+        show_view(document.track.get());
+    else
+        open_archive(path);
+}
+
+void FormList::show_view(StoredTrack* track)
+{
+    std::unique_ptr<FormView> view;
+    {
+        vestro::WaitCursor wait;
+        view = std::make_unique<FormView>(this, properties(), track);
+    }
+    view->start_computation();
+}
+
+// The archive's track is shown from the import folder; the view is gone before the archive is
+// written again, since the write-back closes the track the view shows.
+void FormList::open_archive(const std::u16string& path)
+{
+    TrackImport import(path);
+    TrackImport::Opened opened;
+    {
+        vestro::WaitCursor wait;
+        opened = import.open();
+    }
+    if (opened != TrackImport::Opened::track) {
+        show_bad_track(path);
+        return;
+    }
+    show_view(import.track());
+    vestro::WaitCursor wait;
+    import.finish(*Document::instance());
+}
+
+void FormList::show_bad_track(const std::u16string& path)
+{
+    platform::show_message_box(
+        static_cast<int>(window()), properties().translate(u"Bad_track") + u"\n" + path,
+        properties().translate(u"Warning"), platform::message_box_icon_exclamation);
 }

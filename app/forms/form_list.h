@@ -2,7 +2,9 @@
 
 // The list of the tracks that can be analysed (skin form "FormList" of the main skin): today's
 // track while it has points, and the archives of the track folders of the main memory and the
-// storage cards. The grid fills itself when the form is built; "Close" closes the form.
+// storage cards. The grid fills itself when the form is built; "Select" shows the current row's
+// track in the track view (an archive through the import folder, written again when its marks
+// changed or its levels had to be rebuilt); "Close" closes the form.
 //
 //   std::unique_ptr<FormList> list;
 //   { vestro::WaitCursor wait; list = std::make_unique<FormList>(this, main_skin); }
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "app/forms/list_tracks.h"
+#include "app/track/stored_track.h"
 #include "ui/form/form.h"
 #include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_main_button.h"
@@ -29,6 +32,11 @@ public:
     const vestro::MenuMainButton& close_key() const { return close_key_; }
 
 private:
+    void open_current_row();
+    void show_view(StoredTrack* track);
+    void open_archive(const std::u16string& path);
+    void show_bad_track(const std::u16string& path);
+
     vestro::ControlMenuMain menu_main_;
     vestro::MenuMainButton select_key_;
     vestro::MenuMainButton close_key_;

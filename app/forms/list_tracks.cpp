@@ -110,11 +110,14 @@ int ListTracks::get_column_width(int column) const
 void ListTracks::refresh()
 {
     entries_.clear();
+    rows_by_path_.clear();
+    documents_folder_ = os::expand_path(u"%my_documents%");
     add_today_track();
     std::vector<std::u16string> folders;
     find_track_folders(folders);
     for (const std::u16string& folder : folders)
         walk_folder(*this, folder, u"*.kmz", u"*", false);
+    rows_by_path_.clear();
     sort_entries();
     ControlGrid::refresh();
 }
@@ -132,23 +135,23 @@ void ListTracks::add_today_track()
 
 bool ListTracks::on_file(const std::u16string& path)
 {
-    const std::int32_t kind = os::is_path_under(os::expand_path(u"%my_documents%"), path)
+    const std::int32_t kind = os::is_path_under(documents_folder_, path)
                                   ? TrackEntry::kind_main_memory
                                   : TrackEntry::kind_storage_card;
     add_entry({path, format_byte_size(FileInfo(path).size()), kind}, false);
     return true;
 }
 
-// A row of the same path (as a path) is replaced, or the new row kept out.
+// A row of the same path (as a path) is replaced, or the new row kept out. The rows are found
+// by their normalised paths, so that a folder of many archives is listed in linear time.
 void ListTracks::add_entry(const TrackEntry& entry, bool replace)
 {
-    const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const TrackEntry& e) {
-        return os::paths_equal(e.path, entry.path);
-    });
-    if (same == entries_.end())
+    const auto [row, added] =
+        rows_by_path_.try_emplace(os::normalize_path(entry.path), entries_.size());
+    if (added)
         entries_.push_back(entry);
     else if (replace)
-        *same = entry;
+        entries_[row->second] = entry;
 }
 
 void ListTracks::sort_entries()

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/os/finder.h"
@@ -92,6 +93,10 @@ private:
     const vestro::Picture& kind_icon(std::int32_t kind) const;
 
     std::vector<TrackEntry> entries_;
+    // While the list is filled: the row of each normalised path, and the documents folder that
+    // tells main memory from a card.
+    std::unordered_map<std::u16string, std::size_t> rows_by_path_;
+    std::u16string documents_folder_;
     int size_width_ = 0;
     int icon_width_ = 0;
     vestro::Picture item_even_;

@@ -18,6 +18,7 @@
 #include "base/os/file_info.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
+#include "platform/window/message_box.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/document_sandbox.h"
 #include "tests/app/support/marks_sandbox.h"
@@ -391,6 +392,29 @@ TEST_F(TrackList, CloseEndsTheList)
     });
     list->do_modal();
     EXPECT_TRUE(closed);
+}
+
+TEST_F(TrackList, SelectingAnArchiveThatHoldsNoTrackSaysSoAndLeavesItAlone)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    ScratchFolder::write_file(archive, "not a zip archive");
+    const auto list = open_list();
+    std::vector<platform::MessageBoxRequest> boxes;
+    const platform::MessageBoxAnswer previous =
+        platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return platform::default_message_box_button(request.flags);
+        });
+    list->on_menu_item_click_broadcast(u"Select");
+    platform::set_message_box_hook(previous);
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(narrow(boxes[0].text), "This file holds no recorded track:\n" + archive.string());
+    EXPECT_EQ(narrow(boxes[0].caption), "Warning");
+    EXPECT_EQ(boxes[0].flags, platform::message_box_icon_exclamation);
+    EXPECT_EQ(boxes[0].owner, static_cast<int>(list->window()));
+    EXPECT_EQ(ScratchFolder::read_file(archive), "not a zip archive");
+    EXPECT_EQ(list->tracks().get_row_count(), 1);
 }
 
 } // namespace
