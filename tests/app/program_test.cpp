@@ -199,7 +199,9 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
         })) << shot;
 
         // A tap at a point of the screen.
-        const auto [left, top] = window_origin();
+        const std::pair<int, int> origin = window_origin();
+        const int left = origin.first;
+        const int top = origin.second;
         ASSERT_GE(left, 0);
         const auto tap = [&](int x, int y) {
             return xdotool("mousemove " + std::to_string(left + x) + " " + std::to_string(top + y) +
