@@ -26,6 +26,7 @@
 #include "app/forms/form_view.h"
 #include "app/track/stored_track.h"
 #include "base/os/application.h"
+#include "bench/support/bench_home.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/files/special_folders.h"
@@ -37,31 +38,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
+// The benchmark's own home with a track folder and the shipped language in its program folder.
+struct Scratch : BenchHome {
     Scratch()
     {
-        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-        fs::create_directories(path / "app" / "tracks" / "view");
-        fs::create_directories(path / "runtime");
-        fs::permissions(path / "runtime", fs::perms::owner_all);
+        fs::create_directories(app() / "tracks" / "view");
         fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                      path / "app" / "English.lng");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
-        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
-        setenv("TZ", "UTC0", 1);
-        platform::set_app_path_for_tests((path / "app").u16string());
+                      app() / "English.lng");
     }
-    ~Scratch()
-    {
-        platform::set_app_path_for_tests(u"");
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
 };
 
 double thread_ms()

@@ -15,6 +15,7 @@
 #include "app/document/document.h"
 #include "app/forms/form_list.h"
 #include "base/os/application.h"
+#include "bench/support/bench_home.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/files/file_system.h"
@@ -27,34 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
+// The benchmark's own home with the documents folder's track folder, the shipped language in its
+// program folder and no storage card.
+struct Scratch : BenchHome {
     Scratch()
     {
-        std::string pattern = (fs::temp_directory_path() / "marvento-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path = pattern;
-        fs::create_directories(path / "app");
-        fs::create_directories(path / "Documents" / "Marvento");
-        fs::create_directories(path / "runtime");
-        fs::permissions(path / "runtime", fs::perms::owner_all);
+        fs::create_directories(home() / "Documents" / "Marvento");
         fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                      path / "app" / "English.lng");
-        setenv("HOME", path.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (path / ".config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (path / "runtime").c_str(), 1);
-        setenv("MARVENTO_REGISTRY", (path / "registry").c_str(), 1);
-        setenv("TZ", "UTC0", 1);
-        platform::set_app_path_for_tests((path / "app").u16string());
+                      app() / "English.lng");
         platform::set_storage_cards_for_tests(std::vector<std::u16string>{});
     }
-    ~Scratch()
-    {
-        platform::set_storage_cards_for_tests(std::nullopt);
-        platform::set_app_path_for_tests(u"");
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
+    ~Scratch() { platform::set_storage_cards_for_tests(std::nullopt); }
 };
 
 // Archives named by consecutive dates from 2005 on, a few kilobytes each.
@@ -75,7 +59,7 @@ void BM_TrackListOpen(benchmark::State& state)
     // second home would leave the list looking at the first one's folders.
     static Scratch scratch;
     static const bool written = [&] {
-        write_archives(scratch.path / "Documents" / "Marvento", static_cast<int>(state.range(0)));
+        write_archives(scratch.home() / "Documents" / "Marvento", static_cast<int>(state.range(0)));
         return true;
     }();
     (void)written;

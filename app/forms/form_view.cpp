@@ -28,17 +28,6 @@ vestro::Color mix(const vestro::Color& a, const vestro::Color& b, int g)
                          byte(a.alpha, b.alpha)};
 }
 
-void log_lap(const char16_t* step, Stopwatch& stopwatch)
-{
-    const double seconds = stopwatch.lap();
-    fundo::TextOStream& log = os::log();
-    if (log.discards())
-        return;
-    log << step;
-    fundo::stream_put_double(log, seconds);
-    log << u"\n";
-}
-
 DateTime without_milliseconds(const DateTime& time)
 {
     DateTime::Calendar calendar = time.calendar();
@@ -177,20 +166,20 @@ void FormView::update_screen_track()
     ctrl_track_.points.clear();
     LineProcessor processor(ctrl_track_.points, transformation_);
     track.render(gps::Track::Viewport(centre, radius, 0.0), render_quota, &processor);
-    log_lap(u"FormView::update_screen_track1 ", stopwatch);
+    os::log_lap(u"FormView::update_screen_track1 ", stopwatch);
     add_single_points(processor);
     std::sort(ctrl_track_.points.begin(), ctrl_track_.points.end(), screen_point_less);
-    log_lap(u"FormView::update_screen_track2 ", stopwatch);
+    os::log_lap(u"FormView::update_screen_track2 ", stopwatch);
     colour_segments();
-    log_lap(u"FormView::update_screen_track3 ", stopwatch);
+    os::log_lap(u"FormView::update_screen_track3 ", stopwatch);
     if (document().view_icons)
         set_mark_pictures();
     mark_line_breaks(track_->marks, ctrl_track_.points);
-    log_lap(u"FormView::update_screen_track4 ", stopwatch);
+    os::log_lap(u"FormView::update_screen_track4 ", stopwatch);
     ctrl_track_.refresh();
     if (computed_)
         show_level_range();
-    log_lap(u"FormView::update_screen_track5 ", stopwatch);
+    os::log_lap(u"FormView::update_screen_track5 ", stopwatch);
 }
 
 // The marks' points, the selection's start and the pointer are drawn even where the chosen

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/track/mark.h"
+#include "base/os/log.h"
 #include "base/time/stopwatch.h"
 #include "ui/draw/clip_scope.h"
 
@@ -53,7 +54,7 @@ void ControlTrack::paint(vestro::Canvas& canvas, vestro::Point clip_position,
     }
     painter_.surface().blit(canvas, position() + pen_.offset());
     Control::paint(canvas, clip_position, clip_size);
-    log_paint_lap(u"ControlTrack::paint4 ", stopwatch);
+    os::log_lap(u"ControlTrack::paint4 ", stopwatch);
 }
 
 void ControlTrack::on_pointer_move(vestro::Point point)

@@ -76,9 +76,9 @@ void TrackPainter::paint(const ScreenPointList& points, const std::vector<vestro
         vestro::Canvas canvas(surface_.create_canvas());
         Rasteriser rasteriser(surface_.rows());
         draw_segments(rasteriser, false);
-        log_paint_lap(u"ControlTrack::paint1 ", stopwatch);
+        os::log_lap(u"ControlTrack::paint1 ", stopwatch);
         draw_segments(rasteriser, true);
-        log_paint_lap(u"ControlTrack::paint2 ", stopwatch);
+        os::log_lap(u"ControlTrack::paint2 ", stopwatch);
         if (points.size() == 1)
             draw_segment(rasteriser, 0);
         for (const ScreenPoint& point : points)
@@ -87,7 +87,7 @@ void TrackPainter::paint(const ScreenPointList& points, const std::vector<vestro
         for (const ScreenPoint& point : points)
             if (point.style.pointer)
                 draw_marks(canvas, point);
-        log_paint_lap(u"ControlTrack::paint3 ", stopwatch);
+        os::log_lap(u"ControlTrack::paint3 ", stopwatch);
     }
     points_ = nullptr;
     colours_ = nullptr;
@@ -186,15 +186,4 @@ void clamp_to_square(double& x, double& y, double half_side)
         x = x * half_side / std::fabs(y);
         y = y > 0.0 ? half_side : -half_side;
     }
-}
-
-void log_paint_lap(const char16_t* step, Stopwatch& stopwatch)
-{
-    const double seconds = stopwatch.lap();
-    fundo::TextOStream& log = os::log();
-    if (log.discards())
-        return;
-    log << step;
-    fundo::stream_put_double(log, seconds);
-    log << u"\n";
 }

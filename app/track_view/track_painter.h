@@ -73,10 +73,6 @@ private:
     vestro::Size control_;
 };
 
-// Writes step followed by the stopwatch's lap in seconds ("%f") to the log; the lap restarts
-// the stopwatch, so each line gives the time of its own step.
-void log_paint_lap(const char16_t* step, Stopwatch& stopwatch);
-
 // Leaves (x, y) alone inside the open square of half-side `half_side` around the origin;
 // otherwise pulls it along its ray from the origin onto the square's edge.
 void clamp_to_square(double& x, double& y, double half_side);

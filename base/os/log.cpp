@@ -3,6 +3,7 @@
 #include "base/fundo/text_o_stream_empty.h"
 #include "base/os/path.h"
 #include "base/os/registry.h"
+#include "base/time/stopwatch.h"
 
 #include <memory>
 #include <vector>
@@ -65,6 +66,17 @@ fundo::TextOStream& log()
     if (s.current == nullptr || on != s.on)
         switch_stream(s, on);
     return *s.current;
+}
+
+void log_lap(const char16_t* label, Stopwatch& stopwatch)
+{
+    const double seconds = stopwatch.lap();
+    fundo::TextOStream& stream = log();
+    if (stream.discards())
+        return;
+    stream << label;
+    fundo::stream_put_double(stream, seconds);
+    stream << u"\n";
 }
 
 Log::Log(const std::u16string& path) : TextOStreamFile(path)

@@ -4,6 +4,8 @@
 #include "base/fundo/text_o_stream.h"
 #include "base/os/text_o_stream_file.h"
 
+class Stopwatch;
+
 namespace os {
 
 // The process log stream. Whether it writes is decided on every call by the DWORD value "Log"
@@ -14,6 +16,11 @@ namespace os {
 // file at once. Safe from any thread; a stream that a switch replaces stays usable by threads
 // that still hold it (it then writes nothing).
 fundo::TextOStream& log();
+
+// Logs `label` followed by the stopwatch's lap in seconds and "\n". The lap is taken whether the
+// log writes or not, and nothing is formatted while it is off, which keeps timing lines cheap
+// in drawing code.
+void log_lap(const char16_t* label, Stopwatch& stopwatch);
 
 // The log file stream: each write and flush is serialised, so the pieces of lines written by
 // two threads may interleave but each piece is written whole.

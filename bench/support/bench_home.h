@@ -39,6 +39,7 @@ public:
     BenchHome(const BenchHome&) = delete;
     BenchHome& operator=(const BenchHome&) = delete;
 
+    std::filesystem::path home() const { return path_; }
     std::filesystem::path app() const { return path_ / "app"; }
 
 private:
