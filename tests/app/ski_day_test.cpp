@@ -533,6 +533,7 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
             expected_marks.emplace_back(stand.first, mark_kind_break);
     }
     std::vector<std::pair<std::int32_t, std::int32_t>> marks;
+    ASSERT_NE(document_.track, nullptr);
     for (const Mark& mark : document_.track->marks)
         marks.emplace_back(mark.index, mark.kind);
     ASSERT_EQ(marks, expected_marks);
