@@ -12,7 +12,12 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_list.h"
+#include "app/forms/form_view.h"
+#include "app/track/mark.h"
+#include "app/track/stored_track.h"
+#include "app/track/track_export.h"
 #include "app/track/track_folders.h"
+#include "app/track/track_import.h"
 #include "app/units/unit_system.h"
 #include "base/os/application.h"
 #include "base/os/file_info.h"
@@ -22,6 +27,8 @@
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/document_sandbox.h"
 #include "tests/app/support/marks_sandbox.h"
+#include "tests/app/support/modal_pilot.h"
+#include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/ui/support/popup_menu_answerer.h"
 
@@ -415,6 +422,52 @@ TEST_F(TrackList, SelectingAnArchiveThatHoldsNoTrackSaysSoAndLeavesItAlone)
     EXPECT_EQ(boxes[0].owner, static_cast<int>(list->window()));
     EXPECT_EQ(ScratchFolder::read_file(archive), "not a zip archive");
     EXPECT_EQ(list->tracks().get_row_count(), 1);
+}
+
+TEST_F(TrackList, AnArchiveWhoseSelectionTheViewChangedIsWrittenBackForPeers)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    {
+        ScratchFolder source;
+        const std::u16string base = (source.path() / "track").u16string();
+        {
+            StoredTrack recorded(base);
+            recorded.date = marks_test::utc(2009, 1, 5, 9, 0, 0);
+            for (const gps::Point& point : marks_test::walk(recorded.date, 30))
+                ASSERT_TRUE(recorded.track.append(point, false));
+            recorded.marks = MarkList{Mark(u"", 0, mark_kind_track_begin, 250.0, true),
+                                      Mark(u"", 12, mark_kind_break, 60.0, false)};
+        }
+        auto track = std::make_unique<StoredTrack>(base);
+        ASSERT_EQ(document_.export_kmz(track, archive.u16string()), ExportResult::exported);
+    }
+    const std::string exported = ScratchFolder::read_file(archive);
+    const auto list = open_list();
+    ASSERT_EQ(rows(list->tracks()), (std::vector<std::string>{"1 2009-01-05.kmz"}));
+
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormView>() != nullptr; },
+               [] {
+                   FormView& view = *app_test::current<FormView>();
+                   view.on_menu_item_click_broadcast(u"Select_all");
+                   view.on_menu_item_click_broadcast(u"Close");
+               });
+    list->on_menu_item_click_broadcast(u"Select");
+    ASSERT_TRUE(pilot.finished());
+
+    EXPECT_NE(ScratchFolder::read_file(archive), exported);
+    TrackImport again(archive.u16string());
+    ASSERT_EQ(again.open(), TrackImport::Opened::track);
+    ASSERT_EQ(again.track()->marks.size(), 2u);
+    EXPECT_TRUE(again.track()->marks[1].checked);
+    EXPECT_EQ(again.track()->point_count(), 30);
+    EXPECT_EQ(again.finish(document_), TrackImport::Finished::unchanged);
+
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "ogr2ogr is not installed (tools/setup.sh installs gdal-bin)";
+    const std::string json =
+        peer::run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
+    EXPECT_NE(json.find("\"LineString\""), std::string::npos) << json;
 }
 
 } // namespace
