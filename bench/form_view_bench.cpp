@@ -27,12 +27,11 @@
 #include "app/track/stored_track.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "bench/support/shipped_skins.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/files/special_folders.h"
-#include "platform/text/utf8.h"
 #include "platform/window/window.h"
-#include "ui/form/form_impl.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ struct Scratch : BenchHome {
     Scratch()
     {
         fs::create_directories(app() / "tracks" / "view");
-        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                      app() / "English.lng");
+        copy_shipped_language();
     }
 };
 
@@ -97,12 +95,7 @@ public:
         display_ = platform::open_display(platform::DisplayKind::headless);
         application_ = std::make_unique<os::Application>(0);
         document_ = std::make_unique<Document>();
-        const vestro::Size screen = vestro::FormImpl::get_screen_size();
-        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
-        document_->main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
-                                       screen, vestro::Size{0, 0});
-        document_->dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
-                                          screen, vestro::Size{0, 0});
+        load_shipped_skins(*document_);
         document_->load_settings();
     }
     ~Setting()

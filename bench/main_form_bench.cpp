@@ -17,10 +17,10 @@
 #include "app/track/stored_track.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "bench/support/shipped_skins.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
-#include "platform/text/utf8.h"
 #include "platform/window/window.h"
 #include "ui/form/form_impl.h"
 
@@ -68,20 +68,14 @@ void BM_MainFormRedraw480x640(benchmark::State& state)
 {
     const BenchHome home;
     fs::create_directories(home.app() / "tracks" / "today");
-    fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                  home.app() / "English.lng");
+    home.copy_shipped_language();
     platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
     auto display = platform::open_display(platform::DisplayKind::headless);
     write_today_track(static_cast<int>(state.range(0)));
     {
         os::Application application(0);
         Document document;
-        const vestro::Size screen = vestro::FormImpl::get_screen_size();
-        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
-        document.main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
-                                     screen, vestro::Size{0, 0});
-        document.dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
-                                        screen, vestro::Size{0, 0});
+        load_shipped_skins(document);
         document.load_settings();
         document.open_today_track();
         FormMain form(nullptr, document.main_skin);

@@ -16,13 +16,12 @@
 #include "app/forms/form_list.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "bench/support/shipped_skins.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
-#include "platform/text/utf8.h"
 #include "platform/window/window.h"
-#include "ui/form/form_impl.h"
 
 namespace {
 
@@ -34,8 +33,7 @@ struct Scratch : BenchHome {
     Scratch()
     {
         fs::create_directories(home() / "Documents" / "Marvento");
-        fs::copy_file(fs::path(MARVENTO_BINARY_DIR) / "stage" / "English.lng",
-                      app() / "English.lng");
+        copy_shipped_language();
         platform::set_storage_cards_for_tests(std::vector<std::u16string>{});
     }
     ~Scratch() { platform::set_storage_cards_for_tests(std::nullopt); }
@@ -68,12 +66,7 @@ void BM_TrackListOpen(benchmark::State& state)
     {
         os::Application application(0);
         Document document;
-        const vestro::Size screen = vestro::FormImpl::get_screen_size();
-        const std::string skins = std::string(MARVENTO_BINARY_DIR) + "/stage/skins/";
-        document.main_skin.load_skin(platform::utf8_to_utf16(skins + "default/default.skin"),
-                                     screen, vestro::Size{0, 0});
-        document.dialogs_skin.load_skin(platform::utf8_to_utf16(skins + "settings/dialogs.skin"),
-                                        screen, vestro::Size{0, 0});
+        load_shipped_skins(document);
         document.load_settings();
 
         double total_ms = 0;

@@ -39,6 +39,14 @@ public:
     BenchHome(const BenchHome&) = delete;
     BenchHome& operator=(const BenchHome&) = delete;
 
+    // Copies the build's English language file into the program folder.
+    void copy_shipped_language() const
+    {
+        std::filesystem::copy_file(std::filesystem::path(MARVENTO_BINARY_DIR) / "stage" /
+                                       "English.lng",
+                                   app() / "English.lng");
+    }
+
     std::filesystem::path home() const { return path_; }
     std::filesystem::path app() const { return path_ / "app"; }
 
