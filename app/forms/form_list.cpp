@@ -71,7 +71,7 @@ void FormList::open_archive(const std::u16string& path)
 
 void FormList::show_bad_track(const std::u16string& path)
 {
-    platform::show_message_box(
-        static_cast<int>(window()), properties().translate(u"Bad_track") + u"\n" + path,
-        properties().translate(u"Warning"), platform::message_box_icon_exclamation);
+    message_box(this, properties().translate(u"Warning"),
+                properties().translate(u"Bad_track") + u"\n" + path,
+                platform::message_box_icon_exclamation);
 }

@@ -24,7 +24,7 @@ Stopwatch total_stopwatch;
 
 void log_step(const char16_t* label)
 {
-    fundo::stream_put_double(os::log() << label, step_stopwatch.lap()) << u"\n";
+    os::log_lap(label, step_stopwatch);
 }
 
 bool skins_fit(const Document& document, vestro::Size screen)
@@ -53,7 +53,7 @@ void run_main_form(os::Application& application, Document& document,
     document.open_today_track();
     document.create_driver();
     log_step(u" load7: ");
-    fundo::stream_put_double(os::log() << u" load total: ", total_stopwatch.lap()) << u"\n";
+    os::log_lap(u" load total: ", total_stopwatch);
 
     form->do_modal();
 
@@ -88,8 +88,8 @@ void run(os::Application& application, platform::SignalWatcher* signals)
 int marvento_main(os::Application::InstanceHandle instance, const std::u16string& command_line,
                   platform::SignalWatcher* signals)
 {
-    os::log() << u"load start: " << static_cast<int>(load_ticks) << u" load0: ";
-    fundo::stream_put_double(os::log(), step_stopwatch.lap()) << u"\n";
+    os::log() << u"load start: " << static_cast<int>(load_ticks);
+    log_step(u" load0: ");
     os::Application application(instance);
     if (!application.show_running_instance_open_bracket(command_line, marvento_application_name)) {
         log_step(u" load1: ");

@@ -361,10 +361,11 @@ void Form::reset_paint()
     invalidate(Point{0, 0}, get_size());
 }
 
-void Form::message_box(Form* form, const std::u16string& caption, const std::u16string& text)
+void Form::message_box(Form* form, const std::u16string& caption, const std::u16string& text,
+                       std::uint32_t flags)
 {
     platform::show_message_box(form ? static_cast<int>(form->window()) : 0, text, caption,
-                               platform::message_box_ok);
+                               platform::message_box_ok | flags);
 }
 
 // --- Menu --------------------------------------------------------------------------------------

@@ -91,8 +91,10 @@ public:
     void reset_paint();
 
     // The platform's box with an OK button, owned by the form's window (no window without a
-    // form); caption and text shown as they are.
-    static void message_box(Form* form, const std::u16string& caption, const std::u16string& text);
+    // form); caption and text shown as they are. `flags` may add an icon (platform message box
+    // flags).
+    static void message_box(Form* form, const std::u16string& caption, const std::u16string& text,
+                            std::uint32_t flags = 0);
 
     // Screen coordinates of the window's top-left corner.
     Point get_window_position() const;
