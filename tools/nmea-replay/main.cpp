@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "tools/support/nmea_sentence.h"
+
 namespace {
 
 volatile sig_atomic_t stop_requested = 0;
@@ -241,12 +243,7 @@ std::string join_with_checksum(const std::vector<std::string>& fields)
     std::string body;
     for (std::size_t i = 0; i < fields.size(); ++i)
         body += (i > 0 ? "," : "") + fields[i];
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char checksum[8];
-    std::snprintf(checksum, sizeof checksum, "*%02X\r\n", sum);
-    return "$" + body + checksum;
+    return nmea_sentence(body);
 }
 
 // Days since 1970-01-01 of a civil date.

@@ -40,6 +40,7 @@
 
 #include "gps/geo/geodesy.h"
 #include "gps/nmea/cs_rmc.h"
+#include "tools/support/nmea_sentence.h"
 
 namespace {
 
@@ -297,16 +298,6 @@ Day lay_out_day(const std::vector<Item>& plan, const Options& options)
 
 // --- NMEA ----------------------------------------------------------------------------------
 
-std::string with_checksum(const std::string& body)
-{
-    unsigned sum = 0;
-    for (const char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
-
 // ddmm.mmmmmm or dddmm.mmmmmm and the hemisphere letter.
 std::string coordinate(double degrees, int degree_digits, char positive, char negative)
 {
@@ -356,16 +347,16 @@ std::string epoch_sentences(const Fix& fix, time_t start, const Options& options
                   fix.speed / gps::CSRMC::metres_per_second_per_knot, fix.course);
     const std::string rmc =
         "GPRMC," + clock.time + ",A," + position + "," + number + "," + clock.date + ",,,A";
-    return with_checksum(gga) + with_checksum(gsa) + with_checksum(rmc);
+    return nmea_sentence(gga) + nmea_sentence(gsa) + nmea_sentence(rmc);
 }
 
 // The receiver loses its fix a second after the last one; the reader hands that one over.
 std::string lost_fix_sentences(long second, time_t start)
 {
     const Clock clock = clock_at(start + second);
-    return with_checksum("GPGGA," + clock.time + ",,,,,0,00,,,M,,M,,") +
-           with_checksum("GPGSA,A,1,,,,,,,,,,,,,,,") +
-           with_checksum("GPRMC," + clock.time + ",V,,,,,,," + clock.date + ",,,N");
+    return nmea_sentence("GPGGA," + clock.time + ",,,,,0,00,,,M,,M,,") +
+           nmea_sentence("GPGSA,A,1,,,,,,,,,,,,,,,") +
+           nmea_sentence("GPRMC," + clock.time + ",V,,,,,,," + clock.date + ",,,N");
 }
 
 bool write_log(const Day& day, time_t start, const Options& options)
