@@ -269,13 +269,17 @@ TEST_F(ActiveScheduler, ReaderCompletingInATightLoopSurvivesCancelAndDelete)
     std::atomic<long> completions{0};
     for (int i = 0; i < 3000; ++i) {
         // Reader rounds and pumped messages vary, so the cancel meets the reader at every
-        // stage: before its first completion, between two, and around its last one.
+        // stage: before its first completion, between two, and around its last one. On a
+        // loaded machine the reader threads may all start too late for any look at the
+        // queue, so now and then one is waited for until it has completed once.
+        const long before = completions.load();
         auto reader = std::make_unique<TightReader>(i % 7, completions);
         platform::Message message;
         for (int pumped = 0; pumped < i % 5 && platform::peek_message(message); ++pumped)
             platform::dispatch_message(message);
-        if (i % 97 == 0)
-            os::sleep(1);
+        if (i % 97 == 0) {
+            ASSERT_TRUE(pump_until([&] { return completions.load() > before; }));
+        }
         reader.reset();
     }
     pump_messages();
