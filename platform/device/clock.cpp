@@ -35,12 +35,17 @@ void notify_watches()
         call();
 }
 
+std::uint64_t to_ms(const timespec& ts)
+{
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
 std::uint64_t real_ms()
 {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return to_ms(ts);
 }
 
 } // namespace
@@ -50,6 +55,15 @@ std::uint64_t monotonic_ms()
     if (g_fake.load(std::memory_order_acquire))
         return g_fake_ms.load(std::memory_order_acquire);
     return real_ms();
+}
+
+std::uint64_t coarse_monotonic_ms()
+{
+    if (g_fake.load(std::memory_order_acquire))
+        return g_fake_ms.load(std::memory_order_acquire);
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return to_ms(ts);
 }
 
 std::uint32_t tick_count()

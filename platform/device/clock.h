@@ -18,6 +18,11 @@ namespace platform {
 // Milliseconds of a monotonic clock (real: CLOCK_MONOTONIC; fake: the test's value).
 std::uint64_t monotonic_ms();
 
+// The same clock read cheaply at the kernel's last tick: never ahead of `monotonic_ms`, and
+// behind it by a few milliseconds at most. For checks that run very often and may come a little
+// late, such as whether a message queue's timer may be due at all.
+std::uint64_t coarse_monotonic_ms();
+
 // The same clock as the device's 32-bit tick count: wraps to 0 after 2^32 ms (49.7 days), so
 // differences must be taken as signed 32-bit values.
 std::uint32_t tick_count();

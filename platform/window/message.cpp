@@ -148,8 +148,25 @@ void wait_for_wake(ThreadQueue& q, Lock& lock, std::uint64_t deadline)
 
 enum class Found { nothing, message, quit };
 
+enum class Looking { once, waiting };
+
+// How far behind the precise clock the coarse one may be; a few kernel ticks with room to spare.
+constexpr std::uint64_t coarse_clock_allowance_ms = 20;
+
+// Whether a timer the filter takes may be due. A look that does not wait may run after every
+// step of a long computation, so it reads the precise clock only when the cheap coarse reading
+// puts a timer within the allowance.
+bool timer_may_be_due(const ThreadQueue& q, const Filter& f, Looking look_at)
+{
+    const std::uint64_t next = next_timer_due(q, f);
+    if (next == UINT64_MAX)
+        return false;
+    return look_at == Looking::waiting || next <= coarse_monotonic_ms() + coarse_clock_allowance_ms;
+}
+
 // One look at the queue in priority order. Requires the lock.
-Found look(ThreadQueue& q, const Filter& f, bool remove, Message& out, bool* from_input = nullptr)
+Found look(ThreadQueue& q, const Filter& f, Looking look_at, bool remove, Message& out,
+           bool* from_input = nullptr)
 {
     if (take_from(q.posted, f, remove, out))
         return Found::message;
@@ -164,13 +181,13 @@ Found look(ThreadQueue& q, const Filter& f, bool remove, Message& out, bool* fro
             q.quit = false;
         return Found::quit;
     }
-    if (f.passes_number(WM_PAINT)) {
+    if (q.windows_to_paint != 0 && f.passes_number(WM_PAINT)) {
         if (WindowHandle h = paint_candidate(q, f)) {
             out = make_message(h, WM_PAINT, 0, 0);
             return Found::message;
         }
     }
-    if (f.passes_number(WM_TIMER)) {
+    if (timer_may_be_due(q, f, look_at)) {
         const std::uint64_t now = monotonic_ms();
         if (WindowTimer* t = due_timer(q, f, now)) {
             out = make_message(t->window, WM_TIMER, t->id, 0);
@@ -211,12 +228,13 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
 {
     WindowSystem& s = ws();
     Lock lock(s.mutex);
-    std::shared_ptr<ThreadQueue> q = s.queue_of_current_thread();
+    ThreadQueue& q = *s.queue_of_current_thread();
     for (;;) {
         run_input_poll(lock);
-        deliver_incoming(lock, *q);
+        deliver_incoming(lock, q);
         bool from_input = false;
-        const Found found = look(*q, f, remove, msg, &from_input);
+        const Found found =
+            look(q, f, wait ? Looking::waiting : Looking::once, remove, msg, &from_input);
         if (found != Found::nothing) {
             if (found == Found::message && remove && from_input)
                 note_key_state(s, msg);
@@ -228,7 +246,7 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
         }
         if (!wait)
             return Found::nothing;
-        wait_for_wake(*q, lock, next_timer_due(*q, f));
+        wait_for_wake(q, lock, next_timer_due(q, f));
     }
 }
 
@@ -336,7 +354,7 @@ bool wait_message(std::uint32_t timeout_ms)
         run_input_poll(lock);
         deliver_incoming(lock, *q);
         Message m;
-        if (look(*q, all, false, m) != Found::nothing)
+        if (look(*q, all, Looking::waiting, false, m) != Found::nothing)
             return true;
         if (monotonic_ms() >= deadline)
             return false;

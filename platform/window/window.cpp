@@ -74,7 +74,7 @@ void hide(WindowHandle h)
             return;
         Point o = s.client_origin(h);
         w->style &= ~WS_VISIBLE;
-        w->has_update = false;
+        s.clear_update(*w);
         s.expose(Rect{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()});
         was_active = w->parent == 0 && s.active == h;
     }
@@ -857,7 +857,7 @@ bool validate_rect(WindowHandle window, const Rect* rect)
     Rect& u = w->update;
     if (!rect || (rect->left <= u.left && rect->top <= u.top && rect->right >= u.right &&
                   rect->bottom >= u.bottom)) {
-        w->has_update = false;
+        ws().clear_update(*w);
         w->erase = false;
         return true;
     }
@@ -876,7 +876,7 @@ bool validate_rect(WindowHandle window, const Rect* rect)
             u.right = v.left;
     }
     if (u.empty())
-        w->has_update = false;
+        ws().clear_update(*w);
     return true;
 }
 
@@ -919,7 +919,7 @@ PaintInfo begin_paint(WindowHandle window)
             return info;
         info.paint = w->update;
         info.erase = w->erase;
-        w->has_update = false;
+        ws().clear_update(*w);
         w->erase = false;
     }
     if (info.erase && send_message(window, WM_ERASEBKGND, 0, 0) != 0)

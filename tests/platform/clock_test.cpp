@@ -17,6 +17,19 @@ TEST(Clock, RealClockIsMonotonicAndTheTickCountIsItsLow32Bits)
     EXPECT_LE(static_cast<std::uint32_t>(t - static_cast<std::uint32_t>(a)), b - a);
 }
 
+// A timer seen by the coarse reading is due by the precise one too, never early.
+TEST(Clock, CoarseReadingIsNeverAheadOfThePreciseOne)
+{
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t coarse = coarse_monotonic_ms();
+        const std::uint64_t precise = monotonic_ms();
+        ASSERT_LE(coarse, precise);
+        ASSERT_GE(coarse + 1000, precise);
+    }
+    FakeClock clock(5000);
+    EXPECT_EQ(5000u, coarse_monotonic_ms());
+}
+
 TEST(Clock, FakeClockMovesOnlyWhenTold)
 {
     {

@@ -185,10 +185,21 @@ void WindowSystem::add_update(WindowRecord& w, const Rect& client_rect, bool era
     } else {
         w.update = r;
         w.has_update = true;
+        if (w.queue)
+            ++w.queue->windows_to_paint;
     }
     w.erase = w.erase || erase_background;
     if (w.queue)
         wake(*w.queue);
+}
+
+void WindowSystem::clear_update(WindowRecord& w)
+{
+    if (!w.has_update)
+        return;
+    w.has_update = false;
+    if (w.queue)
+        --w.queue->windows_to_paint;
 }
 
 void WindowSystem::expose(const Rect& screen_rect)
@@ -216,7 +227,7 @@ void WindowSystem::wake(ThreadQueue& q)
     q.cv.notify_all();
 }
 
-std::shared_ptr<ThreadQueue> WindowSystem::queue_of_current_thread()
+const std::shared_ptr<ThreadQueue>& WindowSystem::queue_of_current_thread()
 {
     if (!t_queue.queue) {
         t_queue.queue = std::make_shared<ThreadQueue>();
@@ -408,8 +419,11 @@ void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<Window
         if (s.last_down_window == h)
             s.last_down_window = 0;
     }
-    for (WindowHandle h : gone)
+    for (WindowHandle h : gone) {
+        if (WindowRecord* w = s.find_local(h))
+            s.clear_update(*w);
         s.windows.erase(h);
+    }
     // Owners that are gone leave their owned windows unowned.
     for (auto& [h, w] : s.windows)
         if (!w.remote && is_gone(w.owner))

@@ -56,6 +56,9 @@ struct ThreadQueue {
     bool quit = false;
     int quit_code = 0;
     bool alive = true;
+    // Windows of this thread whose update flag is set, so that a look at an empty queue need
+    // not walk every window for one to paint.
+    std::size_t windows_to_paint = 0;
 };
 
 struct WindowRecord {
@@ -139,9 +142,11 @@ public:
     void raise(WindowHandle h);
     void lower(WindowHandle h);
     void add_update(WindowRecord& w, const Rect& client_rect, bool erase);
+    void clear_update(WindowRecord& w);
     void expose(const Rect& screen_rect);
     void wake(ThreadQueue& q);
-    std::shared_ptr<ThreadQueue> queue_of_current_thread();
+    // The thread keeps its queue until it ends, so the reference outlives any unlock.
+    const std::shared_ptr<ThreadQueue>& queue_of_current_thread();
     WindowHandle hit_test(Point screen_point);
     int bands_height(ScreenEdge edge);
     // The work area becomes the screen without the bands.
