@@ -1,8 +1,8 @@
 // The GPS settings dialog and the manual set-up on the shipped dialogs skin, in both editions:
 // what the dialog shows with and without a receiver, fixes and state changes passed on to the
-// listener that opened it, the menu entries of each state, Scan and Stop, the saved receiver
-// and the status line, the manual choice of port and speed, and the screens against golden
-// pictures. The search itself, with receivers on pseudo-terminals, is in
+// listener that opened it, the menu entries of each state, Scan and Stop, a found receiver
+// refused, the saved receiver and the status line, the manual choice of port and speed, and the
+// screens against golden pictures. The search itself, with receivers on pseudo-terminals, is in
 // form_gps_scanner_e2e_test.cpp. The program also runs as a Smartphone (see CMakeLists.txt).
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_gps_manual.h"
 #include "app/forms/form_gps_scanner.h"
+#include "app/forms/form_message.h"
 #include "base/os/application.h"
 #include "base/os/registry.h"
 #include "gps/nmea/driver_nmea.h"
@@ -25,6 +26,8 @@
 #include "tests/app/support/modal_pilot.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/gps/nmea_test_support.h"
+#include "tests/gps/replay_peer.h"
+#include "tests/support/scoped_log.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/ui/support/golden.h"
 
@@ -249,6 +252,79 @@ TEST_F(ScannerTest, ASearchThatFindsNothingOffersOnlyScanAgain)
     pilot.advance_clock_while([&] { return form->finder() && form->finder()->waits_on_clock(); });
     EXPECT_FALSE(form->do_modal(nullptr));
     EXPECT_TRUE(pilot.finished());
+}
+
+// The question about a found receiver answered "No": the probe it offered is deleted once, when
+// the answer is given; the search goes on and ends without another receiver; the form still
+// describes the refused port, so a later Scan and Stop offer Ok again, and Ok saves that port.
+TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPort)
+{
+    test_support::ScopedLog log;
+    const auto deletions = [&] {
+        const std::string text = log.text();
+        const std::string line = "COM3: DriverCommPort::~DriverCommPort";
+        int count = 0;
+        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+            ++count;
+        return count;
+    };
+    test_support::ReplayPeer receiver("haicom-305N.log",
+                                      {"--rate", "50", "--baud", "4800", "--loop"});
+    const std::u16string active = std::u16string(platform::serial_ports_key) + u"\\receiver";
+    platform::RegistryStore& store = platform::RegistryStore::shared();
+    store.write_value(active, u"Name", platform::RegistryValue::of_string(u"COM3:"));
+    store.write_value(active, u"Device", platform::RegistryValue::of_string(receiver.port()));
+    save(u"COM7:", 9600);
+
+    platform::FakeClock clock;
+    bool deleted = false;
+    const auto form = open();
+    ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] { form->on_menu_item_click_broadcast(u"Scan"); });
+    pilot.when([&] { return current<FormMessage>(); },
+               [&] {
+                   EXPECT_EQ(deletions(), 0) << "the offered probe lives while the user decides";
+                   EXPECT_EQ(form->port_settings().port, u"COM3:") << "taken before the question";
+                   FormMessage& box = *current<FormMessage>();
+                   if (vestro::FormImpl::is_smartphone())
+                       app_test::press_soft_key(screen_.display(), false);
+                   else
+                       app_test::tap(screen_.display(), box, *box.find_control(u"btnNo"));
+               });
+    pilot.when([&] { return current<FormGPSScanner>() && form->finder(); },
+               [&] {
+                   EXPECT_EQ(deletions(), 1) << "deleted with the answer";
+                   EXPECT_FALSE(form->driver());
+                   EXPECT_FALSE(form->finder()->is_stopped()) << "the search goes on";
+               });
+    pilot.when([&] { return current<FormGPSScanner>() && !form->finder(); },
+               [&] {
+                   EXPECT_EQ(offered(*form), "Scan") << "Ok and Manual stay hidden";
+                   EXPECT_EQ(form->port_settings().port, u"COM3:");
+                   EXPECT_EQ(form->port_settings().baud_rate, 4800);
+                   form->on_menu_item_click_broadcast(u"Scan");
+                   form->on_menu_item_click_broadcast(u"Cancel");
+                   EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                   app_test::press_soft_key(screen_.display(), true);
+               });
+    // Fake time while the search only waits, real time while the probe listens at the speed
+    // where the receiver answers.
+    pilot.advance_clock_while([&] {
+        const gps::DriverCommPortFinder* finder = form->finder();
+        if (!finder || !finder->waits_on_clock())
+            return false;
+        const gps::DriverCommPort* probe = finder->probe();
+        return !probe || probe->get_port_settings().port != u"COM3:" ||
+               probe->get_port_settings().baud_rate != 4800;
+    });
+    std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
+    ASSERT_TRUE(pilot.finished()) << pilot.steps_done();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(deletions(), 1);
+    const gps::PortSettings saved = load_gps_settings();
+    EXPECT_EQ(saved.port, u"COM3:");
+    EXPECT_EQ(saved.baud_rate, 4800);
 }
 
 // --- Manual set-up --------------------------------------------------------------------------
