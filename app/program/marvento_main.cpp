@@ -6,11 +6,15 @@
 #include "app/document/document.h"
 #include "app/forms/form_main.h"
 #include "app/program/signal_exit.h"
+#include "app/track/track_folders.h"
 #include "base/fundo/text_o_stream.h"
+#include "base/os/file_system.h"
 #include "base/os/log.h"
+#include "base/os/path.h"
 #include "base/time/stopwatch.h"
 #include "platform/device/clock.h"
 #include "platform/device/signal_watcher.h"
+#include "platform/files/folder_lock.h"
 #include "platform/window/message_box.h"
 #include "ui/form/form_impl.h"
 
@@ -40,6 +44,24 @@ void tell_skin_failed(const Document& document)
                                platform::message_box_ok | platform::message_box_icon_exclamation);
 }
 
+// Today's folder, held for this recorder alone: two recorders on one program folder would write
+// the same level files, and one's exit export would reset what the other still writes. The
+// single-instance hand-over keeps a second start away only while the runtime folder is sound;
+// this hold does so whatever the runtime folder. Null when another recorder holds it.
+std::unique_ptr<platform::FolderLock> hold_today_folder()
+{
+    if (!os::create_folders(std::u16string(today_folder) + u"/")) {
+        os::log() << u"Marvento: today's track folder cannot be made, ending\n";
+        return nullptr;
+    }
+    auto hold = std::make_unique<platform::FolderLock>(os::expand_path(today_folder));
+    if (!hold->held()) {
+        os::log() << u"Marvento: today's track folder is held by another recorder, ending\n";
+        return nullptr;
+    }
+    return hold;
+}
+
 void run_main_form(os::Application& application, Document& document,
                    platform::SignalWatcher* signals)
 {
@@ -65,6 +87,9 @@ void run_main_form(os::Application& application, Document& document,
 
 void run(os::Application& application, platform::SignalWatcher* signals)
 {
+    // Declared before the Document, which saves the marks file when it goes, so the hold
+    // outlives every write of today's files.
+    std::unique_ptr<platform::FolderLock> today_hold;
     auto document = std::make_unique<Document>();
     log_step(u" load2: ");
     const vestro::Size screen = vestro::FormImpl::get_screen_size();
@@ -80,6 +105,9 @@ void run(os::Application& application, platform::SignalWatcher* signals)
         return;
     }
     log_step(u" load5: ");
+    today_hold = hold_today_folder();
+    if (!today_hold)
+        return;
     run_main_form(application, *document, signals);
 }
 

@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gps/track/track.h"
 #include "platform/image/png_decoder.h"
+#include "platform/text/utf8.h"
 #include "platform/window/window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
@@ -318,6 +324,159 @@ TEST_F(Program, ASkinThatDoesNotFitEndsTheProgramAfterTheBox)
         EXPECT_FALSE(fs::exists(folder.path() / "tracks"));
         EXPECT_EQ(test_support::ScratchFolder::read_file(folder.path() / "Settings.xml"), settings);
     }
+}
+
+// --- Two recorders on one program folder ------------------------------------------------------
+
+// Two recorders started on one program folder, the second while the first records.
+class TwoRecorders : public Program {
+protected:
+    TwoRecorders() { fs::create_directories(runtime_base()); }
+
+    fs::path runtime_base() const { return scratch_.path() / "runtime"; }
+    fs::path today() const { return folder_.path() / "tracks" / "today"; }
+
+    // Each recorder in a mount namespace of its own whose /tmp is this folder.
+    void give_private_tmp(const fs::path& folder) { private_tmp_ = folder; }
+
+    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& arguments) const
+    {
+        if (private_tmp_.empty())
+            return std::make_unique<ProgramRun>(folder_.program(), arguments);
+        std::vector<std::string> wrapped = {"--mount",
+                                            "--propagation",
+                                            "private",
+                                            "/bin/sh",
+                                            "-c",
+                                            "mount --bind \"$0\" /tmp && exec \"$@\"",
+                                            private_tmp_.string(),
+                                            folder_.program().string()};
+        wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ProgramRun>("/usr/bin/unshare", wrapped);
+    }
+
+    // Every file of today's folder with its bytes.
+    std::map<std::string, std::string> today_files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(today()))
+            files[entry.path().filename().string()] =
+                test_support::ScratchFolder::read_file(entry.path());
+        return files;
+    }
+
+    // The first recorder has recorded a fix.
+    std::unique_ptr<ProgramRun> start_first()
+    {
+        auto first = start({});
+        const std::string marks = (today() / "track.xml").string();
+        EXPECT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+        })) << folder_.log();
+        return first;
+    }
+
+    // With the runtime folder refused there is no hand-over: the second recorder finds today's
+    // folder held, ends and leaves every byte of it as it was, while the first is stopped so that
+    // only the second could change them. The first then records on and exports on exit.
+    void second_recorder_leaves_the_first_alone()
+    {
+        // The receiver's fixes are stamped from now on, at three times the pace of the real time.
+        constexpr int pace = 3;
+        const auto started = std::chrono::system_clock::now();
+        test_support::ReplayPeer receiver("haicom-305N.log",
+                                          {"--pace", std::to_string(pace), "--now"});
+        write_registry(receiver.path());
+        const auto first = start_first();
+        EXPECT_NE(folder_.log().find("mutex==0"), std::string::npos)
+            << "the runtime folder is refused";
+
+        first->signal(SIGSTOP);
+        const std::map<std::string, std::string> before = today_files();
+        const auto second = start({});
+        EXPECT_EQ(second->wait(), 0);
+        const std::string second_log = folder_.log();
+        EXPECT_NE(second_log.find("today's track folder is held by another recorder"),
+                  std::string::npos)
+            << second_log;
+        EXPECT_EQ(second_log.find(" load6: "), std::string::npos) << "no main form";
+        EXPECT_EQ(today_files(), before);
+        EXPECT_FALSE(fs::exists(folder_.path() / "Settings.xml"));
+
+        // A fix stamped past the stamp of this moment was sent after the first went on.
+        const auto resumed = std::chrono::system_clock::now();
+        first->signal(SIGCONT);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        first->signal(SIGTERM);
+        EXPECT_EQ(first->wait(), 0);
+
+        gps::Track track(platform::utf8_to_utf16((today() / "track").string()));
+        ASSERT_GT(track.get_count(0), 0);
+        const DateTime last = track.point_at(track.get_count(0) - 1).time;
+        EXPECT_GT(last.diff_seconds(utc_at(started + pace * (resumed - started))), 1.0)
+            << "the first records on";
+        ASSERT_TRUE(fs::exists(documents()));
+        ASSERT_EQ(std::distance(fs::directory_iterator(documents()), fs::directory_iterator()), 1);
+    }
+
+    static DateTime utc_at(std::chrono::system_clock::time_point moment)
+    {
+        constexpr std::int64_t seconds_1601_to_1970 = 11644473600;
+        const auto since_1970 =
+            std::chrono::duration_cast<std::chrono::seconds>(moment.time_since_epoch()).count();
+        return DateTime::from_ticks(static_cast<std::uint64_t>((since_1970 + seconds_1601_to_1970) *
+                                                               DateTime::ticks_per_second));
+    }
+
+    test_support::ScratchFolder scratch_;
+    fs::path private_tmp_;
+};
+
+TEST_F(TwoRecorders, WithASoundRuntimeFolderTheSecondHandsItsCommandLineOverAndEnds)
+{
+    test_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", runtime_base().string());
+    fs::permissions(runtime_base(), fs::perms::owner_all, fs::perm_options::replace);
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
+    write_registry(receiver.path());
+    const auto first = start_first();
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); }));
+
+    const auto second = start({"-open x.kmz"});
+    EXPECT_EQ(second->wait(), 0);
+    EXPECT_TRUE(wait_for([&] {
+        return folder_.log().find("FormMain::on_copy_data {-open x.kmz}") != std::string::npos;
+    }));
+    EXPECT_EQ(folder_.log().find("held by another recorder"), std::string::npos);
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(), 0);
+}
+
+TEST_F(TwoRecorders, WithItsFolderInTheRuntimeFolderOpenToOthersTheSecondEndsAndChangesNothing)
+{
+    test_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", runtime_base().string());
+    fs::permissions(runtime_base(), fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directory(runtime_base() / "marvento");
+    fs::permissions(runtime_base() / "marvento", fs::perms::all, fs::perm_options::replace);
+    second_recorder_leaves_the_first_alone();
+}
+
+// XDG_RUNTIME_DIR open to others sends the recorders to /tmp/marvento-<uid>, which another
+// user made first; /tmp is a private one, so the machine's own is never touched.
+TEST_F(TwoRecorders, WithTheRuntimeFolderOpenToOthersAndTheTmpOneOfAnotherUserTheSecondEnds)
+{
+    if (getuid() != 0 || !fs::exists("/usr/bin/unshare"))
+        GTEST_SKIP() << "a private /tmp and a folder of another user need root and unshare";
+    if (test_support::scratch_root().string().starts_with("/tmp/"))
+        GTEST_SKIP() << "the program folder lies in the /tmp that the namespace hides";
+    fs::permissions(runtime_base(), fs::perms::all, fs::perm_options::replace);
+    test_support::ScopedEnvironment runtime("XDG_RUNTIME_DIR", runtime_base().string());
+    const fs::path tmp = scratch_.path() / "tmp";
+    const fs::path taken = tmp / ("marvento-" + std::to_string(getuid()));
+    fs::create_directories(taken);
+    fs::permissions(taken, fs::perms::owner_all, fs::perm_options::replace);
+    ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+    give_private_tmp(tmp);
+    second_recorder_leaves_the_first_alone();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/files/file_system.h"
+#include "platform/files/folder_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -294,6 +295,29 @@ TEST(FileSystem, StorageCardsAreTheUsersRemovableMounts)
     platform::set_storage_cards_for_tests(std::vector<std::u16string>{u"/x"});
     EXPECT_EQ(platform::storage_cards(), std::vector<std::u16string>{u"/x"});
     platform::set_storage_cards_for_tests(std::nullopt);
+}
+
+// --- Folder holds ----------------------------------------------------------------------------
+
+// One holder at a time, even in one process; the hold goes with its owner, and the folder's
+// files are never touched. A folder that is missing, or a file, cannot be held.
+TEST(FolderLock, OneHolderAtATimeAndNothingWrittenIntoTheFolder)
+{
+    test_support::ScratchFolder scratch;
+    const std::u16string folder = scratch.wide();
+    {
+        platform::FolderLock first(folder);
+        ASSERT_TRUE(first.held());
+        platform::FolderLock second(folder);
+        EXPECT_FALSE(second.held());
+    }
+    platform::FolderLock after(folder);
+    EXPECT_TRUE(after.held()) << "free once the holder is gone";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+
+    scratch.write("file", "x");
+    EXPECT_FALSE(platform::FolderLock(scratch.wide("file")).held());
+    EXPECT_FALSE(platform::FolderLock(scratch.wide("missing")).held());
 }
 
 } // namespace
