@@ -213,6 +213,32 @@ TEST_F(ContainerTest, FocusOrderWrapsAndReportsTheWrap)
     EXPECT_EQ(container.focused(), &a) << "a shown control takes a free focus";
 }
 
+// A form before its modal loop, or one under a box: the focus moves without notifications, and
+// on activation only a control that can still take the focus gets it and the keys.
+TEST_F(ContainerTest, AnInactiveContainerPassesOnTheFocusOfAHiddenOrDisabledControl)
+{
+    using Change = void (*)(RecordingControl&);
+    const std::pair<const char*, Change> changes[] = {
+        {"hidden", [](RecordingControl& c) { c.set_visible(false); }},
+        {"disabled", [](RecordingControl& c) { c.set_enabled(false); }},
+        {"no longer wanting the focus", [](RecordingControl& c) { c.set_want_focus(false); }},
+    };
+    for (const auto& [what, change] : changes) {
+        vestro::Container container(nullptr, skin.properties(), u"Panel", ControlMode::BY_ID,
+                                    nullptr);
+        RecordingControl a(container, u"a", log);
+        RecordingControl b(container, u"b", log);
+        container.set_focus_control(&b);
+        change(b);
+        EXPECT_EQ(container.focused(), &a) << what;
+        log.clear();
+        container.set_active(true);
+        EXPECT_FALSE(container.on_key_down(KeyCode::left));
+        const std::vector<std::string> expected = {"a focus_gained", "a key_down 4"};
+        EXPECT_EQ(log, expected) << what;
+    }
+}
+
 TEST_F(ContainerTest, AFocusedControlConsumesItsKeysFirst)
 {
     vestro::Container container(nullptr, skin.properties(), u"Panel", ControlMode::BY_ID, nullptr);

@@ -99,7 +99,7 @@ void Control::set_zorder(int z_order)
 void Control::set_want_focus(bool want)
 {
     wants_focus_ = want;
-    if (!want_focus() && is_focused())
+    if (!want_focus() && holds_focus())
         container_->focus_next(true);
 }
 
@@ -177,6 +177,11 @@ bool Control::is_focused() const
     return container_->is_focused(this);
 }
 
+bool Control::holds_focus() const
+{
+    return container_->focused() == this;
+}
+
 bool Control::is_hovered() const
 {
     return container_->hovered() == this;
@@ -202,7 +207,7 @@ void Control::set_visible(bool visible)
         if (Form* form = get_form())
             form->invalidate(position_, size_);
     }
-    if (!visible_ && is_focused())
+    if (!visible_ && holds_focus())
         container_->focus_next(true);
     else if (visible_ && enabled_ && want_focus() && container_->focused() == nullptr)
         container_->set_focus_control(this);
@@ -217,7 +222,7 @@ void Control::set_enabled(bool enabled)
         on_enabled_changed(after);
         invalidate();
     }
-    if (!enabled_ && is_focused())
+    if (!enabled_ && holds_focus())
         container_->focus_next(true);
 }
 

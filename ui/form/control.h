@@ -171,6 +171,10 @@ public:
 
 private:
     void read_control_properties();
+    // The container's focused control, also while the container is inactive: it gets the focus
+    // and the keys as soon as the container becomes active, so it must pass the focus on when
+    // it can no longer take it.
+    bool holds_focus() const;
     // (form name, control name) of the lookups.
     std::u16string lookup_form() const;
     const std::u16string& lookup_control() const;
