@@ -228,6 +228,21 @@ TEST_F(ControlEditTest, TapsPlaceTheCaretAndDoubleTapsSelectAWordWithItsSpace)
     platform::set_double_click_time(before);
 }
 
+// The text grew since the last paint, so the character edges end between the halves of the new
+// pair: a tap past them must not leave the caret there, or typing would split the pair.
+TEST_F(ControlEditTest, ATapPastStaleEdgesKeepsThePairWhole)
+{
+    const auto edit = edit_with(u"abc", 0, 0);
+    vestro::FormImpl::pump_messages();
+    edit->set_text(u"ab\U0001F600");
+    const Point past_the_end = point_at(*edit, 6, 1);
+    edit->on_pointer_down(past_the_end, false);
+    edit->on_pointer_up(past_the_end, false);
+    EXPECT_EQ(edit->caret(), 2);
+    EXPECT_TRUE(edit->on_text(u"x"));
+    EXPECT_EQ(edit->get_text(), u"abx\U0001F600");
+}
+
 TEST_F(ControlEditTest, DraggingSelectsFromWhereThePointerWentDown)
 {
     const auto edit = edit_with(u"abc def", 0, 0);

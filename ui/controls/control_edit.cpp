@@ -268,7 +268,7 @@ int ControlEdit::char_index_at(Point point) const
             return to_position(i);
         previous = char_edges_[i];
     }
-    return n;
+    return to_position(n);
 }
 
 void ControlEdit::on_pointer_down(Point point, bool double_tap)
