@@ -109,6 +109,77 @@ TEST_F(ContainerTest, RatioAndCenterKeepTheirDesignWhenTheContainerHasNoDesigned
     EXPECT_EQ(center.size().x, 100);
 }
 
+// A container as wide as the int range, far out (a panel in a panel in a skin of large sizes):
+// the layout saturates where its sums and products leave the int range, so nothing wraps round
+// to the far side of the screen.
+TEST_F(ContainerTest, AnchorsSaturateForPositionsAndSizesNearTheIntLimit)
+{
+    const std::string far_skin = R"(skin "Marvento_test"
+resolution 240 320
+form Far
+  point Size 30000 100
+  control minSide
+    point Position 20000 0
+    point Size 30000 10
+    string AnchorX "MIN_SIDE"
+  control bothSide
+    point Position 20000 0
+    point Size 30000 10
+    string AnchorX "BOTH_SIDE"
+  control maxSide
+    point Position 20000 0
+    point Size 30000 10
+    string AnchorX "MAX_SIDE"
+  control ratio
+    point Position 20000 0
+    point Size 30000 10
+    string AnchorX "RATIO"
+  control center
+    point Position 20000 0
+    point Size 30000 10
+    string AnchorX "CENTER"
+)";
+    SkinHolder far{far_skin, Size{240, 320}, Size{30000, 320}};
+    vestro::Container container(nullptr, far.properties(), u"Far", ControlMode::BY_ID, nullptr);
+    constexpr int int_max = 2147483647;
+    std::vector<std::unique_ptr<RecordingControl>> controls;
+    for (const char16_t* id : {u"minSide", u"bothSide", u"maxSide", u"ratio", u"center"})
+        controls.push_back(std::make_unique<RecordingControl>(container, id, log));
+    struct FarCase {
+        int container_x;
+        AnchorCase placed[5];
+    };
+    const FarCase cases[] = {
+        {0,
+         {{u"minSide", 20000, 30000},
+          {u"bothSide", 20000, int_max},
+          {u"maxSide", 2147473647, 30000},
+          {u"ratio", 1431655764, int_max},
+          {u"center", int_max, 30000}}},
+        {2147483000,
+         {{u"minSide", int_max, 30000},
+          {u"bothSide", int_max, int_max},
+          {u"maxSide", int_max, 30000},
+          {u"ratio", int_max, int_max},
+          {u"center", int_max, 30000}}},
+    };
+    for (const FarCase& c : cases) {
+        container.set_rect(Point{c.container_x, 0}, Size{int_max, 100});
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_EQ(controls[i]->position().x, c.placed[i].x) << controls[i]->name();
+            EXPECT_EQ(controls[i]->size().x, c.placed[i].width) << controls[i]->name();
+        }
+    }
+
+    // minSide from int_max - 5000 on: its far edge lies beyond the int range.
+    controls.erase(controls.begin() + 1, controls.end());
+    container.set_rect(Point{int_max - 25000, 0}, Size{int_max, 100});
+    ASSERT_EQ(controls[0]->position().x, int_max - 5000);
+    EXPECT_TRUE(controls[0]->contains(Point{int_max - 1, 5}));
+    container.on_pointer_down(Point{int_max - 1, 5}, false);
+    EXPECT_EQ(container.captured(), controls[0].get());
+}
+
 TEST_F(ContainerTest, EqualZOrdersPaintTheLastRegisteredFirstAndHitTheFirstRegistered)
 {
     vestro::Container container(nullptr, skin.properties(), u"Panel", ControlMode::BY_ID, nullptr);

@@ -20,13 +20,13 @@ int truncated(double value)
     return int(value);
 }
 
-int saturated(std::int64_t value)
+} // namespace
+
+int saturate_to_int(std::int64_t value)
 {
     return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
                                         std::numeric_limits<int>::max()));
 }
-
-} // namespace
 
 Point scale_point(Point point, double factor)
 {
@@ -41,8 +41,8 @@ Point divide_point(Point point, double divisor)
 
 Rect make_rect(Point position, Size size)
 {
-    return {position.x, position.y, saturated(std::int64_t(position.x) + size.x),
-            saturated(std::int64_t(position.y) + size.y)};
+    return {position.x, position.y, saturate_to_int(std::int64_t(position.x) + size.x),
+            saturate_to_int(std::int64_t(position.y) + size.y)};
 }
 
 Rect intersect_rects(const Rect& a, const Rect& b)

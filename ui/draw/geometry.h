@@ -5,6 +5,8 @@
 
 #include "platform/window/window_types.h"
 
+#include <cstdint>
+
 namespace vestro {
 
 struct Point {
@@ -44,6 +46,9 @@ struct Rect {
     Size size() const { return {right - left, bottom - top}; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
+
+// The nearest int: a value beyond the range saturates.
+int saturate_to_int(std::int64_t value);
 
 // (position, position + size); a far edge beyond int saturates.
 Rect make_rect(Point position, Size size);

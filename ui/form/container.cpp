@@ -8,6 +8,7 @@
 #include "ui/skin/properties.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vestro {
 
@@ -27,26 +28,47 @@ struct AxisPlace {
 };
 
 // One axis of the anchor layout: container position P and size S, designed container size D,
-// the control's designed position p and size s. Divisions truncate toward zero.
+// the control's designed position p and size s. Divisions truncate toward zero. A skin may give
+// any int, so the sums and products are taken in 64 bits and saturate to int.
 AxisPlace place_on_axis(AnchorKind anchor, int P, int S, int D, int p, int s)
 {
+    using wide = std::int64_t;
+    const auto place = [](wide position, wide size) {
+        return AxisPlace{saturate_to_int(position), saturate_to_int(size)};
+    };
     switch (anchor) {
     case AnchorKind::BOTH_SIDE:
-        return {P + p, s + S - D};
+        return place(wide(P) + p, wide(s) + S - D);
     case AnchorKind::MAX_SIDE:
-        return {P + S + p - D, s};
-    case AnchorKind::RATIO:
+        return place(wide(P) + S + p - D, s);
+    case AnchorKind::RATIO: {
         if (D == 0)
-            return {P + p, s};
-        return {P + (S * p) / D, (S * (p + s)) / D - (S * p) / D};
+            return place(wide(P) + p, s);
+        const wide start = wide(S) * p / D;
+        return place(P + start, wide(S) * saturate_to_int(wide(p) + s) / D - start);
+    }
     case AnchorKind::CENTER:
         if (D == 0)
-            return {P + p, s};
-        return {(S * (p + s / 2)) / D + P - s / 2, s};
+            return place(wide(P) + p, s);
+        return place(wide(S) * (wide(p) + s / 2) / D + P - s / 2, s);
     case AnchorKind::MIN_SIDE:
         break;
     }
-    return {P + p, s};
+    return place(wide(P) + p, s);
+}
+
+// The rectangle (p, s) and the clip rectangle share a pixel; the far edges in 64 bits.
+bool overlaps(Point p, Size s, Point clip_position, Size clip_size)
+{
+    using wide = std::int64_t;
+    return p.x < wide(clip_position.x) + clip_size.x && p.y < wide(clip_position.y) + clip_size.y &&
+           wide(p.x) + s.x > clip_position.x && wide(p.y) + s.y > clip_position.y;
+}
+
+// The designed size D widened by what a stretching control needs beyond its design, saturated.
+int grown(int D, int skin_size, int design_size)
+{
+    return saturate_to_int(std::int64_t(D) + skin_size - design_size);
 }
 
 } // namespace
@@ -224,11 +246,7 @@ bool Container::focus_next(bool forward)
 void Container::paint(Canvas& canvas, Point clip_position, Size clip_size)
 {
     for_each_control([&](Control& c) {
-        const Point p = c.position();
-        const Size s = c.size();
-        if (c.is_visible() && p.x < clip_position.x + clip_size.x &&
-            p.y < clip_position.y + clip_size.y && p.x + s.x > clip_position.x &&
-            p.y + s.y > clip_position.y)
+        if (c.is_visible() && overlaps(c.position(), c.size(), clip_position, clip_size))
             c.paint(canvas, clip_position, clip_size);
     });
 }
@@ -267,11 +285,12 @@ Size Container::get_needed_size() const
 {
     Size needed = design_size_;
     for (const Control* c : controls_) {
-        const Size grow = c->get_skin_size() - c->design_size();
+        const Size skin = c->get_skin_size();
+        const Size design = c->design_size();
         if (c->anchor_x() == AnchorKind::BOTH_SIDE)
-            needed.x = std::max(needed.x, design_size_.x + grow.x);
+            needed.x = std::max(needed.x, grown(design_size_.x, skin.x, design.x));
         if (c->anchor_y() == AnchorKind::BOTH_SIDE)
-            needed.y = std::max(needed.y, design_size_.y + grow.y);
+            needed.y = std::max(needed.y, grown(design_size_.y, skin.y, design.y));
     }
     return Size{std::max(needed.x, 0), std::max(needed.y, 0)};
 }

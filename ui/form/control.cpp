@@ -5,6 +5,8 @@
 #include "ui/form/form.h"
 #include "ui/skin/properties.h"
 
+#include <cstdint>
+
 namespace vestro {
 
 namespace {
@@ -111,8 +113,9 @@ void Control::paint(Canvas& canvas, Point clip_position, Size clip_size)
 
 bool Control::contains(Point point) const
 {
-    return position_.x <= point.x && point.x < position_.x + size_.x && position_.y <= point.y &&
-           point.y < position_.y + size_.y;
+    using wide = std::int64_t;
+    return position_.x <= point.x && point.x < wide(position_.x) + size_.x &&
+           position_.y <= point.y && point.y < wide(position_.y) + size_.y;
 }
 
 void Control::dispatch_timer(std::uint32_t timer_id)
