@@ -7,7 +7,10 @@
 //                                                      nmea-replay: "cpu_s_per_min" (user and
 //                                                      system time after start-up) and
 //                                                      "peak_rss_MB" (the process's high-water
-//                                                      mark of resident memory), the log off
+//                                                      mark of resident memory), the log off;
+//                                                      /0 with the shipped main skin, /1 with
+//                                                      its track widths set to 3 million pixels
+//                                                      (a skin is outside input: the same CPU)
 //
 // Targets on the device: load total under 150 ms, under 0.6 s of CPU per minute of recording
 // and under 24 MB resident.
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -104,6 +108,14 @@ struct Process {
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Process() { end(); }
+    // The exit status once the process ended by itself, -1 otherwise.
+    int wait()
+    {
+        int status = 0;
+        const bool ended = pid > 0 && waitpid(pid, &status, 0) == pid;
+        pid = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     void end()
     {
         if (pid <= 0)
@@ -114,6 +126,19 @@ struct Process {
     }
     pid_t pid = -1;
 };
+
+// The folder's main skin compiled again from its source with every track width set to `width`.
+bool set_track_widths(const ProgramFolder& folder, int width)
+{
+    std::ifstream in(MARVENTO_SOURCE_DIR "/skins/default/default.skinsrc");
+    const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const fs::path changed = folder.path / "widths.skinsrc";
+    std::ofstream(changed) << std::regex_replace(
+        source, std::regex("int (WidthSmall|WidthBig) [0-9]+"), "int $1 " + std::to_string(width));
+    Process compiler({MARVENTO_BINARY_DIR "/tools/skin-compiler", changed.string(),
+                      (folder.path / "app" / "skins" / "default" / "default.skin").string()});
+    return compiler.wait() == 0;
+}
 
 template <class Condition>
 bool wait_until(Condition condition, std::chrono::seconds limit)
@@ -184,6 +209,10 @@ BENCHMARK(BM_LoadTotal)->UseManualTime()->Iterations(10)->Unit(benchmark::kMilli
 void BM_Recording1Hz(benchmark::State& state)
 {
     ProgramFolder folder;
+    if (state.range(0) != 0 && !set_track_widths(folder, 3000000)) {
+        state.SkipWithError("the main skin with wide tracks did not compile");
+        return;
+    }
     const fs::path link = folder.path / "receiver";
     Process replay({MARVENTO_BINARY_DIR "/tools/nmea-replay",
                     MARVENTO_SOURCE_DIR "/tests/data/nmea/haicom-305N.log", "--pace", "1", "--now",
@@ -204,6 +233,6 @@ void BM_Recording1Hz(benchmark::State& state)
         program.end();
     }
 }
-BENCHMARK(BM_Recording1Hz)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_Recording1Hz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

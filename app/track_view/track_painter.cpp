@@ -7,6 +7,7 @@
 #include <agg_renderer_scanline.h>
 #include <agg_scanline_u.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -18,11 +19,21 @@ namespace {
 constexpr std::uint8_t opaque = 255;
 constexpr std::uint8_t faint = 63;
 
+// Beyond this many subpixels from the surface a corner only needs to stay on its side; the
+// clipper's differences of two corners then still fit in an int.
+constexpr double subpixel_limit = double(1 << 29);
+
 // Subpixel units of the rasteriser (1/256 pixel), taken to the next lower integer.
 int subpixel(double coordinate)
 {
-    return static_cast<int>(std::floor(coordinate * double(agg::poly_subpixel_scale)));
+    return static_cast<int>(std::clamp(std::floor(coordinate * double(agg::poly_subpixel_scale)),
+                                       -subpixel_limit, subpixel_limit));
 }
+
+// The rasteriser works only this near the surface. Every corner lies within the widest width of
+// a point on the square around the control's centre, so corners are clipped only for a control
+// about twice its surface's size or more (the cells far outside would cost time and memory).
+constexpr double clip_margin = TrackPainter::clamp_half_side + 2.0 * TrackPainter::max_width;
 
 struct Corner {
     double x;
@@ -40,6 +51,8 @@ public:
         : pixels_(rows), base_(pixels_), renderer_(base_)
     {
         rasteriser_.filling_rule(agg::fill_non_zero);
+        rasteriser_.clip_box(-clip_margin, -clip_margin, rows.width() + clip_margin,
+                             rows.height() + clip_margin);
     }
 
     void fill(const std::array<Corner, 6>& corners, const vestro::Color& colour, std::uint8_t alpha)
@@ -111,7 +124,8 @@ void TrackPainter::draw_segment(Rasteriser& rasteriser, std::size_t i)
         return;
     const ScreenPoint& start = points[i];
     const ScreenPoint& end = points[std::min(i + 1, points.size() - 1)];
-    const double w = start.style.width == 0 ? look_->width_small : look_->width_big;
+    const double w = std::clamp(start.style.width == 0 ? look_->width_small : look_->width_big,
+                                -max_width, max_width);
     const double cx = control_.x / 2.0;
     const double cy = control_.y / 2.0;
 

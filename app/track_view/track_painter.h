@@ -10,10 +10,12 @@
 //
 // A segment runs from a `joined` point to the next one as a band of half-width W (the point's
 // width) with pointed ends reaching W past both ends; a lone joined point is a diamond. Points
-// far outside are pulled onto a square of half-side 4096 around the centre, so the rasteriser's
-// numbers stay small. Segments flagged `on_top` are drawn after all the others; a segment whose
-// end point is `translucent` is blended at alpha 63. Each segment is rasterised and blended on
-// its own, so overlapping segments blend over each other in drawing order.
+// far outside are pulled onto a square of half-side 4096 around the centre, and widths are kept
+// within 64 pixels either way, so the rasteriser's numbers stay small and its work bounded
+// whatever the skin says; the rasteriser clips to the surface's neighbourhood. Segments flagged
+// `on_top` are drawn after all the others; a segment whose end point is `translucent` is blended at
+// alpha 63. Each segment is rasterised and blended on its own, so overlapping segments blend over
+// each other in drawing order.
 
 #include <array>
 #include <vector>
@@ -42,6 +44,9 @@ class TrackPainter {
 public:
     // Half the side of the square that points are pulled onto.
     static constexpr double clamp_half_side = 4096.0;
+    // The widest band a skin gets: far above any track line a skin draws (a few pixels), far
+    // below what would cover the screen with every segment.
+    static constexpr int max_width = 64;
 
     // Makes the surface, every pixel 0.
     explicit TrackPainter(vestro::Size size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,31 @@ TEST_F(TrackPainterTest, ACentreFollowsTheControlsSizeAndTheSurfaceClips)
     EXPECT_EQ(at(50, 40), background);
     paint({300, 200}); // centre (150, 100) lies outside the 100 x 80 surface
     EXPECT_EQ(drawn(), 0);
+}
+
+// A skin is outside input: a width of millions of pixels draws the widest band, and a control of
+// any size keeps the rasteriser's numbers inside the int range.
+TEST_F(TrackPainterTest, WidthsAndCentresFromTheSkinStayBounded)
+{
+    const vestro::Size wide{400, 400}; // centre (200, 200)
+    TrackPainter painter(wide);
+    const auto at_wide = [&](int x, int y) { return painter.surface().row(y)[x]; };
+    points_ = {point(-10, 0, true), point(10, 0, true)};
+    Stopwatch stopwatch;
+    for (const int width : {3000000, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(width);
+        look_.width_small = width;
+        painter.paint(points_, colours_, look_, wide, stopwatch);
+        EXPECT_EQ(at_wide(200, 200 + TrackPainter::max_width - 4), red);
+        EXPECT_EQ(at_wide(200, 200 + TrackPainter::max_width + 4), background);
+        EXPECT_EQ(at_wide(10, 10), background);
+    }
+    look_.width_small = std::numeric_limits<int>::max();
+    for (const vestro::Size control : {vestro::Size{std::numeric_limits<int>::max(), 80},
+                                       vestro::Size{-std::numeric_limits<int>::max(), 80}}) {
+        paint(control);
+        EXPECT_EQ(drawn(), 0);
+    }
 }
 
 class TrackPainterMarksTest : public TrackPainterTest {
