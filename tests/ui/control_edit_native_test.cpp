@@ -24,6 +24,18 @@ protected:
     {
         return static_cast<ControlEditNativeImpl*>(edit.impl())->window();
     }
+    // A visible top-level window that is not the form's, as another program's would be.
+    static platform::WindowHandle other_window()
+    {
+        platform::register_class(
+            platform::WindowClass{u"OtherProgram", platform::default_window_proc});
+        platform::CreateInfo info;
+        info.class_name = u"OtherProgram";
+        info.style = platform::WS_POPUP | platform::WS_VISIBLE;
+        info.width = 50;
+        info.height = 50;
+        return platform::create_window(info);
+    }
     static int input_mode(const ControlEdit& edit)
     {
         return static_cast<int>(
@@ -125,13 +137,7 @@ TEST_F(ControlEditNativeTest, FocusFromAnotherProgramsWindowActivatesTheForm)
     const test_support::ScopedLog log;
     const auto edit = make_edit(u"edit");
     form().set_active(true);
-    platform::register_class(platform::WindowClass{u"OtherProgram", platform::default_window_proc});
-    platform::CreateInfo info;
-    info.class_name = u"OtherProgram";
-    info.style = platform::WS_POPUP | platform::WS_VISIBLE;
-    info.width = 50;
-    info.height = 50;
-    const platform::WindowHandle other = platform::create_window(info);
+    const platform::WindowHandle other = other_window();
     platform::set_foreground_window(other);
     platform::set_focus(other);
     vestro::FormImpl::pump_messages();
@@ -145,6 +151,39 @@ TEST_F(ControlEditNativeTest, FocusFromAnotherProgramsWindowActivatesTheForm)
     EXPECT_NE(text.find("ControlEditNativeImpl::WM_SETFOCUS from another app"), std::string::npos);
     EXPECT_NE(text.find("ControlEditNativeImpl::WM_KILLFOCUS"), std::string::npos);
     platform::destroy_window(other);
+}
+
+// Typing goes where the form's focus is: into the edit's window when the form comes back to the
+// front with the edit focused, to the form (and its focused control) once the edit lost it.
+TEST_F(ControlEditNativeTest, TypingAfterTheFormComesBackReachesTheFocusedControl)
+{
+    const auto edit = make_edit(u"edit");
+    std::vector<std::string> log;
+    RecordingControl other(form(), u"plain", log);
+    other.consumes_text = true;
+    focus(*edit);
+    edit->set_text(u"");
+    log.clear();
+
+    const platform::WindowHandle away = other_window();
+    platform::set_foreground_window(away);
+    platform::set_focus(away);
+    vestro::FormImpl::pump_messages();
+    ASSERT_EQ(platform::get_focus(), away);
+    platform::set_foreground_window(form().window());
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(platform::get_focus(), native(*edit));
+    key('X', u'x');
+    EXPECT_EQ(edit->get_text(), u"x");
+    EXPECT_TRUE(log.empty());
+
+    other.set_focus();
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(platform::get_focus(), form().window());
+    key('Y', u'y');
+    EXPECT_EQ(edit->get_text(), u"x") << "the edit's window no longer takes the keys";
+    EXPECT_NE(std::find(log.begin(), log.end(), "plain text y"), log.end());
+    platform::destroy_window(away);
 }
 
 TEST_F(ControlEditNativeTest, TheControlDrawsItsBackgroundAndTheWindowItsText)
