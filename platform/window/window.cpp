@@ -62,7 +62,32 @@ WindowHandle next_to_activate(WindowHandle leaving)
     return 0;
 }
 
-// Hides a window without telling it (destruction) or after WM_SHOWWINDOW (show_window).
+// A window that comes on the screen is drawn whole, with every child that shows. Requires the
+// lock.
+void draw_anew(WindowSystem& s, WindowHandle window)
+{
+    if (!s.visible(window))
+        return;
+    std::vector<WindowHandle> tree;
+    s.subtree(window, tree);
+    for (WindowHandle h : tree) {
+        WindowRecord* t = s.find_local(h);
+        if (s.visible(h))
+            s.add_update(*t, Rect{0, 0, t->rect.width(), t->rect.height()}, true);
+    }
+}
+
+// What a window that leaves the screen covered is drawn again. Requires the lock.
+void expose_below(WindowSystem& s, WindowRecord& w)
+{
+    const Point o = s.client_origin(w.handle);
+    s.clear_update(w);
+    s.expose(Rect{o.x, o.y, o.x + w.rect.width(), o.y + w.rect.height()});
+}
+
+// Hides a window without telling it (destruction) or after WM_SHOWWINDOW (show_window). A
+// window activated while hidden (a focus given back to it after it closed) passes the
+// activation on as well when it is destroyed.
 void hide(WindowHandle h)
 {
     WindowSystem& s = ws();
@@ -70,13 +95,15 @@ void hide(WindowHandle h)
     {
         std::lock_guard<std::mutex> hold(s.mutex);
         WindowRecord* w = s.find_local(h);
-        if (!w || !(w->style & WS_VISIBLE))
+        if (!w)
             return;
-        Point o = s.client_origin(h);
-        w->style &= ~WS_VISIBLE;
-        s.clear_update(*w);
-        s.expose(Rect{o.x, o.y, o.x + w->rect.width(), o.y + w->rect.height()});
         was_active = w->parent == 0 && s.active == h;
+        if (!(w->style & WS_VISIBLE) && !was_active)
+            return;
+        if (w->style & WS_VISIBLE) {
+            w->style &= ~WS_VISIBLE;
+            expose_below(s, *w);
+        }
     }
     if (was_active) {
         WindowHandle next = next_to_activate(h);
@@ -643,15 +670,7 @@ bool show_window(WindowHandle window, int command)
             if (!w)
                 return false;
             w->style |= WS_VISIBLE;
-            if (s.visible(window)) {
-                std::vector<WindowHandle> tree;
-                s.subtree(window, tree);
-                for (WindowHandle h : tree) {
-                    WindowRecord* t = s.find_local(h);
-                    if (s.visible(h))
-                        s.add_update(*t, Rect{0, 0, t->rect.width(), t->rect.height()}, true);
-                }
-            }
+            draw_anew(s, window);
         }
         tell_changed(window);
     }
@@ -665,6 +684,25 @@ bool is_window_visible(WindowHandle window)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     return ws().visible(window);
+}
+
+bool cloak_window(WindowHandle window, bool cloak)
+{
+    WindowSystem& s = ws();
+    {
+        std::lock_guard<std::mutex> hold(s.mutex);
+        WindowRecord* w = s.find_local(window);
+        if (!w || w->parent != 0 || w->cloaked == cloak)
+            return false;
+        const bool was_visible = s.visible(window);
+        w->cloaked = cloak;
+        if (cloak && was_visible)
+            expose_below(s, *w);
+        else if (!cloak)
+            draw_anew(s, window);
+    }
+    tell_changed(window);
+    return true;
 }
 
 bool enable_window(WindowHandle window, bool enable)

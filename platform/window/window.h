@@ -153,8 +153,13 @@ WindowHandle window_from_point(Point screen_point);
 // show without activating; every other command shows, and activates a top-level window.
 // Sends WM_SHOWWINDOW when the visibility changes. Returns whether it was visible before.
 bool show_window(WindowHandle window, int command);
-// The window and all its ancestors have WS_VISIBLE.
+// The window and all its ancestors have WS_VISIBLE, and none is cloaked.
 bool is_window_visible(WindowHandle window);
+// The shell keeps a cloaked top-level window of its own (one that never takes the activation)
+// from the screen: not drawn, not hit, not activated. Its show state stays as its program sets
+// it: showing and hiding it go on as usual and take effect once it is uncloaked. False when
+// nothing changed.
+bool cloak_window(WindowHandle window, bool cloak);
 
 // Sends WM_ENABLE when the state changes. Returns whether it was disabled before.
 bool enable_window(WindowHandle window, bool enable);

@@ -238,6 +238,43 @@ TEST_F(WindowTest, HidingOrDestroyingTheActiveWindowActivatesItsOwner)
     (void)other;
 }
 
+// A closed dialog whose control takes the focus back activates it while hidden; its
+// destruction still gives the activation to its owner.
+TEST_F(WindowTest, DestroyingAHiddenActiveWindowActivatesItsOwner)
+{
+    const WindowHandle main = make("main");
+    const WindowHandle dialog = make("dialog", WS_POPUP | WS_VISIBLE, main);
+    const WindowHandle edit = make("edit", WS_CHILD | WS_VISIBLE, dialog);
+    show_window(dialog, SW_HIDE);
+    ASSERT_EQ(main, get_active_window());
+    set_focus(edit);
+    ASSERT_EQ(dialog, get_active_window());
+    destroy_window(dialog);
+    EXPECT_EQ(main, get_active_window());
+}
+
+// The shell cloaks its own windows that are not to be seen: neither drawn nor hit, with their
+// show state left to their program.
+TEST_F(WindowTest, ACloakedWindowIsNotSeenAndKeepsItsShowState)
+{
+    const WindowHandle below = make("below");
+    const WindowHandle bar = make("bar");
+    EXPECT_EQ(bar, window_from_point(Point{5, 5}));
+    EXPECT_TRUE(cloak_window(bar, true));
+    EXPECT_FALSE(cloak_window(bar, true)) << "nothing changed";
+    EXPECT_FALSE(is_window_visible(bar));
+    EXPECT_EQ(below, window_from_point(Point{5, 5}));
+    EXPECT_TRUE(cloak_window(bar, false));
+    EXPECT_EQ(bar, window_from_point(Point{5, 5}));
+
+    cloak_window(bar, true);
+    show_window(bar, SW_HIDE);
+    cloak_window(bar, false);
+    EXPECT_FALSE(is_window_visible(bar)) << "its program hid it meanwhile";
+    show_window(bar, SW_SHOWNA);
+    EXPECT_TRUE(is_window_visible(bar));
+}
+
 // Each window of this class shows its bar (a window it owns) as it is activated, as a form
 // shows its menu bar; showing the bar activates it.
 std::map<WindowHandle, WindowHandle> g_bars;

@@ -98,7 +98,7 @@ WindowHandle WindowSystem::top_level_of(WindowHandle h)
 bool WindowSystem::visible(WindowHandle h)
 {
     for (WindowRecord* w = find_local(h); w; w = find_local(w->parent)) {
-        if (!(w->style & WS_VISIBLE))
+        if (!(w->style & WS_VISIBLE) || w->cloaked)
             return false;
         if (w->parent == 0)
             return true;
@@ -246,7 +246,7 @@ WindowHandle WindowSystem::hit_test(Point p)
     for (WindowHandle t : top_levels) {
         WindowHandle h = t;
         WindowRecord* w = find_local(h);
-        if (!(w->style & WS_VISIBLE) || !w->rect.contains(p))
+        if (!(w->style & WS_VISIBLE) || w->cloaked || !w->rect.contains(p))
             continue;
         // Descend into the topmost visible child under the point, level by level.
         for (bool deeper = true; deeper;) {

@@ -81,6 +81,7 @@ struct WindowRecord {
     bool erase = false;
     Rect update;
     bool destroying = false;
+    bool cloaked = false; // kept from the screen by the shell (window.h `cloak_window`)
     // A top-level window of another process, reached through the window directory.
     bool remote = false;
     pid_t pid = 0;
