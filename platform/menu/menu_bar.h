@@ -6,10 +6,14 @@
 //     right, which the soft keys F1 and F2 press as well;
 //   - on Smartphone the two soft keys of the shell's own bar ("tapres.dll", resource 18100):
 //     the left key is command 18201 and the right key 18200, pressed by F1 and F2 or a tap.
-// The bar is a window of the shell owned by the form window (`parent`); it holds the screen's
-// bottom band (screen_band.h) while it is shown, goes when its owner is destroyed and never
-// takes the activation. Its buttons come from a tool-bar resource: the program registers its
-// own; the shell's soft keys are built in.
+// The bar is a window of the shell owned by the form window (`parent`); it goes when its owner
+// is destroyed and never takes the activation. Every bar lies in the screen's one bottom band
+// (screen_band.h), and only the bar of the active window is seen: the shell cloaks the bars of
+// the other windows (window.h `cloak_window`) until their window is active again, and the soft
+// keys press the active window's bar alone. What the program shows or hides of a cloaked bar
+// takes effect when it is uncloaked. A bar holds the band's room while it is cloaked, not
+// while its program hides it. Its buttons come from a tool-bar resource: the program registers
+// its own; the shell's soft keys are built in.
 //
 // A tap on a button, or its soft key, sends its owner WM_COMMAND (wparam the command in the
 // low 16 bits, lparam the bar) when it is released over the button. A drop-down button instead
@@ -81,7 +85,8 @@ struct MenuBarInfo {
 // Registers one of the program's tool-bar resources (a later one of the same id replaces it).
 void register_menu_bar_resource(int resource_id, std::vector<ToolbarButton> buttons);
 
-// Creates and shows the bar; 0 when the parent is no window or the resource is unknown.
+// Creates the bar, shown while its parent is active; 0 when the parent is no window or the
+// resource is unknown.
 WindowHandle create_menu_bar(const MenuBarInfo& info);
 bool is_menu_bar(WindowHandle bar);
 

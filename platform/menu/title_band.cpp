@@ -76,7 +76,7 @@ TitleBand::TitleBand() : band_(ScreenEdge::top, band_height())
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
     hidden_ = true;
     band_window.store(window_);
-    detail::set_shell_watcher(watch_shell);
+    detail::set_shell_watcher(detail::ShellPart::title_band, watch_shell);
     refresh();
 }
 
@@ -84,7 +84,7 @@ TitleBand::~TitleBand()
 {
     WindowHandle mine = window_;
     if (band_window.compare_exchange_strong(mine, 0))
-        detail::set_shell_watcher(nullptr);
+        detail::set_shell_watcher(detail::ShellPart::title_band, nullptr);
     set_window_user_data(window_, 0);
     destroy_window(window_);
     // Without a band every OK button shows while its window exists.

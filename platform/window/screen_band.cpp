@@ -84,22 +84,13 @@ int ScreenBand::height() const
 
 Rect ScreenBand::rect() const
 {
+    const int own = height();
+    if (own == 0)
+        return Rect{};
     std::lock_guard<std::mutex> hold(ws().mutex);
     const Point screen = ws().screen;
-    int offset = 0;
-    for (const detail::BandRecord& band : ws().bands) {
-        if (band.edge != edge_)
-            continue;
-        if (band.id == id_) {
-            if (band.height == 0)
-                return Rect{};
-            return edge_ == ScreenEdge::top
-                       ? Rect{0, offset, screen.x, offset + band.height}
-                       : Rect{0, screen.y - offset - band.height, screen.x, screen.y - offset};
-        }
-        offset += band.height;
-    }
-    return Rect{};
+    return edge_ == ScreenEdge::top ? Rect{0, 0, screen.x, own}
+                                    : Rect{0, screen.y - own, screen.x, screen.y};
 }
 
 int screen_bands_height(ScreenEdge edge)

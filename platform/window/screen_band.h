@@ -1,9 +1,10 @@
 #pragma once
 
 // Bands of the screen that the emulated shell keeps for its own windows: the title band at the
-// top, the menu bar or the soft keys at the bottom. While a band is held, the work area
-// (window.h `get_work_area`, where CW_USEDEFAULT windows go) is the screen without every band
-// held; bands of one edge stack from that edge in the order they were taken. Changing the
+// top, the menu bars or the soft keys at the bottom. While a band is held, the work area
+// (window.h `get_work_area`, where CW_USEDEFAULT windows go) is the screen without the bands
+// held. Bands of one edge lie over one another at that edge, as every form's menu bar lies in
+// the one bottom band of the device: an edge takes the room of its highest band. Changing the
 // bands sends no message: forms compute their own work area from the same heights
 // (`shell_band_height`).
 //
@@ -34,7 +35,7 @@ public:
     ScreenBand(const ScreenBand&) = delete;
     ScreenBand& operator=(const ScreenBand&) = delete;
 
-    // A hidden band keeps its place in the stack with a height of 0.
+    // A hidden band has a height of 0.
     void set_height(int height);
     int height() const;
     ScreenEdge edge() const { return edge_; }
@@ -48,7 +49,7 @@ private:
     std::uint32_t id_ = 0;
 };
 
-// The height of every band held at the edge, together.
+// The room the bands held at the edge take: the height of the highest.
 int screen_bands_height(ScreenEdge edge);
 
 } // namespace platform

@@ -1,14 +1,22 @@
 // The pushpin note on the shipped main skin, in both editions: its look with
 // the proposal selected, typing that replaces the proposal, OK offered only
-// while the text is not empty (button and soft key), and the ways out that
-// confirm or cancel. The program also runs as a Smartphone (see
-// CMakeLists.txt).
+// while the text is not empty (button and soft key), the ways out that
+// confirm or cancel, and the screen with the note over the main form. The
+// program also runs as a Smartphone (see CMakeLists.txt).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/forms/form_note.h"
+#include "platform/menu/menu_bar.h"
+#include "platform/menu/title_band.h"
 #include "platform/window/window.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/modal_pilot.h"
 #include "tests/ui/support/golden.h"
 
 namespace {
@@ -179,5 +187,49 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{"pocketpc:480x640", "note_480x640.png", "note_empty_480x640.png"},
                       LookCase{"smartphone:176x220", "note_176x220.png",
                                "note_empty_176x220.png"}));
+
+// The menu bars the screen shows now.
+std::vector<platform::WindowHandle> shown_bars()
+{
+    std::vector<platform::WindowHandle> bars;
+    for (const platform::WindowHandle window : platform::top_level_windows())
+        if (platform::is_menu_bar(window) && platform::is_window_visible(window))
+            bars.push_back(window);
+    return bars;
+}
+
+// The note opened by the main form's left soft key, under the shell's title band: the bottom
+// band shows the note's bar alone, and the main form's again once the note is closed.
+class NoteOverTheMainForm : public ::testing::Test {
+protected:
+    void SetUp() override { platform::use_fixed_metric_fonts(true); }
+    void TearDown() override { platform::use_fixed_metric_fonts(false); }
+};
+
+TEST_F(NoteOverTheMainForm, TheBottomBandShowsTheActiveFormsBarAlone)
+{
+    const std::string device = this_edition();
+    app_test::MainFormSandbox sandbox(device);
+    const platform::TitleBand title;
+    sandbox.open_form();
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormNote>() != nullptr; },
+               [&] {
+                   FormNote& note = *app_test::current<FormNote>();
+                   vestro::FormImpl::pump_messages();
+                   const std::vector<platform::WindowHandle> bars = shown_bars();
+                   ASSERT_EQ(bars.size(), 1u) << "one soft-key bar";
+                   EXPECT_EQ(platform::get_owner(bars[0]), note.window());
+                   std::string name = "note_over_main_" + device + ".png";
+                   std::replace(name.begin(), name.end(), ':', '_');
+                   expect_matches_golden(sandbox.display().shown(), name);
+                   note.close();
+               });
+    app_test::press_soft_key(sandbox.display(), true);
+    ASSERT_TRUE(pilot.finished());
+    const std::vector<platform::WindowHandle> bars = shown_bars();
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(platform::get_owner(bars[0]), sandbox.form().window());
+}
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/back_key.h"
 #include "platform/menu/popup_menu.h"
+#include "platform/menu/title_band.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
@@ -81,11 +82,12 @@ protected:
         seen_by_forms = nullptr;
     }
 
-    static WindowHandle make_form()
+    static WindowHandle make_form(WindowHandle owner = 0)
     {
         CreateInfo info;
         info.class_name = u"MenuBarTestForm";
         info.style = WS_VISIBLE;
+        info.parent = owner;
         info.x = info.width = CW_USEDEFAULT;
         return create_window(info);
     }
@@ -194,6 +196,109 @@ TEST_F(MenuBarTest, HoldsTheBottomBandWhileShown)
     destroy_window(form_);
     EXPECT_FALSE(is_window(b)) << "the bar goes with its form";
     EXPECT_EQ(get_work_area(), whole);
+}
+
+bool shows(WindowHandle window)
+{
+    return is_window_visible(window);
+}
+
+// A dialog over the form: the two bars lie in the one bottom band and the active window's alone
+// is seen; the other comes back when its window is active again.
+TEST_F(MenuBarTest, OnlyTheActiveWindowsBarShowsInTheBand)
+{
+    const WindowHandle form_bar = bar(117);
+    const WindowHandle dialog = make_form(form_);
+    const WindowHandle dialog_bar = bar(117, false, dialog);
+    ASSERT_EQ(get_active_window(), dialog);
+    EXPECT_TRUE(shows(dialog_bar));
+    EXPECT_FALSE(shows(form_bar));
+    EXPECT_EQ(get_window_rect(dialog_bar), (Rect{0, 294, 240, 320})) << "not stacked above";
+
+    set_active_window(form_);
+    EXPECT_TRUE(shows(form_bar));
+    EXPECT_FALSE(shows(dialog_bar));
+    EXPECT_EQ(get_window_rect(form_bar), (Rect{0, 294, 240, 320}));
+    show_window(dialog_bar, SW_SHOWNA);
+    EXPECT_FALSE(shows(dialog_bar)) << "its window is not active, whoever shows it";
+
+    set_active_window(dialog);
+    show_window(dialog, SW_HIDE);
+    EXPECT_EQ(get_active_window(), form_);
+    EXPECT_TRUE(shows(form_bar)) << "closing the dialog shows the owner's bar again";
+    EXPECT_FALSE(shows(dialog_bar));
+    show_window(dialog, SW_SHOW);
+    EXPECT_TRUE(shows(dialog_bar));
+    destroy_window(dialog);
+    EXPECT_TRUE(shows(form_bar));
+}
+
+// A bar its program hid stays hidden when its window is active again, and gives the band's
+// room back; one that the shell hid keeps it.
+TEST_F(MenuBarTest, ABarItsProgramHidStaysHidden)
+{
+    const Rect whole = get_work_area();
+    const WindowHandle form_bar = bar(117);
+    const WindowHandle dialog = make_form(form_);
+    bar(117, false, dialog);
+    show_window(form_bar, SW_HIDE);
+    EXPECT_EQ(get_work_area().bottom, whole.bottom - 26) << "the dialog's bar holds the band";
+    set_active_window(form_);
+    EXPECT_FALSE(shows(form_bar));
+    EXPECT_EQ(get_work_area().bottom, whole.bottom - 26) << "a bar the shell hid keeps its room";
+    show_window(form_bar, SW_SHOWNA);
+    EXPECT_TRUE(shows(form_bar));
+}
+
+// The title band and one, two or three forms with a bar each: the work area stays between the
+// two bands.
+TEST_F(MenuBarTest, TheWorkAreaStaysBetweenTheTwoBandsWithEveryBar)
+{
+    const TitleBand title;
+    std::vector<WindowHandle> bars{bar(117)};
+    for (int forms = 1; forms <= 3; ++forms) {
+        EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 294})) << forms << " forms";
+        int shown = 0;
+        for (WindowHandle b : bars)
+            shown += shows(b) ? 1 : 0;
+        EXPECT_EQ(shown, 1) << forms << " forms";
+        EXPECT_TRUE(shows(bars.back())) << "the newest form is active";
+        bars.push_back(bar(117, false, make_form()));
+    }
+}
+
+// Taps in the band and the soft keys reach the bar that shows, and no bar while the active
+// window has none.
+TEST_F(MenuBarTest, TapsAndSoftKeysReachTheShownBarOnly)
+{
+    fill_plain(bar(117));
+    const WindowHandle dialog = make_form(form_);
+    const WindowHandle dialog_bar = bar(1117, true, dialog);
+    set_menu_bar_button(dialog_bar, 40000, {TBIF_COMMAND, 200, 0, u""});
+    set_menu_bar_button(dialog_bar, 40001, {TBIF_COMMAND, 201, 0, u""});
+    display_->tap(Point{10, 310});
+    display_->press_key(0x70);
+    drain();
+    ASSERT_EQ(commands(), (Told{{WM_COMMAND, 200}, {WM_COMMAND, 200}}));
+    EXPECT_EQ(seen_[0].window, dialog);
+    EXPECT_EQ(seen_[1].window, dialog);
+
+    seen_.clear();
+    const WindowHandle box = make_form(dialog);
+    ASSERT_EQ(get_active_window(), box);
+    display_->tap(Point{10, 310});
+    display_->press_key(0x70);
+    drain();
+    EXPECT_TRUE(commands().empty()) << "the bars of the windows below are hidden";
+
+    seen_.clear();
+    destroy_window(box);
+    destroy_window(dialog);
+    ASSERT_EQ(get_active_window(), form_);
+    display_->tap(Point{10, 310});
+    drain();
+    ASSERT_EQ(commands(), (Told{{WM_COMMAND, 100}}));
+    EXPECT_EQ(seen_[0].window, form_);
 }
 
 TEST_F(MenuBarTest, RefusesUnknownResourcesAndParents)

@@ -15,35 +15,40 @@ protected:
     void TearDown() override { set_screen_size(240, 320); }
 };
 
-TEST_F(ScreenBandTest, BandsOfBothEdgesStackAndLeaveTheWorkAreaBetweenThem)
+TEST_F(ScreenBandTest, BandsOfOneEdgeLieOverOneAnotherAndLeaveTheWorkAreaBetweenTheEdges)
 {
     ScreenBand title(ScreenEdge::top, 26);
     ScreenBand menu(ScreenEdge::bottom, 26);
+    ScreenBand dialog_menu(ScreenEdge::bottom, 26);
     ScreenBand panel(ScreenEdge::bottom, 80);
-    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 214}));
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 240}));
     EXPECT_EQ(title.rect(), (Rect{0, 0, 240, 26}));
     EXPECT_EQ(menu.rect(), (Rect{0, 294, 240, 320}));
-    EXPECT_EQ(panel.rect(), (Rect{0, 214, 240, 294}));
-    EXPECT_EQ(screen_bands_height(ScreenEdge::bottom), 106);
+    EXPECT_EQ(dialog_menu.rect(), (Rect{0, 294, 240, 320}));
+    EXPECT_EQ(panel.rect(), (Rect{0, 240, 240, 320}));
+    EXPECT_EQ(screen_bands_height(ScreenEdge::bottom), 80) << "the highest band's room";
 
     panel.set_height(0);
     EXPECT_EQ(panel.rect(), Rect{});
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 294})) << "the two bars take one band";
+    menu.set_height(0);
     EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 294}));
     title.set_height(0);
     EXPECT_EQ(get_work_area(), (Rect{0, 0, 240, 294}));
 }
 
-TEST_F(ScreenBandTest, ReleasingABandGivesItsRoomBackAndMovesTheBandsBeyondIt)
+TEST_F(ScreenBandTest, ReleasingABandGivesBackTheRoomNoOtherBandTakes)
 {
-    ScreenBand inner(ScreenEdge::top, 10);
+    ScreenBand lower(ScreenEdge::top, 10);
     {
-        ScreenBand outer(ScreenEdge::top, 20);
-        EXPECT_EQ(outer.rect(), (Rect{0, 10, 240, 30}));
-        ScreenBand moved = std::move(outer);
-        EXPECT_EQ(moved.rect(), (Rect{0, 10, 240, 30}));
-        EXPECT_EQ(get_work_area(), (Rect{0, 30, 240, 320}));
+        ScreenBand higher(ScreenEdge::top, 20);
+        EXPECT_EQ(higher.rect(), (Rect{0, 0, 240, 20}));
+        ScreenBand moved = std::move(higher);
+        EXPECT_EQ(moved.rect(), (Rect{0, 0, 240, 20}));
+        EXPECT_EQ(get_work_area(), (Rect{0, 20, 240, 320}));
     }
     EXPECT_EQ(get_work_area(), (Rect{0, 10, 240, 320}));
+    EXPECT_EQ(lower.rect(), (Rect{0, 0, 240, 10}));
 }
 
 TEST_F(ScreenBandTest, ANewScreenSizeKeepsTheBandsOutOfTheWorkArea)

@@ -322,6 +322,8 @@ TEST_F(MenuBarTest, FullScreenFormsGetNoBarAndHidingTheBarKeepsIt)
     EXPECT_EQ(manager.bar(), 0u) << "a full-screen form shows no bar";
 
     ASSERT_NE(bar(), 0u);
+    // Only the active form's bar is seen.
+    platform::set_active_window(form().window());
     auto& own = dynamic_cast<vestro::MenuManagerImplPocket&>(form().impl().menu_manager());
     own.set_visible(form(), false);
     EXPECT_FALSE(platform::is_window_visible(bar()));

@@ -4,6 +4,7 @@
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/detail/band_window.h"
 #include "platform/menu/popup_menu.h"
+#include "platform/window/detail/window_system.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/message.h"
 #include "platform/window/virtual_key.h"
@@ -15,6 +16,8 @@ namespace platform::detail {
 namespace {
 
 constexpr const char16_t* bar_class = u"MarventoShellMenuBar";
+// Posted to a bar when the active window changed on another thread.
+constexpr std::uint32_t WM_BAR_FOLLOW = WM_USER + 1;
 // Hot key ids of the bar's own soft keys, and of the Back key it takes for its owner.
 constexpr int hot_key_first_soft_key = 1;
 constexpr int hot_key_back = 0x1B;
@@ -32,6 +35,19 @@ bool drops_down(const ToolbarButton& button)
            button.menu != MenuHandle::none;
 }
 
+// Every bar of the program looks at the active window again, each on its own thread.
+void follow_bars()
+{
+    for (WindowHandle window : top_level_windows()) {
+        if (get_class_name(window) != bar_class)
+            continue;
+        if (!is_window_of_current_thread(window))
+            post_message(window, WM_BAR_FOLLOW, 0, 0);
+        else if (BarWindow* bar = BarWindow::of(window))
+            bar->follow_active_window();
+    }
+}
+
 } // namespace
 
 BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButton> buttons)
@@ -40,14 +56,13 @@ BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButto
 {
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{bar_class, procedure});
+    static const bool watching [[maybe_unused]] =
+        (set_shell_watcher(ShellPart::menu_bars, follow_bars), true);
     CreateInfo info = band_window_info(bar_class, band_);
     info.parent = owner;
     window_ = create_window(info);
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
-    if (layout_ != Layout::row) {
-        register_hot_key(window_, hot_key_first_soft_key, MOD_KEYUP, VK_F1);
-        register_hot_key(window_, hot_key_first_soft_key + 1, MOD_KEYUP, VK_F2);
-    }
+    follow_active_window();
     show_window(window_, SW_SHOWNA);
     update_window(window_);
 }
@@ -73,6 +88,29 @@ void BarWindow::changed()
     pressed_ = -1;
     invalidate_rect(window_, nullptr, false);
     update_window(window_);
+}
+
+void BarWindow::follow_active_window()
+{
+    const bool active = get_active_window() == owner_;
+    take_soft_keys(active);
+    if (!cloak_window(window_, !active) || active)
+        return;
+    pressed_ = -1;
+    if (get_capture() == window_)
+        release_capture();
+}
+
+void BarWindow::take_soft_keys(bool take)
+{
+    if (layout_ == Layout::row || take == soft_keys_taken_)
+        return;
+    soft_keys_taken_ = take;
+    for (int key = 0; key < 2; ++key)
+        if (take)
+            register_hot_key(window_, hot_key_first_soft_key + key, MOD_KEYUP, VK_F1 + key);
+        else
+            unregister_hot_key(window_, hot_key_first_soft_key + key);
 }
 
 bool BarWindow::override_back(unsigned how)
@@ -107,7 +145,11 @@ LResult BarWindow::handle(std::uint32_t message, WParam wparam, LParam lparam)
     case WM_ERASEBKGND:
         return 1;
     case WM_SHOWWINDOW:
+        // A bar its program hid gives the band's room back; a cloaked one keeps it.
         band_.set_height(wparam ? menu_bar_height() : 0);
+        return 0;
+    case WM_BAR_FOLLOW:
+        follow_active_window();
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

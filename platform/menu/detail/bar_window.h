@@ -32,6 +32,9 @@ public:
     // The buttons changed: place and draw them again.
     void changed();
     bool override_back(unsigned how);
+    // Only the active window's bar is seen: the bar is cloaked while its owner is not active,
+    // and its soft keys go with the activation.
+    void follow_active_window();
 
 private:
     static LResult procedure(WindowHandle window, std::uint32_t message, WParam wparam,
@@ -42,6 +45,7 @@ private:
     void press(int index);
     void release(int index);
     void fire(int index);
+    void take_soft_keys(bool take);
     void paint();
 
     WindowHandle owner_;
@@ -51,6 +55,7 @@ private:
     ShellFont font_;
     int pressed_ = -1;
     WindowHandle window_ = 0;
+    bool soft_keys_taken_ = false;
 };
 
 } // namespace platform::detail

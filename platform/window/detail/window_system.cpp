@@ -1,6 +1,7 @@
 #include "platform/window/detail/window_system.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 namespace platform::detail {
@@ -31,7 +32,8 @@ struct QueueHolder {
 
 thread_local QueueHolder t_queue;
 
-std::atomic<ShellWatcher> shell_watcher{nullptr};
+// By `ShellPart`.
+std::array<std::atomic<ShellWatcher>, 2> shell_watchers{};
 
 Rect intersect(const Rect& a, const Rect& b)
 {
@@ -432,11 +434,11 @@ void forget_windows(std::unique_lock<std::mutex>& lock, const std::vector<Window
 
 int WindowSystem::bands_height(ScreenEdge edge)
 {
-    int total = 0;
+    int highest = 0;
     for (const BandRecord& band : bands)
         if (band.edge == edge)
-            total += band.height;
-    return total;
+            highest = std::max(highest, band.height);
+    return highest;
 }
 
 void WindowSystem::fit_work_area_to_bands()
@@ -446,15 +448,16 @@ void WindowSystem::fit_work_area_to_bands()
     work_area = Rect{0, top, screen.x, bottom};
 }
 
-void set_shell_watcher(ShellWatcher watcher)
+void set_shell_watcher(ShellPart part, ShellWatcher watcher)
 {
-    shell_watcher.store(watcher);
+    shell_watchers[static_cast<std::size_t>(part)].store(watcher);
 }
 
 void shell_changed()
 {
-    if (const ShellWatcher watcher = shell_watcher.load())
-        watcher();
+    for (const std::atomic<ShellWatcher>& slot : shell_watchers)
+        if (const ShellWatcher watcher = slot.load())
+            watcher();
 }
 
 } // namespace platform::detail
