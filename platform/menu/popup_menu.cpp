@@ -2,6 +2,7 @@
 
 #include "platform/menu/detail/menu_window.h"
 #include "platform/window/message.h"
+#include "platform/window/owned_loop.h"
 #include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
@@ -40,7 +41,8 @@ bool is_pointer_message(std::uint32_t m)
 // The open levels of one tracked menu, outermost first, and what was chosen.
 class MenuLoop {
 public:
-    MenuLoop(MenuHandle menu, unsigned flags, Point at, WindowHandle owner) : owner_(owner)
+    MenuLoop(MenuHandle menu, unsigned flags, Point at, WindowHandle owner)
+        : owner_(owner), open_(owner)
     {
         levels_.push_back(std::make_unique<detail::MenuWindow>(menu, at, flags));
         set_capture(levels_.front()->window());
@@ -56,7 +58,7 @@ public:
     {
         Message msg;
         while (!done_) {
-            if (!is_window(owner_))
+            if (!is_window(owner_) || open_.ended())
                 return 0;
             if (get_message(msg) == 0) {
                 post_quit_message(static_cast<int>(msg.wparam));
@@ -184,6 +186,7 @@ private:
     }
 
     WindowHandle owner_;
+    OwnedLoop open_;
     std::vector<std::unique_ptr<detail::MenuWindow>> levels_;
     std::uintptr_t chosen_ = 0;
     bool done_ = false;

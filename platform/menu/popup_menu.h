@@ -15,7 +15,7 @@
 //   - Up and Down move the highlight (separators are passed over), Return or Right on a
 //     sub-menu entry opens it, Return on a command entry chooses it, Left or Escape closes the
 //     innermost sub-menu or, at the outermost level, dismisses the menu.
-// The menu also ends when its owner is destroyed.
+// The menu also ends, with nothing chosen, when its owner is destroyed or closed (owned_loop.h).
 //
 // In tests a hook answers the menu instead, without any loop or window: it gets the request
 // (the menu already filled by WM_INITMENUPOPUP) and returns the command chosen, 0 for none.

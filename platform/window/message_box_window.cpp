@@ -5,6 +5,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/menu/detail/shell_look.h"
 #include "platform/window/message.h"
+#include "platform/window/owned_loop.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -205,7 +206,8 @@ int present_message_box(const MessageBoxRequest& request)
     if (disabled_owner)
         enable_window(owner, false);
     const WindowHandle window = create_box_window(box);
-    while (box.chosen == 0 && is_window(window)) {
+    const OwnedLoop open(WindowHandle(request.owner));
+    while (box.chosen == 0 && is_window(window) && !open.ended()) {
         Message msg;
         if (get_message(msg) == 0) {
             post_quit_message(static_cast<int>(msg.wparam));
@@ -220,6 +222,8 @@ int present_message_box(const MessageBoxRequest& request)
     destroy_window(window);
     if (owner != 0)
         set_foreground_window(owner);
+    if (open.ended())
+        return 0;
     return box.chosen != 0 ? box.chosen : default_message_box_button(request.flags);
 }
 

@@ -6,7 +6,8 @@
 // The caption sits in a band at the top, the text below it broken into lines, the buttons of the
 // flags in a row at the bottom. A tap on a button, Enter (the first button) or Escape (Cancel
 // or No when the box has one, else its last button) answers it; a WM_QUIT that arrives meanwhile
-// answers with the default button and is posted again for the enclosing loop.
+// answers with the default button and is posted again for the enclosing loop. Closing the
+// owner ends the box at once with no button chosen: the answer is then 0 (owned_loop.h).
 //
 // The SDL2 display installs it as the presenter of `show_message_box`; a test hook still
 // answers first. UI thread.

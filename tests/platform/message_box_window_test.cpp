@@ -11,14 +11,20 @@
 #include "platform/window/input.h"
 #include "platform/window/message.h"
 #include "platform/window/message_box_window.h"
+#include "platform/window/owned_loop.h"
 #include "platform/window/window.h"
 
 using namespace platform;
 
 namespace {
 
+// Posted to the owner: it is closed, as a form's close tells its boxes.
+constexpr std::uint32_t owner_closed = WM_USER + 60;
+
 LResult owner_proc(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
+    if (message == owner_closed)
+        OwnedLoop::end_loops_of(window);
     return default_window_proc(window, message, wparam, lparam);
 }
 
@@ -116,6 +122,18 @@ TEST_F(MessageBoxWindowTest, EnterTakesTheFirstButtonAndEscapeCancelOrNo)
         while (peek_message(msg))
             dispatch_message(msg);
     }
+}
+
+TEST_F(MessageBoxWindowTest, ClosingTheOwnerEndsTheBoxAtOnceWithNoButtonChosen)
+{
+    std::thread closer =
+        answer_with([this](WindowHandle) { post_message(owner_, owner_closed, 0, 0); });
+    const int answer = show_message_box(static_cast<int>(owner_), u"Delete the track?", caption_,
+                                        message_box_yes_no);
+    closer.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(local_box(caption_), 0u) << "the box is gone";
+    EXPECT_TRUE(is_window_enabled(owner_));
 }
 
 } // namespace

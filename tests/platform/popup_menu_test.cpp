@@ -5,6 +5,7 @@
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/menu_owner.h"
 #include "platform/window/message.h"
+#include "platform/window/owned_loop.h"
 #include "platform/window/window.h"
 
 #include "tests/platform/support/golden.h"
@@ -195,6 +196,37 @@ TEST_F(PopupMenuTest, KeysMoveChooseAndClose)
     }
     for (const Message& m : owner_.seen)
         EXPECT_NE(m.message, WM_COMMAND) << "keys reached the owner";
+}
+
+// The owner's close comes through a message the menu's loop dispatches; an unrelated window's
+// close leaves the menu to the user.
+TEST_F(PopupMenuTest, ClosingTheOwnerEndsTheMenuAtOnceWithNothingChosen)
+{
+    CreateInfo info;
+    info.class_name = u"PopupMenuTestOwner";
+    const WindowHandle other = create_window(info);
+    struct Case {
+        const char* what;
+        bool owner_closed;
+        std::uintptr_t chosen;
+    } cases[] = {{"the owner closed", true, 0}, {"another window closed", false, 11}};
+    for (const Case& c : cases) {
+        const MenuOwner menu = sample_menu();
+        owner_.seen.clear();
+        post_message(window_, drive_message, 0, 0);
+        owner_.drive = [&] {
+            OwnedLoop::end_loops_of(c.owner_closed ? window_ : other);
+            display_->press_key(40);
+            display_->press_key(13);
+        };
+        EXPECT_EQ(track_popup_menu(menu.get(), 0, 10, 20, window_), 1u) << c.what;
+        EXPECT_EQ(open_level(), 0u) << c.what;
+        drain();
+        const bool command_posted =
+            !owner_.seen.empty() && owner_.seen.back().message == WM_COMMAND;
+        EXPECT_EQ(command_posted ? owner_.seen.back().wparam : 0u, c.chosen) << c.what;
+    }
+    destroy_window(other);
 }
 
 TEST_F(PopupMenuTest, OwnerFillsEachLevelBeforeItOpens)

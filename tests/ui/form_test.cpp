@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/menu/menu_owner.h"
+#include "platform/menu/popup_menu.h"
 #include "platform/window/gesture.h"
 #include "platform/window/input.h"
 #include "platform/window/input_method.h"
 #include "platform/window/message.h"
+#include "platform/window/message_box_window.h"
 #include "platform/window/window.h"
 #include "tests/ui/support/form_fixture.h"
 #include "ui/controls/control_button.h"
 #include "ui/form/control_subclass.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
+#include "ui/menu/popup_menu.h"
 
 using vestro::Form;
 using vestro::FormImpl;
@@ -420,13 +424,22 @@ public:
     {}
     // Runs `step` from the running loop once every message posted before has been handled
     // (timers come last).
-    void later(std::function<void()> step)
+    void later(std::function<void()> step, double seconds = 0.001)
     {
         later_.on_timer_do = [this, step] {
             later_.stop_timer();
             step();
         };
-        later_.start_timer(0.001);
+        later_.start_timer(seconds);
+    }
+    // As `later`, on a timer of its own, after the step `run` was given started.
+    void after(double seconds, std::function<void()> step)
+    {
+        trigger_.on_timer_do = [this, step] {
+            trigger_.stop_timer();
+            step();
+        };
+        trigger_.start_timer(seconds);
     }
     void run(std::function<void()> step)
     {
@@ -487,6 +500,159 @@ TEST_F(FormTest, NestedLoopsEndOnlyOnTheirOwnEndMessage)
                                                "dialog ended", "form still running", "form ended",
                                                "main ended"};
     EXPECT_EQ(log, expected);
+}
+
+// A popup menu of two entries (11 and 12) for a window.
+std::uintptr_t track_menu(platform::WindowHandle owner)
+{
+    const platform::MenuOwner menu(platform::create_popup_menu());
+    platform::append_menu(menu.get(), platform::MF_STRING, 11, u"One");
+    platform::append_menu(menu.get(), platform::MF_STRING, 12, u"Two");
+    return platform::track_popup_menu(menu.get(), platform::TPM_RETURNCMD, 0, 0, owner);
+}
+
+int show_box(platform::WindowHandle owner)
+{
+    return platform::present_message_box(platform::MessageBoxRequest{
+        static_cast<int>(owner), u"Delete?", u"Question", platform::message_box_yes_no});
+}
+
+// A key pressed in the open box, else in the open menu (whose loop takes every key message).
+void press(std::uint32_t key)
+{
+    platform::WindowHandle target = 0;
+    for (platform::WindowHandle w : platform::top_level_windows())
+        if (platform::get_class_name(w) == platform::message_box_class ||
+            (target == 0 && platform::get_class_name(w) == u"MarventoShellMenu"))
+            target = w;
+    platform::post_message(target, platform::WM_KEYDOWN, key, 1);
+}
+
+// The loops that the form's close does not end (a menu of another window, a box without owner,
+// a dialog): the form's end message reaches it there, and the form's loop ends once it runs
+// again. Were it lost, the form's loop would run on to the check.
+TEST_F(FormTest, AFormClosedWhileAnotherLoopRunsEndsItsLoopOnceControlComesBack)
+{
+    platform::CreateInfo info;
+    info.class_name = u"FormTestOther";
+    platform::register_class(
+        platform::WindowClass{u"FormTestOther", platform::default_window_proc});
+    const platform::WindowHandle other = platform::create_window(info);
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedForm& main)> inner;
+    } cases[] = {
+        {"a popup menu",
+         [&](ScriptedForm& main) {
+             main.later([&] {
+                 main.close();
+                 press(27);
+             });
+             EXPECT_EQ(track_menu(other), 0u);
+         }},
+        {"a message box",
+         [&](ScriptedForm& main) {
+             main.later([&] {
+                 main.close();
+                 press(27);
+             });
+             EXPECT_EQ(show_box(0), platform::message_box_id_no);
+         }},
+        {"a dialog",
+         [&](ScriptedForm& main) {
+             ScriptedForm dialog(&main, skin.properties(), log, "dialog");
+             dialog.run([&] {
+                 main.close();
+                 dialog.close();
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        ScriptedForm main(nullptr, skin.properties(), log, "main");
+        main.run([&] {
+            c.inner(main);
+            main.later(
+                [&] {
+                    log.push_back("main still running");
+                    main.close();
+                },
+                0.05);
+        });
+        EXPECT_EQ(std::count(log.begin(), log.end(), "main still running"), 0) << c.what;
+        EXPECT_EQ(log.back(), "main ended") << c.what;
+    }
+    platform::destroy_window(other);
+}
+
+// As every form's close at a signal: the menu or box over the form ends at once, nothing
+// chosen, and the form's loop ends. Were they left open, the user would answer them later.
+TEST_F(FormTest, ClosingAFormEndsTheMenuOrBoxOverItAtOnceWithNothingChosen)
+{
+    struct Case {
+        const char* what;
+        std::function<int(platform::WindowHandle)> open;
+    } cases[] = {
+        {"a popup menu", [](platform::WindowHandle w) { return int(track_menu(w)); }},
+        {"a message box", show_box},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        ScriptedForm main(nullptr, skin.properties(), log, "main");
+        int answer = -1;
+        main.run([&] {
+            main.later([&] { main.close(); });
+            main.after(0.5, [&] {
+                log.push_back("still open");
+                press(40);
+                press(13);
+                main.later([&] { main.close(); });
+            });
+            answer = c.open(main.window());
+        });
+        EXPECT_EQ(answer, 0) << c.what;
+        EXPECT_EQ(std::count(log.begin(), log.end(), "still open"), 0) << c.what;
+        EXPECT_EQ(log.back(), "main ended") << c.what;
+    }
+}
+
+// Once the form has been closed (for the main form: the program ends), nothing opens over it,
+// whatever its loop still handles before it ends.
+TEST_F(FormTest, AFormThatIsEndingOpensNoMenuBoxOrDialog)
+{
+    int menus = 0;
+    int boxes = 0;
+    platform::set_popup_menu_hook([&](const platform::PopupMenuRequest&) -> std::uintptr_t {
+        ++menus;
+        return 1;
+    });
+    platform::set_message_box_hook([&](const platform::MessageBoxRequest&) {
+        ++boxes;
+        return platform::message_box_id_ok;
+    });
+    ScriptedForm main(nullptr, skin.properties(), log, "main");
+    ScriptedForm dialog(&main, skin.properties(), log, "dialog");
+    main.run([&] {
+        EXPECT_FALSE(main.is_ending());
+        main.close();
+        EXPECT_TRUE(main.is_ending());
+        EXPECT_TRUE(dialog.is_ending()) << "it belongs to the main form";
+        vestro::MenuItem root(u"root", u"");
+        root.sub_items.add(vestro::MenuItem(u"one", u"One"));
+        EXPECT_EQ(vestro::show_popup_menu(main, root, Point{0, 0}), u"");
+        Form::message_box(&main, u"Caption", u"Text");
+        dialog.run([&] {
+            log.push_back("dialog opened");
+            dialog.close();
+        });
+        EXPECT_FALSE(platform::is_window_visible(dialog.window()));
+    });
+    platform::set_popup_menu_hook({});
+    platform::set_message_box_hook({});
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "dialog opened"), 0);
+    EXPECT_EQ(log.back(), "main ended");
 }
 
 // A form that notes the reports of pictures that failed to load.

@@ -216,6 +216,10 @@ bool Form::is_global_full_screen()
 
 void Form::do_modal()
 {
+    if (owner_ && owner_->is_ending()) {
+        platform::show_window(window(), platform::SW_HIDE);
+        return;
+    }
     Form* const remembered = current_form();
     forms_state().current_form = this;
     modal_ = true;
@@ -234,6 +238,14 @@ void Form::do_modal()
     } else {
         apply_full_screen(false);
     }
+}
+
+bool Form::is_ending() const
+{
+    for (const Form* form = this; form; form = form->owner())
+        if (form->impl().closed())
+            return true;
+    return false;
 }
 
 void Form::close()
@@ -364,6 +376,8 @@ void Form::reset_paint()
 void Form::message_box(Form* form, const std::u16string& caption, const std::u16string& text,
                        std::uint32_t flags)
 {
+    if (form && form->is_ending())
+        return;
     platform::show_message_box(form ? static_cast<int>(form->window()) : 0, text, caption,
                                platform::message_box_ok | flags);
 }

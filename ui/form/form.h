@@ -60,8 +60,12 @@ public:
     // name, scale and skin file), a running form closes, and the owner is told in turn.
     virtual void on_picture_failed_to_load(const Picture& picture);
 
-    // Runs the form's modal loop until the form is closed.
+    // Runs the form's modal loop until the form is closed; a dialog over a form that is ending
+    // does not open (its window is hidden, no loop runs).
     void do_modal();
+    // The form, or a form it belongs to, was closed and its loop is ending (for the main form:
+    // the program is ending); it opens no popup menu, drop-down, message box or dialog.
+    bool is_ending() const;
     // Asks the window to close (synchronously); a form whose `can_close` agrees ends its loop.
     void close();
     // After a new skin or language: controls, background and layout anew.
@@ -92,7 +96,7 @@ public:
 
     // The platform's box with an OK button, owned by the form's window (no window without a
     // form); caption and text shown as they are. `flags` may add an icon (platform message box
-    // flags).
+    // flags). Nothing shows over a form that is ending.
     static void message_box(Form* form, const std::u16string& caption, const std::u16string& text,
                             std::uint32_t flags = 0);
 

@@ -13,6 +13,7 @@
 #include "platform/window/input_method.h"
 #include "platform/window/input_panel.h"
 #include "platform/window/message.h"
+#include "platform/window/owned_loop.h"
 #include "platform/window/screen_band.h"
 #include "platform/window/window.h"
 #include "ui/form/control.h"
@@ -50,15 +51,6 @@ LoopState& loops()
 Point point_of(LParam lparam)
 {
     return Point{platform::lparam_x(lparam), platform::lparam_y(lparam)};
-}
-
-// The form whose modal loop runs for that window, or null.
-Form* modal_form_of(platform::WindowHandle window)
-{
-    for (Form* form : Form::all_forms())
-        if (form->window() == window && form->is_modal())
-            return form;
-    return nullptr;
 }
 
 // The class of the application object; "VestroClass_" alone before one exists.
@@ -290,6 +282,9 @@ LResult FormImpl::on_message(std::uint32_t message, WParam wparam, LParam lparam
     case WM_FORM_COPYDATA_WAITING:
         handle_copy_data_waiting();
         break;
+    case WM_FORM_END_MODAL:
+        keep_end_of_loop();
+        break;
     default:
         break;
     }
@@ -346,11 +341,20 @@ void FormImpl::handle_close()
     os::log() << os::tick_count() << u" WM_CLOSE received\n";
     if (!form_->can_close())
         return;
+    closed_ = true;
+    platform::OwnedLoop::end_loops_of(hwnd());
     const platform::WindowHandle owner = platform::get_parent(hwnd());
     platform::post_message(hwnd(), WM_FORM_END_MODAL, 0, 0);
     if (owner != 0)
         platform::set_foreground_window(owner);
     platform::show_window(hwnd(), platform::SW_HIDE);
+}
+
+// Whichever loop took the end message, the form's own loop ends once it runs again.
+void FormImpl::keep_end_of_loop()
+{
+    if (form_->is_modal())
+        loops().ended.push_back(hwnd());
 }
 
 void FormImpl::handle_setting_change(WParam wparam)
@@ -558,13 +562,8 @@ bool FormImpl::process_message(const platform::Message& msg, platform::WindowHan
 {
     platform::translate_message(msg);
     platform::dispatch_message(msg);
-    if (msg.message == WM_FORM_END_MODAL) {
-        if (own_window != 0 && msg.window == own_window)
-            return false;
-        if (modal_form_of(msg.window) != nullptr)
-            loops().ended.push_back(msg.window);
-        return true;
-    }
+    if (msg.message == WM_FORM_END_MODAL)
+        return !(own_window != 0 && msg.window == own_window && take_ended(own_window));
     if (is_smartphone())
         return true;
     if (msg.message == platform::WM_KEYDOWN || msg.message == platform::WM_SYSKEYDOWN) {
@@ -593,6 +592,7 @@ void FormImpl::run_modal_loop(Form& form)
         form.impl().menu_manager().update(form);
 
     const platform::WindowHandle own = form.window();
+    form.impl().closed_ = false;
     ++loops().depth;
     for (;;) {
         if (take_ended(own))

@@ -8,9 +8,11 @@
 // tap-and-hold recognition.
 //
 // It also runs the modal loops. A loop ends only on the end message (WM_USER+33) addressed to
-// its own form's window, or on WM_QUIT; an end message meant for another form that an inner
-// loop or `pump_messages` takes is kept until that form's loop looks for it, and a quit taken
-// by an inner loop or by `pump_messages` is posted again so every enclosing loop ends too.
+// its own form's window, or on WM_QUIT; an end message that another loop takes (a dialog's, a
+// popup menu's, a message box's, or `pump_messages`) reaches the form's window there and is
+// kept until that form's loop looks for it, and a quit taken by an inner loop or by
+// `pump_messages` is posted again so every enclosing loop ends too. Closing a form also ends the
+// popup menus, drop-downs and message boxes open over it, with nothing chosen.
 //
 // UI thread only.
 
@@ -75,6 +77,8 @@ public:
     // The back buffer is made anew at the next paint.
     void drop_back_buffer();
     bool flicker() const { return flicker_; }
+    // The form agreed to close and its modal loop has not run again since.
+    bool closed() const { return closed_; }
 
     // Pocket PC: raises or lowers the input panel for the form's window.
     static void set_input_panel(Form& form, bool up);
@@ -105,6 +109,7 @@ private:
     void handle_setting_change(platform::WParam wparam);
     void handle_copy_data(platform::LParam lparam);
     void handle_copy_data_waiting();
+    void keep_end_of_loop();
     void handle_activate(platform::WParam wparam, bool& call_default);
     void handle_pocket_key(platform::WParam wparam, platform::LParam lparam);
     void handle_button_down(Point point);
@@ -124,6 +129,7 @@ private:
     Size invalid_size_;
     platform::GdiOwner back_buffer_;
     Form* form_ = nullptr;
+    bool closed_ = false;
 };
 
 } // namespace vestro

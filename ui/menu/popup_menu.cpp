@@ -74,6 +74,10 @@ void append_menu_entries(const MenuItem& entry, platform::MenuHandle menu,
 std::u16string popup_menu(Form& form, const MenuItem& root, Point point, HAlignment h_alignment,
                           VAlignment v_alignment, Listener** listener)
 {
+    if (listener)
+        *listener = nullptr;
+    if (form.is_ending())
+        return std::u16string();
     // Command 0 is no choice.
     std::vector<std::u16string> ids{std::u16string()};
     std::vector<Listener*> listeners{nullptr};

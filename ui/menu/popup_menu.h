@@ -21,7 +21,8 @@ class Listener;
 
 // Shows the root's sub-entries at a point of the form window's client area, placed around it
 // by the alignments. Returns the chosen entry's id, empty when nothing was chosen; `listener`
-// (when given) receives the chosen entry's listener, null when nothing was chosen.
+// (when given) receives the chosen entry's listener, null when nothing was chosen. Nothing
+// opens over a form that is ending (`Form::is_ending`): nothing is chosen.
 std::u16string popup_menu(Form& form, const MenuItem& root, Point point, HAlignment h_alignment,
                           VAlignment v_alignment, Listener** listener = nullptr);
 // `popup_menu` aligned left and top.

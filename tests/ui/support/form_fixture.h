@@ -49,8 +49,9 @@ public:
     void on_timer() override
     {
         note_text("timer");
-        if (on_timer_do)
-            on_timer_do();
+        // The action may set the next one.
+        if (const std::function<void()> action = on_timer_do)
+            action();
     }
     bool on_text(const std::u16string& text) override
     {
