@@ -22,6 +22,7 @@
 #include "ui/menu/menu_manager_impl_pocket.h"
 #include "ui/menu/menu_manager_impl_smartphone.h"
 
+#include <map>
 #include <memory>
 
 using vestro::ControlMenuMain;
@@ -280,6 +281,78 @@ TEST_F(MenuBarTest, APlainBarHasAButtonPerEntryAndItsDropDownsFilledByTheirOwner
 }
 
 // --- Both Pocket PC bars -------------------------------------------------------------------------
+
+// Timers run while a drop-down is open; a menu button shown, hidden or disabled meanwhile
+// rebuilds the bar and its command numbers. The entry chosen is the one the drop-down showed,
+// or nothing when the bar no longer offers it; never the entry that took its number.
+TEST_F(MenuBarTest, ADropDownChoiceRunsTheEntryShownOrNothingWhenTheBarChangedMeanwhile)
+{
+    if (FormImpl::is_smartphone())
+        GTEST_SKIP() << "Pocket PC bars";
+    struct Case {
+        const char* what;
+        const char16_t* hidden_before; // hidden before the drop-down opens
+        std::function<void(std::map<std::u16string, MenuMainButton*>&)> meanwhile;
+        int chosen;           // position in the drop-down as shown
+        int count;            // entries shown
+        const char* expected; // the command run, "" for none
+    };
+    using Buttons = std::map<std::u16string, MenuMainButton*>;
+    // With soft buttons the drop-down is the Menu button's, of A, B and C. On the plain bar it
+    // is the sub-menu Me's, of X and Y; A, B and C are buttons after it.
+    const bool soft = soft_buttons();
+    const auto hide = [](const char16_t* id) {
+        return [id](Buttons& b) { b[id]->set_visible(false); };
+    };
+    const std::vector<Case> cases =
+        soft ? std::vector<Case>{
+                   {"an entry above hidden", u"", hide(u"A"), 1, 3, "menu B"},
+                   {"the entry chosen hidden", u"", hide(u"B"), 1, 3, ""},
+                   {"the entry chosen disabled", u"",
+                    [](Buttons& b) { b[u"B"]->set_enabled(false); }, 1, 3, ""},
+                   {"an entry above shown", u"A", [](Buttons& b) { b[u"A"]->set_visible(true); }, 0,
+                    2, "menu B"},
+               }
+             : std::vector<Case>{
+                   {"buttons shown take the entries' numbers", u"B",
+                    [](Buttons& b) {
+                        b[u"B"]->set_visible(true);
+                        b[u"C"]->set_visible(true);
+                    },
+                    1, 2, "menu Y"},
+                   {"the drop-down's button hidden", u"", hide(u"Me"), 1, 2, ""},
+               };
+    for (const Case& c : cases) {
+        entries_.clear();
+        Buttons buttons;
+        if (!soft)
+            buttons[u"Me"] = &entry<MenuMainSubMenu>(u"Me", u"Me", 0, u"");
+        for (const char16_t* id : {u"A", u"B", u"C"})
+            buttons[id] = &entry(id, id, static_cast<int>(entries_.size()), u"");
+        if (!soft)
+            buttons[u"C"]->set_visible(false);
+        if (*c.hidden_before)
+            buttons[c.hidden_before]->set_visible(false);
+        form().fill = [](MenuItem& item) { add_entries(item, {u"X", u"Y"}); };
+        settle();
+        form().events.clear();
+        // The soft buttons' Menu at the right; the plain bar's Me at the left.
+        driver_.arm([&] {
+            ASSERT_NE(open_menu(), 0u) << c.what << ": no menu open";
+            c.meanwhile(buttons);
+            settle();
+            display().tap(menu_entry(c.chosen, c.count));
+        });
+        display().tap(bar_side(!soft));
+        wait_until([&] { return driver_.done() && open_menu() == 0; });
+        settle();
+        Events chosen;
+        for (const std::string& event : menu_events())
+            if (event.rfind("menu ", 0) == 0)
+                chosen.push_back(event);
+        EXPECT_EQ(chosen, *c.expected ? Events{c.expected} : Events{}) << c.what;
+    }
+}
 
 TEST_F(MenuBarTest, FiveBarsOfAKindAtOnceAndNoMore)
 {

@@ -35,6 +35,16 @@ std::u16string without_ampersands(std::u16string text)
     return text;
 }
 
+bool offers_entry(const MenuItem& entry, const std::u16string& id, const Listener* listener)
+{
+    if (entry.sub_items.empty())
+        return entry.enabled && entry.id == id && entry.listener == listener;
+    for (int i = 0; i < entry.sub_items.count(); ++i)
+        if (offers_entry(entry.sub_items[i], id, listener))
+            return true;
+    return false;
+}
+
 } // namespace
 
 MenuManagerImplPocket::~MenuManagerImplPocket()
@@ -47,9 +57,14 @@ MenuManagerImplPocket::~MenuManagerImplPocket()
     }
 }
 
+// A bar button sends its command with the bar as lParam; a drop-down's choice comes without.
 void MenuManagerImplPocket::on_command(Form& form, platform::WParam wparam, platform::LParam lparam)
 {
     const std::size_t command = wparam & 0xFFFF;
+    if (lparam == 0 && command >= shown_.first && command - shown_.first < shown_.ids.size()) {
+        run_drop_down_entry(form, command);
+        return;
+    }
     if (command < first_command || command >= command_ids_.size())
         return;
     Listener* listener = command_listeners_[command];
@@ -58,6 +73,34 @@ void MenuManagerImplPocket::on_command(Form& form, platform::WParam wparam, plat
     // The listener may rebuild the menu, or close and destroy the form with this manager.
     const std::u16string id = command_ids_[command];
     listener->on_menu_item_click_broadcast(id);
+}
+
+// The listener may close and destroy the form with this manager.
+void MenuManagerImplPocket::run_drop_down_entry(Form& form, std::size_t command)
+{
+    const std::u16string id = shown_.ids[command - shown_.first];
+    Listener* listener = shown_.listeners[command - shown_.first];
+    const bool bar_rebuilt = shown_.bar_rebuilt;
+    shown_ = ShownDropDown{};
+    if (!listener || (bar_rebuilt && !still_offers(form, id, listener)))
+        return;
+    listener->on_menu_item_click_broadcast(id);
+}
+
+bool MenuManagerImplPocket::still_offers(Form& form, const std::u16string& id,
+                                         const Listener* listener) const
+{
+    const std::vector<MenuManager::Item*> items = form.menu_items().items();
+    const std::size_t buttons = soft_buttons_ ? 2 : items.size();
+    for (std::size_t i = 0; i < buttons; ++i) {
+        if (!soft_buttons_ && !items[i]->is_popup())
+            continue;
+        MenuItem root(u"#FakeId#", u"");
+        fill_drop_down(form, static_cast<int>(first_command + i), root);
+        if (offers_entry(root, id, listener))
+            return true;
+    }
+    return false;
 }
 
 void MenuManagerImplPocket::on_init_menu_popup(Form& form, platform::WParam wparam,
@@ -71,9 +114,17 @@ void MenuManagerImplPocket::on_init_menu_popup(Form& form, platform::WParam wpar
     const auto menu = static_cast<platform::MenuHandle>(wparam);
     while (platform::remove_menu(menu, 0, platform::MF_BYPOSITION)) {
     }
+    shown_ = ShownDropDown{};
+    shown_.first = bar_command_count_;
+    // An empty menu does not open.
+    if (form.is_ending())
+        return;
     MenuItem root(u"#FakeId#", u"");
     fill_drop_down(form, static_cast<int>(command), root);
     append_menu_entries(root, menu, command_ids_, &command_listeners_);
+    shown_.ids.assign(command_ids_.begin() + bar_command_count_, command_ids_.end());
+    shown_.listeners.assign(command_listeners_.begin() + bar_command_count_,
+                            command_listeners_.end());
 }
 
 void MenuManagerImplPocket::fill_drop_down(Form& form, int command, MenuItem& root) const
@@ -178,6 +229,7 @@ void MenuManagerImplPocket::clear_bar()
         platform::delete_menu_bar_button(bar_, 0);
     command_ids_.assign(first_command, std::u16string());
     command_listeners_.assign(first_command, nullptr);
+    shown_.bar_rebuilt = true;
 }
 
 void MenuManagerImplPocket::add_button(const MenuItem& entry, bool drop_down, int& position)
