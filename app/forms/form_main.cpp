@@ -180,6 +180,7 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     os::log() << u"FormMain::before_menu_popup_broadcast\n";
     if (item.id != u"Menu")
         return;
+    item.sub_items.add(menu_item(u"Analyse"));
     item.sub_items.add(track_menu());
     item.sub_items.add(menu_item(u"GPS_settings"));
     item.sub_items.add(general_menu());

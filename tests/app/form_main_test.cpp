@@ -252,15 +252,16 @@ TEST_F(MainForm, TheMenuOffersEveryCommandWithTheCurrentChoicesChecked)
     form().on_menu_item_click_broadcast(u"Units_1");
     vestro::MenuItem menu(u"Menu", u"");
     form().before_menu_popup_broadcast(menu);
-    EXPECT_EQ(outline(menu), "Track [Pause New] GPS_settings General [Units [Units_0 Units_1* "
-                             "Units_2] "
-                             "Language [Language_Deutsch* Language_English Language_Suomi] "
-                             "Help About] Exit");
+    EXPECT_EQ(outline(menu),
+              "Analyse Track [Pause New] GPS_settings General [Units [Units_0 Units_1* "
+              "Units_2] "
+              "Language [Language_Deutsch* Language_English Language_Suomi] "
+              "Help About] Exit");
 
     form().on_menu_item_click_broadcast(u"Pause");
     vestro::MenuItem paused(u"Menu", u"");
     form().before_menu_popup_broadcast(paused);
-    EXPECT_EQ(outline(paused.sub_items[0]), "Resume New");
+    EXPECT_EQ(outline(paused.sub_items[1]), "Resume New");
 
     vestro::MenuItem other(u"Other", u"");
     form().before_menu_popup_broadcast(other);
@@ -272,7 +273,7 @@ TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
     std::filesystem::remove(sandbox_.folders().app() / "English.lng");
     vestro::MenuItem menu(u"Menu", u"");
     form().before_menu_popup_broadcast(menu);
-    EXPECT_EQ(outline(menu.sub_items[2]), "Units [Units_0* Units_1 Units_2] Help About");
+    EXPECT_EQ(outline(menu.sub_items[3]), "Units [Units_0* Units_1 Units_2] Help About");
 }
 
 } // namespace
