@@ -14,9 +14,11 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/zip/zip_writer.h"
 #include "gps/track/track.h"
 #include "platform/image/png_decoder.h"
 #include "platform/text/utf8.h"
@@ -248,6 +250,95 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
     ASSERT_FALSE(fs::is_empty(documents()));
     EXPECT_NE(read_back(fs::directory_iterator(documents())->path()).find(pushpin),
               std::string::npos);
+}
+
+// What the user does before the signal: keys typed into the window, then, unless the label is
+// empty, a wait until the log holds the label once more than before the keys.
+struct UserStep {
+    std::string keys;
+    std::string label;
+};
+
+// A signal ends the program whatever it shows, in a real window driven by keys: the main menu's
+// popup (both editions), a platform message box, a dialog (a FormMessage question, the pushpin
+// note), and the soft-key press still queued when the signal closes the pushpin note, which
+// opens nothing any more. Each run ends within 10 s with today's track exported.
+TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ogr2ogr";
+    Xvfb server;
+    ASSERT_TRUE(server.running());
+    test_support::ScopedEnvironment x_display("DISPLAY", server.name());
+    test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+    // An archive in the track list that holds no track: selecting it warns in a box.
+    const fs::path no_track = documents() / "2020-01-01.kmz";
+
+    const std::string smartphone = "smartphone:176x220";
+    const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+    const std::string form_opened = " Form::do_modal: 3";
+    const UserStep open_menu{"F2", menu_opened};
+    // Analyse, the menu's first entry, opens the track list; today's track is its first row.
+    const UserStep open_list{"Down Return", form_opened};
+    struct Case {
+        const char* what;
+        std::string device;
+        std::vector<UserStep> steps;
+    } cases[] = {
+        {"the main menu, Pocket PC", "pocketpc:240x320", {open_menu}},
+        {"the main menu, Smartphone", smartphone, {open_menu}},
+        {"menu, back, the note, back",
+         smartphone,
+         {open_menu, {"Escape", ""}, {"F1", form_opened}, {"Escape", ""}}},
+        {"the Bad_track box", smartphone, {open_menu, open_list, {"Down F2", "not opened"}}},
+        {"the delete question",
+         smartphone,
+         {open_menu, open_list, {"Down Return", ""}, {"Up Return", form_opened}}},
+        {"the pushpin note", smartphone, {{"F1", form_opened}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(documents());
+        fs::create_directories(documents());
+        {
+            ZipWriter zip(no_track.u16string());
+            ASSERT_TRUE(zip.add_bytes(u"doc.kml", "<kml><Document/></kml>"));
+            ASSERT_TRUE(zip.close());
+        }
+        test_support::ScopedEnvironment device("MARVENTO_DEVICE", c.device);
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+        })) << run.error_output();
+        // The keyboard follows the pointer on a server without a window manager.
+        const std::pair<int, int> origin = window_origin();
+        ASSERT_GE(origin.first, 0);
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string(origin.first + 20) + " " +
+                            std::to_string(origin.second + 60)));
+        for (const UserStep& step : c.steps) {
+            const std::size_t before = occurrences(folder_.log(), step.label);
+            ASSERT_TRUE(xdotool("key --delay 100 " + step.keys));
+            if (step.label.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            else
+                ASSERT_TRUE(wait_for([&] {
+                    return occurrences(folder_.log(), step.label) > before;
+                })) << step.keys
+                    << " did not reach: " << step.label;
+        }
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+        std::string exported;
+        for (const auto& entry : fs::directory_iterator(documents()))
+            if (entry.path() != no_track)
+                exported = read_back(entry.path());
+        EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    }
+    // The later tests find today's archive alone.
+    fs::remove(no_track);
 }
 
 TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
