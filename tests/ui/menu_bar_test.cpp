@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 using vestro::ControlMenuMain;
 using vestro::FormImpl;
@@ -380,6 +381,33 @@ TEST_F(MenuBarTest, FiveBarsOfAKindAtOnceAndNoMore)
             open_form();
         },
         "ControlMenuMainImpl", "Add more tolbar ids to the resource file! :)", "five bars");
+}
+
+// The drop-down is filled as it opens; over a form that is ending it stays empty, and an empty
+// menu does not open.
+TEST_F(MenuBarTest, AFormThatIsEndingOpensNoDropDown)
+{
+    if (FormImpl::is_smartphone())
+        GTEST_SKIP() << "Pocket PC bars";
+    entry<MenuMainSubMenu>(u"Me", u"Me", 0, u"");
+    entry(u"Go", u"Go", 1, u"");
+    form().fill = [](MenuItem& item) { add_entries(item, {u"X", u"Y"}); };
+    settle();
+    std::optional<platform::ToolbarButton> drop_down;
+    for (int i = 0; i < platform::menu_bar_button_count(bar()); ++i)
+        if (platform::get_menu_bar_button(bar(), i)->menu != platform::MenuHandle::none)
+            drop_down = platform::get_menu_bar_button(bar(), i);
+    ASSERT_TRUE(drop_down);
+    vestro::MenuManagerImpl& manager = form().impl().menu_manager();
+    const auto open = [&] {
+        manager.on_init_menu_popup(form(), static_cast<platform::WParam>(drop_down->menu),
+                                   drop_down->command);
+        return platform::get_menu_item_count(drop_down->menu);
+    };
+    EXPECT_GT(open(), 0);
+    form().close();
+    ASSERT_TRUE(form().is_ending());
+    EXPECT_EQ(open(), 0);
 }
 
 TEST_F(MenuBarTest, FullScreenFormsGetNoBarAndHidingTheBarKeepsIt)
