@@ -173,6 +173,13 @@ std::string read_back(const fs::path& archive)
     return status == 0 ? text : std::string();
 }
 
+// The program's display: a real SDL2 window on a virtual X server of the test's own.
+struct VirtualDisplay {
+    Xvfb server;
+    test_support::ScopedEnvironment x_display{"DISPLAY", server.name()};
+    test_support::ScopedEnvironment backend{"MARVENTO_DISPLAY", "sdl"};
+};
+
 // In a real SDL2 window of a virtual X server, as a desktop user starts it: the screen is drawn
 // (the screenshot is kept beside the build's test data); a pushpin is set by taps with its note
 // typed by keys, and the menu's Exit ends the program with today's track exported, pushpin and
@@ -181,10 +188,8 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
 {
     if (!on_path("Xvfb") || !on_path("import") || !on_path("xdotool"))
         GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
-    Xvfb server;
-    ASSERT_TRUE(server.running());
-    test_support::ScopedEnvironment x_display("DISPLAY", server.name());
-    test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
     test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
     write_registry(receiver.path());
     fs::remove_all(documents());
@@ -201,8 +206,8 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
         // The window shows the form once SDL presented its first frame: more than a few
         // colours.
         EXPECT_TRUE(wait_for([&] {
-            const std::string command = "import -display " + server.name() + " -window root " +
-                                        shot.string() + " 2>/dev/null";
+            const std::string command = "import -display " + display.server.name() +
+                                        " -window root " + shot.string() + " 2>/dev/null";
             return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
         })) << shot;
 
@@ -267,10 +272,8 @@ TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
 {
     if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("ogr2ogr"))
         GTEST_SKIP() << "needs Xvfb, xdotool and ogr2ogr";
-    Xvfb server;
-    ASSERT_TRUE(server.running());
-    test_support::ScopedEnvironment x_display("DISPLAY", server.name());
-    test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
     test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
     write_registry(receiver.path());
     const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
