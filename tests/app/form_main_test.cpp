@@ -257,6 +257,7 @@ TEST_F(MainForm, TheMenuOffersEveryCommandWithTheCurrentChoicesChecked)
               "Units_2] "
               "Language [Language_Deutsch* Language_English Language_Suomi] "
               "Help About] Exit");
+    EXPECT_EQ(menu.sub_items[0].text, u"Tracks...");
 
     form().on_menu_item_click_broadcast(u"Pause");
     vestro::MenuItem paused(u"Menu", u"");
