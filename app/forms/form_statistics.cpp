@@ -3,6 +3,8 @@
 FormStatistics::FormStatistics(vestro::Form* owner, vestro::Properties& properties,
                                const TrackStatistics& statistics)
     : vestro::Form(owner, properties, u"FormStatistics"),
+      menu_main_(*this, u"menuMain", vestro::ControlMode::BY_ID),
+      close_key_(*this, u"Close", u":)", 1, u"#smartphone_ok#"),
       lst_values_(*this, u"lstValues", vestro::ControlMode::BY_ID, statistics),
       statistics_(&statistics)
 {}

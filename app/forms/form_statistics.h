@@ -1,8 +1,8 @@
 #pragma once
 
 // The statistics of a stretch of track as a table (skin form "FormStatistics" of the main
-// skin). Any activated row, like the "Close" command, closes the form; the caller then reads
-// the chart mode and point index the grid left behind.
+// skin). Any activated row, like the "Close" command of its soft key, closes the form; the
+// caller then reads the chart mode and point index the grid left behind.
 //
 //   FormStatistics form(&view, skin, totals);   // totals must outlive the form
 //   form.do_modal();
@@ -15,6 +15,8 @@
 #include "app/forms/list_values.h"
 #include "app/statistics/track_statistics.h"
 #include "ui/form/form.h"
+#include "ui/menu/control_menu_main.h"
+#include "ui/menu/menu_main_button.h"
 
 class FormStatistics : public vestro::Form {
 public:
@@ -26,8 +28,11 @@ public:
 
     ListValues& values() { return lst_values_; }
     const TrackStatistics& statistics() const { return *statistics_; }
+    const vestro::MenuMainButton& close_key() const { return close_key_; }
 
 private:
+    vestro::ControlMenuMain menu_main_;
+    vestro::MenuMainButton close_key_;
     ListValues lst_values_;
     const TrackStatistics* statistics_;
 };

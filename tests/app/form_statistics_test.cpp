@@ -1,6 +1,6 @@
 // The statistics form on the shipped main skin: the figures of a known track in its rows, the
-// "-" of rows without points, what activating a row leaves behind for the caller, and the
-// closing of the form by a row, by Enter and by "Close".
+// "-" of rows without points, what activating a row leaves behind for the caller, the closing
+// of the form by a row, by Enter, by "Close" and by its soft key.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
 
 namespace {
@@ -216,6 +217,24 @@ TEST_F(StatisticsForm, ModalLoopEndsOnARowAndOnClose)
         EXPECT_EQ(form.values().chart_mode(), -1) << "Close alone chooses nothing";
         EXPECT_EQ(form.values().point_index(), -1);
     }
+}
+
+// The one soft key of the form is its "Close": the left key on the Smartphone, the left button
+// of the Pocket PC bar.
+TEST_F(StatisticsForm, TheCloseSoftKeyClosesTheFormChoosingNothing)
+{
+    const TrackStatistics statistics = lift_and_run();
+    FormStatistics form(nullptr, screen_.skin(), statistics);
+    EXPECT_EQ(form.close_key().caption(), u"Close");
+    bool closed = false;
+    LoopSteps steps(form, [&] {
+        app_test::press_soft_key(screen_.display(), true);
+        closed = !platform::is_window_visible(form.window());
+    });
+    form.do_modal();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(form.values().chart_mode(), -1);
+    EXPECT_EQ(form.values().point_index(), -1);
 }
 
 TEST_F(StatisticsForm, NoCurrentRowActivatesNothing)
