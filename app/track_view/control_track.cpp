@@ -74,6 +74,16 @@ void ControlTrack::on_pointer_up(vestro::Point point, bool double_tap)
         invalidate();
 }
 
+void ControlTrack::set_rect(vestro::Point position, vestro::Size size)
+{
+    const bool resized = !(size == this->size());
+    Control::set_rect(position, size);
+    if (!resized)
+        return;
+    painter_.resize(size);
+    dirty_ = true;
+}
+
 void ControlTrack::load_properties()
 {
     Control::load_properties();

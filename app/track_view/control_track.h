@@ -16,8 +16,8 @@
 // colour index k shows entry k modulo 13), the pictures MarkTrack, MarkPushpin, MarkDisconnect,
 // MarkPass, MarkBreak and Pointer, and the scaled widths WidthSmall and WidthBig (default 1).
 //
-// The drawing surface is made once, at the size the skin gave the control at construction;
-// after a later size change the drawing is centred on the new size and clipped to the first.
+// The drawing surface has the control's size: a change of size (a skin reload after the screen
+// turned) makes it again, and the next paint rebuilds the drawing on it.
 //
 // UI thread only.
 
@@ -51,7 +51,10 @@ public:
     void on_pointer_move(vestro::Point point) override;
     void on_pointer_down(vestro::Point point, bool double_tap) override;
     void on_pointer_up(vestro::Point point, bool double_tap) override;
-    // The control's properties, then the track's; a reload does not rebuild the drawing.
+    // A new size takes a new surface, drawn afresh at the next paint.
+    void set_rect(vestro::Point position, vestro::Size size) override;
+    // The control's properties, then the track's; a reload that keeps the size does not
+    // rebuild the drawing.
     void load_properties() override;
     void load_track_properties();
 

@@ -74,8 +74,13 @@ private:
     agg::scanline_u8 scanline_;
 };
 
-TrackPainter::TrackPainter(vestro::Size size) : surface_(size)
+TrackPainter::TrackPainter(vestro::Size size) : surface_(std::make_unique<vestro::DibSurface>(size))
 {}
+
+void TrackPainter::resize(vestro::Size size)
+{
+    surface_ = std::make_unique<vestro::DibSurface>(size);
+}
 
 void TrackPainter::paint(const ScreenPointList& points, const std::vector<vestro::Color>& colours,
                          const TrackLook& look, vestro::Size control, Stopwatch& stopwatch)
@@ -84,10 +89,10 @@ void TrackPainter::paint(const ScreenPointList& points, const std::vector<vestro
     colours_ = &colours;
     look_ = &look;
     control_ = control;
-    if (surface_.is_valid()) {
-        surface_.fill(look.background);
-        vestro::Canvas canvas(surface_.create_canvas());
-        Rasteriser rasteriser(surface_.rows());
+    if (surface_->is_valid()) {
+        surface_->fill(look.background);
+        vestro::Canvas canvas(surface_->create_canvas());
+        Rasteriser rasteriser(surface_->rows());
         draw_segments(rasteriser, false);
         os::log_lap(u"ControlTrack::paint1 ", stopwatch);
         draw_segments(rasteriser, true);

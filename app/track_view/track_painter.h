@@ -4,7 +4,7 @@
 // off-screen 32-bit surface as wide anti-aliased segments, each with its own colour, width and
 // opacity, with the mark and pointer pictures on top.
 //
-//   TrackPainter painter({240, 200});             // the surface keeps this size for good
+//   TrackPainter painter({240, 200});             // the surface keeps this size until `resize`
 //   painter.paint(points, colours, look, {240, 200}, stopwatch);
 //   painter.surface().blit(canvas, position);
 //
@@ -18,6 +18,7 @@
 // each other in drawing order.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "app/track_view/screen_point.h"
@@ -51,12 +52,14 @@ public:
     // Makes the surface, every pixel 0.
     explicit TrackPainter(vestro::Size size);
 
-    vestro::DibSurface& surface() { return surface_; }
+    vestro::DibSurface& surface() { return *surface_; }
+    // A new surface of `size`, every pixel 0, in place of the one before.
+    void resize(vestro::Size size);
 
     // Rebuilds the picture: background, segments in two passes, then the marks of the points
     // without pointer and those of the points with pointer. Centred on `control`, the control's
-    // size now (the surface keeps its first size and clips). Each step's lap of the stopwatch
-    // goes to the log.
+    // size now (a surface of another size clips). Each step's lap of the stopwatch goes to the
+    // log.
     void paint(const ScreenPointList& points, const std::vector<vestro::Color>& colours,
                const TrackLook& look, vestro::Size control, Stopwatch& stopwatch);
 
@@ -70,7 +73,7 @@ private:
     void draw_picture(vestro::Canvas& canvas, const vestro::Picture& picture,
                       const ScreenPoint& point);
 
-    vestro::DibSurface surface_;
+    std::unique_ptr<vestro::DibSurface> surface_;
     // Of the paint running.
     const ScreenPointList* points_ = nullptr;
     const std::vector<vestro::Color>* colours_ = nullptr;

@@ -259,19 +259,28 @@ TEST_F(ControlTrackTest, MarksAndPointerAreDrawnOverTheTrack)
     EXPECT_EQ(at(centre + Point{30, 0}), 0xFFFFFFu); // the pointer over the mark
 }
 
-TEST_F(ControlTrackTest, AfterASizeChangeTheDrawingIsCentredOnTheNewSizeAndClippedToTheFirst)
+// A size change (a skin reload after the screen turned) rebuilds the drawing at the next paint,
+// over the whole new size, whether or not the owner refreshes.
+TEST_F(ControlTrackTest, AfterASizeChangeTheDrawingIsMadeAgainOverTheNewSize)
 {
     track_.points = {dot(0, 0), dot(70, 0)};
     track_.points[1].joined = false;
+    paint();
     track_.set_rect(Point{20, 10}, Size{160, 40});
-    track_.refresh();
     paint();
     const Point new_centre{20 + 80, 10 + 20};
     EXPECT_EQ(at(new_centre), red);
     EXPECT_EQ(at({115, 30}), red);
-    // The surface is 100 wide: past it, inside the larger control, nothing is copied.
-    EXPECT_EQ(at({125, 30}), backdrop);
+    // Past the first size's 100 columns, inside the larger control, the drawing goes on.
+    EXPECT_EQ(at({125, 30}), red);
+    EXPECT_EQ(at({175, 12}), track_background);
     EXPECT_EQ(at({100, 55}), backdrop); // below the new height
+
+    track_.set_rect(Point{0, 0}, Size{60, 120});
+    paint();
+    EXPECT_EQ(at({30, 60}), red);
+    EXPECT_EQ(at({30, 115}), track_background) << "rows past the first size's 80";
+    EXPECT_EQ(at({65, 60}), backdrop);
 }
 
 // The timing lines of the log, in the order written since `from`.

@@ -16,6 +16,7 @@
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/ui/support/golden.h"
 
 namespace {
 
@@ -290,6 +291,62 @@ TEST_F(MainForm, TheReceiverPictureFollowsTheDocumentsDriver)
     document().driver = std::move(driver);
     document().announce_gps_state(document().driver.get());
     EXPECT_EQ(form().receiver_state().state(), static_cast<std::int32_t>(GpsState::POSITION));
+}
+
+} // namespace
+
+namespace {
+
+// What the screen shows of the preview control, and the control's size there.
+platform::Surface preview_on_screen(MainFormSandbox& sandbox)
+{
+    const ControlTrack& preview = sandbox.form().preview();
+    const vestro::Point origin = sandbox.form().get_window_position() + preview.position();
+    const platform::Surface screen = sandbox.display().shown();
+    platform::Surface part(preview.size().x, preview.size().y);
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x)
+            part.set_pixel(x, y, screen.pixel(origin.x + x, origin.y + y));
+    return part;
+}
+
+// The preview after a walk east of 20 s, at one metre a pixel asked for.
+void walk_and_show(MainFormSandbox& sandbox)
+{
+    for (int i = 0; i < 20; ++i)
+        sandbox.feed(walk(i));
+    sandbox.form().set_zoom(1.0);
+    sandbox.form().update_track_preview();
+    sandbox.pump();
+}
+
+// A turn from portrait to landscape gives the preview another shape (240x90 to 140x188): it is
+// drawn over the whole of its new size, as on a form built for landscape, with the pointer at
+// the newest fix in its centre.
+TEST(MainFormTurned, ThePreviewFillsItsNewSizeWithThePointerAtItsCentre)
+{
+    platform::Surface turned;
+    {
+        MainFormSandbox sandbox("pocketpc:240x320");
+        sandbox.open_form();
+        ASSERT_EQ(sandbox.form().preview().size(), (vestro::Size{240, 90}));
+        sandbox.turn_screen("pocketpc:320x240");
+        ASSERT_EQ(sandbox.form().preview().size(), (vestro::Size{140, 188}));
+        walk_and_show(sandbox);
+        turned = preview_on_screen(sandbox);
+    }
+    MainFormSandbox sandbox("pocketpc:320x240");
+    sandbox.open_form();
+    walk_and_show(sandbox);
+    const platform::Surface built = preview_on_screen(sandbox);
+    ASSERT_EQ(built.width(), 140);
+    // The walk came from the west along the centre row, below the first shape's 90 rows, and
+    // ends in the pointer.
+    const std::uint32_t ground = built.pixel(4, 4) | 0xFF000000u;
+    EXPECT_NE(turned.pixel(70 - 16, 94) | 0xFF000000u, ground) << "the track";
+    EXPECT_NE(turned.pixel(70, 94) | 0xFF000000u, turned.pixel(70 - 16, 94) | 0xFF000000u)
+        << "the pointer over the track";
+    EXPECT_EQ(count_differing_pixels(turned, built), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/device/device_profile.h"
 #include "platform/font/font_engine.h"
+#include "platform/window/message.h"
 #include "tests/support/stage_folder.h"
 #include "ui/form/form_impl.h"
 
@@ -13,10 +14,7 @@ namespace fs = std::filesystem;
 
 MainFormSandbox::MainFormSandbox(const std::string& profile)
 {
-    const platform::DeviceProfile device = *platform::parse_device_profile(profile);
-    platform::set_device_profile(device);
-    auto display = platform::open_display(platform::DisplayKind::headless);
-    display_.reset(static_cast<platform::HeadlessDisplay*>(display.release()));
+    open_display(profile);
     rig_.driver.state = GpsState::POSITION;
     fs::copy_file(stage_folder() / "English.lng", rig_.sandbox.app() / "English.lng");
     document_ = std::make_unique<Document>();
@@ -32,6 +30,22 @@ MainFormSandbox::~MainFormSandbox()
     document_.reset();
     display_.reset();
     platform::reset_device_profile();
+}
+
+void MainFormSandbox::open_display(const std::string& profile)
+{
+    platform::set_device_profile(*platform::parse_device_profile(profile));
+    auto display = platform::open_display(platform::DisplayKind::headless);
+    display_.reset(static_cast<platform::HeadlessDisplay*>(display.release()));
+}
+
+void MainFormSandbox::turn_screen(const std::string& profile)
+{
+    display_.reset();
+    open_display(profile);
+    platform::send_message(form_->window(), platform::WM_SETTINGCHANGE,
+                           vestro::SETTING_DISPLAY_RESOLUTION, 0);
+    pump();
 }
 
 void MainFormSandbox::open_form()

@@ -32,6 +32,9 @@ public:
     // lets the form repaint.
     void feed(const gps::Point& fix);
     void pump();
+    // The device's screen becomes the profile's (a rotation), and the form window hears of the
+    // new display settings as the shell tells it.
+    void turn_screen(const std::string& profile);
     // Moves the fake clock, then runs what became due (form timers among it).
     void advance(std::uint64_t ms);
 
@@ -43,6 +46,8 @@ public:
     platform::FakeClock& clock() { return rig_.clock; }
 
 private:
+    void open_display(const std::string& profile);
+
     DocumentRig rig_;
     std::unique_ptr<platform::HeadlessDisplay> display_;
     std::unique_ptr<Document> document_;
