@@ -23,6 +23,7 @@
 #include "platform/image/png_decoder.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/app/support/program_window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/peer_command.h"
@@ -32,6 +33,10 @@
 
 namespace {
 
+using app_test::occurrences;
+using app_test::read_back;
+using app_test::window_origin;
+using app_test::xdotool;
 using test_support::ProgramFolder;
 using test_support::ProgramRun;
 using test_support::wait_for;
@@ -130,47 +135,6 @@ std::size_t colours_in(const fs::path& png)
         for (int x = 0; x < image.surface.width(); ++x)
             colours.insert(image.surface.pixel(x, y) & 0xFFFFFFu);
     return colours.size();
-}
-
-// How often the text holds the label.
-std::size_t occurrences(const std::string& text, const std::string& label)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
-        ++count;
-    return count;
-}
-
-// xdotool on the display of DISPLAY, as the user's pointer and keyboard.
-bool xdotool(const std::string& arguments)
-{
-    int status = -1;
-    peer::output_of("xdotool " + arguments + " 2>&1", status);
-    return status == 0;
-}
-
-// Where the program's window lies on the root window; (-1, -1) when it was not found.
-std::pair<int, int> window_origin()
-{
-    int status = -1;
-    const std::string shell = peer::output_of(
-        "xdotool search --sync --onlyvisible --name '^Marvento$' getwindowgeometry --shell 2>&1",
-        status);
-    std::smatch x;
-    std::smatch y;
-    if (status != 0 || !std::regex_search(shell, x, std::regex("X=([0-9]+)")) ||
-        !std::regex_search(shell, y, std::regex("Y=([0-9]+)")))
-        return {-1, -1};
-    return {std::stoi(x[1]), std::stoi(y[1])};
-}
-
-// What ogr2ogr reads from the archive, as GeoJSON; empty when it fails.
-std::string read_back(const fs::path& archive)
-{
-    int status = -1;
-    const std::string text =
-        peer::output_of("ogr2ogr -f GeoJSON /vsistdout/ " + archive.string() + " 2>&1", status);
-    return status == 0 ? text : std::string();
 }
 
 // The program's display: a real SDL2 window on a virtual X server of the test's own.
