@@ -58,6 +58,11 @@ form NotMoved
 form FillNarrow
   point Size 200 60
   int StartPosition 3
+  control stretched
+    point Position 0 0
+    point Size 200 60
+    string AnchorX "BOTH_SIDE"
+    string AnchorY "BOTH_SIDE"
 form Dialog
   point Size 100 60
   int StartPosition 2
@@ -126,6 +131,24 @@ TEST_F(FormTest, StartPositionsPlaceTheWindowInTheWorkArea)
         EXPECT_EQ(window_position(form), c.position) << platform::utf16_to_utf8(c.form);
         EXPECT_EQ(form.get_size(), c.size) << platform::utf16_to_utf8(c.form);
     }
+}
+
+// The platform makes a window over its work area, which the shell's bands make the form's work
+// area too: a form that fills it is made at the size it takes, and hears of no change of size,
+// but its controls are laid out for that size all the same.
+TEST_F(FormTest, AFormMadeAtTheSizeItFillsLaysItsControlsOutForThatSize)
+{
+    const FormImpl::Area work = FormImpl::get_work_area(true);
+    const platform::Rect platform_area = platform::get_work_area();
+    platform::set_work_area(platform::Rect{
+        work.origin.x, work.origin.y, work.origin.x + work.size.x, work.origin.y + work.size.y});
+    {
+        Form form(nullptr, skin.properties(), u"FillNarrow");
+        RecordingControl stretched(form, u"stretched", log);
+        EXPECT_EQ(form.get_size(), work.size);
+        EXPECT_EQ(stretched.size(), work.size);
+    }
+    platform::set_work_area(platform_area);
 }
 
 TEST_F(FormTest, FormsThatDoNotMoveStayWhereThePlatformPutThem)

@@ -181,6 +181,12 @@ void Form::move_window(Point position, Size size)
                                         platform::SHFS_SHOWTASKBAR | platform::SHFS_SHOWSIPBUTTON);
     }
     platform::move_window(window(), position.x, position.y, size.x, size.y, true);
+    // A window made at the size it is placed at hears of no change of size (WM_SIZE), yet the
+    // controls still have the skin's designed size to grow from.
+    if (!(get_size() == size)) {
+        set_rect(Point{0, 0}, size);
+        reset_paint();
+    }
 }
 
 // --- Full screen -------------------------------------------------------------------------------
