@@ -1,6 +1,7 @@
 // The statistics form on the shipped main skin: the figures of a known track in its rows, the
 // "-" of rows without points, what activating a row leaves behind for the caller, the closing
-// of the form by a row, by Enter, by "Close" and by its soft key.
+// of the form by a row, by Enter, by "Close" and by its soft key, and the screenshot of the
+// edition this process runs as against its golden picture.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
+#include "tests/ui/support/golden.h"
 
 namespace {
 
@@ -235,6 +237,15 @@ TEST_F(StatisticsForm, TheCloseSoftKeyClosesTheFormChoosingNothing)
     EXPECT_TRUE(closed);
     EXPECT_EQ(form.values().chart_mode(), -1);
     EXPECT_EQ(form.values().point_index(), -1);
+}
+
+TEST_F(StatisticsForm, MatchesItsGolden)
+{
+    const TrackStatistics statistics = lift_and_run();
+    FormStatistics form(nullptr, screen_.skin(), statistics);
+    screen_.show(form);
+    const std::string edition = vestro::FormImpl::is_smartphone() ? "smartphone" : "pocketpc";
+    expect_matches_golden(screen_.display().shown(), "form_statistics_" + edition + ".png");
 }
 
 TEST_F(StatisticsForm, NoCurrentRowActivatesNothing)

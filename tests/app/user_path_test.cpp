@@ -4,17 +4,25 @@
 // today's track, Select shows it in the track view, its menu's "Statistics" the table; the
 // "Close" soft keys lead back to the view, the list and the main form, and the menu's Exit
 // ends the program with today's archive, which ogr2ogr reads with every recorded point.
+//
+// The list, the view and the table are compared with golden pictures of the work area (the
+// device screen between the shell's bands, which belong to the shell), taken again until they
+// match: the window shows what the program drew a moment after it drew it.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "gps/track/track_point_record.h"
 #include "platform/device/device_profile.h"
+#include "platform/window/screen_band.h"
 #include "tests/app/support/program_window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
@@ -22,6 +30,7 @@
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/xvfb_server.h"
+#include "tests/ui/support/golden.h"
 
 namespace {
 
@@ -56,6 +65,7 @@ protected:
         if (!on_path("Xvfb") || !on_path("import") || !on_path("xdotool") || !on_path("ogr2ogr"))
             GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick's import and ogr2ogr";
         device_ = *platform::parse_device_profile(GetParam());
+        band_ = platform::shell_band_height(device_);
     }
 
     std::string log() const { return folder_.log(); }
@@ -82,6 +92,51 @@ protected:
         return press(arrow + " Return", label);
     }
 
+    // The work area of the window, which shows the form; empty when no shot could be taken.
+    platform::Surface work_area()
+    {
+        const platform::Surface screen = app_test::window_screen(
+            origin_, {device_.screen_width, device_.screen_height}, scratch_.file("shot.png"));
+        if (screen.empty())
+            return screen;
+        platform::Surface area(screen.width(), screen.height() - 2 * band_);
+        for (int y = 0; y < area.height(); ++y)
+            for (int x = 0; x < area.width(); ++x)
+                area.set_pixel(x, y, screen.pixel(x, y + band_));
+        return area;
+    }
+
+    // Compares the work area with the golden picture until they match or a while has passed;
+    // when the goldens are written, the picture once it stays the same.
+    void expect_shows(const std::string& form)
+    {
+        std::string device = GetParam();
+        device.replace(device.find(':'), 1, "_");
+        const std::string name = "user_path_" + form + "_" + device + ".png";
+        const fs::path golden = fs::path(MARVENTO_TEST_DATA) / "golden" / name;
+        const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
+        const bool updating = update != nullptr && std::string(update) == "1";
+        platform::Surface shown;
+        platform::Surface before;
+        for (int tries = 0; tries < 40; ++tries) {
+            shown = work_area();
+            if (updating ? !shown.empty() && count_differing_pixels(before, shown) == 0
+                         : matches(shown, golden))
+                break;
+            before = shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        expect_matches_golden(shown, name);
+    }
+
+    static bool matches(const platform::Surface& shown, const fs::path& golden)
+    {
+        const std::string bytes = ScratchFolder::read_file(golden);
+        const platform::DecodedImage expected =
+            platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        return expected.ok() && count_differing_pixels(expected.surface, shown) == 0;
+    }
+
     // The registry of the run: the log on, the replay's terminal as the saved receiver.
     void save_receiver(const std::string& port) const
     {
@@ -94,6 +149,7 @@ protected:
     fs::path documents() const { return test_support::home_folder() / "Documents" / "Marvento"; }
 
     platform::DeviceProfile device_;
+    int band_ = 0;
     std::pair<int, int> origin_{-1, -1};
     test_support::IsolatedRegistry registry_;
     ProgramFolder folder_;
@@ -132,12 +188,16 @@ TEST_P(UserPath, FromTheMenuToTheStatisticsAndBackThenExit)
 
     // The menu soft key, then its first entry: "Tracks...".
     ASSERT_TRUE(choose("F2", main_menu_opened, "Down", modal_loop_entered));
+    expect_shows("list");
     // Select is the list's right soft key; the view opens once its statistics are computed.
     ASSERT_TRUE(press("F2", modal_loop_entered));
+    expect_shows("view");
     ASSERT_TRUE(choose("F2", view_menu_opened, "Down", modal_loop_entered));
+    expect_shows("statistics");
 
     // Close, the left soft key of each form: the table, then the view, then the list.
     ASSERT_TRUE(press("F1", form_closed));
+    expect_shows("view");
     ASSERT_TRUE(press("F1", form_closed));
     ASSERT_TRUE(press("F1", form_closed));
     EXPECT_EQ(count(modal_loop_entered), 4u) << "nothing opened on the way back";

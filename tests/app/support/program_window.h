@@ -1,19 +1,25 @@
 #pragma once
 
 // The recorder's real SDL2 window on the virtual X server named by DISPLAY (xvfb_server.h), as
-// the user meets it: xdotool as the pointer and the keyboard, and ogr2ogr for what the recorder
-// exported.
+// the user meets it: xdotool as the pointer and the keyboard, ImageMagick's import for what the
+// window shows, and ogr2ogr for what the recorder exported.
 //
 //   const std::pair<int, int> origin = window_origin();
 //   xdotool("mousemove 320 240 key F2");
+//   const platform::Surface screen = window_screen(origin, {240, 320});
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/gdi/surface.h"
+#include "platform/image/png_decoder.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/scratch_folder.h"
 
 namespace app_test {
 
@@ -47,6 +53,24 @@ inline std::pair<int, int> window_origin()
         !std::regex_search(shell, y, std::regex("Y=([0-9]+)")))
         return {-1, -1};
     return {std::stoi(x[1]), std::stoi(y[1])};
+}
+
+// What the window shows of the device screen of `size` at `origin` of the root window, through
+// the file `shot`; an empty surface when it could not be taken.
+inline platform::Surface window_screen(std::pair<int, int> origin, std::pair<int, int> size,
+                                       const std::filesystem::path& shot)
+{
+    int status = -1;
+    peer::output_of("import -window root -crop " + std::to_string(size.first) + "x" +
+                        std::to_string(size.second) + "+" + std::to_string(origin.first) + "+" +
+                        std::to_string(origin.second) + " " + shot.string() + " 2>&1",
+                    status);
+    if (status != 0)
+        return platform::Surface();
+    const std::string bytes = test_support::ScratchFolder::read_file(shot);
+    platform::DecodedImage image =
+        platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    return image.ok() ? std::move(image.surface) : platform::Surface();
 }
 
 // What ogr2ogr reads from the archive, as GeoJSON; empty when it fails.
