@@ -77,7 +77,7 @@ class AboutLook : public AboutTest, public ::testing::WithParamInterface<LookCas
 TEST_P(AboutLook, TheBoxShowsTitleLogoAndLinks)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     use_program_folder(stage_folder());
     DialogScreen screen(c.device, "settings/dialogs.skin");

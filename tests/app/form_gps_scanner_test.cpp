@@ -430,7 +430,7 @@ class ScannerLook : public ::testing::TestWithParam<LookCase> {};
 TEST_P(ScannerLook, TheDialogWithAReceiverWhileSearchingAndTheManualChoice)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     test_support::SchedulerSandbox sandbox;
     os::Application application(0);

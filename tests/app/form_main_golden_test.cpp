@@ -1,5 +1,7 @@
 // The main form on the screen of each edition at skin scales 1 and 2, after a walk of a minute:
-// the figures, the head line and the preview, against the golden screenshots.
+// the figures, the head line and the preview, against the golden screenshots. A process keeps
+// the edition it first answered with, so the Smartphone screens are drawn by a run of their own
+// (tests/app/CMakeLists.txt) and each run skips the screens of the other edition.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include "gps/geo/geodesy.h"
 #include "platform/font/font_engine.h"
+#include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/utc_time.h"
 #include "tests/ui/support/golden.h"
@@ -42,6 +45,8 @@ protected:
 
 TEST_P(MainFormGolden, ShowsTheWalk)
 {
+    if (!app_test::runs_as(GetParam()))
+        GTEST_SKIP() << "another edition";
     app_test::MainFormSandbox sandbox(GetParam());
     sandbox.open_form();
     for (int second = 0; second <= 60; ++second)

@@ -30,7 +30,7 @@ class MessageLook : public ::testing::TestWithParam<LookCase> {};
 TEST_P(MessageLook, TheBoxShowsCaptionTextAndTheSkinsButtons)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     DialogScreen screen(c.device, "settings/dialogs.skin");
     FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form);

@@ -171,7 +171,7 @@ class NoteLook : public ::testing::TestWithParam<LookCase> {};
 TEST_P(NoteLook, TheNoteShowsItsProposalSelectedAndGreysOkWhenEmpty)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     DialogScreen screen(c.device, "default/default.skin");
     FormNote note(nullptr, screen.skin(), screen.skin().translate(u"Pushpin"));

@@ -165,7 +165,7 @@ class GpsControlsLook : public ::testing::TestWithParam<LookCase> {};
 TEST_P(GpsControlsLook, StateAndSkyOnTheSettingsForm)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     test_support::SchedulerSandbox sandbox;
     os::Application application(0);

@@ -224,7 +224,7 @@ class IndicatorLook : public ::testing::TestWithParam<LookCase> {};
 TEST_P(IndicatorLook, LitIndicatorsShowTheirEventsPictures)
 {
     const LookCase& c = GetParam();
-    if (!DialogScreen::runs_as(c.device))
+    if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     test_support::SchedulerSandbox sandbox;
     platform::FakeClock clock(5000);

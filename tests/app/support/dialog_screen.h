@@ -11,7 +11,7 @@
 //   box.do_modal();
 //
 // A process keeps the edition it first answered with, so each test program runs the cases of
-// one edition: `runs_as` tells whether a device text names the edition of this process.
+// one edition (tests/app/support/edition.h); a screen of the other edition fails the test.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/app/support/edition.h"
 #include "tests/support/stage_folder.h"
 #include "tests/ui/support/form_fixture.h"
 #include "ui/controls/control_button_base.h"
@@ -93,6 +94,7 @@ public:
     {
         platform::use_fixed_metric_fonts(true);
         platform::set_device_profile(*platform::parse_device_profile(device));
+        EXPECT_TRUE(app_test::runs_as(device)) << device << " in a process of the other edition";
         std::string error;
         display_ = platform::open_display(platform::DisplayKind::headless, &error);
         EXPECT_TRUE(display_) << error;
@@ -111,13 +113,6 @@ public:
     }
     DialogScreen(const DialogScreen&) = delete;
     DialogScreen& operator=(const DialogScreen&) = delete;
-
-    // True when the device text names the edition this process runs as.
-    static bool runs_as(const std::string& device)
-    {
-        const bool smartphone = device.rfind("smartphone", 0) == 0;
-        return smartphone == vestro::FormImpl::is_smartphone();
-    }
 
     vestro::Properties& skin() { return skin_; }
     platform::HeadlessDisplay& display()

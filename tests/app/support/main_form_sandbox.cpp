@@ -1,10 +1,13 @@
 #include "tests/app/support/main_form_sandbox.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "platform/device/device_profile.h"
 #include "platform/font/font_engine.h"
 #include "platform/window/message.h"
+#include "tests/app/support/edition.h"
 #include "tests/support/stage_folder.h"
 #include "ui/form/form_impl.h"
 
@@ -15,6 +18,7 @@ namespace fs = std::filesystem;
 MainFormSandbox::MainFormSandbox(const std::string& profile)
 {
     open_display(profile);
+    EXPECT_TRUE(runs_as(profile)) << profile << " in a process of the other edition";
     rig_.driver.state = GpsState::POSITION;
     fs::copy_file(stage_folder() / "English.lng", rig_.sandbox.app() / "English.lng");
     document_ = std::make_unique<Document>();
