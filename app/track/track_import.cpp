@@ -85,12 +85,18 @@ TrackImport::Opened TrackImport::unpack_from(gps::GoogleEarthKMZ& archive)
                                              decimal(limits_.max_entries));
     }
     std::vector<std::u16string> names;
-    const Opened selected = select_entries(entries, names);
+    std::uint64_t total = 0;
+    const Opened selected = select_entries(entries, names, total);
     if (selected != Opened::track) {
         return selected;
     }
     if (!empty_folder()) {
         return refuse(Opened::not_unpacked, u"the import folder could not be emptied");
+    }
+    // Measured once the previous import is gone: what it took is free for this one.
+    const Opened fits = check_free_space(total);
+    if (fits != Opened::track) {
+        return fits;
     }
     for (const std::u16string& name : names) {
         if (!archive.extract(name, folder_)) {
@@ -100,11 +106,11 @@ TrackImport::Opened TrackImport::unpack_from(gps::GoogleEarthKMZ& archive)
     return Opened::track;
 }
 
-// The names of the entries to unpack, once their stated sizes passed the limits.
+// The names of the entries to unpack and the bytes they state, once those passed the limits.
 TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>& entries,
-                                                std::vector<std::u16string>& names)
+                                                std::vector<std::u16string>& names,
+                                                std::uint64_t& total)
 {
-    std::uint64_t total = 0;
     for (const ZipEntryInfo& entry : entries) {
         if (!is_track_file(entry.name) || zip_extract_name(entry.name).empty()) {
             continue;
@@ -118,11 +124,20 @@ TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>&
         total += entry.size;
         names.push_back(entry.name);
     }
-    const double free = os::get_free_space(folder_);
-    if (total > limits_.max_bytes || (free > 0 && static_cast<double>(total) > free)) {
+    if (total > limits_.max_bytes) {
         return refuse(Opened::too_large, u"its track files take " + decimal(total) +
-                                             u" bytes, more than " + decimal(limits_.max_bytes) +
-                                             u" or the free space of the import folder");
+                                             u" bytes, more than " + decimal(limits_.max_bytes));
+    }
+    return Opened::track;
+}
+
+TrackImport::Opened TrackImport::check_free_space(std::uint64_t total)
+{
+    const double free = os::get_free_space(folder_);
+    if (free > 0 && static_cast<double>(total) > free) {
+        return refuse(Opened::too_large, u"its track files take " + decimal(total) +
+                                             u" bytes, more than the free space of the import "
+                                             u"folder");
     }
     return Opened::track;
 }

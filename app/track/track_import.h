@@ -19,9 +19,9 @@
 // - only entries that is_track_file accepts are unpacked, each under the last component of its
 //   name (after "/" or "\"), so nothing lands outside the import folder;
 // - before anything is unpacked, the sizes the archive states are held to ImportLimits (a zip
-//   bomb is refused unread) and to the free space of the import folder's volume, which is the
-//   volume today's track is recorded on; the data of every entry is checked against those
-//   sizes and its CRC as it is unpacked;
+//   bomb is refused unread) and, once the import folder is emptied, to the free space of its
+//   volume, which is the volume today's track is recorded on; the data of every entry is
+//   checked against those sizes and its CRC as it is unpacked;
 // - marks files are read by TrackMarks, which refuses garbage indices and kinds.
 // The archive itself is only ever replaced by a complete new archive written beside it, so it
 // stays as it was whatever fails; opening without changes leaves it untouched.
@@ -108,7 +108,8 @@ private:
     Opened unpack();
     Opened unpack_from(gps::GoogleEarthKMZ& archive);
     Opened select_entries(const std::vector<ZipEntryInfo>& entries,
-                          std::vector<std::u16string>& names);
+                          std::vector<std::u16string>& names, std::uint64_t& total);
+    Opened check_free_space(std::uint64_t total);
     bool empty_folder();
     Opened open_track();
     Opened refuse(Opened reason, const std::u16string& why);

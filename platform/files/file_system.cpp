@@ -25,6 +25,8 @@ namespace {
 
 std::mutex cards_for_tests_mutex;
 std::optional<std::vector<std::u16string>> cards_for_tests;
+std::mutex volume_space_for_tests_mutex;
+std::function<std::optional<VolumeSpace>(const std::u16string&)> volume_space_for_tests;
 
 std::string native(const std::u16string& path)
 {
@@ -452,6 +454,11 @@ bool move_no_replace(const std::u16string& from, const std::u16string& to)
 
 std::optional<VolumeSpace> volume_space(const std::u16string& path)
 {
+    {
+        std::lock_guard<std::mutex> hold(volume_space_for_tests_mutex);
+        if (volume_space_for_tests)
+            return volume_space_for_tests(path);
+    }
     std::string place = native(path);
     if (place.empty())
         place = ".";
@@ -470,6 +477,13 @@ std::optional<VolumeSpace> volume_space(const std::u16string& path)
             return std::nullopt;
         place = parent;
     }
+}
+
+void set_volume_space_for_tests(
+    std::function<std::optional<VolumeSpace>(const std::u16string& path)> measure)
+{
+    std::lock_guard<std::mutex> hold(volume_space_for_tests_mutex);
+    volume_space_for_tests = std::move(measure);
 }
 
 std::vector<std::u16string> storage_cards()

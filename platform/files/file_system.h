@@ -7,6 +7,7 @@
 // (no macro expansion here). Functions that fail leave the reason in errno.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,6 +121,11 @@ struct VolumeSpace {
 // folder on a mounted card reports the card. A path that does not exist yet is measured on its
 // nearest existing parent folder. Nothing when no part of the path can be measured.
 std::optional<VolumeSpace> volume_space(const std::u16string& path);
+
+// Makes `volume_space` answer through this function (a small volume of a test, which can fill
+// up); an empty function goes back to the file system.
+void set_volume_space_for_tests(
+    std::function<std::optional<VolumeSpace>(const std::u16string& path)> measure);
 
 // The mounted storage cards: the mount points directly under "/media/<user>" and
 // "/run/media/<user>" (where removable volumes are mounted for the logged-in user), in the

@@ -19,6 +19,7 @@
 #include "app/track/track_import.h"
 #include "base/zip/zip_reader.h"
 #include "base/zip/zip_writer.h"
+#include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "support/document_sandbox.h"
 #include "support/marks_sandbox.h"
@@ -87,6 +88,36 @@ std::vector<std::string> placemark_names(const std::string& kml)
     return names;
 }
 
+std::uint64_t bytes_under(const fs::path& folder)
+{
+    std::uint64_t bytes = 0;
+    if (fs::exists(folder)) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.is_regular_file()) {
+                bytes += entry.file_size();
+            }
+        }
+    }
+    return bytes;
+}
+
+// A volume of `capacity` bytes that holds the files under `folder`, measured whenever it is
+// asked, as the file system would.
+class SmallVolume {
+public:
+    SmallVolume(fs::path folder, std::uint64_t capacity)
+    {
+        platform::set_volume_space_for_tests(
+            [folder = std::move(folder), capacity](const std::u16string&) {
+                const std::uint64_t used = std::min(bytes_under(folder), capacity);
+                return platform::VolumeSpace{capacity - used, capacity};
+            });
+    }
+    ~SmallVolume() { platform::set_volume_space_for_tests({}); }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+};
+
 class TrackImportTest : public testing::Test {
 protected:
     fs::path imported() const { return sandbox_.app() / "tracks" / "imported"; }
@@ -143,6 +174,16 @@ protected:
         EXPECT_EQ(document_.export_kmz(track, archive(name).u16string()), ExportResult::exported);
         fs::remove_all(folder);
         return archive(name);
+    }
+
+    // The entries of an archive, by name, with their bytes.
+    static Files entries_of(const fs::path& path)
+    {
+        Files entries;
+        for (const std::string& name : entry_names(path)) {
+            entries[name] = entry_text(path, platform::utf8_to_utf16(name));
+        }
+        return entries;
     }
 
     app_test::DocumentSandbox sandbox_{"UTC0"};
@@ -445,6 +486,40 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     EXPECT_EQ(again.track()->point_count(), 20);
     EXPECT_EQ(again.track()->marks.size(), 3u);
     EXPECT_EQ(placemark_names(entry_text(path, u"Doc.kml")).size(), 3u);
+}
+
+// The free space is measured once the previous import is gone: an archive that fits only in
+// the space the earlier import's files take is opened, and one that does not fit an emptied
+// folder is refused.
+TEST_F(TrackImportTest, TheFreeSpaceCountsWhatTheEarlierImportFrees)
+{
+    const fs::path path = exported("2009-01-05.kmz", 300, walk_marks);
+    std::uint64_t needed = 0;
+    for (const auto& [name, bytes] : entries_of(path)) {
+        if (is_track_file(platform::utf8_to_utf16(name))) {
+            needed += bytes.size();
+        }
+    }
+    const struct {
+        std::uint64_t capacity;
+        TrackImport::Opened expected;
+    } cases[] = {
+        {needed + needed / 2, TrackImport::Opened::track},
+        {needed - 1, TrackImport::Opened::too_large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        {
+            TrackImport earlier(path.u16string());
+            ASSERT_EQ(earlier.open(), TrackImport::Opened::track);
+        }
+        ASSERT_GT(bytes_under(imported()), 0u);
+        // A volume that holds nothing but the import folder.
+        const SmallVolume volume(imported(), c.capacity);
+        TrackImport import(path.u16string());
+        EXPECT_EQ(import.open(), c.expected) << platform::utf16_to_utf8(import.problem());
+        EXPECT_EQ(bytes_under(imported()) > 0, c.expected == TrackImport::Opened::track);
+    }
 }
 
 // When the new archive cannot be written, the old one stays whole and the track stays open
