@@ -2,6 +2,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/document/document.h"
 #include "base/os/file_info.h"
@@ -115,11 +116,9 @@ TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>&
         if (!is_track_file(entry.name) || zip_extract_name(entry.name).empty()) {
             continue;
         }
-        if (entry.size > limits_.ratio_floor &&
-            entry.size / limits_.max_ratio > entry.compressed_size) {
-            return refuse(Opened::too_large, u"its entry '" + entry.name + u"' expands " +
-                                                 decimal(entry.compressed_size) + u" bytes to " +
-                                                 decimal(entry.size));
+        const Opened checked = check_entry(entry);
+        if (checked != Opened::track) {
+            return checked;
         }
         total += entry.size;
         names.push_back(entry.name);
@@ -127,6 +126,23 @@ TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>&
     if (total > limits_.max_bytes) {
         return refuse(Opened::too_large, u"its track files take " + decimal(total) +
                                              u" bytes, more than " + decimal(limits_.max_bytes));
+    }
+    return Opened::track;
+}
+
+TrackImport::Opened TrackImport::check_entry(const ZipEntryInfo& entry)
+{
+    if (entry.size > limits_.ratio_floor &&
+        entry.size / limits_.max_ratio > entry.compressed_size) {
+        return refuse(Opened::too_large, u"its entry '" + entry.name + u"' expands " +
+                                             decimal(entry.compressed_size) + u" bytes to " +
+                                             decimal(entry.size));
+    }
+    if (os::paths_equal(os::get_extension(entry.name), u"xml") &&
+        entry.size > limits_.max_marks_bytes) {
+        return refuse(Opened::too_large, u"its marks file '" + entry.name + u"' takes " +
+                                             decimal(entry.size) + u" bytes, more than " +
+                                             decimal(limits_.max_marks_bytes));
     }
     return Opened::track;
 }
@@ -167,7 +183,27 @@ TrackImport::Opened TrackImport::open_track()
             return refuse(Opened::not_unpacked, u"its level files could not be rebuilt");
         }
     }
+    const Opened kept = keep_marks_within_track();
+    if (kept != Opened::track) {
+        return kept;
+    }
     opened_marks_ = track_->marks;
+    return Opened::track;
+}
+
+TrackImport::Opened TrackImport::keep_marks_within_track()
+{
+    const std::int32_t end = track_->point_count();
+    const std::size_t dropped =
+        std::erase_if(track_->marks, [end](const Mark& mark) { return mark.index > end; });
+    if (dropped > 0) {
+        os::log() << u"TrackImport: " << decimal(dropped)
+                  << u" mark(s) beyond the track's end dropped\n";
+    }
+    if (track_->marks.size() > limits_.max_marks) {
+        return refuse(Opened::too_large, u"its track has " + decimal(track_->marks.size()) +
+                                             u" marks, more than " + decimal(limits_.max_marks));
+    }
     return Opened::track;
 }
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "support/document_sandbox.h"
 #include "support/marks_sandbox.h"
 #include "tests/gps/kmz_support.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
 
@@ -117,6 +120,22 @@ public:
     SmallVolume(const SmallVolume&) = delete;
     SmallVolume& operator=(const SmallVolume&) = delete;
 };
+
+// A marks file of the given dated track with one line a mark, as the recorder writes them.
+std::string marks_file(const std::vector<std::string>& lines)
+{
+    std::string text = "<Track date=\"20090105T100000\">\n\t<Marks>\n";
+    for (const std::string& line : lines) {
+        text += "\t\t" + line + "\n";
+    }
+    return text + "\t</Marks>\n</Track>\n";
+}
+
+std::string mark_line(const std::string& name, int index, int kind)
+{
+    return "<Mark name=\"" + name + "\" index=\"" + std::to_string(index) + "\" type=\"" +
+           std::to_string(kind) + "\" value=\"0.000000\" checked=\"true\" />";
+}
 
 class TrackImportTest : public testing::Test {
 protected:
@@ -331,7 +350,8 @@ TEST_F(TrackImportTest, PathEscapesLandInsideTheImportFolder)
     TrackImport import(path.u16string());
     ASSERT_EQ(import.open(), TrackImport::Opened::track);
     EXPECT_EQ(import.track()->point_count(), 20);
-    EXPECT_EQ(import.track()->marks.size(), 3u);
+    // The Disconnect mark at point 30 lies beyond the track's end.
+    EXPECT_EQ(import.track()->marks.size(), 2u);
     EXPECT_EQ(ScratchFolder::read_file(imported() / "escaped.5"), "a level of another track");
     EXPECT_EQ(files_under(sandbox_.app()), before);
     EXPECT_FALSE(fs::exists(sandbox_.app() / "tracks" / "track.xml"));
@@ -470,13 +490,13 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     EXPECT_TRUE(import.levels_rebuilt());
     EXPECT_EQ(import.track()->point_count(), 20);
     EXPECT_TRUE(import.track()->track.check_levels());
+    // The stop at point 400 of 20 lies beyond the track's end and is dropped.
     const MarkList& marks = import.track()->marks;
-    ASSERT_EQ(marks.size(), 3u);
+    ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].index, 0);
     EXPECT_LE(marks[0].value, max_mark_value);
     EXPECT_EQ(marks[1].index, 7);
     EXPECT_EQ(marks[1].value, 0.0);
-    EXPECT_EQ(marks[2].index, 400);
     EXPECT_EQ(ScratchFolder::read_file(path), bytes);
 
     ASSERT_EQ(import.finish(document_), TrackImport::Finished::written);
@@ -484,8 +504,102 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     ASSERT_EQ(again.open(), TrackImport::Opened::track);
     EXPECT_FALSE(again.levels_rebuilt());
     EXPECT_EQ(again.track()->point_count(), 20);
-    EXPECT_EQ(again.track()->marks.size(), 3u);
+    EXPECT_EQ(again.track()->marks.size(), 2u);
     EXPECT_EQ(placemark_names(entry_text(path, u"Doc.kml")).size(), 3u);
+}
+
+// The marks file is parsed whole in memory and the view keeps a record per mark, so both are
+// bounded: a marks file larger than any real day's is refused unread, marks beyond the track's
+// end are dropped (one at its end, where the recorder puts what it sets after the last fix,
+// stays), and a track with more marks than a real day's is refused. Whatever the marks, the
+// import's peak memory grows by less than 64 MB.
+TEST_F(TrackImportTest, MarksAreBoundedInMemoryAndInNumber)
+{
+    const int points = 3600;
+    const fs::path day = exported("2009-01-05.kmz", points, walk_marks);
+    const Files files = entries_of(day);
+    const ImportLimits limits;
+    std::mt19937 random(25);
+    const auto random_name = [&] {
+        std::string name(8, 'a');
+        for (char& c : name) {
+            c = static_cast<char>('a' + random() % 26);
+        }
+        return name;
+    };
+    // An exported day whose marks file was replaced.
+    const auto day_with = [&](const std::string& name, const std::vector<std::string>& lines) {
+        Files replaced = files;
+        replaced["track.xml"] = marks_file(lines);
+        return archive_of(name, replaced);
+    };
+
+    std::vector<std::string> million;
+    for (int i = 0; i < 1000000; ++i) {
+        million.push_back(mark_line(random_name(), static_cast<int>(random() % points), 5));
+    }
+    // The smallest marks, each of the six kinds at every point, in a file of the largest size.
+    std::vector<std::string> dense;
+    const int kinds[] = {0, 2, 3, 4, 5, 6};
+    for (std::size_t size = marks_file({}).size();;) {
+        const int i = static_cast<int>(dense.size());
+        const std::string line = "<Mark index=\"" + std::to_string(i / 6) + "\" type=\"" +
+                                 std::to_string(kinds[i % 6]) + "\"/>";
+        size += line.size() + 3;
+        if (size > limits.max_marks_bytes) {
+            break;
+        }
+        dense.push_back(line);
+    }
+    // As many marks as a track may keep, and more beyond its end.
+    std::vector<std::string> most;
+    for (std::size_t i = 0; i + 1 < limits.max_marks; ++i) {
+        most.push_back(
+            mark_line(random_name(), static_cast<int>(i / 3), 2 + static_cast<int>(i % 3)));
+    }
+    most.push_back(mark_line("", points, mark_kind_disconnect));
+    for (int i = 1; i <= 500; ++i) {
+        most.push_back(mark_line(random_name(), points + i, mark_kind_pushpin));
+    }
+
+    const struct {
+        const char* what;
+        fs::path path;
+        TrackImport::Opened expected;
+        std::string problem;
+    } cases[] = {
+        {"a million marks", day_with("million.kmz", million), TrackImport::Opened::too_large,
+         "its marks file 'track.xml' takes"},
+        {"a marks file of the largest size packed with marks", day_with("dense.kmz", dense),
+         TrackImport::Opened::too_large, "its track has 21606 marks, more than 10000"},
+        {"the most marks a track keeps", day_with("most.kmz", most), TrackImport::Opened::track,
+         ""},
+    };
+    million.clear();
+    million.shrink_to_fit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackImport import(c.path.u16string());
+        TrackImport::Opened opened = TrackImport::Opened::not_unpacked;
+        const std::optional<std::uint64_t> growth =
+            test_support::peak_memory_growth([&] { opened = import.open(); });
+        EXPECT_EQ(opened, c.expected);
+        EXPECT_EQ(platform::utf16_to_utf8(import.problem()).substr(0, c.problem.size()), c.problem);
+        if (growth) {
+            EXPECT_LT(*growth, 64u << 20);
+            RecordProperty(std::string("peak_growth_kb ") + c.what, std::to_string(*growth >> 10));
+        }
+        if (opened != TrackImport::Opened::track) {
+            EXPECT_TRUE(names_in(imported()).empty());
+            continue;
+        }
+        const MarkList& marks = import.track()->marks;
+        EXPECT_EQ(marks.size(), limits.max_marks);
+        EXPECT_TRUE(std::all_of(marks.begin(), marks.end(),
+                                [&](const Mark& mark) { return mark.index <= points; }));
+        EXPECT_EQ(marks.back().index, points);
+        EXPECT_TRUE(marks_lists_equal(import.opened_marks(), marks));
+    }
 }
 
 // The free space is measured once the previous import is gone: an archive that fits only in
