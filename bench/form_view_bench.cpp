@@ -4,7 +4,9 @@
 //                             the opening extent, the map of at most 1000 points coloured by
 //                             segment, the points list ("open_ms"; target under 100 ms)
 //   BM_TrackViewPanStep       one step of the Right key: the map rebuilt around the new centre
-//                             and the form repainted ("pan_ms"; target under 16 ms)
+//                             and the form repainted ("pan_ms"; target under 16 ms), on a
+//                             10^6-point track with 10 marks and on a 10^5-point track with
+//                             10^4 marks, each of whose points the map draws
 //   BM_SegmentStatistics      the statistics of a 10^5-point track over its mark segments as
 //                             the view computes them when it opens: read block by block, the
 //                             window messages dispatched after every point while the progress
@@ -141,7 +143,8 @@ void BM_TrackViewPanStep(benchmark::State& state)
 {
     Scratch scratch;
     Setting setting;
-    std::unique_ptr<StoredTrack> track = write_track(static_cast<int>(state.range(0)), 100000);
+    std::unique_ptr<StoredTrack> track =
+        write_track(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     FormView view(nullptr, setting.skin(), track.get());
     view.compute_statistics();
     paint(view);
@@ -155,7 +158,10 @@ void BM_TrackViewPanStep(benchmark::State& state)
     state.counters["pan_ms"] = (thread_ms() - start) / static_cast<double>(state.iterations());
     state.counters["map_points"] = static_cast<double>(view.map().points.size());
 }
-BENCHMARK(BM_TrackViewPanStep)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrackViewPanStep)
+    ->Args({1000000, 100000})
+    ->Args({100000, 10})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SegmentStatistics(benchmark::State& state)
 {

@@ -187,13 +187,28 @@ void FormView::update_screen_track()
 void FormView::add_single_points(LineProcessor& processor)
 {
     const gps::Track* track = &track_->track;
-    for (const Mark& mark : track_->marks)
-        if (!processor.has_point(mark.index))
-            processor.add_track_point(mark.index, track, true, PointStyle{});
+    for (const Mark& mark : track_->marks) {
+        if (processor.has_point(mark.index))
+            continue;
+        if (const gps::Point* point = mark_point(mark.index))
+            processor.add_point(mark.index, *point, true, PointStyle{});
+    }
     if (selection_start_ >= 0)
         processor.add_track_point(mark_start_point(selection_start_), track, true, PointStyle{});
     if (pointer_point_ >= 0)
         processor.add_track_point(pointer_point_, track, true, pointer_style());
+}
+
+// The point at a mark's index, or none when the track does not hold it (yet).
+const gps::Point* FormView::mark_point(std::int32_t index)
+{
+    const auto known = mark_points_.find(index);
+    if (known != mark_points_.end())
+        return &known->second;
+    gps::Point point;
+    if (index < 0 || !track_->track.get_point(index, point))
+        return nullptr;
+    return &mark_points_.emplace(index, point).first->second;
 }
 
 // One walk over the sorted points, segment by segment: a joined point at or beyond the next
@@ -215,10 +230,11 @@ void FormView::colour_segments()
                 point.index >= marks[j + 1].index)
                 break;
             if (marks[j].checked) {
-                point.style.colour =
-                    computed_
-                        ? 1 + static_cast<std::int32_t>(top * level_of_point(point.index) + 0.5)
-                        : 1;
+                const auto known = mark_points_.find(point.index);
+                const double level = !computed_                    ? 0.0
+                                     : known != mark_points_.end() ? level_of(known->second)
+                                                                   : level_of_point(point.index);
+                point.style.colour = 1 + static_cast<std::int32_t>(top * level + 0.5);
             }
             if (selection_start_ >= 0) {
                 if (point.index < low || point.index >= high)
@@ -265,14 +281,28 @@ void FormView::show_level_range()
 
 double FormView::level_of_point(std::int32_t index) const
 {
-    double level = 0.0;
     const gps::Track& track = track_->track;
     const std::int32_t mode = document().view_mode;
+    return level_in_range(mode == 0   ? track.get_speed(index)
+                          : mode == 1 ? track.get_altitude(index)
+                                      : 0.0);
+}
+
+double FormView::level_of(const gps::Point& point) const
+{
+    const std::int32_t mode = document().view_mode;
+    return level_in_range(mode == 0 ? point.speed : mode == 1 ? point.altitude : 0.0);
+}
+
+// Where a speed (speed mode) or an altitude (height mode) lies in the totals' range.
+double FormView::level_in_range(double value) const
+{
+    double level = 0.0;
+    const std::int32_t mode = document().view_mode;
     if (mode == 0)
-        level = (track.get_speed(index) - totals_.min_speed) /
-                std::max(1.0, totals_.max_speed - totals_.min_speed);
+        level = (value - totals_.min_speed) / std::max(1.0, totals_.max_speed - totals_.min_speed);
     else if (mode == 1)
-        level = (track.get_altitude(index) - totals_.min_altitude) /
+        level = (value - totals_.min_altitude) /
                 std::max(1.0, totals_.max_altitude - totals_.min_altitude);
     return std::clamp(level, 0.0, 1.0);
 }

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/document/document.h"
@@ -160,6 +161,9 @@ private:
     void take_hour_offset();
     std::u16string point_time_text(std::int32_t index) const;
     void add_single_points(LineProcessor& processor);
+    const gps::Point* mark_point(std::int32_t index);
+    double level_of(const gps::Point& point) const;
+    double level_in_range(double value) const;
     void colour_segments();
     void set_mark_pictures();
     void show_level_range();
@@ -206,6 +210,9 @@ private:
     std::int32_t selection_start_ = -1;
     TrackStatistics totals_;
     std::vector<TrackStatistics> segments_;
+    // The marks' points, read once: a point the track holds never changes while the view holds
+    // the track, and every map update needs every mark's point.
+    std::unordered_map<std::int32_t, gps::Point> mark_points_;
     double progress_ = 0.0;
     std::uint32_t progress_timer_ = 0;
     bool cancelled_ = false;

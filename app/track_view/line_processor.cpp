@@ -1,7 +1,5 @@
 #include "app/track_view/line_processor.h"
 
-#include <algorithm>
-
 #include "gps/track/stored_coordinates.h"
 
 LineProcessor::LineProcessor(ScreenPointList& points, const gps::Transformation& transformation)
@@ -39,8 +37,13 @@ bool LineProcessor::add_track_point(std::int32_t index, const gps::Track* track,
 
 bool LineProcessor::has_point(std::int32_t index) const
 {
-    return std::any_of(points_->begin(), points_->end(),
-                       [index](const ScreenPoint& point) { return point.index == index; });
+    if (!indices_) {
+        indices_.emplace();
+        indices_->reserve(points_->size());
+        for (const ScreenPoint& point : *points_)
+            indices_->insert(point.index);
+    }
+    return indices_->count(index) != 0;
 }
 
 bool LineProcessor::append(double longitude, double latitude, std::int32_t index, bool joined,
@@ -53,6 +56,8 @@ bool LineProcessor::append(double longitude, double latitude, std::int32_t index
     point.joined = joined;
     point.style = style;
     points_->push_back(point);
+    if (indices_)
+        indices_->insert(index);
     return true;
 }
 

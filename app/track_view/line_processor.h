@@ -13,9 +13,12 @@
 //   mark_line_breaks(stored.marks, points);
 //
 // Built on the owner's stack for one drawing pass; the list and the transformation are not
-// owned and must outlive it.
+// owned and must outlive it. Once has_point was asked, the list grows only through the
+// processor until the pass ends (sorting it is fine).
 
 #include <cstdint>
+#include <optional>
+#include <unordered_set>
 
 #include "app/track/mark.h"
 #include "app/track_view/screen_point.h"
@@ -40,7 +43,8 @@ public:
     // outside its level 0 (nothing is read then).
     bool add_track_point(std::int32_t index, const gps::Track* track, bool joined,
                          const PointStyle& style);
-    // Some record of the list has this index.
+    // Some record of the list has this index. The first question indexes the list and later
+    // records join the index, so that the owner may ask for every mark of a long track.
     bool has_point(std::int32_t index) const;
 
 private:
@@ -49,6 +53,8 @@ private:
 
     ScreenPointList* points_;
     const gps::Transformation* transformation_;
+    // The indices of the list's records, once has_point was asked.
+    mutable std::optional<std::unordered_set<std::int32_t>> indices_;
 };
 
 // Every field zero but `pointer`.

@@ -126,6 +126,10 @@ TEST_F(LineProcessorTrackTest, TrackPointsAreReadOnlyInsideLevelZero)
     EXPECT_FALSE(processor_.add_track_point(-1, &track_, true, PointStyle{}));
     EXPECT_FALSE(processor_.add_track_point(0, nullptr, true, PointStyle{}));
     EXPECT_EQ(points_.size(), 1u);
+    // A point added after the first question is found too, a refused one is not.
+    EXPECT_TRUE(processor_.add_track_point(18, &track_, true, PointStyle{}));
+    EXPECT_TRUE(processor_.has_point(18));
+    EXPECT_FALSE(processor_.has_point(20));
 }
 
 TEST_F(LineProcessorTrackTest, RenderFillsTheListAsOneLine)
