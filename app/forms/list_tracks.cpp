@@ -110,14 +110,14 @@ int ListTracks::get_column_width(int column) const
 void ListTracks::refresh()
 {
     entries_.clear();
-    rows_by_path_.clear();
+    rows_by_file_.clear();
     documents_folder_ = os::expand_path(u"%my_documents%");
     add_today_track();
     std::vector<std::u16string> folders;
     find_track_folders(folders);
     for (const std::u16string& folder : folders)
         walk_folder(*this, folder, u"*.kmz", u"*", false);
-    rows_by_path_.clear();
+    rows_by_file_.clear();
     sort_entries();
     ControlGrid::refresh();
 }
@@ -129,7 +129,8 @@ void ListTracks::add_today_track()
         return;
     const StoredTrack& track = *document->track;
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(track.size(), 0));
-    add_entry({kmz_file_name(track.date, false), format_byte_size(size), TrackEntry::kind_today},
+    const std::u16string path = kmz_file_name(track.date, false);
+    add_entry({path, format_byte_size(size), TrackEntry::kind_today}, file_key(FileInfo(path)),
               true);
 }
 
@@ -138,16 +139,23 @@ bool ListTracks::on_file(const std::u16string& path)
     const std::int32_t kind = os::is_path_under(documents_folder_, path)
                                   ? TrackEntry::kind_main_memory
                                   : TrackEntry::kind_storage_card;
-    add_entry({path, format_byte_size(FileInfo(path).size()), kind}, false);
+    const FileInfo info(path);
+    add_entry({path, format_byte_size(info.size()), kind}, file_key(info), false);
     return true;
 }
 
-// A row of the same path (as a path) is replaced, or the new row kept out. The rows are found
-// by their normalised paths, so that a folder of many archives is listed in linear time.
-void ListTracks::add_entry(const TrackEntry& entry, bool replace)
+ListTracks::FileKey ListTracks::file_key(const FileInfo& info)
 {
-    const auto [row, added] =
-        rows_by_path_.try_emplace(os::normalize_path(entry.path), entries_.size());
+    if (info.exists())
+        return {info.device(), info.inode(), u""};
+    return {0, 0, os::expand_path(info.path())};
+}
+
+// A row of the same file is replaced, or the new row kept out. The rows are found by their
+// files' keys, so that a folder of many archives is listed in n log n time.
+void ListTracks::add_entry(const TrackEntry& entry, const FileKey& key, bool replace)
+{
+    const auto [row, added] = rows_by_file_.try_emplace(key, entries_.size());
     if (added)
         entries_.push_back(entry);
     else if (replace)

@@ -16,10 +16,12 @@
 // UI thread only.
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
+#include "base/os/file_info.h"
 #include "base/os/finder.h"
 #include "ui/controls/control_edit.h"
 #include "ui/controls/control_grid.h"
@@ -61,7 +63,7 @@ public:
     int get_column_width(int column) const override;
     int get_row_count() const override { return static_cast<int>(entries_.size()); }
     int get_column_count() const override { return column_count; }
-    // An archive of the folder walk; listed unless a row of that path exists. Always true.
+    // An archive of the folder walk; listed unless a row of that file exists. Always true.
     bool on_file(const std::u16string& path) override;
 
     // The rows anew from today's track and the track folders, sorted, then the layout.
@@ -79,9 +81,15 @@ public:
     vestro::ControlEdit& rename_editor() { return editor_; }
 
 private:
+    // What tells one row's file from another's: its device and inode while it exists (names
+    // that differ only in case are two files here, and one on a case-insensitive card), else
+    // its expanded path as spelled.
+    using FileKey = std::tuple<std::uint64_t, std::uint64_t, std::u16string>;
+    static FileKey file_key(const FileInfo& info);
+
     void load_list_properties();
     void add_today_track();
-    void add_entry(const TrackEntry& entry, bool replace);
+    void add_entry(const TrackEntry& entry, const FileKey& key, bool replace);
     void sort_entries();
     bool has_current_row() const;
     void move_current_by(int rows);
@@ -93,9 +101,9 @@ private:
     const vestro::Picture& kind_icon(std::int32_t kind) const;
 
     std::vector<TrackEntry> entries_;
-    // While the list is filled: the row of each normalised path, and the documents folder that
-    // tells main memory from a card.
-    std::unordered_map<std::u16string, std::size_t> rows_by_path_;
+    // While the list is filled: the row of each file, and the documents folder that tells main
+    // memory from a card.
+    std::map<FileKey, std::size_t> rows_by_file_;
     std::u16string documents_folder_;
     int size_width_ = 0;
     int icon_width_ = 0;

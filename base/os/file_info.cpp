@@ -38,6 +38,8 @@ FileInfo::FileInfo(const std::u16string& path) : path_(path)
     size_ = static_cast<std::uint32_t>(status->size);
     creation_time_ = DateTime::from_ticks(status->creation_time);
     last_write_time_ = DateTime::from_ticks(status->last_write_time);
+    device_ = status->device;
+    inode_ = status->inode;
 }
 
 bool FileInfo::move_to(const std::u16string& new_path)

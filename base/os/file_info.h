@@ -43,6 +43,11 @@ public:
     const DateTime& creation_time() const { return creation_time_; }
     const DateTime& last_write_time() const { return last_write_time_; }
 
+    // The file's device and inode numbers: another path with equal numbers names the same file
+    // (another hard link, another spelling on a case-insensitive volume). 0 for a missing path.
+    std::uint64_t device() const { return device_; }
+    std::uint64_t inode() const { return inode_; }
+
     // Moves the looked-up path to new_path (macro expanded); never replaces a file or folder that
     // exists there. Stores the error number; true on success. The stored path and values stay.
     bool move_to(const std::u16string& new_path);
@@ -54,4 +59,6 @@ private:
     std::uint32_t size_ = 0;
     DateTime creation_time_;
     DateTime last_write_time_;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
 };

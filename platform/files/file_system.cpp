@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -376,6 +377,8 @@ std::optional<FileStatus> file_status(const std::u16string& path)
     status.last_write_time = local_file_time(info.stx_mtime);
     status.creation_time =
         local_file_time((info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_mtime);
+    status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.inode = info.stx_ino;
     return status;
 }
 

@@ -66,6 +66,9 @@ struct FileStatus {
     std::uint64_t creation_time = 0; // birth time where the file system keeps one, else the
                                      // last-write time
     std::uint64_t last_write_time = 0;
+    // Together they name the file: two paths with equal numbers reach one file.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // The path looked up (links followed); nothing when it does not exist or cannot be reached.

@@ -348,6 +348,32 @@ TEST_F(TrackList, ARenameOntoAnotherLinkOfTheSameFileLosesNothing)
     EXPECT_EQ(dialogs.unanswered, 0);
 }
 
+// Names that differ only in case are two files on this file system, each with its row that
+// renames and deletes that file alone; two names of one file are one row.
+TEST_F(TrackList, EachFileHasItsRowWhateverTheCaseOfItsName)
+{
+    make_in_order({docs_tracks() / "trip.kmz", docs_tracks() / "Trip.kmz"});
+    {
+        const auto list = open_list();
+        ListTracks& tracks = list->tracks();
+        ASSERT_EQ(rows(tracks), (std::vector<std::string>{"1 Trip.kmz", "1 trip.kmz"}));
+        tracks.select(1);
+        rename_to(tracks, u"lower");
+        EXPECT_TRUE(fs::exists(docs_tracks() / "lower.kmz"));
+        tracks.select(0);
+        NestedDialogs dialogs(*list, screen_, {u"btnYes"});
+        tracks.delete_selected();
+        EXPECT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(rows(tracks), (std::vector<std::string>{"1 lower.kmz"}));
+    }
+    EXPECT_FALSE(fs::exists(docs_tracks() / "Trip.kmz"));
+    EXPECT_EQ(ScratchFolder::read_file(docs_tracks() / "lower.kmz"), std::string(100, 'k'));
+
+    fs::create_hard_link(docs_tracks() / "lower.kmz", docs_tracks() / "Lower.kmz");
+    const auto list = open_list();
+    EXPECT_EQ(list->tracks().get_row_count(), 1);
+}
+
 TEST_F(TrackList, ARenameOnTheCardStaysOnTheCard)
 {
     make_in_order({card_tracks() / "2009-01-06.kmz"});
