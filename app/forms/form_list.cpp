@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/document/document.h"
+#include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
 #include "app/track/track_folders.h"
-#include "app/track/track_import.h"
 #include "platform/window/message_box.h"
 #include "ui/draw/wait_cursor.h"
 
@@ -65,8 +65,31 @@ void FormList::open_archive(const std::u16string& path)
         return;
     }
     show_view(import.track());
-    vestro::WaitCursor wait;
-    import.finish(*Document::instance());
+    write_back(import);
+}
+
+// A failed write-back keeps the changed track open in the import folder while the user is
+// asked; only "No" gives the changes up.
+void FormList::write_back(TrackImport& import)
+{
+    for (;;) {
+        TrackImport::Finished finished;
+        {
+            vestro::WaitCursor wait;
+            finished = import.finish(*Document::instance());
+        }
+        if (finished != TrackImport::Finished::failed ||
+            !ask_retry_write_back(import.archive_path()))
+            return;
+    }
+}
+
+bool FormList::ask_retry_write_back(const std::u16string& path)
+{
+    FormMessage question(
+        this, Document::instance()->dialogs_skin, properties().translate(u"Warning"),
+        properties().translate(u"Track_not_saved") + u"\n" + path + u"?", u"MessageYesNo");
+    return question.do_modal() == u"btnYes";
 }
 
 void FormList::show_bad_track(const std::u16string& path)

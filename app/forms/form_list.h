@@ -4,7 +4,8 @@
 // track while it has points, and the archives of the track folders of the main memory and the
 // storage cards. The grid fills itself when the form is built; "Select" shows the current row's
 // track in the track view (an archive through the import folder, written again when its marks
-// changed or its levels had to be rebuilt); "Close" closes the form.
+// changed or its levels had to be rebuilt; when that fails, the user is asked whether to try
+// again, and the changes are given up only on "No"); "Close" closes the form.
 //
 //   std::unique_ptr<FormList> list;
 //   { vestro::WaitCursor wait; list = std::make_unique<FormList>(this, main_skin); }
@@ -16,6 +17,7 @@
 
 #include "app/forms/list_tracks.h"
 #include "app/track/stored_track.h"
+#include "app/track/track_import.h"
 #include "ui/form/form.h"
 #include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_main_button.h"
@@ -35,6 +37,8 @@ private:
     void open_current_row();
     void show_view(StoredTrack* track);
     void open_archive(const std::u16string& path);
+    void write_back(TrackImport& import);
+    bool ask_retry_write_back(const std::u16string& path);
     void show_bad_track(const std::u16string& path);
 
     vestro::ControlMenuMain menu_main_;

@@ -12,6 +12,7 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_list.h"
+#include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
@@ -100,6 +101,23 @@ protected:
         document_.track->date = marks_test::utc(2009, 1, 8, 9, 0, 0);
         for (const gps::Point& point : marks_test::walk(document_.track->date, points))
             ASSERT_TRUE(document_.track->track.append(point, false));
+    }
+
+    // The export of a walk of 30 points with its stop at point 12 deselected.
+    void export_walk(const fs::path& archive)
+    {
+        ScratchFolder source;
+        const std::u16string base = (source.path() / "track").u16string();
+        {
+            StoredTrack recorded(base);
+            recorded.date = marks_test::utc(2009, 1, 5, 9, 0, 0);
+            for (const gps::Point& point : marks_test::walk(recorded.date, 30))
+                ASSERT_TRUE(recorded.track.append(point, false));
+            recorded.marks = MarkList{Mark(u"", 0, mark_kind_track_begin, 250.0, true),
+                                      Mark(u"", 12, mark_kind_break, 60.0, false)};
+        }
+        auto track = std::make_unique<StoredTrack>(base);
+        ASSERT_EQ(document_.export_kmz(track, archive.u16string()), ExportResult::exported);
     }
 
     std::unique_ptr<FormList> open_list()
@@ -453,20 +471,7 @@ TEST_F(TrackList, SelectingAnArchiveThatHoldsNoTrackSaysSoAndLeavesItAlone)
 TEST_F(TrackList, AnArchiveWhoseSelectionTheViewChangedIsWrittenBackForPeers)
 {
     const fs::path archive = docs_tracks() / "2009-01-05.kmz";
-    {
-        ScratchFolder source;
-        const std::u16string base = (source.path() / "track").u16string();
-        {
-            StoredTrack recorded(base);
-            recorded.date = marks_test::utc(2009, 1, 5, 9, 0, 0);
-            for (const gps::Point& point : marks_test::walk(recorded.date, 30))
-                ASSERT_TRUE(recorded.track.append(point, false));
-            recorded.marks = MarkList{Mark(u"", 0, mark_kind_track_begin, 250.0, true),
-                                      Mark(u"", 12, mark_kind_break, 60.0, false)};
-        }
-        auto track = std::make_unique<StoredTrack>(base);
-        ASSERT_EQ(document_.export_kmz(track, archive.u16string()), ExportResult::exported);
-    }
+    export_walk(archive);
     const std::string exported = ScratchFolder::read_file(archive);
     const auto list = open_list();
     ASSERT_EQ(rows(list->tracks()), (std::vector<std::string>{"1 2009-01-05.kmz"}));
@@ -494,6 +499,58 @@ TEST_F(TrackList, AnArchiveWhoseSelectionTheViewChangedIsWrittenBackForPeers)
     const std::string json =
         peer::run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
     EXPECT_NE(json.find("\"LineString\""), std::string::npos) << json;
+}
+
+// An archive that cannot be written again (here its temporary name is taken by a folder, which
+// stops root too) is not given up silently: the user is asked whether to try again, and the
+// changed track stays until the user answers "No".
+TEST_F(TrackList, AWriteBackThatFailsAsksAndOnlyNoGivesTheChangesUp)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    const fs::path blocker = archive.string() + ".tmp";
+    const std::u16string question =
+        u"The changes to this track could not be saved. Try again to save them to\n" +
+        archive.u16string() + u"?";
+    for (const std::u16string answer : {u"btnYes", u"btnNo"}) {
+        SCOPED_TRACE(narrow(answer));
+        fs::remove_all(docs_tracks());
+        fs::create_directories(docs_tracks());
+        export_walk(archive);
+        const std::string exported = ScratchFolder::read_file(archive);
+        const auto list = open_list();
+
+        std::vector<std::u16string> texts;
+        app_test::ModalPilot pilot;
+        pilot.when([] { return app_test::current<FormView>() != nullptr; },
+                   [&] {
+                       FormView& view = *app_test::current<FormView>();
+                       view.on_menu_item_click_broadcast(u"Select_all");
+                       fs::create_directories(blocker / "blocked");
+                       view.on_menu_item_click_broadcast(u"Close");
+                   });
+        pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+                   [&] {
+                       FormMessage& box = *app_test::current<FormMessage>();
+                       const auto* text =
+                           dynamic_cast<const vestro::ControlFrame*>(box.find_control(u"frmText"));
+                       texts.push_back(text ? text->text() : u"");
+                       if (answer == u"btnYes")
+                           fs::remove_all(blocker);
+                       screen_.tap(box, *box.find_control(answer));
+                   });
+        list->on_menu_item_click_broadcast(u"Select");
+        ASSERT_TRUE(pilot.finished());
+        EXPECT_EQ(texts, std::vector<std::u16string>{question});
+
+        TrackImport again(archive.u16string());
+        ASSERT_EQ(again.open(), TrackImport::Opened::track);
+        ASSERT_EQ(again.track()->marks.size(), 2u);
+        EXPECT_EQ(again.track()->marks[1].checked, answer == u"btnYes");
+        if (answer == u"btnNo") {
+            EXPECT_EQ(ScratchFolder::read_file(archive), exported);
+        }
+        fs::remove_all(blocker);
+    }
 }
 
 } // namespace
