@@ -1,6 +1,5 @@
 #include "platform/menu/done_button.h"
 
-#include "platform/device/device_profile.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/detail/shell_look.h"
@@ -84,7 +83,7 @@ bool shell_done_button(WindowHandle window, int state)
         return true;
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{done_button_class, done_button_proc});
-    const int band = shell_band_height(device_profile());
+    const int band = shell_band_height();
     const int width = detail::done_button_width();
     CreateInfo info;
     info.class_name = done_button_class;

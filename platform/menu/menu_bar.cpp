@@ -1,6 +1,5 @@
 #include "platform/menu/menu_bar.h"
 
-#include "platform/device/device_profile.h"
 #include "platform/menu/detail/bar_window.h"
 #include "platform/window/screen_band.h"
 #include "platform/window/window.h"
@@ -148,7 +147,7 @@ bool override_menu_bar_key(WindowHandle bar, std::uint32_t virtual_key, unsigned
 
 int menu_bar_height()
 {
-    return shell_band_height(device_profile());
+    return shell_band_height();
 }
 
 } // namespace platform

@@ -12,8 +12,9 @@
 // the other windows (window.h `cloak_window`) until their window is active again, and the soft
 // keys press the active window's bar alone. What the program shows or hides of a cloaked bar
 // takes effect when it is uncloaked. A bar holds the band's room while it is cloaked, not
-// while its program hides it. Its buttons come from a tool-bar resource: the program registers
-// its own; the shell's soft keys are built in.
+// while its program hides it. On a new screen size (a rotation) every bar moves to the bottom
+// band of the new screen, full width and as high as the shell's bars at the new width. Its buttons
+// come from a tool-bar resource: the program registers its own; the shell's soft keys are built in.
 //
 // A tap on a button, or its soft key, sends its owner WM_COMMAND (wparam the command in the
 // low 16 bits, lparam the bar) when it is released over the button. A drop-down button instead
@@ -106,7 +107,7 @@ std::optional<ToolbarButton> get_menu_bar_button(WindowHandle bar, int position)
 // (27) can be overridden.
 bool override_menu_bar_key(WindowHandle bar, std::uint32_t virtual_key, unsigned how);
 
-// The height of the bar on this device.
+// The height of the bar on this device at the screen's width now.
 int menu_bar_height();
 
 } // namespace platform

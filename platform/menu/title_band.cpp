@@ -1,6 +1,5 @@
 #include "platform/menu/title_band.h"
 
-#include "platform/device/device_profile.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/detail/band_window.h"
@@ -26,13 +25,6 @@ constexpr std::uint32_t WM_BAND_REFRESH = WM_USER + 1;
 
 // The band's window; the watcher may run on any thread, so it goes through the handle.
 std::atomic<WindowHandle> band_window{0};
-
-int band_height()
-{
-    DeviceProfile profile = device_profile();
-    profile.screen_width = get_screen_size().x;
-    return shell_band_height(profile);
-}
 
 void watch_shell()
 {
@@ -66,7 +58,7 @@ std::vector<std::pair<WindowHandle, WindowHandle>> done_buttons()
 
 } // namespace
 
-TitleBand::TitleBand() : band_(ScreenEdge::top, band_height())
+TitleBand::TitleBand() : band_(ScreenEdge::top, shell_band_height())
 {
     static const bool registered [[maybe_unused]] =
         register_class(WindowClass{title_band_class, procedure});
@@ -106,7 +98,7 @@ void TitleBand::refresh()
 void TitleBand::follow_active_window()
 {
     const WindowHandle active = get_active_window();
-    const int height = band_height();
+    const int height = shell_band_height();
     const bool hidden = height == 0 || (active != 0 && hides_task_bar(active));
     band_.set_height(hidden ? 0 : height);
     if (!hidden) {
@@ -130,14 +122,26 @@ void TitleBand::follow_active_window()
         keep_on_top(button);
 }
 
-// Only the active window's OK button shows, and none while the band is hidden.
+// Only the active window's OK button shows, at the band's right end, and none while the band
+// is hidden.
 void TitleBand::place_done_buttons(WindowHandle shown_button)
 {
     for (const auto& [button, owner] : done_buttons()) {
         const bool show = button == shown_button;
+        if (show)
+            keep_at_right_end(button);
         if (show != shows(button))
             show_window(button, show ? SW_SHOWNA : SW_HIDE);
     }
+}
+
+void TitleBand::keep_at_right_end(WindowHandle button)
+{
+    const Rect band = band_.rect();
+    const int width = detail::done_button_width();
+    const Rect place{band.right - width, band.top, band.right, band.bottom};
+    if (get_window_rect(button) != place)
+        move_window(button, place.left, place.top, place.width(), place.height(), true);
 }
 
 // The band lies above the program's windows, and the OK button it shows above the band.

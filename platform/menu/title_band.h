@@ -5,7 +5,8 @@
 // asked for one; the OK buttons of other windows are hidden. While the active window asks the
 // shell to hide its task bar (full_screen.h) the band and its OK button are hidden and the
 // band's room goes back to the work area. The band lies above the program's windows and never
-// takes the activation; it is as high as the shell's bands of the device (`shell_band_height`).
+// takes the activation; it is as high as the shell's bands of the device (`shell_band_height`),
+// and follows a new screen size (a rotation) with its OK button.
 // Its window is the one of class and title "tray" that Smartphone programs tell of a new title.
 //
 // A `TitleBand` holds the band for its lifetime: the program holds one while its display is
@@ -42,6 +43,7 @@ private:
                              LParam lparam);
     void follow_active_window();
     void place_done_buttons(WindowHandle shown_button);
+    void keep_at_right_end(WindowHandle button);
     void keep_on_top(WindowHandle shown_button);
     void paint();
 

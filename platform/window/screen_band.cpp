@@ -1,6 +1,7 @@
 #include "platform/window/screen_band.h"
 
 #include "platform/window/detail/window_system.h"
+#include "platform/window/window.h"
 
 #include <algorithm>
 #include <utility>
@@ -25,6 +26,13 @@ int shell_band_height(const DeviceProfile& profile)
     default:
         return 0;
     }
+}
+
+int shell_band_height()
+{
+    DeviceProfile profile = device_profile();
+    profile.screen_width = get_screen_size().x;
+    return shell_band_height(profile);
 }
 
 ScreenBand::ScreenBand(ScreenEdge edge, int height) : edge_(edge)

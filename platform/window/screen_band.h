@@ -24,6 +24,9 @@ enum class ScreenEdge { top, bottom };
 // screen width 176 gives 20, 240 gives 27, 352 gives 40, 480 gives 54, any other width 0; on
 // Pocket PC 26 below a width of 480, else 52.
 int shell_band_height(const DeviceProfile& profile);
+// The same for the screen as it is now: its width may differ from the profile's after a
+// rotation.
+int shell_band_height();
 
 class ScreenBand {
 public:

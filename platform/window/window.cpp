@@ -525,9 +525,13 @@ WindowHandle find_window(const std::u16string& class_name, const std::u16string*
 
 void set_screen_size(int width, int height)
 {
-    std::lock_guard<std::mutex> hold(ws().mutex);
-    ws().screen = Point{width, height};
-    ws().fit_work_area_to_bands();
+    {
+        std::lock_guard<std::mutex> hold(ws().mutex);
+        ws().screen = Point{width, height};
+        ws().fit_work_area_to_bands();
+    }
+    // The shell's bands take their places on the new screen before any program hears of it.
+    detail::shell_changed();
 }
 
 Point get_screen_size()

@@ -123,6 +123,9 @@ WindowHandle find_window(const std::u16string& class_name, const std::u16string*
 // --- Geometry and z-order ----------------------------------------------------------------------
 
 // Size of the screen; CW_USEDEFAULT windows take the work area. Defaults: 240x320, whole screen.
+// A new size (a rotation) moves the shell's title band and menu bars to their places on the new
+// screen at once, and the work area with them; the program's windows stay where they are until
+// the program places them again.
 void set_screen_size(int width, int height);
 Point get_screen_size();
 void set_work_area(const Rect& area);

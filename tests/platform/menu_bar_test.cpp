@@ -4,6 +4,7 @@
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/back_key.h"
+#include "platform/menu/done_button.h"
 #include "platform/menu/popup_menu.h"
 #include "platform/menu/title_band.h"
 #include "platform/window/hot_key.h"
@@ -267,6 +268,53 @@ TEST_F(MenuBarTest, TheWorkAreaStaysBetweenTheTwoBandsWithEveryBar)
     }
 }
 
+// A rotation of the screen: every bar, the shown one and those the shell cloaked or their
+// program hid, lies in the bottom band of the new screen, the title band with its OK button at
+// the top, the work area between them, and taps at the new bottom reach the shown bar.
+TEST_F(MenuBarTest, ANewScreenSizeMovesEveryBarToTheNewBottomBand)
+{
+    const TitleBand title;
+    const WindowHandle form_bar = bar(117);
+    fill_plain(form_bar);
+    const WindowHandle dialog = make_form(form_);
+    const WindowHandle dialog_bar = bar(117, false, dialog);
+    fill_plain(dialog_bar);
+    ASSERT_TRUE(shell_done_button(dialog, SHDB_SHOW));
+    const WindowHandle hidden = make_form(form_);
+    const WindowHandle hidden_bar = bar(117, false, hidden);
+    show_window(hidden_bar, SW_HIDE);
+    set_active_window(dialog);
+
+    set_screen_size(320, 240);
+    for (WindowHandle b : {form_bar, dialog_bar, hidden_bar})
+        EXPECT_EQ(get_window_rect(b), (Rect{0, 214, 320, 240})) << b;
+    EXPECT_TRUE(shows(dialog_bar));
+    EXPECT_FALSE(shows(form_bar));
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 320, 214}));
+    EXPECT_EQ(get_window_rect(title.window()), (Rect{0, 0, 320, 26}));
+    EXPECT_EQ(get_window_rect(done_button_of(dialog)), (Rect{320 - 36, 0, 320, 26}));
+    display_->tap(Point{10, 230});
+    drain();
+    ASSERT_EQ(commands(), (Told{{WM_COMMAND, 100}}));
+    EXPECT_EQ(seen_[0].window, dialog);
+
+    seen_.clear();
+    destroy_window(dialog);
+    destroy_window(hidden);
+    ASSERT_EQ(get_active_window(), form_);
+    display_->tap(Point{10, 230});
+    drain();
+    ASSERT_EQ(commands(), (Told{{WM_COMMAND, 100}}));
+    EXPECT_EQ(seen_[0].window, form_);
+
+    show_window(form_bar, SW_HIDE);
+    set_screen_size(240, 320);
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 320})) << "a bar its program hid holds no room";
+    show_window(form_bar, SW_SHOWNA);
+    EXPECT_EQ(get_window_rect(form_bar), (Rect{0, 294, 240, 320}));
+    EXPECT_EQ(get_work_area(), (Rect{0, 26, 240, 294}));
+}
+
 // Taps in the band and the soft keys reach the bar that shows, and no bar while the active
 // window has none.
 TEST_F(MenuBarTest, TapsAndSoftKeysReachTheShownBarOnly)
@@ -373,6 +421,30 @@ TEST_F(SoftKeysTest, KeysAndTapsGiveTheirCommands)
     EXPECT_EQ(
         commands(),
         (Told{{WM_COMMAND, 18201}, {WM_COMMAND, 18200}, {WM_COMMAND, 18200}, {WM_COMMAND, 18201}}));
+}
+
+// The soft keys are as high as the shell's bands at the screen's width: 27 at 240, none at 320,
+// where the keys still answer F1 and F2 and the work area is the whole screen.
+TEST_F(SoftKeysTest, ARotationGivesTheKeysTheBandOfTheNewWidth)
+{
+    const TitleBand title;
+    set_screen_size(240, 320);
+    const WindowHandle keys = soft_keys();
+    EXPECT_EQ(get_window_rect(keys), (Rect{0, 293, 240, 320}));
+    set_screen_size(320, 240);
+    EXPECT_EQ(get_window_rect(keys), (Rect{0, 240, 320, 240}));
+    EXPECT_EQ(get_work_area(), (Rect{0, 0, 320, 240}));
+    display_->press_key(0x70);
+    drain();
+    EXPECT_EQ(commands(), (Told{{WM_COMMAND, 18201}}));
+
+    seen_.clear();
+    set_screen_size(240, 320);
+    EXPECT_EQ(get_window_rect(keys), (Rect{0, 293, 240, 320}));
+    EXPECT_EQ(get_work_area(), (Rect{0, 27, 240, 293}));
+    display_->tap(Point{230, 305});
+    drain();
+    EXPECT_EQ(commands(), (Told{{WM_COMMAND, 18200}}));
 }
 
 TEST_F(SoftKeysTest, BackIsAHotKeyOfTheFormOnceOverridden)

@@ -13,6 +13,7 @@
 #include "platform/menu/popup_menu.h"
 #include "platform/window/edit_window.h"
 #include "platform/window/hot_key.h"
+#include "platform/window/screen_band.h"
 #include "tests/ui/support/golden.h"
 #include "tests/ui/support/menu_fixture.h"
 #include "ui/menu/control_menu_main.h"
@@ -583,6 +584,39 @@ TEST_F(MenuBarTest, BackInAnEditWindowDeletesACharacterThere)
 // --------------------------------------------------------------------------------------
 
 // The form under its bar with the right key's (or button's) menu open on its second entry.
+// The display settings change from 240x320 to 320x240 and back, as a rotation does: the form's
+// bar lies in the bottom band of each screen, full width and as high as the shell's bands at
+// that width, the work area ends above it, and the bar takes taps (the soft keys where
+// the band has no room, as on a Smartphone 320 wide).
+TEST_F(MenuBarTest, ARotationPutsTheBarInTheBottomBandOfTheNewScreen)
+{
+    note_and_menu();
+    platform::set_popup_menu_hook([](const platform::PopupMenuRequest&) { return 0; });
+    const std::string left_entry = plain_bar() ? "popup Menu" : "menu Pushpin";
+    for (const Size screen : {Size{240, 320}, Size{320, 240}, Size{240, 320}}) {
+        SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
+        platform::set_screen_size(screen.x, screen.y);
+        platform::send_message(form().window(), platform::WM_SETTINGCHANGE,
+                               vestro::SETTING_DISPLAY_RESOLUTION, 0);
+        settle();
+        const int band = platform::shell_band_height();
+        EXPECT_EQ(platform::get_window_rect(bar()),
+                  (platform::Rect{0, screen.y - band, screen.x, screen.y}));
+        EXPECT_EQ(platform::get_work_area().bottom, screen.y - band);
+        const FormImpl::Area work = FormImpl::get_work_area(false);
+        EXPECT_EQ(work.origin, (Point{0, band}));
+        EXPECT_EQ(work.size, (Size{screen.x, screen.y - 2 * band}));
+
+        form().events.clear();
+        if (band > 0)
+            display().tap(bar_side(true));
+        else
+            display().press_key(vk_f1);
+        FormImpl::pump_messages();
+        EXPECT_EQ(menu_events(), (Events{left_entry}));
+    }
+}
+
 TEST_F(MenuBarTest, AFormWithItsBarAndAnOpenMenuMatchesItsScreenshot)
 {
     note_and_menu();

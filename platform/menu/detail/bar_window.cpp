@@ -44,7 +44,7 @@ void follow_bars()
         if (!is_window_of_current_thread(window))
             post_message(window, WM_BAR_FOLLOW, 0, 0);
         else if (BarWindow* bar = BarWindow::of(window))
-            bar->follow_active_window();
+            bar->follow_shell();
     }
 }
 
@@ -62,7 +62,7 @@ BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButto
     info.parent = owner;
     window_ = create_window(info);
     set_window_user_data(window_, reinterpret_cast<std::intptr_t>(this));
-    follow_active_window();
+    follow_shell();
     show_window(window_, SW_SHOWNA);
     update_window(window_);
 }
@@ -88,6 +88,24 @@ void BarWindow::changed()
     pressed_ = -1;
     invalidate_rect(window_, nullptr, false);
     update_window(window_);
+}
+
+void BarWindow::follow_shell()
+{
+    take_place();
+    follow_active_window();
+}
+
+// Along the bottom of the screen, full width and as high as the shell's bars at that width; a
+// bar its program hid keeps its place but not the band's room.
+void BarWindow::take_place()
+{
+    const int height = menu_bar_height();
+    band_.set_height(hidden_by_program_ ? 0 : height);
+    const Point screen = get_screen_size();
+    const Rect place{0, screen.y - height, screen.x, screen.y};
+    if (get_window_rect(window_) != place)
+        move_window(window_, place.left, place.top, place.width(), place.height(), true);
 }
 
 void BarWindow::follow_active_window()
@@ -146,10 +164,11 @@ LResult BarWindow::handle(std::uint32_t message, WParam wparam, LParam lparam)
         return 1;
     case WM_SHOWWINDOW:
         // A bar its program hid gives the band's room back; a cloaked one keeps it.
-        band_.set_height(wparam ? menu_bar_height() : 0);
+        hidden_by_program_ = wparam == 0;
+        band_.set_height(hidden_by_program_ ? 0 : menu_bar_height());
         return 0;
     case WM_BAR_FOLLOW:
-        follow_active_window();
+        follow_shell();
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:

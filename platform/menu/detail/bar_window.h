@@ -32,14 +32,17 @@ public:
     // The buttons changed: place and draw them again.
     void changed();
     bool override_back(unsigned how);
-    // Only the active window's bar is seen: the bar is cloaked while its owner is not active,
-    // and its soft keys go with the activation.
-    void follow_active_window();
+    // Takes its place in the bottom band of the screen as it is now, and shows only while its
+    // owner is the active window: the bar is cloaked while its owner is not active, and its
+    // soft keys go with the activation.
+    void follow_shell();
 
 private:
     static LResult procedure(WindowHandle window, std::uint32_t message, WParam wparam,
                              LParam lparam);
     LResult handle(std::uint32_t message, WParam wparam, LParam lparam);
+    void take_place();
+    void follow_active_window();
     std::vector<Rect> places() const; // client coordinates, one per button (empty when hidden)
     int button_at(Point client) const;
     void press(int index);
@@ -56,6 +59,7 @@ private:
     int pressed_ = -1;
     WindowHandle window_ = 0;
     bool soft_keys_taken_ = false;
+    bool hidden_by_program_ = false;
 };
 
 } // namespace platform::detail
