@@ -37,7 +37,8 @@ constexpr char16_t settings_key[] = u"HKEY_CURRENT_USER\\Software\\Ostrel";
 
 // The state of the modal loops of the UI thread.
 struct LoopState {
-    // Windows whose end message was taken by a loop or pump that was not theirs.
+    // Modal forms' windows whose end message was handled, by whichever loop or pump took it;
+    // each loop ends once it finds its own window here.
     std::vector<platform::WindowHandle> ended;
     int depth = 0;
 };
@@ -558,14 +559,12 @@ void FormImpl::set_input_panel(Form& form, bool up)
 
 // --- Modal loops -------------------------------------------------------------------------------
 
-bool FormImpl::process_message(const platform::Message& msg, platform::WindowHandle own_window)
+void FormImpl::process_message(const platform::Message& msg)
 {
     platform::translate_message(msg);
     platform::dispatch_message(msg);
-    if (msg.message == WM_FORM_END_MODAL)
-        return !(own_window != 0 && msg.window == own_window && take_ended(own_window));
     if (is_smartphone())
-        return true;
+        return;
     if (msg.message == platform::WM_KEYDOWN || msg.message == platform::WM_SYSKEYDOWN) {
         platform::Message typed;
         char16_t character = 0;
@@ -580,7 +579,6 @@ bool FormImpl::process_message(const platform::Message& msg, platform::WindowHan
         platform::send_message(msg.window, WM_FORM_KEY, character,
                                character < 32 ? 0 : static_cast<LParam>(character));
     }
-    return true;
 }
 
 void FormImpl::run_modal_loop(Form& form)
@@ -604,8 +602,7 @@ void FormImpl::run_modal_loop(Form& form)
                 platform::post_quit_message(static_cast<int>(msg.wparam));
             break;
         }
-        if (!process_message(msg, own))
-            break;
+        process_message(msg);
     }
     --loops().depth;
 
@@ -623,7 +620,7 @@ void FormImpl::pump_messages()
             platform::post_quit_message(static_cast<int>(msg.wparam));
             return;
         }
-        process_message(msg, 0);
+        process_message(msg);
     }
 }
 

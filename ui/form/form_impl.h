@@ -92,10 +92,9 @@ public:
     // `input_panel` on Pocket PC also above a shown input panel.
     static Area get_work_area(bool input_panel);
 
-    // The modal loop of a form, and the handling of one message in it (`own_window` is the
-    // window of the form whose loop runs; 0 for none). False when the loop ends.
+    // The modal loop of a form, and the handling of one message in any loop of the forms.
     static void run_modal_loop(Form& form);
-    static bool process_message(const platform::Message& msg, platform::WindowHandle own_window);
+    static void process_message(const platform::Message& msg);
     // Handles the waiting messages, for long computations on the UI thread.
     static void pump_messages();
 

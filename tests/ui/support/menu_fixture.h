@@ -157,7 +157,7 @@ inline void wait_until(const std::function<bool()>& done)
 {
     platform::Message msg;
     while (!done() && platform::get_message(msg) > 0)
-        vestro::FormImpl::process_message(msg, 0);
+        vestro::FormImpl::process_message(msg);
 }
 
 // Runs `misuse` in a child process, which must end through the fatal reporter with the box
