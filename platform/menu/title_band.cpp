@@ -101,11 +101,8 @@ void TitleBand::follow_active_window()
     const int height = shell_band_height();
     const bool hidden = height == 0 || (active != 0 && hides_task_bar(active));
     band_.set_height(hidden ? 0 : height);
-    if (!hidden) {
-        const Rect place = band_.rect();
-        if (get_window_rect(window_) != place)
-            move_window(window_, place.left, place.top, place.width(), place.height(), true);
-    }
+    if (!hidden)
+        detail::keep_in_place(window_, band_.rect());
     if (hidden != hidden_) {
         hidden_ = hidden;
         show_window(window_, hidden ? SW_HIDE : SW_SHOWNA);
@@ -139,9 +136,7 @@ void TitleBand::keep_at_right_end(WindowHandle button)
 {
     const Rect band = band_.rect();
     const int width = detail::done_button_width();
-    const Rect place{band.right - width, band.top, band.right, band.bottom};
-    if (get_window_rect(button) != place)
-        move_window(button, place.left, place.top, place.width(), place.height(), true);
+    detail::keep_in_place(button, Rect{band.right - width, band.top, band.right, band.bottom});
 }
 
 // The band lies above the program's windows, and the OK button it shows above the band.

@@ -1,5 +1,7 @@
 #include "platform/menu/detail/band_window.h"
 
+#include "platform/window/window.h"
+
 #include <utility>
 
 namespace platform::detail {
@@ -16,6 +18,12 @@ CreateInfo band_window_info(std::u16string class_name, const ScreenBand& band)
     info.width = place.width();
     info.height = place.height();
     return info;
+}
+
+void keep_in_place(WindowHandle window, const Rect& place)
+{
+    if (get_window_rect(window) != place)
+        move_window(window, place.left, place.top, place.width(), place.height(), true);
 }
 
 } // namespace platform::detail

@@ -103,9 +103,7 @@ void BarWindow::take_place()
     const int height = menu_bar_height();
     band_.set_height(hidden_by_program_ ? 0 : height);
     const Point screen = get_screen_size();
-    const Rect place{0, screen.y - height, screen.x, screen.y};
-    if (get_window_rect(window_) != place)
-        move_window(window_, place.left, place.top, place.width(), place.height(), true);
+    keep_in_place(window_, Rect{0, screen.y - height, screen.x, screen.y});
 }
 
 void BarWindow::follow_active_window()
