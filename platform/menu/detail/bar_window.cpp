@@ -97,11 +97,12 @@ void BarWindow::follow_shell()
 }
 
 // Along the bottom of the screen, full width and as high as the shell's bars at that width; a
-// bar its program hid keeps its place but not the band's room.
+// bar its program hid (its show state, which the cloak leaves alone) keeps its place but not the
+// band's room.
 void BarWindow::take_place()
 {
     const int height = menu_bar_height();
-    band_.set_height(hidden_by_program_ ? 0 : height);
+    band_.set_height((get_window_style(window_) & WS_VISIBLE) != 0 ? height : 0);
     const Point screen = get_screen_size();
     keep_in_place(window_, Rect{0, screen.y - height, screen.x, screen.y});
 }
@@ -162,8 +163,7 @@ LResult BarWindow::handle(std::uint32_t message, WParam wparam, LParam lparam)
         return 1;
     case WM_SHOWWINDOW:
         // A bar its program hid gives the band's room back; a cloaked one keeps it.
-        hidden_by_program_ = wparam == 0;
-        band_.set_height(hidden_by_program_ ? 0 : menu_bar_height());
+        band_.set_height(wparam ? menu_bar_height() : 0);
         return 0;
     case WM_BAR_FOLLOW:
         follow_shell();

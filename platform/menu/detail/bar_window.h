@@ -59,7 +59,6 @@ private:
     int pressed_ = -1;
     WindowHandle window_ = 0;
     bool soft_keys_taken_ = false;
-    bool hidden_by_program_ = false;
 };
 
 } // namespace platform::detail
