@@ -247,8 +247,7 @@ WindowHandle WindowSystem::hit_test(Point p)
 {
     for (WindowHandle t : top_levels) {
         WindowHandle h = t;
-        WindowRecord* w = find_local(h);
-        if (!(w->style & WS_VISIBLE) || w->cloaked || !w->rect.contains(p))
+        if (!visible(t) || !find_local(t)->rect.contains(p))
             continue;
         // Descend into the topmost visible child under the point, level by level.
         for (bool deeper = true; deeper;) {
