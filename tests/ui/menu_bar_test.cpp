@@ -580,10 +580,6 @@ TEST_F(MenuBarTest, BackInAnEditWindowDeletesACharacterThere)
     platform::destroy_window(edit);
 }
 
-// --- The look
-// --------------------------------------------------------------------------------------
-
-// The form under its bar with the right key's (or button's) menu open on its second entry.
 // The display settings change from 240x320 to 320x240 and back, as a rotation does: the form's
 // bar lies in the bottom band of each screen, full width and as high as the shell's bands at
 // that width, the work area ends above it, and the bar takes taps (the soft keys where
@@ -617,6 +613,10 @@ TEST_F(MenuBarTest, ARotationPutsTheBarInTheBottomBandOfTheNewScreen)
     }
 }
 
+// --- The look
+// --------------------------------------------------------------------------------------
+
+// The form under its bar with the right key's (or button's) menu open on its second entry.
 TEST_F(MenuBarTest, AFormWithItsBarAndAnOpenMenuMatchesItsScreenshot)
 {
     note_and_menu();
