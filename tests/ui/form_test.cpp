@@ -449,34 +449,31 @@ public:
     // (timers come last).
     void later(std::function<void()> step, double seconds = 0.001)
     {
-        later_.on_timer_do = [this, step] {
-            later_.stop_timer();
-            step();
-        };
-        later_.start_timer(seconds);
+        once(later_, seconds, std::move(step));
     }
     // As `later`, on a timer of its own, after the step `run` was given started.
     void after(double seconds, std::function<void()> step)
     {
-        trigger_.on_timer_do = [this, step] {
-            trigger_.stop_timer();
-            step();
-        };
-        trigger_.start_timer(seconds);
+        once(trigger_, seconds, std::move(step));
     }
     void run(std::function<void()> step)
     {
-        trigger_.on_timer_do = [this, step] {
-            trigger_.stop_timer();
-            step();
-        };
-        trigger_.start_timer(0.001);
+        once(trigger_, 0.001, std::move(step));
         log_->push_back(name_ + " loop");
         do_modal();
         log_->push_back(name_ + " ended");
     }
 
 private:
+    static void once(RecordingControl& timer, double seconds, std::function<void()> step)
+    {
+        timer.on_timer_do = [&timer, step = std::move(step)] {
+            timer.stop_timer();
+            step();
+        };
+        timer.start_timer(seconds);
+    }
+
     RecordingControl trigger_;
     RecordingControl later_;
     std::vector<std::string>* log_;
