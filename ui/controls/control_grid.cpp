@@ -2,9 +2,9 @@
 
 #include "base/fatal/gluck.h"
 #include "ui/draw/clip_scope.h"
+#include "ui/draw/geometry.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 
 namespace vestro {
@@ -13,11 +13,6 @@ namespace {
 
 constexpr double hold_seconds = 0.5;
 constexpr int wheel_rows_per_line = 3;
-
-int saturate(std::int64_t value)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-}
 
 } // namespace
 
@@ -147,8 +142,8 @@ void ControlGrid::Painter::on_hold_up(Point point, bool double_tap)
 void ControlGrid::Painter::on_scroll_wheel(Point point, int lines)
 {
     ControlScrollBar& bar = grid_.v_scroll_bar();
-    bar.set_position(
-        saturate(std::int64_t{bar.get_position()} - std::int64_t{wheel_rows_per_line} * lines));
+    bar.set_position(saturate_to_int(std::int64_t{bar.get_position()} -
+                                     std::int64_t{wheel_rows_per_line} * lines));
     highlight_at(hit_test(point));
 }
 
@@ -305,8 +300,8 @@ void ControlGrid::set_rect(Point position, Size size)
     const int header_height = get_header_height();
     const ColumnWidths widths = sum_column_widths(columns);
     layout(painter_,
-           Size{widths.fixed_sum, saturate(std::int64_t{header_height} +
-                                           std::int64_t{row_height} * std::max(rows, 0))});
+           Size{widths.fixed_sum, saturate_to_int(std::int64_t{header_height} +
+                                                  std::int64_t{row_height} * std::max(rows, 0))});
     compute_column_offsets(columns, widths);
     if (row_height > 0)
         update_scroll_ranges(rows, columns, row_height, header_height);
@@ -329,8 +324,8 @@ ControlGrid::ColumnWidths ControlGrid::sum_column_widths(int columns) const
             widths.last_negative = i;
         }
     }
-    widths.fixed_sum = saturate(fixed);
-    widths.negative_sum = saturate(negative);
+    widths.fixed_sum = saturate_to_int(fixed);
+    widths.negative_sum = saturate_to_int(negative);
     return widths;
 }
 
@@ -353,7 +348,7 @@ void ControlGrid::compute_column_offsets(int columns, const ColumnWidths& widths
             shared += w;
         }
         left += w;
-        column_offsets_[i + 1] = saturate(left);
+        column_offsets_[i + 1] = saturate_to_int(left);
     }
 }
 
@@ -394,7 +389,7 @@ void ControlGrid::ensure_row_visible(int row)
     if (row < first)
         bar.set_position(row);
     else if (std::int64_t{row} >= std::int64_t{first} + bar.get_page())
-        bar.set_position(saturate(std::int64_t{row} - bar.get_page() + 1));
+        bar.set_position(saturate_to_int(std::int64_t{row} - bar.get_page() + 1));
 }
 
 void ControlGrid::ensure_column_visible(int column)
