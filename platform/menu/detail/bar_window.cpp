@@ -69,8 +69,7 @@ BarWindow::BarWindow(WindowHandle owner, Layout layout, std::vector<ToolbarButto
 
 BarWindow::~BarWindow()
 {
-    unregister_hot_key(window_, hot_key_first_soft_key);
-    unregister_hot_key(window_, hot_key_first_soft_key + 1);
+    take_soft_keys(false);
     unregister_hot_key(owner_, hot_key_back);
     for (const ToolbarButton& button : buttons_)
         destroy_menu(button.menu);
