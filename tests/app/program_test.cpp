@@ -137,13 +137,6 @@ std::size_t colours_in(const fs::path& png)
     return colours.size();
 }
 
-// The program's display: a real SDL2 window on a virtual X server of the test's own.
-struct VirtualDisplay {
-    Xvfb server;
-    test_support::ScopedEnvironment x_display{"DISPLAY", server.name()};
-    test_support::ScopedEnvironment backend{"MARVENTO_DISPLAY", "sdl"};
-};
-
 // In a real SDL2 window of a virtual X server, as a desktop user starts it: the screen is drawn
 // (the screenshot is kept beside the build's test data); a pushpin is set by taps with its note
 // typed by keys, and the menu's Exit ends the program with today's track exported, pushpin and

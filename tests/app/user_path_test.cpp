@@ -158,10 +158,8 @@ protected:
 
 TEST_P(UserPath, FromTheMenuToTheStatisticsAndBackThenExit)
 {
-    Xvfb server;
-    ASSERT_TRUE(server.running());
-    const test_support::ScopedEnvironment x_display("DISPLAY", server.name());
-    const test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
     const test_support::ScopedEnvironment edition("MARVENTO_DEVICE", GetParam());
     const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
     const test_support::ScopedEnvironment zone("TZ", "UTC");

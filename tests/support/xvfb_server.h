@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/scoped_environment.h"
+
 inline bool on_path(const std::string& program)
 {
     const char* path = std::getenv("PATH");
@@ -110,4 +112,12 @@ private:
 
     pid_t pid_ = -1;
     int number_ = 0;
+};
+
+// The display of the programs a test starts: real SDL2 windows on a virtual X server of the
+// test's own, while the holder lives.
+struct VirtualDisplay {
+    Xvfb server;
+    test_support::ScopedEnvironment x_display{"DISPLAY", server.name()};
+    test_support::ScopedEnvironment backend{"MARVENTO_DISPLAY", "sdl"};
 };
