@@ -302,12 +302,8 @@ platform::Surface preview_on_screen(MainFormSandbox& sandbox)
 {
     const ControlTrack& preview = sandbox.form().preview();
     const vestro::Point origin = sandbox.form().get_window_position() + preview.position();
-    const platform::Surface screen = sandbox.display().shown();
-    platform::Surface part(preview.size().x, preview.size().y);
-    for (int y = 0; y < part.height(); ++y)
-        for (int x = 0; x < part.width(); ++x)
-            part.set_pixel(x, y, screen.pixel(origin.x + x, origin.y + y));
-    return part;
+    return part_of(sandbox.display().shown(), origin.x, origin.y, preview.size().x,
+                   preview.size().y);
 }
 
 // The preview after a walk east of 20 s, at one metre a pixel asked for.

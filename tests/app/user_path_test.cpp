@@ -18,7 +18,6 @@
 #include <string>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "gps/track/track_point_record.h"
 #include "platform/device/device_profile.h"
@@ -99,11 +98,7 @@ protected:
             origin_, {device_.screen_width, device_.screen_height}, scratch_.file("shot.png"));
         if (screen.empty())
             return screen;
-        platform::Surface area(screen.width(), screen.height() - 2 * band_);
-        for (int y = 0; y < area.height(); ++y)
-            for (int x = 0; x < area.width(); ++x)
-                area.set_pixel(x, y, screen.pixel(x, y + band_));
-        return area;
+        return part_of(screen, 0, band_, screen.width(), screen.height() - 2 * band_);
     }
 
     // Compares the work area with the golden picture until they match or a while has passed;
@@ -113,28 +108,19 @@ protected:
         std::string device = GetParam();
         device.replace(device.find(':'), 1, "_");
         const std::string name = "user_path_" + form + "_" + device + ".png";
-        const fs::path golden = fs::path(MARVENTO_TEST_DATA) / "golden" / name;
-        const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
-        const bool updating = update != nullptr && std::string(update) == "1";
+        const bool updating = updating_goldens();
+        const platform::DecodedImage golden = golden_picture(name);
         platform::Surface shown;
         platform::Surface before;
         for (int tries = 0; tries < 40; ++tries) {
             shown = work_area();
             if (updating ? !shown.empty() && count_differing_pixels(before, shown) == 0
-                         : matches(shown, golden))
+                         : golden.ok() && count_differing_pixels(golden.surface, shown) == 0)
                 break;
             before = shown;
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
         }
         expect_matches_golden(shown, name);
-    }
-
-    static bool matches(const platform::Surface& shown, const fs::path& golden)
-    {
-        const std::string bytes = ScratchFolder::read_file(golden);
-        const platform::DecodedImage expected =
-            platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-        return expected.ok() && count_differing_pixels(expected.surface, shown) == 0;
     }
 
     // The registry of the run: the log on, the replay's terminal as the saved receiver.

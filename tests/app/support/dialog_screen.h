@@ -30,6 +30,7 @@
 #include "tests/app/support/edition.h"
 #include "tests/support/stage_folder.h"
 #include "tests/ui/support/form_fixture.h"
+#include "tests/ui/support/golden.h"
 #include "ui/controls/control_button_base.h"
 #include "ui/controls/control_frame.h"
 #include "ui/form/control.h"
@@ -131,14 +132,9 @@ public:
     // shell and outlive the display of an earlier test, so they are left out.
     platform::Surface shot(const vestro::Form& form)
     {
-        const platform::Surface screen = display().shown();
         const vestro::Point origin = form.get_window_position();
         const vestro::Size size = form.get_size();
-        platform::Surface part(size.x, size.y);
-        for (int y = 0; y < size.y; ++y)
-            for (int x = 0; x < size.x; ++x)
-                part.set_pixel(x, y, screen.pixel(origin.x + x, origin.y + y));
-        return part;
+        return part_of(display().shown(), origin.x, origin.y, size.x, size.y);
     }
 
     // A tap at the control's centre, and what it makes happen.

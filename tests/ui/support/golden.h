@@ -31,23 +31,50 @@ inline long count_differing_pixels(const platform::Surface& a, const platform::S
     return count;
 }
 
+// The part of the picture whose top left corner is (x, y), of width x height pixels; pixels
+// beyond the picture are 0.
+inline platform::Surface part_of(const platform::Surface& picture, int x, int y, int width,
+                                 int height)
+{
+    platform::Surface part(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            part.set_pixel(column, row, picture.pixel(x + column, y + row));
+    return part;
+}
+
+inline std::filesystem::path golden_path(const std::string& name)
+{
+    return std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / name;
+}
+
+// MARVENTO_UPDATE_GOLDEN=1: the pictures are written instead of compared.
+inline bool updating_goldens()
+{
+    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
+    return update != nullptr && std::string(update) == "1";
+}
+
+// The golden picture of that name; not ok() when it is missing or cannot be decoded.
+inline platform::DecodedImage golden_picture(const std::string& name)
+{
+    std::ifstream in(golden_path(name), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    return platform::decode_png(bytes);
+}
+
 inline void expect_matches_golden(const platform::Surface& shot, const std::string& name)
 {
-    const std::filesystem::path golden =
-        std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / name;
-    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+    const std::filesystem::path golden = golden_path(name);
+    if (updating_goldens()) {
         std::string error;
         ASSERT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error))
             << error;
         return;
     }
-    std::ifstream in(golden, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(bytes.empty()) << "no golden picture " << golden;
-    const platform::DecodedImage expected = platform::decode_png(bytes);
-    ASSERT_TRUE(expected.ok()) << expected.error;
+    const platform::DecodedImage expected = golden_picture(name);
+    ASSERT_TRUE(expected.ok()) << "no golden picture " << golden << ": " << expected.error;
     const long differing = count_differing_pixels(expected.surface, shot);
     if (differing != 0) {
         const auto actual = std::filesystem::path(MARVENTO_BINARY_DIR) / "tests/data" /
