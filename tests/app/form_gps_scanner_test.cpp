@@ -261,12 +261,7 @@ TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPo
 {
     test_support::ScopedLog log;
     const auto deletions = [&] {
-        const std::string text = log.text();
-        const std::string line = "COM3: DriverCommPort::~DriverCommPort";
-        int count = 0;
-        for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-            ++count;
-        return count;
+        return test_support::occurrences(log.text(), "COM3: DriverCommPort::~DriverCommPort");
     };
     test_support::ReplayPeer receiver("haicom-305N.log",
                                       {"--rate", "50", "--baud", "4800", "--loop"});
@@ -284,7 +279,7 @@ TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPo
                [&] { form->on_menu_item_click_broadcast(u"Scan"); });
     pilot.when([&] { return current<FormMessage>(); },
                [&] {
-                   EXPECT_EQ(deletions(), 0) << "the offered probe lives while the user decides";
+                   EXPECT_EQ(deletions(), 0u) << "the offered probe lives while the user decides";
                    EXPECT_EQ(form->port_settings().port, u"COM3:") << "taken before the question";
                    FormMessage& box = *current<FormMessage>();
                    if (vestro::FormImpl::is_smartphone())
@@ -294,7 +289,7 @@ TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPo
                });
     pilot.when([&] { return current<FormGPSScanner>() && form->finder(); },
                [&] {
-                   EXPECT_EQ(deletions(), 1) << "deleted with the answer";
+                   EXPECT_EQ(deletions(), 1u) << "deleted with the answer";
                    EXPECT_FALSE(form->driver());
                    EXPECT_FALSE(form->finder()->is_stopped()) << "the search goes on";
                });
@@ -321,7 +316,7 @@ TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPo
     std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
     ASSERT_TRUE(pilot.finished()) << pilot.steps_done();
     EXPECT_FALSE(result);
-    EXPECT_EQ(deletions(), 1);
+    EXPECT_EQ(deletions(), 1u);
     const gps::PortSettings saved = load_gps_settings();
     EXPECT_EQ(saved.port, u"COM3:");
     EXPECT_EQ(saved.baud_rate, 4800);

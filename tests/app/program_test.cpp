@@ -26,6 +26,7 @@
 #include "tests/app/support/program_window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
@@ -33,10 +34,10 @@
 
 namespace {
 
-using app_test::occurrences;
 using app_test::read_back;
 using app_test::window_origin;
 using app_test::xdotool;
+using test_support::occurrences;
 using test_support::ProgramFolder;
 using test_support::ProgramRun;
 using test_support::wait_for;

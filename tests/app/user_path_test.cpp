@@ -25,6 +25,7 @@
 #include "tests/app/support/program_window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
+#include "tests/support/log_reader.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -33,8 +34,8 @@
 
 namespace {
 
-using app_test::occurrences;
 using app_test::xdotool;
+using test_support::occurrences;
 using test_support::ProgramFolder;
 using test_support::ProgramRun;
 using test_support::ScratchFolder;

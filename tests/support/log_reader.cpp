@@ -33,4 +33,12 @@ std::string log_text_utf8()
     return platform::utf16_to_utf8(log_text());
 }
 
+std::size_t occurrences(const std::string& text, const std::string& label)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+        ++count;
+    return count;
+}
+
 } // namespace test_support

@@ -3,6 +3,7 @@
 // The program's log read back: "<program folder>/<program file name>.txt", UTF-16
 // little-endian behind a byte-order mark. Callers flush the log stream first.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -18,5 +19,8 @@ std::u16string read_utf16(const std::filesystem::path& path);
 // The program's log so far, as written and as UTF-8.
 std::u16string log_text();
 std::string log_text_utf8();
+
+// How often the text holds the label: how many times a step of the program shows in its log.
+std::size_t occurrences(const std::string& text, const std::string& label);
 
 } // namespace test_support

@@ -8,7 +8,6 @@
 //   xdotool("mousemove 320 240 key F2");
 //   const platform::Surface screen = window_screen(origin, {240, 320});
 
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <regex>
@@ -22,15 +21,6 @@
 #include "tests/support/scratch_folder.h"
 
 namespace app_test {
-
-// How often the text holds the label.
-inline std::size_t occurrences(const std::string& text, const std::string& label)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
-        ++count;
-    return count;
-}
 
 // xdotool on the display of DISPLAY, as the user's pointer and keyboard.
 inline bool xdotool(const std::string& arguments)
