@@ -120,10 +120,8 @@ TEST(LauncherSplash, ShowsTheShippedBitmapOnARealScreen)
 {
     if (!on_path("Xvfb") || !on_path("import"))
         GTEST_SKIP() << "needs Xvfb and ImageMagick's import";
-    Xvfb server;
-    ASSERT_TRUE(server.running());
-    test_support::ScopedEnvironment display("DISPLAY", server.name());
-    test_support::ScopedEnvironment backend("MARVENTO_DISPLAY", "sdl");
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
     test_support::ScratchFolder folder;
     fs::copy_file(MARVENTO_LAUNCHER_PROGRAM, folder.path() / "MarventoCommands");
     fs::copy_file(MARVENTO_STAND_IN_PROGRAM, folder.path() / "Marvento");
@@ -145,7 +143,7 @@ TEST(LauncherSplash, ShowsTheShippedBitmapOnARealScreen)
     bool found = false;
     wait_for(
         [&] {
-            status = std::system(("import -display " + server.name() + " -window root " +
+            status = std::system(("import -display " + display.server.name() + " -window root " +
                                   shot.string() + " 2>/dev/null")
                                      .c_str());
             const platform::DecodedImage screen = platform::decode_png(file_bytes(shot));
