@@ -11,21 +11,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/font/font_engine.h"
 #include "platform/gdi/gdi.h"
-#include "platform/image/png_decoder.h"
 #include "platform/image/png_encoder.h"
 #include "platform/window/window.h"
+#include "tests/ui/support/golden.h"
 #include "tests/ui/support/test_skin.h"
 #include "ui/draw/canvas.h"
 #include "ui/draw/clip_scope.h"
@@ -83,12 +79,6 @@ platform::WindowHandle form_window(Point position, Size size)
     info.width = size.x;
     info.height = size.y;
     return platform::create_window(info);
-}
-
-std::vector<std::uint8_t> read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The number of differing pixels (every pixel when the sizes differ) and the first of them.
@@ -160,19 +150,16 @@ TEST_P(TestFormGolden, MatchesItsScreenshot)
     }
     const platform::Surface shot = display->shown();
 
-    const std::filesystem::path golden =
-        std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / c.golden;
-    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+    const std::filesystem::path golden = golden_path(c.golden);
+    if (updating_goldens()) {
         std::filesystem::create_directories(golden.parent_path());
         ASSERT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error))
             << error;
         GTEST_SKIP() << "wrote " << golden;
     }
-    const auto bytes = read_file(golden);
-    ASSERT_FALSE(bytes.empty()) << "no golden picture " << golden << "; see the top of this file";
-    const platform::DecodedImage expected = platform::decode_png(bytes);
-    ASSERT_TRUE(expected.ok()) << expected.error;
+    const platform::DecodedImage expected = golden_picture(c.golden);
+    ASSERT_TRUE(expected.ok()) << "no golden picture " << golden << ": " << expected.error
+                               << "; see the top of this file";
     const Difference difference = compare(expected.surface, shot);
     if (difference.count != 0) {
         const auto actual = std::filesystem::path(MARVENTO_BINARY_DIR) / "tests/data" /
