@@ -2,19 +2,17 @@
 
 #include "platform/image/png_encoder.h"
 #include "tests/platform/support/png_reading.h"
+#include "tests/support/golden_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 void expect_golden(const platform::Surface& shot, const std::string& name)
 {
-    const std::filesystem::path golden =
-        std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / name;
-    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
+    const std::filesystem::path golden = golden_path(name);
     std::string error;
-    if (update != nullptr && std::string(update) == "1") {
+    if (updating_goldens()) {
         std::filesystem::create_directories(golden.parent_path());
         EXPECT_TRUE(platform::write_png(shot, golden.string(), platform::PngChannels::rgb, &error))
             << error;

@@ -7,16 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "platform/gdi/surface.h"
-#include "platform/image/png_decoder.h"
 #include "platform/image/png_encoder.h"
+#include "tests/support/golden_files.h"
 
 // The number of pixels whose colour differs (alpha ignored); every pixel when the sizes differ.
 inline long count_differing_pixels(const platform::Surface& a, const platform::Surface& b)
@@ -41,27 +37,6 @@ inline platform::Surface part_of(const platform::Surface& picture, int x, int y,
         for (int column = 0; column < width; ++column)
             part.set_pixel(column, row, picture.pixel(x + column, y + row));
     return part;
-}
-
-inline std::filesystem::path golden_path(const std::string& name)
-{
-    return std::filesystem::path(MARVENTO_TEST_DATA) / "golden" / name;
-}
-
-// MARVENTO_UPDATE_GOLDEN=1: the pictures are written instead of compared.
-inline bool updating_goldens()
-{
-    const char* update = std::getenv("MARVENTO_UPDATE_GOLDEN");
-    return update != nullptr && std::string(update) == "1";
-}
-
-// The golden picture of that name; not ok() when it is missing or cannot be decoded.
-inline platform::DecodedImage golden_picture(const std::string& name)
-{
-    std::ifstream in(golden_path(name), std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
-    return platform::decode_png(bytes);
 }
 
 inline void expect_matches_golden(const platform::Surface& shot, const std::string& name)
