@@ -30,7 +30,8 @@ public:
     // one step under the scheduler's lock, so a completion from another thread is ordered
     // with a cancel on the UI thread. False when nothing was done. Any thread.
     bool NotifyIfActive();
-    // When active: makes the completion happen at once and drops it. UI thread only.
+    // When active: makes the completion happen at once and drops it. UI thread only (a
+    // timer's on any thread: the scheduler completes timers itself).
     void Cancel();
 
     // The object's number (counted from 1 in construction order), for log lines.

@@ -21,6 +21,16 @@ std::u16string id_text(const CActive* object)
     return fundo::format_int(object->id()).wide();
 }
 
+template <class List>
+bool erase_first(List& list, const CActive* object)
+{
+    const auto found = std::find(list.begin(), list.end(), object);
+    if (found == list.end())
+        return false;
+    list.erase(found);
+    return true;
+}
+
 } // namespace
 
 CActiveScheduler::CActiveScheduler()
@@ -105,10 +115,15 @@ void CActiveScheduler::cancel(CActive* object)
     for (;;) {
         {
             fundo::MutexGuard guard(lock_);
-            // Not ready but idle: the UI thread ran it meanwhile (a cancel from the thread
-            // that started a timer can meet its expiry).
-            if (drop_ready(object) || !object->active_.load())
+            // Idle: the UI thread ran it meanwhile (a timer cancelled on another thread can
+            // meet its expiry). A timer restarted meanwhile on another thread is pending again:
+            // it is taken out too, as no completion would come for it.
+            if (!object->active_.load())
                 break;
+            if (unlist(object)) {
+                mark_idle(object);
+                break;
+            }
         }
         platform::Message message;
         const int got = platform::get_message(message, window_, message_ready, message_ready);
@@ -147,25 +162,11 @@ void CActiveScheduler::start_timer(fundo::Timer::Impl* timer, std::int32_t delay
 {
     {
         fundo::MutexGuard guard(lock_);
-        if (timer->active_.load()) {
-            const auto pending = std::find(timers_.begin(), timers_.end(), timer);
-            if (pending != timers_.end())
-                timers_.erase(pending);
-            else
-                drop_ready(timer);
-        }
+        if (timer->active_.load())
+            unlist(timer);
         mark_active(timer);
         timer->due = platform::tick_count() + static_cast<std::uint32_t>(delay_ms);
         timers_.push_back(timer);
-    }
-    check_timers();
-}
-
-void CActiveScheduler::make_timer_due(fundo::Timer::Impl* timer)
-{
-    {
-        fundo::MutexGuard guard(lock_);
-        timer->due = platform::tick_count();
     }
     check_timers();
 }
@@ -204,15 +205,11 @@ void CActiveScheduler::mark_idle(CActive* object)
     fundo::atomic_decrement(&active_counter_);
 }
 
-// Under the lock: removes the object from the ready list and makes it idle.
-bool CActiveScheduler::drop_ready(CActive* object)
+// Under the lock: takes the object out of the timer list or the ready list, whichever holds
+// it; its active flag stays.
+bool CActiveScheduler::unlist(CActive* object)
 {
-    const auto ready = std::find(ready_.begin(), ready_.end(), object);
-    if (ready == ready_.end())
-        return false;
-    ready_.erase(ready);
-    mark_idle(object);
-    return true;
+    return erase_first(timers_, object) || erase_first(ready_, object);
 }
 
 // Under the lock.

@@ -54,8 +54,9 @@ public:
     // they were notified. UI thread. Returns true.
     bool process_actives();
     // Cancels an active object: DoCancel, then waits in the message queue for its completion
-    // and drops it. UI thread (a timer's cancel also works on the thread that started it, as
-    // its completion is made at once).
+    // and drops it. UI thread. A timer is taken out of whichever list holds it in one step
+    // under the lock, even when another thread restarted it meanwhile, so a timer may be
+    // cancelled on any thread and its cancel never waits.
     void cancel(CActive* object);
     // Notifies every due timer and sets the window timer to the nearest pending one. On
     // another thread the window timer is re-armed by the UI thread.
@@ -64,8 +65,6 @@ public:
     // (Re)starts a timer due `delay_ms` from now; a timer that is pending or ready is moved,
     // in one step. Any thread.
     void start_timer(fundo::Timer::Impl* timer, std::int32_t delay_ms);
-    // Makes a pending timer due now and checks the timers. Any thread.
-    void make_timer_due(fundo::Timer::Impl* timer);
 
     // Also logs "In CActive::Notify() <id>" in every completion and "CActive::RunL() <id>"
     // before every RunL (the launcher traces its few completions this way). Off at first.
@@ -80,7 +79,7 @@ private:
     bool on_ui_thread() const;
     void mark_active(CActive* object);
     void mark_idle(CActive* object);
-    bool drop_ready(CActive* object);
+    bool unlist(CActive* object);
     bool is_ready(CActive* object) const;
     bool take_ready(CActive*& object);
     void append_ready(CActive* object);

@@ -32,9 +32,7 @@ void Timer::Impl::RunL()
 }
 
 void Timer::Impl::DoCancel()
-{
-    scheduler().make_timer_due(this);
-}
+{}
 
 Timer::Timer(Listener* listener) : impl_(std::make_unique<Impl>(*this)), listener_(listener)
 {}

@@ -10,10 +10,12 @@ namespace fundo {
 
 // A one-shot timer in seconds whose listener is called on the UI thread.
 //
-// Started from any thread (a reader thread may start one); cancelled on the UI thread or on
-// the thread that started it. Starting a pending timer restarts it from now, so its listener
-// is called once. Delays of 10,000,000 ms (about 2.8 hours) or more get no window timer of
-// their own and fire at the first timer check after they are due.
+// Started, restarted and cancelled from any thread (a reader thread may start one): each is
+// one step under the scheduler's lock, so a cancel and a restart on two threads never wait for
+// each other and the later one holds. A cancel on another thread does not wait for a listener
+// call the UI thread has already begun. Starting a pending timer restarts it from now, so its
+// listener is called once. Delays of 10,000,000 ms (about 2.8 hours) or more get no window
+// timer of their own and fire at the first timer check after they are due.
 class Timer : Nocopy {
 public:
     class Listener {
@@ -37,7 +39,7 @@ public:
     protected:
         // Calls the owning timer's listener.
         void RunL() override;
-        // Makes the timer due now, so the scheduler completes it at once.
+        // Nothing to hurry: the scheduler's cancel takes the timer out of its lists itself.
         void DoCancel() override;
 
     private:

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +212,119 @@ TEST_F(Timers, WorkerThreadMayRestartAndCancelItsTimer)
     advance(50);
     advance(200);
     EXPECT_EQ(fired(), (std::vector<std::string>{"t"}));
+}
+
+// Rounds in which a worker thread's step crosses the UI thread's step: both start together,
+// each after a short spin that varies from round to round, so the two steps meet at every
+// distance. A round that does not end within half a minute ends the test program with its
+// number, as a hang would otherwise last until the test's time-out.
+class Crossing {
+public:
+    explicit Crossing(std::function<void()> worker_step)
+        : worker_step_(std::move(worker_step)), worker_([this] { serve(); }),
+          watchdog_([this] { watch(); })
+    {}
+    ~Crossing()
+    {
+        start_.store(stopped);
+        worker_.join();
+        {
+            std::lock_guard<std::mutex> lock(watch_mutex_);
+            finished_ = true;
+        }
+        watch_cv_.notify_one();
+        watchdog_.join();
+    }
+
+    // Runs one round (numbered from 0): the worker's step and `ui_step` on the calling thread.
+    // Returns when both are done.
+    void cross(int round, const std::function<void()>& ui_step)
+    {
+        start_.store(round);
+        spin(round % 11);
+        ui_step();
+        while (done_.load() != round)
+            std::this_thread::yield();
+    }
+
+private:
+    static constexpr int stopped = -2;
+
+    static void spin(int rounds)
+    {
+        std::atomic<int> count{0};
+        for (int i = 0; i < rounds * 40; ++i)
+            count.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    void serve()
+    {
+        for (int round = 0;; ++round) {
+            int start = start_.load();
+            while (start != round && start != stopped) {
+                std::this_thread::yield();
+                start = start_.load();
+            }
+            if (start == stopped)
+                return;
+            spin(round * 7 % 13);
+            worker_step_();
+            done_.store(round);
+        }
+    }
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(watch_mutex_);
+        int seen = -1;
+        while (!watch_cv_.wait_for(lock, std::chrono::seconds(30), [this] { return finished_; })) {
+            const int round = start_.load();
+            if (round == seen) {
+                std::fprintf(stderr, "Round %d of the crossing did not end\n", round);
+                std::abort();
+            }
+            seen = round;
+        }
+    }
+
+    std::function<void()> worker_step_;
+    std::atomic<int> start_{-1};
+    std::atomic<int> done_{-1};
+    std::mutex watch_mutex_;
+    std::condition_variable watch_cv_;
+    bool finished_ = false;
+    std::thread worker_;
+    std::thread watchdog_;
+};
+
+constexpr int crossing_rounds = 20000;
+
+// Each round the UI thread cancels a pending timer while a worker restarts it, or the worker
+// cancels it while the UI thread restarts it: neither waits for the other, and the timer fires
+// once when it is left active (the restart came last), else never.
+TEST_F(Timers, ACancelAndARestartOnTwoThreadsNeverWaitAndTheLaterHolds)
+{
+    fundo::Timer& timer = make("t");
+    const struct {
+        const char* worker_step;
+        std::function<void()> worker;
+        std::function<void()> ui;
+    } cases[] = {
+        {"restart", [&] { timer.start(1000); }, [&] { timer.cancel(); }},
+        {"cancel", [&] { timer.cancel(); }, [&] { timer.start(1000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.worker_step);
+        Crossing crossing(c.worker);
+        for (int round = 0; round < crossing_rounds; ++round) {
+            timer.start(1000);
+            crossing.cross(round, c.ui);
+            const std::size_t calls = journal_.fired.size() + (timer.is_active() ? 1 : 0);
+            advance(1000000);
+            ASSERT_EQ(journal_.fired.size(), calls) << round;
+            ASSERT_FALSE(timer.is_active()) << round;
+        }
+    }
 }
 
 TEST_F(Timers, TickCountWrapDoesNoHarm)
