@@ -8,6 +8,7 @@
 #include "app/forms/form_list.h"
 #include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
+#include "app/settings/settings_file.h"
 #include "app/track_view/line_processor.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
@@ -29,7 +30,8 @@ constexpr char16_t language_prefix[] = u"Language_";
 struct LanguageFinder : os::Finder {
     bool on_file(const std::u16string& path) override
     {
-        paths.push_back(path);
+        if (is_safe_language_name(os::get_file_title(path)))
+            paths.push_back(path);
         return true;
     }
     std::vector<std::u16string> paths;
@@ -238,7 +240,7 @@ void FormMain::set_language(const std::u16string& name)
 {
     Document& doc = document();
     doc.language = name;
-    const std::u16string path = u"%app_path%/" + name + u".lng";
+    const std::u16string path = language_file_path(name);
     doc.main_skin.load_language(path);
     doc.dialogs_skin.load_language(path);
     doc.save_settings();

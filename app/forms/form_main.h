@@ -111,5 +111,6 @@ private:
     gps::SimpleTransformation transformation_;
 };
 
-// The language files ("*.lng") of the program folder, full paths in ascending order.
+// The language files ("*.lng") of the program folder whose names the settings file can hold
+// (is_safe_language_name), full paths in ascending order.
 std::vector<std::u16string> find_language_files();

@@ -1,5 +1,7 @@
 #include "app/settings/settings_file.h"
 
+#include <algorithm>
+
 #include "base/fundo/xml.h"
 #include "base/os/file_info.h"
 #include "base/os/log.h"
@@ -9,24 +11,13 @@ namespace {
 
 constexpr std::size_t max_language_length = 64;
 
-bool is_safe_language_character(char16_t character)
+// Separators, control characters, surrogates and the two non-characters of the plane.
+bool is_unsafe_language_character(char16_t character)
 {
-    if ((character >= u'a' && character <= u'z') || (character >= u'A' && character <= u'Z') ||
-        (character >= u'0' && character <= u'9')) {
-        return true;
-    }
-    switch (character) {
-    case u'_':
-    case u'-':
-    case u'.':
-    case u'(':
-    case u')':
-    case u' ':
-        return true;
-    default:
-        return character >= 0xA0 && (character < 0xD800 || character > 0xDFFF) &&
-               character != 0xFFFE && character != 0xFFFF;
-    }
+    return character == u'/' || character == u'\\' || character == u':' || character < 0x20 ||
+           (character >= 0x7F && character <= 0x9F) ||
+           (character >= 0xD800 && character <= 0xDFFF) || character == 0xFFFE ||
+           character == 0xFFFF;
 }
 
 fundo::XmlNode load_root(const std::u16string& path)
@@ -81,12 +72,7 @@ bool is_safe_language_name(const std::u16string& name)
         name.front() == u' ' || name.find(u"..") != std::u16string::npos) {
         return false;
     }
-    for (const char16_t character : name) {
-        if (!is_safe_language_character(character)) {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(name.begin(), name.end(), is_unsafe_language_character);
 }
 
 std::u16string language_file_path(const std::u16string& language)

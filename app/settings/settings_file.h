@@ -8,10 +8,10 @@
 // (the file itself stays until the next save replaces it).
 //
 // The language names a file "%app_path%/<language>.lng", so a language read from the file is
-// taken only when it is a plain name: 1 to 64 characters, each an ASCII letter or digit, "_",
-// "-", ".", "(", ")", a blank, or a character from U+00A0 up (no surrogates); not beginning with
-// "." or a blank, no "..", no separator or control character. Any other is refused with a log
-// line and the language stays as it was.
+// taken only when it names a file of that folder: 1 to 64 characters, not beginning with "." or
+// a blank, no "..", no separator ("/", "\\", ":"), no control character, no surrogate and
+// neither U+FFFE nor U+FFFF. Any other is refused with a log line and the language stays as it
+// was. The language menu offers only the files whose names pass the same test.
 //
 //   Settings settings;                 // the defaults
 //   read_settings_file(settings_file_path, settings);

@@ -270,6 +270,34 @@ TEST_F(MainForm, TheMenuOffersEveryCommandWithTheCurrentChoicesChecked)
     EXPECT_TRUE(other.sub_items.empty());
 }
 
+// Whatever a language file's name holds, once chosen in the menu it is the language at the next
+// start; a file whose name could not be read back is not offered.
+TEST_F(MainForm, ALanguageChosenInTheMenuIsTheLanguageAtTheNextStart)
+{
+    const std::u16string names[] = {u"O'zbek", u"Deutsch [CH]", u"Espa\u00f1ol, M\u00e9xico",
+                                    u"Ti\u1ebfng Vi\u1ec7t & \"Co\" <1>"};
+    for (const std::u16string& name : names) {
+        test_support::ScratchFolder::write_file(
+            sandbox_.folders().app() / (platform::utf16_to_utf8(name) + ".lng"), "Help_link x\r\n");
+    }
+    test_support::ScratchFolder::write_file(sandbox_.folders().app() / "Tab\tname.lng", "");
+    vestro::MenuItem menu(u"Menu", u"");
+    form().before_menu_popup_broadcast(menu);
+    const vestro::MenuItem& languages = menu.sub_items[3].sub_items[1];
+    ASSERT_EQ(languages.id, u"Language");
+    EXPECT_EQ(languages.sub_items.count(), static_cast<int>(std::size(names)) + 1)
+        << outline(languages);
+
+    for (const std::u16string& name : names) {
+        SCOPED_TRACE(platform::utf16_to_utf8(name));
+        form().on_menu_item_click_broadcast(u"Language_" + name);
+        ASSERT_EQ(document().language, name);
+        document().language = u"English";
+        document().load_settings();
+        EXPECT_EQ(document().language, name);
+    }
+}
+
 TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
 {
     std::filesystem::remove(sandbox_.folders().app() / "English.lng");

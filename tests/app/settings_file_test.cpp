@@ -152,7 +152,10 @@ TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
                                   u"\u0420\u0443\u0441\u0441\u043a\u0438\u0439",
                                   u"Portugu\u00eas (Brasil)",
                                   u"en-GB_2.1",
-                                  u"Chinese Simplified"};
+                                  u"Chinese Simplified",
+                                  u"O'zbek",
+                                  u"Deutsch [CH]",
+                                  u"Espa\u00f1ol, M\u00e9xico"};
     for (const char16_t* name : accepted) {
         EXPECT_TRUE(is_safe_language_name(name)) << platform::utf16_to_utf8(name);
     }
