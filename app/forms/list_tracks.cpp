@@ -146,9 +146,15 @@ bool ListTracks::on_file(const std::u16string& path)
 
 ListTracks::FileKey ListTracks::file_key(const FileInfo& info)
 {
-    if (info.exists())
-        return {info.device(), info.inode(), u""};
-    return {0, 0, os::expand_path(info.path())};
+    return file_key(info.device(), info.inode(), info.path());
+}
+
+ListTracks::FileKey ListTracks::file_key(std::uint64_t device, std::uint64_t inode,
+                                         const std::u16string& path)
+{
+    if (inode != 0)
+        return {device, inode, u""};
+    return {0, 0, os::expand_path(path)};
 }
 
 // A row of the same file is replaced, or the new row kept out. The rows are found by their

@@ -80,11 +80,14 @@ public:
     const vestro::ControlEdit& rename_editor() const { return editor_; }
     vestro::ControlEdit& rename_editor() { return editor_; }
 
-private:
-    // What tells one row's file from another's: its device and inode while it exists (names
-    // that differ only in case are two files here, and one on a case-insensitive card), else
-    // its expanded path as spelled.
+    // What tells one row's file from another's: its device and inode (names that differ only
+    // in case are two files here, and one on a case-insensitive card); where the inode is 0,
+    // for an archive not yet written and on file systems that number no files (some FUSE and
+    // network ones), its expanded path as spelled.
     using FileKey = std::tuple<std::uint64_t, std::uint64_t, std::u16string>;
+    static FileKey file_key(std::uint64_t device, std::uint64_t inode, const std::u16string& path);
+
+private:
     static FileKey file_key(const FileInfo& info);
 
     void load_list_properties();

@@ -22,6 +22,7 @@
 #include "app/units/unit_system.h"
 #include "base/os/application.h"
 #include "base/os/file_info.h"
+#include "base/os/path.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "platform/window/message_box.h"
@@ -390,6 +391,33 @@ TEST_F(TrackList, EachFileHasItsRowWhateverTheCaseOfItsName)
     fs::create_hard_link(docs_tracks() / "lower.kmz", docs_tracks() / "Lower.kmz");
     const auto list = open_list();
     EXPECT_EQ(list->tracks().get_row_count(), 1);
+}
+
+// Two paths are one row when they are links of one file; where the file system numbers no
+// files (inode 0) and for an archive not yet written the path as expanded tells them apart.
+TEST(TrackListRows, LinksOfOneFileShareARowAndUnnumberedFilesAreKeyedByTheirPath)
+{
+    const std::u16string archive = u"%app_path%/2009-01-05.kmz";
+    const struct {
+        std::uint64_t device_a, inode_a;
+        std::u16string path_a;
+        std::uint64_t device_b, inode_b;
+        std::u16string path_b;
+        bool one_row;
+    } cases[] = {
+        {8, 42, u"/cards/a.kmz", 8, 42, u"/cards/A.kmz", true},
+        {8, 42, u"/cards/a.kmz", 9, 42, u"/cards/b.kmz", false},
+        {8, 0, u"/net/a.kmz", 8, 0, u"/net/b.kmz", false},
+        {8, 0, u"/net/a.kmz", 8, 0, u"/net/a.kmz", true},
+        {0, 0, archive, 0, 0, os::expand_path(archive), true},
+        {0, 0, u"/x/a.kmz", 0, 0, u"/x/A.kmz", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ListTracks::file_key(c.device_a, c.inode_a, c.path_a) ==
+                      ListTracks::file_key(c.device_b, c.inode_b, c.path_b),
+                  c.one_row)
+            << narrow(c.path_a) << " " << narrow(c.path_b);
+    }
 }
 
 TEST_F(TrackList, ARenameOnTheCardStaysOnTheCard)
