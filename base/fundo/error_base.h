@@ -18,11 +18,12 @@ public:
     // Appends text to the error list.
     virtual void add_error(const std::u16string& text);
 
-    // The texts recorded so far, in the order recorded.
-    const std::vector<std::u16string>& errors() const { return errors_; }
+    // The texts recorded so far, in the order recorded. Virtual, like add_error, so that an
+    // object whose sides share one list answers the same through either side.
+    virtual const std::vector<std::u16string>& errors() const { return errors_; }
 
     // True once any error was recorded.
-    bool failed() const { return !errors_.empty(); }
+    bool failed() const { return !errors().empty(); }
 
 private:
     std::vector<std::u16string> errors_;

@@ -4,7 +4,9 @@
 #include "base/fundo/text.h"
 #include "platform/device/local_time.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -12,6 +14,7 @@ constexpr std::int64_t ticks_per_millisecond = 10'000;
 constexpr std::int64_t ticks_per_day = 86'400 * DateTime::ticks_per_second;
 constexpr std::uint64_t first_invalid_ticks = std::uint64_t{1} << 63;
 constexpr int last_year = 30827;
+constexpr int last_millisecond = 999;
 // The civil-date arithmetic counts days from 0000-03-01, so that a leap day ends its year.
 constexpr std::int64_t days_to_1601_01_01 = 584694;
 
@@ -111,6 +114,19 @@ std::int64_t signed_difference(std::uint64_t a, std::uint64_t b)
     return static_cast<std::int64_t>(a - b);
 }
 
+// Whole minutes from b to a, each step truncated toward zero: 68 years of seconds already pass
+// the range of an int, so the whole computation stays in 64 bits.
+std::int64_t whole_minutes_between(std::uint64_t a, std::uint64_t b)
+{
+    return signed_difference(a, b) / DateTime::ticks_per_second / 60;
+}
+
+int saturated(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
 std::u16string widened(const char* text)
 {
     std::u16string wide;
@@ -176,8 +192,10 @@ bool DateTime::set_time(int hour, int minute, double seconds)
     Calendar calendar = calendar_;
     const int second = static_cast<int>(seconds);
     // The fraction of a parsed "05.123" is 0.12299999...; a micro-millisecond of slack keeps
-    // such a value from losing a millisecond to the truncation.
-    const int milliseconds = static_cast<int>((seconds - second) * 1000.0 + 1e-6);
+    // such a value from losing a millisecond to the truncation. The slack must not make a
+    // fraction just short of a whole second into 1000 milliseconds.
+    const int milliseconds =
+        std::min(static_cast<int>((seconds - second) * 1000.0 + 1e-6), last_millisecond);
     calendar.hour = static_cast<std::uint16_t>(hour);
     calendar.minute = static_cast<std::uint16_t>(minute);
     calendar.second = static_cast<std::uint16_t>(second);
@@ -227,13 +245,12 @@ double DateTime::diff_seconds(const DateTime& other) const
 
 int DateTime::diff_minutes(const DateTime& other) const
 {
-    const std::int64_t whole_seconds = signed_difference(ticks_, other.ticks_) / ticks_per_second;
-    return static_cast<int>(whole_seconds) / 60;
+    return saturated(whole_minutes_between(ticks_, other.ticks_));
 }
 
 int DateTime::diff_hours(const DateTime& other) const
 {
-    return diff_minutes(other) / 60;
+    return saturated(whole_minutes_between(ticks_, other.ticks_) / 60);
 }
 
 bool DateTime::is_later_than(const DateTime& other) const

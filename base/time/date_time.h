@@ -66,8 +66,8 @@ public:
     std::uint64_t ticks() const { return ticks_; }
 
     // Replace the date (keeping the time of day) or the time of day (keeping the date); the
-    // milliseconds come from the fraction of `seconds`, truncated. Both go through
-    // set_system_time and return true.
+    // second is the integer part of `seconds` and the milliseconds its fraction, truncated (so
+    // 0 to 999). Both go through set_system_time and return true.
     bool set_date(int year, int month, int day);
     bool set_time(int hour, int minute, double seconds);
 
@@ -85,7 +85,7 @@ public:
     void add_hours(int hours);
 
     // This minus other: seconds with fraction; whole minutes and whole hours truncated toward
-    // zero. Negative when this is earlier.
+    // zero, saturated at the range of int. Negative when this is earlier.
     double diff_seconds(const DateTime& other) const;
     int diff_minutes(const DateTime& other) const;
     int diff_hours(const DateTime& other) const;
@@ -95,7 +95,8 @@ public:
     bool equals(const DateTime& other) const;
 
     // The eight-octet binary form: the file time's high word, then its low word, each four
-    // octets least significant first. True when the stream's error list is empty afterwards.
+    // octets least significant first. True unless the stream has failed afterwards (the
+    // object's own error state, whichever side of a read-write object recorded the error).
     bool write(fundo::StreamWriter& writer) const;
     bool read(fundo::StreamReader& reader);
 

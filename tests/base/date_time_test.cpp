@@ -2,14 +2,17 @@
 
 #include "base/fundo/stream_reader.h"
 #include "base/fundo/stream_writer.h"
+#include "base/os/file.h"
 #include "base/os/time.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -198,6 +201,22 @@ TEST(DateTime, Differences)
     EXPECT_FALSE(a.is_later_than(a));
 }
 
+// Spans past 68 years have more seconds than an int holds; minutes past 4083 years do too.
+TEST(DateTime, LongDifferencesAreExactOrSaturate)
+{
+    const DateTime start;
+    const DateTime b = make(2007, 2, 12, 9, 30, 0);
+    EXPECT_EQ(start.diff_hours(b), -3559929);
+    EXPECT_EQ(b.diff_hours(start), 3559929);
+    EXPECT_EQ(start.diff_minutes(b), -213595770);
+    EXPECT_EQ(b.diff_minutes(start), 213595770);
+    const DateTime far = make(9999, 12, 31, 23, 59, 0);
+    EXPECT_EQ(far.diff_hours(start), 73624103);
+    EXPECT_EQ(start.diff_hours(far), -73624103);
+    EXPECT_EQ(far.diff_minutes(start), std::numeric_limits<int>::max());
+    EXPECT_EQ(start.diff_minutes(far), std::numeric_limits<int>::min());
+}
+
 TEST(DateTime, EqualityIsTheSameCount)
 {
     const DateTime a = make(2007, 2, 12, 9, 30, 5.001);
@@ -216,10 +235,18 @@ TEST(DateTime, SetTimeSplitsTheSeconds)
     EXPECT_EQ(value.calendar().second, 5);
     EXPECT_EQ(value.milliseconds(), 250);
     EXPECT_DOUBLE_EQ(value.seconds(), 5.25);
-    for (const auto& [seconds, ms] :
-         {std::pair{5.123, 123}, {59.999, 999}, {0.001, 1}, {7.0009, 0}, {30.4567, 456}}) {
-        value.set_time(0, 0, seconds);
-        EXPECT_EQ(value.milliseconds(), ms) << seconds;
+    // The milliseconds are the fraction truncated, never a whole second: the second is always
+    // the integer part.
+    const struct {
+        double seconds;
+        int second, milliseconds;
+    } cases[] = {{5.123, 5, 123},  {59.999, 59, 999},      {0.001, 0, 1},
+                 {7.0009, 7, 0},   {30.4567, 30, 456},     {7.0000000001, 7, 0},
+                 {7.9995, 7, 999}, {7.9999999999, 7, 999}, {59.9999999999, 59, 999}};
+    for (const auto& c : cases) {
+        value.set_time(0, 0, c.seconds);
+        EXPECT_EQ(value.calendar().second, c.second) << c.seconds;
+        EXPECT_EQ(value.milliseconds(), c.milliseconds) << c.seconds;
     }
 }
 
@@ -264,6 +291,19 @@ TEST(DateTime, BinaryFormIsHighWordThenLowWordLittleEndian)
     MemoryReader high_bit({0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00});
     EXPECT_FALSE(partial.read(high_bit));
     EXPECT_EQ(partial.year(), 2007);
+}
+
+// A file opened for reading refuses the write: the file's one error list shows it, whichever
+// side of the file records the error.
+TEST(DateTime, AWriteTheStreamRefusesIsReported)
+{
+    test_support::ScratchFolder folder;
+    folder.write("time.bin", "");
+    os::File file(folder.wide("time.bin"), os::File::open_read);
+    ASSERT_FALSE(file.failed());
+    EXPECT_FALSE(make(2007, 2, 12).write(file));
+    EXPECT_TRUE(file.failed());
+    EXPECT_EQ(folder.size("time.bin"), 0u);
 }
 
 TEST(DateTime, TextForms)

@@ -121,7 +121,9 @@ TEST(ErrorState, ReadWriteObjectKeepsOneList)
     EXPECT_TRUE(reader.failed());
     ASSERT_EQ(file.errors().size(), 1u);
     EXPECT_EQ(file.errors()[0], u"from the writer side");
-    EXPECT_EQ(static_cast<fundo::ResourceWriter&>(file).errors().size(), 0u);
+    // The writer side names the same list, so code holding only the writer sees the failure.
+    EXPECT_TRUE(writer.failed());
+    EXPECT_EQ(static_cast<fundo::ResourceWriter&>(file).errors(), file.errors());
     EXPECT_EQ(&file.error_base(), static_cast<fundo::ErrorBase*>(&reader));
     EXPECT_EQ(file.size(), 0);
     EXPECT_EQ(writer.write("x", 1), 0);
