@@ -27,12 +27,16 @@ platform::FileOpenMode open_mode_of(int mode)
     }
 }
 
-// A size or offset as the streams' 32-bit count; 0 when it does not fit (or reports failure).
-std::int32_t to_count(std::int64_t value)
+// The bytes a read or write moved (never more than asked for, so always a 32-bit count); 0 when
+// it failed.
+std::int32_t transferred(std::int64_t value)
 {
-    if (value < 0 || value > std::numeric_limits<std::int32_t>::max())
-        return 0;
-    return static_cast<std::int32_t>(value);
+    return value < 0 ? 0 : static_cast<std::int32_t>(value);
+}
+
+bool fits_count(std::int64_t value)
+{
+    return value >= 0 && value <= std::numeric_limits<std::int32_t>::max();
 }
 
 } // namespace
@@ -51,6 +55,17 @@ File::~File()
     impl_->descriptor = -1;
 }
 
+// A size or position that cannot be read or held in 32 bits would pass for another one (a file
+// past 2 GiB for an empty one, whose start the next write would then overwrite), so it fails the
+// file instead.
+std::int32_t File::checked_count(std::int64_t value, const char16_t* what)
+{
+    if (fits_count(value))
+        return static_cast<std::int32_t>(value);
+    add_error(std::u16string(what) + u" - can't read it or hold it in 32 bits");
+    return 0;
+}
+
 bool File::usable() const
 {
     return !failed() && impl_->descriptor >= 0;
@@ -60,7 +75,7 @@ std::int32_t File::read(void* buffer, std::int32_t count)
 {
     if (count <= 0 || !usable())
         return 0;
-    return to_count(
+    return transferred(
         platform::file_read(impl_->descriptor, buffer, static_cast<std::size_t>(count)));
 }
 
@@ -68,7 +83,7 @@ std::int32_t File::write(const void* bytes, std::int32_t count)
 {
     if (count <= 0 || !usable())
         return 0;
-    return to_count(
+    return transferred(
         platform::file_write(impl_->descriptor, bytes, static_cast<std::size_t>(count)));
 }
 
@@ -91,7 +106,7 @@ std::int32_t File::size()
 {
     if (!usable())
         return 0;
-    return to_count(platform::file_size(impl_->descriptor));
+    return checked_count(platform::file_size(impl_->descriptor), u"File::size");
 }
 
 bool File::set_position(std::int32_t offset)
@@ -105,7 +120,8 @@ std::int32_t File::position()
 {
     if (!usable())
         return 0;
-    return to_count(platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current));
+    return checked_count(platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current),
+                         u"File::position");
 }
 
 bool File::truncate(std::int32_t offset)

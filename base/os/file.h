@@ -13,8 +13,9 @@
 // (false) but records nothing, so the caller may retry.
 //
 // Reads and writes move as many bytes as asked for, looping over partial transfers; a read
-// returns fewer only at the end of the file. Sizes and positions are 32-bit: a file larger
-// than 2 GiB reports size 0 and refuses positions past that.
+// returns fewer only at the end of the file. Sizes and positions are 32-bit: a size or position
+// that cannot be read, or lies past 2^31 - 1 (a file larger than 2 GiB), fails the file, which
+// then reports 0 and touches nothing more.
 //
 // Used by one thread at a time. Not copyable.
 
@@ -54,13 +55,13 @@ public:
     // the move fails.
     std::int32_t skip(std::int32_t count) override;
 
-    // The file's size in bytes.
+    // The file's size in bytes (0, the file failed, when it cannot be read or held in 32 bits).
     std::int32_t size() override;
 
     // Moves to offset bytes from the start; true on success (false for a negative offset).
     bool set_position(std::int32_t offset) override;
 
-    // The offset from the start.
+    // The offset from the start (0, the file failed, when it cannot be read or held in 32 bits).
     std::int32_t position() override;
 
     // Moves to offset from the start and ends the file there; true on success.
@@ -71,6 +72,7 @@ public:
 
 private:
     bool usable() const;
+    std::int32_t checked_count(std::int64_t value, const char16_t* what);
 
     fundo::InplaceImpl<FileImpl, 8, 8> impl_;
 };

@@ -16,7 +16,9 @@
 // makes the object fail for good: the unwritten bytes stay buffered and are retried. A file that
 // cannot be opened fails the object as every stream does (errors(), every operation returns 0).
 //
-// Sizes are 32-bit: a write never takes the logical size past 2^31 - 1 bytes.
+// Sizes are 32-bit: a write never takes the logical size past 2^31 - 1 bytes, and a file whose
+// size cannot be read or lies past that (written elsewhere) fails the object at once, so
+// nothing is written into it.
 
 #include <cstdint>
 #include <string>
@@ -27,7 +29,8 @@
 class AppendReadFile : public os::File {
 public:
     // Opens (creating when missing) the path for reading and writing; size() is the file's
-    // size, the position 0, nothing buffered. A capacity below 1 counts as 1.
+    // size, the position 0, nothing buffered. A capacity below 1 counts as 1. A file whose size
+    // os::File cannot give fails the object.
     AppendReadFile(const std::u16string& path, std::int32_t capacity);
     // Flushes, then closes the file.
     ~AppendReadFile() override;

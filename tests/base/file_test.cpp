@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,34 @@ TEST_F(FileTest, LargeTransfersArriveWhole)
     EXPECT_TRUE(back == data);
 }
 
+// A file past the streams' 32-bit sizes cannot be told from a smaller one, so its size or
+// position fails the object instead of reading as 0: nothing is then written over its start.
+TEST_F(FileTest, ASizeOrPositionBeyond32BitsFailsTheFile)
+{
+    constexpr std::uintmax_t three_gib = std::uintmax_t{3} << 30;
+    folder_.write("big.bin", "HEAD");
+    std::filesystem::resize_file(folder_.file("big.bin"), three_gib);
+    {
+        os::File file(u"%app_path%/big.bin", os::File::open_read_write);
+        ASSERT_FALSE(file.failed());
+        EXPECT_EQ(file.size(), 0);
+        EXPECT_TRUE(file.failed());
+        EXPECT_EQ(file.write("XXXX", 4), 0);
+    }
+    {
+        os::File file(u"%app_path%/big.bin", os::File::open_append);
+        ASSERT_FALSE(file.failed());
+        EXPECT_EQ(file.position(), 0);
+        EXPECT_TRUE(file.failed());
+        EXPECT_EQ(file.write("TAIL", 4), 0);
+    }
+    EXPECT_EQ(std::filesystem::file_size(folder_.file("big.bin")), three_gib);
+    os::File file(u"%app_path%/big.bin", os::File::open_read);
+    char head[4] = {};
+    EXPECT_EQ(file.read(head, 4), 4);
+    EXPECT_EQ(std::string(head, 4), "HEAD");
+}
+
 TEST_F(FileTest, UsableThroughTheStreamInterfaces)
 {
     os::File file(u"%app_path%/s.bin", os::File::open_read_write);
@@ -189,6 +218,7 @@ TEST_F(FileTest, UsableThroughTheStreamInterfaces)
     // An error recorded through the writer side fails the whole file.
     writer.add_error(u"disk gone");
     EXPECT_TRUE(file.failed());
+    EXPECT_TRUE(writer.failed());
     EXPECT_EQ(reader.position(), 0);
     EXPECT_EQ(reader.errors(), std::vector<std::u16string>{u"disk gone"});
 }

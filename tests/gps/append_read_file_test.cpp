@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <numeric>
 #include <string>
 #include <sys/resource.h>
@@ -171,6 +172,28 @@ TEST(AppendReadFile, FailedOpenFailsEveryOperation)
     EXPECT_FALSE(file.set_position(0));
     EXPECT_FALSE(file.flush());
     EXPECT_FALSE(file.truncate(0));
+}
+
+// A level file past 2 GiB has a size the 32-bit stream cannot hold: the file fails the object
+// rather than passing for an empty one whose first full buffer would land on its start.
+TEST(AppendReadFile, ALevelFileBeyond2GiBFailsAndIsNotWritten)
+{
+    ScratchFolder folder;
+    constexpr std::uintmax_t three_gib = std::uintmax_t{3} << 30;
+    folder.write("level", "HEAD");
+    std::filesystem::resize_file(folder.file("level"), three_gib);
+    {
+        AppendReadFile file(folder.wide("level"), 32);
+        EXPECT_TRUE(file.failed());
+        const std::vector<std::uint8_t> data = bytes_from(0, 64);
+        EXPECT_EQ(file.write(data.data(), 64), 0);
+        EXPECT_FALSE(file.flush());
+    }
+    EXPECT_EQ(folder.size("level"), three_gib);
+    os::File file(folder.wide("level"), os::File::open_read);
+    char head[4] = {};
+    EXPECT_EQ(file.read(head, 4), 4);
+    EXPECT_EQ(std::string(head, 4), "HEAD");
 }
 
 // The volume refuses writes past a size limit, like a full card: the flush fails, the bytes
