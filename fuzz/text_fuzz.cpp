@@ -2,6 +2,7 @@
 // UTF-16 code units, and checks the properties they promise: conversions round-trip or leave
 // their target alone, parsers stay inside their range.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,7 @@ void fuzz_narrow(const std::string& narrow)
     after = fundo::parse_double_narrow(real, begin, end);
     fuzz_check(after == nullptr || (after > begin && after <= end));
     if (after != nullptr) {
+        fuzz_check(std::isfinite(real));
         std::u16string text = fundo::format_double(real).wide();
         fuzz_check(!text.empty() && text.size() < fundo::NumberText::capacity);
     }
@@ -58,6 +60,7 @@ void fuzz_wide(const std::u16string& wide)
     double real = 0;
     after = fundo::parse_double_wide(real, begin, end);
     fuzz_check(after == nullptr || (after > begin && after <= end));
+    fuzz_check(after == nullptr || std::isfinite(real));
     bool flag = false;
     fundo::parse_bool(wide, flag);
 

@@ -74,10 +74,10 @@ void read_value(const fundo::XmlNode& element, Mark& mark)
 {
     std::u16string text;
     double value = 0.0;
-    if (!fundo::xml_get_attribute(element, u"value", text) || !fundo::parse_double(text, value)) {
+    if (!fundo::xml_get_attribute(element, u"value", text)) {
         return;
     }
-    if (!std::isfinite(value)) {
+    if (!fundo::parse_double(text, value)) {
         os::log() << u"Mark value=\"" << text << u"\" is not a finite number; 0 kept\n";
         return;
     }

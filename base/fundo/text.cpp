@@ -281,6 +281,8 @@ const Char* read_sign(const Char* begin, const Char* end, bool& negative)
     return p;
 }
 
+// A number beyond the range of int is refused (value unchanged): read modulo 2^32 it would pass
+// for some other number.
 template <typename Char>
 const Char* parse_integer(int& value, const Char* begin, const Char* end)
 {
@@ -288,15 +290,15 @@ const Char* parse_integer(int& value, const Char* begin, const Char* end)
     const Char* p = read_sign(begin, end, negative);
     if (p == nullptr)
         return nullptr;
-    // Unsigned arithmetic: an overflowing number wraps (modulo 2^32) instead of being undefined.
-    std::uint32_t magnitude = 0;
+    const std::int64_t limit = std::int64_t{std::numeric_limits<int>::max()} + (negative ? 1 : 0);
+    std::int64_t magnitude = 0;
     const Char* digits = p;
     for (; p != end && is_unit_digit(*p); ++p) {
-        magnitude = magnitude * 10u + static_cast<std::uint32_t>(*p - Char('0'));
+        magnitude = magnitude * 10 + (*p - Char('0'));
+        if (magnitude > limit)
+            return nullptr;
     }
-    if (negative)
-        magnitude = 0u - magnitude;
-    value = static_cast<int>(magnitude);
+    value = static_cast<int>(negative ? -magnitude : magnitude);
     return p == digits ? nullptr : p;
 }
 
@@ -378,7 +380,10 @@ const Char* parse_floating(double& value, const Char* begin, const Char* end)
     }
     if (!any_digit)
         return nullptr;
+    // Past the largest double the value would be infinity, which no text of a number means.
     double magnitude = number.value();
+    if (!std::isfinite(magnitude))
+        return nullptr;
     value = negative ? -magnitude : magnitude;
     return p;
 }

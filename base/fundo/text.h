@@ -139,7 +139,7 @@ bool to_text(bool value, std::u16string& text);
 // ---- Text to values ------------------------------------------------------------------------
 
 // The integer at the start of the text (leading white space and a sign allowed, trailing
-// characters allowed). True on success.
+// characters allowed). True on success; false for a number that does not fit an int.
 bool parse_int(std::u16string text, int& value);
 
 // The double at the start of the text, as parse_double_wide reads it.
@@ -148,16 +148,18 @@ bool parse_double(std::u16string text, double& value);
 // One of the exact bool names (case matters, no white space). No match: false, value unchanged.
 bool parse_bool(std::u16string text, bool& value);
 
-// Integer parser: skips white space, one optional "-" or "+", then decimal digits (32-bit, wraps
-// on overflow). Returns the position after the last digit, or null when there was none (value is
-// then 0); an empty or all-blank range, or a sign at its end, fails without storing.
+// Integer parser: skips white space, one optional "-" or "+", then decimal digits. Returns the
+// position after the last digit, or null when there was none (value is then 0); an empty or
+// all-blank range, a sign at its end, or a number beyond the range of int fails without
+// storing.
 const char16_t* parse_int_wide(int& value, const char16_t* begin, const char16_t* end);
 const char* parse_int_narrow(int& value, const char* begin, const char* end);
 
 // Double parser: white space, sign, integer digits, "." (consumed; a fraction only when input
 // follows), fraction digits, then an optional "e"/"E" exponent read by the integer parser (a
-// failed exponent fails the whole parse). Returns the position after the last character used,
-// or null when no digit was read.
+// failed exponent, one beyond the range of int included, fails the whole parse). Returns the
+// position after the last character used, or null (value unchanged) when no digit was read or
+// the number lies beyond the largest double; one below the smallest reads as 0.
 const char16_t* parse_double_wide(double& value, const char16_t* begin, const char16_t* end);
 const char* parse_double_narrow(double& value, const char* begin, const char* end);
 

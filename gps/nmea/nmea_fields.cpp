@@ -38,9 +38,10 @@ bool is_blank(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// An integer at the start of [begin, end), in the grammar of the base library's integer reader
-// (white space, one optional sign, decimal digits, anything after them ignored). That reader
-// wraps around; a number beyond 32 bits is refused here instead of read as some other number.
+// An integer at the start of [begin, end), in the grammar and with the overflow rule of the base
+// library's integer reader (white space, one optional sign, decimal digits, anything after them
+// ignored, a number beyond 32 bits refused). Read here, inline, because a sentence has a dozen
+// such fields: calling through the base library's reader shows in bench/nmea_bench.
 bool parse_int_in(const char* begin, const char* end, int& value)
 {
     const char* p = begin;
@@ -106,17 +107,12 @@ bool parse_plain_decimal(const char* begin, const char* end, double& value)
     return true;
 }
 
-// A finite number at the start of [begin, end), as the base library's double reader reads it.
+// A number at the start of [begin, end), as the base library's double reader reads it (one
+// beyond the largest double refused).
 bool parse_double_in(const char* begin, const char* end, double& value)
 {
-    if (parse_plain_decimal(begin, end, value))
-        return true;
-    double parsed = 0.0;
-    if (fundo::parse_double_narrow(parsed, begin, end) == nullptr || !std::isfinite(parsed)) {
-        return false;
-    }
-    value = parsed;
-    return true;
+    return parse_plain_decimal(begin, end, value) ||
+           fundo::parse_double_narrow(value, begin, end) != nullptr;
 }
 
 bool is_leap_year(int year)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -243,7 +242,13 @@ TEST(TextParse, Int)
         {u"-0", true, 0},
         {u"2147483647", true, 2147483647},
         {u"-2147483648", true, std::numeric_limits<int>::min()},
-        {u"4294967296", true, 0}, // 32-bit, wraps
+        {u"2147483648", false, 99}, // numbers that do not fit are refused, the output kept
+        {u"-2147483649", false, 99},
+        {u"4294967296", false, 99},
+        {u"4294967297", false, 99},
+        {u"-4294967297", false, 99},
+        {u"99999999999999999999999x", false, 99},
+        {u"00000000000000000000042", true, 42},
         {u"+", false, 99},
         {u"-", false, 99},
         {u"", false, 99},
@@ -297,9 +302,17 @@ TEST(TextParse, Double)
         {"25e-1", true, 2.5, 5},
         {"1e 2", true, 100.0, 4}, // the exponent is read by the integer parser, blanks and all
         {"123456789012345678901234567890", true, 1.2345678901234568e29, 30},
-        {"1e400", true, std::numeric_limits<double>::infinity(), 5},
-        {"1e-400", true, 0.0, 6},
+        {"1e-400", true, 0.0, 6}, // below the smallest double: the nearest one, 0
         {"0e400", true, 0.0, 5},
+        {"0e2147483647", true, 0.0, 12},
+        {"1e400", false, 0, 0}, // beyond the largest double: refused
+        {"-1e400", false, 0, 0},
+        {"1e308", true, 1e308, 5},
+        {"1e309", false, 0, 0},
+        {"1" + std::string(400, '0'), false, 0, 0},
+        {"1e4294967297", false, 0, 0}, // an exponent that does not fit
+        {"1e-4294967297", false, 0, 0},
+        {"1e2147483648", false, 0, 0},
         {"1e", false, 0, 0},
         {"1e+", false, 0, 0},
         {"1ex", false, 0, 0},
@@ -345,9 +358,10 @@ TEST(TextParse, ManyDigitsDoNotOverflow)
 {
     std::string digits(5000, '9');
     double value = 0;
-    ASSERT_NE(fundo::parse_double_narrow(value, digits.data(), digits.data() + digits.size()),
+    // Beyond the largest double: refused, not read as infinity.
+    EXPECT_EQ(fundo::parse_double_narrow(value, digits.data(), digits.data() + digits.size()),
               nullptr);
-    EXPECT_TRUE(std::isinf(value));
+    EXPECT_EQ(value, 0.0);
     std::string fraction = "0." + std::string(5000, '0') + "1";
     ASSERT_NE(fundo::parse_double_narrow(value, fraction.data(), fraction.data() + fraction.size()),
               nullptr);
