@@ -26,6 +26,76 @@ std::u16string utf16(const char* text)
     return platform::utf8_to_utf16(text);
 }
 
+// XML 1.0's Char: tab, line feed, carriage return, U+0020 to U+D7FF, U+E000 to U+FFFD and
+// U+10000 up (a surrogate pair). Other readers refuse a document with any other character, even
+// as a character reference.
+bool is_xml_unit(char16_t unit)
+{
+    return unit == u'\t' || unit == u'\n' || unit == u'\r' || (unit >= 0x20 && unit < 0xD800) ||
+           (unit >= 0xE000 && unit <= 0xFFFD);
+}
+
+// The text without the characters XML 1.0 forbids. They are dropped rather than made blanks:
+// they are controls and non-characters that show as nothing, so the written text reads as the
+// one the user saw.
+std::u16string xml_characters(const std::u16string& text)
+{
+    std::u16string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (platform::is_high_surrogate(text[i]) && i + 1 < text.size() &&
+            platform::is_low_surrogate(text[i + 1])) {
+            kept.append(text, i, 2);
+            ++i;
+        } else if (is_xml_unit(text[i])) {
+            kept.push_back(text[i]);
+        }
+    }
+    return kept;
+}
+
+// Text that is plain ASCII without controls needs no look at its characters.
+bool may_hold_forbidden(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        const auto c = static_cast<unsigned char>(*text);
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// The node's value and attributes without the characters XML 1.0 forbids.
+void drop_forbidden(pugi::xml_node node)
+{
+    if (may_hold_forbidden(node.value()))
+        node.set_value(utf8(xml_characters(utf16(node.value()))).c_str());
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        if (may_hold_forbidden(attribute.value()))
+            attribute.set_value(utf8(xml_characters(utf16(attribute.value()))).c_str());
+    }
+}
+
+class ForbiddenCharacterFilter : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override
+    {
+        drop_forbidden(node);
+        return true;
+    }
+};
+
+// A loaded document keeps what its character references stood for ("&#1;" included), so that
+// its readers see the text as written; a node copied from it into a document being built is
+// written by the program, and takes the same rule as text set here.
+pugi::xml_node without_forbidden(pugi::xml_node copied)
+{
+    drop_forbidden(copied);
+    ForbiddenCharacterFilter filter;
+    copied.traverse(filter);
+    return copied;
+}
+
 bool is_name_start(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
@@ -186,13 +256,13 @@ XmlNode xml_append_child(const XmlNode& parent, XmlNode child)
     if (child.document() == parent.document()) {
         return parent.handle_to(target.append_move(moved));
     }
-    return parent.handle_to(target.append_copy(moved));
+    return parent.handle_to(without_forbidden(target.append_copy(moved)));
 }
 
 bool xml_set_text(const XmlNode& node, const std::u16string& text)
 {
     pugi::xml_node target = node.node();
-    std::string value = utf8(text);
+    std::string value = utf8(xml_characters(text));
     switch (target.type()) {
     case pugi::node_element:
         while (target.first_child())
@@ -218,7 +288,7 @@ bool xml_set_attribute(const XmlNode& element, const std::u16string& name,
     pugi::xml_attribute attribute = target.attribute(key.c_str());
     if (!attribute)
         attribute = target.append_attribute(key.c_str());
-    return attribute.set_value(utf8(value).c_str());
+    return attribute.set_value(utf8(xml_characters(value)).c_str());
 }
 
 bool xml_set_attribute_bool(const XmlNode& element, const std::u16string& name, bool value)

@@ -4,6 +4,12 @@
 // files, the KML document of a KMZ archive). A document is loaded whole with its comments kept
 // and white-space-only text dropped; numbers are written and read in the C locale.
 //
+// A document built here holds only the characters XML 1.0 allows (tab, line feed, carriage
+// return, U+0020 to U+D7FF, U+E000 to U+FFFD, U+10000 up): text set here, and nodes copied in
+// from another document, lose every other one (controls, lone surrogates, U+FFFE, U+FFFF), so
+// every document the program writes is one that other readers accept. A loaded document keeps
+// its text as the file has it ("&#1;" reads as U+0001), for its readers to judge.
+//
 // No function throws or says why it failed: each yields a null handle, false or an empty text,
 // and the caller keeps its defaults. Every function accepts a null handle.
 //
@@ -51,17 +57,18 @@ XmlNode xml_child_at(const XmlNode& node, std::int32_t index);
 XmlNode xml_create_child(const XmlNode& parent, const std::u16string& name);
 
 // Appends child to parent and returns the appended node (pass the child with std::move to give
-// the handle up). A node of the same document moves; a node of another document is copied. Null
+// the handle up). A node of the same document moves; a node of another document is copied,
+// less the characters XML 1.0 forbids in its text and attributes. Null
 // when parent cannot hold it (a document, an ancestor of parent, a second root element).
 XmlNode xml_append_child(const XmlNode& parent, XmlNode child);
 
 // An element's content becomes the one text (its children are replaced; an empty text leaves it
-// empty); a text, comment or processing-instruction node's value becomes text. False for a
-// document or a null handle.
+// empty); a text, comment or processing-instruction node's value becomes text, less the
+// characters XML 1.0 forbids. False for a document or a null handle.
 bool xml_set_text(const XmlNode& node, const std::u16string& text);
 
-// Sets the attribute name of an element to value. False when node is not an element or name is
-// not a valid XML name.
+// Sets the attribute name of an element to value, less the characters XML 1.0 forbids. False
+// when node is not an element or name is not a valid XML name.
 bool xml_set_attribute(const XmlNode& element, const std::u16string& name,
                        const std::u16string& value);
 

@@ -247,6 +247,31 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
     EXPECT_EQ(again->marks.size(), 6u);
 }
 
+// A mark's name may hold characters that XML 1.0 forbids (one read from a marks file written
+// elsewhere, or typed in): the archive's documents leave them out, and other readers take them.
+TEST_F(TrackFolders, ExportedDocumentsAreWellFormedWhateverTheMarkNames)
+{
+    if (!have("unzip") || !have("xmllint")) {
+        GTEST_SKIP() << "unzip or xmllint is not installed (tools/setup.sh installs them)";
+    }
+    auto track = today(12, {Mark(u"Run\u0001 \u001B[1m", 0, mark_kind_track_begin, 10.0, true),
+                            Mark(u"Lunch\u0008\uFFFE\xD800", 6, mark_kind_pushpin, 0.0, true)});
+    const fs::path kmz = archive("control.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    const fs::path out = sandbox.app() / "unzipped";
+    ASSERT_EQ(
+        run("unzip -q -o '" + kmz.string() + "' Doc.kml track.xml -d '" + out.string() + "' 2>&1"),
+        "");
+    for (const char* name : {"Doc.kml", "track.xml"}) {
+        EXPECT_EQ(run("xmllint --noout '" + (out / name).string() + "' 2>&1"), "")
+            << Sandbox::read(out / name);
+    }
+    const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].name.rfind("Run [1m ", 0), 0u) << found[0].name;
+    EXPECT_EQ(found[1].name.rfind("Lunch ", 0), 0u) << found[1].name;
+}
+
 TEST_F(TrackFolders, RunsThatCoverNoPointsGiveNoLine)
 {
     auto track = today(

@@ -227,6 +227,48 @@ TEST(XmlSave, RoundTripsThroughAFileThatOtherParsersAccept)
     EXPECT_NE(saved.find("open=\"true\""), std::string::npos);
 }
 
+// XML 1.0 allows tab, line feed, carriage return and the characters from U+0020 on, less the
+// surrogates, U+FFFE and U+FFFF. Text set or copied in with any other character loses it, so a
+// saved document is one that every reader accepts.
+TEST(XmlSave, OnlyCharactersThatXmlAllowsAreWritten)
+{
+    test_support::ScratchFolder folder;
+    const std::u16string text = u"a\u0001b\u0000c\td\ne\rf\u001Fg\uFFFEh\uFFFFi\xD800j\xDC00k"
+                                u"\uD7FF\uE000\uFFFD\U0001F3BF\u007F";
+    const std::u16string kept = u"abc\td\ne\rfghijk\uD7FF\uE000\uFFFD\U0001F3BF\u007F";
+    XmlNode document = fundo::xml_new_document();
+    XmlNode root = fundo::xml_create_child(document, u"Track");
+    ASSERT_TRUE(fundo::xml_set_attribute(root, u"name", text));
+    XmlNode note = fundo::xml_create_child(root, u"note");
+    ASSERT_TRUE(fundo::xml_set_text(note, text));
+    ASSERT_TRUE(fundo::xml_save_document(document, folder.wide("saved.xml")));
+    if (std::system("command -v xmllint >/dev/null") == 0) {
+        const std::string command =
+            "xmllint --noout " + folder.file("saved.xml").string() + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << folder.read("saved.xml");
+    }
+    EXPECT_EQ(folder.read("saved.xml").find("&#"), std::string::npos) << folder.read("saved.xml");
+
+    // A file from elsewhere may carry them as character references (or raw bytes): its readers
+    // see them, and a copy of its nodes into a document being built drops them.
+    folder.write("outside.xml", "<Track name=\"a&#1;b&#x1F;c\x01"
+                                "d\"><note>e&#xFFFE;f&#8;g</note></Track>");
+    XmlNode loaded =
+        fundo::xml_find_child(fundo::xml_load_document(folder.wide("outside.xml")), u"Track");
+    std::u16string name;
+    ASSERT_TRUE(fundo::xml_get_attribute(loaded, u"name", name));
+    EXPECT_EQ(name, u"a\u0001b\u001Fc\u0001d");
+    XmlNode other = fundo::xml_new_document();
+    XmlNode copy = fundo::xml_create_child(other, u"Copy");
+    fundo::xml_append_child(copy, fundo::xml_find_child(loaded, u"note"));
+    fundo::xml_append_child(copy, loaded);
+    std::string copied;
+    ASSERT_TRUE(fundo::xml_document_text(other, copied));
+    EXPECT_NE(copied.find("<note>efg</note>"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("<Track name=\"abcd\">"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("&#"), std::string::npos) << copied;
+}
+
 TEST(XmlSave, OnlyADocumentIsSavedAndFailuresLeaveTheOldFile)
 {
     test_support::ScratchFolder folder;
