@@ -1,7 +1,7 @@
 #include "app/forms/form_statistics.h"
 
 FormStatistics::FormStatistics(vestro::Form* owner, vestro::Properties& properties,
-                               const TrackStatistics& statistics)
+                               const TrackFigures& statistics)
     : vestro::Form(owner, properties, u"FormStatistics"),
       menu_main_(*this, u"menuMain", vestro::ControlMode::BY_ID),
       close_key_(*this, u"Close", u":)", 1, u"#smartphone_ok#"),

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/forms/list_values.h"
-#include "app/statistics/track_statistics.h"
+#include "app/statistics/track_figures.h"
 #include "ui/form/form.h"
 #include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_main_button.h"
@@ -21,18 +21,18 @@
 class FormStatistics : public vestro::Form {
 public:
     FormStatistics(vestro::Form* owner, vestro::Properties& properties,
-                   const TrackStatistics& statistics);
+                   const TrackFigures& statistics);
     ~FormStatistics() override;
 
     void on_menu_item_click_broadcast(const std::u16string& id) override;
 
     ListValues& values() { return lst_values_; }
-    const TrackStatistics& statistics() const { return *statistics_; }
+    const TrackFigures& statistics() const { return *statistics_; }
     const vestro::MenuMainButton& close_key() const { return close_key_; }
 
 private:
     vestro::ControlMenuMain menu_main_;
     vestro::MenuMainButton close_key_;
     ListValues lst_values_;
-    const TrackStatistics* statistics_;
+    const TrackFigures* statistics_;
 };

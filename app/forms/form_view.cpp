@@ -840,10 +840,17 @@ void FormView::compute_statistics()
     }
 }
 
-void FormView::compute_segment(TrackStatistics& result, std::size_t segment,
-                               gps::TrackReader& reader, std::int32_t& counter)
+void FormView::compute_segment(TrackFigures& result, std::size_t segment, gps::TrackReader& reader,
+                               std::int32_t& counter)
 {
-    result.clear();
+    TrackStatistics statistics;
+    add_segment_points(statistics, segment, reader, counter);
+    result = statistics;
+}
+
+void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
+                                  gps::TrackReader& reader, std::int32_t& counter)
+{
     const std::int32_t count = track_->point_count();
     if (count <= 0 || cancelled_)
         return;
@@ -868,7 +875,7 @@ void FormView::total_statistics()
 {
     if (!track_)
         return;
-    totals_.clear();
+    totals_ = TrackFigures();
     const MarkList& marks = track_->marks;
     for (std::size_t i = 0; i < marks.size() && i < segments_.size(); ++i)
         if (marks[i].checked)
@@ -878,8 +885,8 @@ void FormView::total_statistics()
 void FormView::show_statistics()
 {
     const std::int32_t k = panel_points_.get_selected();
-    TrackStatistics range;
-    const TrackStatistics* shown = &totals_;
+    TrackFigures range;
+    const TrackFigures* shown = &totals_;
     if (selection_start_ < 0 || k == selection_start_) {
         total_statistics();
     } else {

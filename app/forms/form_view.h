@@ -117,8 +117,11 @@ public:
     void compute_statistics();
     // The record of segment i, read point by point through the reader; `counter` counts the
     // points read for the progress.
-    void compute_segment(TrackStatistics& result, std::size_t segment, gps::TrackReader& reader,
+    void compute_segment(TrackFigures& result, std::size_t segment, gps::TrackReader& reader,
                          std::int32_t& counter);
+    // The points of segment i added to result.
+    void add_segment_points(TrackStatistics& result, std::size_t segment, gps::TrackReader& reader,
+                            std::int32_t& counter);
     // The merge of the counted segments' records.
     void total_statistics();
 
@@ -128,8 +131,8 @@ public:
     std::int32_t hour_offset() const { return hour_offset_; }
     std::int32_t pointer_point() const { return pointer_point_; }
     std::int32_t selection_start() const { return selection_start_; }
-    const TrackStatistics& totals() const { return totals_; }
-    const std::vector<TrackStatistics>& segment_statistics() const { return segments_; }
+    const TrackFigures& totals() const { return totals_; }
+    const std::vector<TrackFigures>& segment_statistics() const { return segments_; }
     double progress() const { return progress_; }
     bool is_cancelled() const { return cancelled_; }
     bool is_computed() const { return computed_; }
@@ -208,8 +211,9 @@ private:
     std::int32_t hour_offset_ = 0;
     std::int32_t pointer_point_ = -1;
     std::int32_t selection_start_ = -1;
-    TrackStatistics totals_;
-    std::vector<TrackStatistics> segments_;
+    TrackFigures totals_;
+    // One record per mark: the figures alone, since a month's track holds tens of thousands.
+    std::vector<TrackFigures> segments_;
     // The marks' points, read once: a point the track holds never changes while the view holds
     // the track, and every map update needs every mark's point.
     std::unordered_map<std::int32_t, gps::Point> mark_points_;

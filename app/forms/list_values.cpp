@@ -15,12 +15,12 @@ enum class Format { header, speed, distance, altitude, duration, angle };
 struct RowSpec {
     const char16_t* name;
     Format format;
-    double TrackStatistics::*value;
-    std::int32_t TrackStatistics::*count;
-    double (TrackStatistics::*average)() const;
+    double TrackFigures::*value;
+    std::int32_t TrackFigures::*count;
+    double (TrackFigures::*average)() const;
 };
 
-using TS = TrackStatistics;
+using TS = TrackFigures;
 
 // clang-format off
 const RowSpec row_specs[] = {
@@ -58,7 +58,7 @@ const RowSpec row_specs[] = {
 // The extremes whose point the caller can show.
 struct ExtremeIndex {
     const char16_t* name;
-    std::int32_t TrackStatistics::*index;
+    std::int32_t TrackFigures::*index;
 };
 
 const ExtremeIndex extreme_indices[] = {
@@ -94,7 +94,7 @@ std::int32_t chart_mode_of(const std::u16string& name)
 } // namespace
 
 ListValues::ListValues(vestro::Container& container, const std::u16string& name,
-                       vestro::ControlMode mode, const TrackStatistics& statistics)
+                       vestro::ControlMode mode, const TrackFigures& statistics)
     : ControlGrid(container, name, mode), statistics_(&statistics)
 {
     load_values_properties();
@@ -133,7 +133,7 @@ void ListValues::fill()
 {
     const UnitSystem system = current_unit_system();
     const Translator translator = [this](const std::u16string& key) { return translate(key); };
-    const TrackStatistics& s = *statistics_;
+    const TrackFigures& s = *statistics_;
     rows_.clear();
     for (const RowSpec& spec : row_specs) {
         StatisticsRow row;

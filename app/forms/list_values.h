@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/statistics/track_statistics.h"
+#include "app/statistics/track_figures.h"
 #include "ui/controls/control_grid.h"
 #include "ui/controls/grid_selection_strategy_single_row.h"
 #include "ui/draw/picture.h"
@@ -36,7 +36,7 @@ public:
 
     // `statistics` is not owned and must outlive the grid.
     ListValues(vestro::Container& container, const std::u16string& name, vestro::ControlMode mode,
-               const TrackStatistics& statistics);
+               const TrackFigures& statistics);
     ~ListValues() override;
 
     void on_item_click_broadcast(vestro::Control& sender,
@@ -66,7 +66,7 @@ private:
                    vestro::Canvas& canvas, vestro::Point position, vestro::Size size) const;
     const vestro::Picture& group_icon(const std::u16string& name) const;
 
-    const TrackStatistics* statistics_;
+    const TrackFigures* statistics_;
     std::vector<StatisticsRow> rows_;
     int indent_ = 0;
     int value_width_ = 0;

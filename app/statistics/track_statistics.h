@@ -17,57 +17,20 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/statistics/track_figures.h"
 #include "app/track/fixed_ring.h"
 #include "gps/geo/point.h"
 
-struct TrackStatistics {
+struct TrackStatistics : TrackFigures {
     static constexpr std::size_t window_length = 10;      // points
     static constexpr double window_span = 10.0;           // s
     static constexpr double moving_threshold = 0.4166666; // m/s and metres per step
     static constexpr int mean_angle_depth = 5;            // oldest window angles that count
     static constexpr double step_gap = 10.0;              // s; a longer step breaks the runs
 
-    std::int32_t points = 0;
-    std::int32_t lift_points = 0;
-    std::int32_t slope_points = 0;
-    double total_time = 0.0;
-    double moving_time = 0.0;
-    double stopped_time = 0.0;
-    double lift_time = 0.0;
-    double slope_time = 0.0;
-    double total_distance = 0.0;
-    double lift_distance = 0.0;
-    double slope_distance = 0.0;
-    double longest_lift_run = 0.0;
-    double longest_slope_run = 0.0;
-    double max_speed = 0.0;
-    double min_speed = 0.0;
-    std::int32_t max_speed_index = 0;
-    double lift_max_speed = 0.0;
-    std::int32_t lift_max_speed_index = 0;
-    double slope_max_speed = 0.0;
-    std::int32_t slope_max_speed_index = 0;
-    double max_altitude = 0.0;
-    std::int32_t max_altitude_index = 0;
-    double min_altitude = 0.0;
-    std::int32_t min_altitude_index = 0;
-    double climb = 0.0;
-    double descent = 0.0;
-    double max_lift_angle = 0.0;
-    std::int32_t max_lift_angle_index = 0;
-    double max_slope_angle = 0.0; // positive downhill
-    std::int32_t max_slope_angle_index = 0;
     // The recent points, oldest first, and one angle per point aligned with them.
     FixedRing<gps::Point, window_length> window;
     FixedRing<double, window_length> angles;
-    double lift_run = 0.0;  // lift distance of the run in progress
-    double slope_run = 0.0; // slope distance of the run in progress
-    double speed_sum = 0.0;
-    double lift_speed_sum = 0.0;
-    double slope_speed_sum = 0.0;
-    double lift_angle_sum = 0.0;
-    double slope_angle_sum = 0.0;
-
     // Back to the empty record: every number 0, both windows empty.
     void clear();
 
@@ -75,14 +38,9 @@ struct TrackStatistics {
     // in the track, kept by the extremes.
     void add_point(const gps::Point& point, std::int32_t index);
 
-    // Adds the record of another stretch (usually the one that follows).
+    // Adds the record of another stretch (usually the one that follows): its figures, and its
+    // window after this one's.
     void merge(const TrackStatistics& other);
-
-    double speed_average() const;
-    double lift_speed_average() const;
-    double slope_speed_average() const;
-    double lift_angle_average() const;
-    double slope_angle_average() const;
 
 private:
     // One step from the previous point: 3-D length, altitude change (0 when either altitude is
@@ -101,6 +59,4 @@ private:
     double mean_angle() const;
     void add_lift_step(const gps::Point& point, std::int32_t index, const Step& step);
     void add_slope_step(const gps::Point& point, std::int32_t index, const Step& step);
-    void add_sums(const TrackStatistics& other);
-    void merge_extremes(const TrackStatistics& other);
 };

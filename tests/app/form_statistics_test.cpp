@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/forms/form_statistics.h"
+#include "app/statistics/track_statistics.h"
 #include "base/fundo/text.h"
 #include "base/os/application.h"
 #include "gps/geo/geodesy.h"

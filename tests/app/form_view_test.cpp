@@ -474,7 +474,7 @@ TEST_F(FormViewTest, SelectionCommandsCheckMarksByPointsListItems)
             EXPECT_EQ(view.selection_start(), -1);
         }
         // The totals follow the checked segments.
-        TrackStatistics expected;
+        TrackFigures expected;
         for (std::size_t i = 0; i < checked.size(); ++i)
             if (checked[i])
                 expected.merge(view.segment_statistics()[i]);
@@ -630,7 +630,7 @@ TEST_F(FormViewTest, SegmentsShareTheirBoundaryPointsAndTwoMarksAtOnePointHoldIt
                                           {900, mark_kind_break, true}});
     FormView& view = open_view(&track);
     view.compute_statistics();
-    const std::vector<TrackStatistics>& segments = view.segment_statistics();
+    const std::vector<TrackFigures>& segments = view.segment_statistics();
     ASSERT_EQ(segments.size(), 5u);
     EXPECT_EQ(segments[0].points, 101);
     EXPECT_EQ(segments[1].points, 1);
@@ -697,7 +697,7 @@ TEST_F(FormViewTest, CloseDuringTheFirstPassReturnsToTheCallersLoopWithoutTheVie
         returned = true;
         caller_loop_running = main.is_modal() && vestro::Form::current_form() == &main &&
                               platform::is_window_enabled(main.window());
-        for (const TrackStatistics& s : view.segment_statistics())
+        for (const TrackFigures& s : view.segment_statistics())
             points.push_back(s.points);
         computed = view.is_computed();
         EXPECT_TRUE(view.is_cancelled());

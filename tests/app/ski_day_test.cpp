@@ -452,7 +452,7 @@ protected:
     TrackStatistics whole_track() { return statistics_of(0, document_.track->point_count() - 1); }
 
     // The rows of the statistics form of the record in the unit system.
-    std::vector<StatisticsRow> table_of(const TrackStatistics& statistics, UnitSystem system)
+    std::vector<StatisticsRow> table_of(const TrackFigures& statistics, UnitSystem system)
     {
         document_.unit_system = system;
         FormStatistics form(nullptr, screen_.skin(), statistics);
@@ -460,7 +460,7 @@ protected:
     }
 
     // The table of the record in the unit system shows every figure.
-    void expect_table(const TrackStatistics& statistics, const std::vector<Figure>& figures,
+    void expect_table(const TrackFigures& statistics, const std::vector<Figure>& figures,
                       UnitSystem system)
     {
         const std::vector<StatisticsRow> rows = table_of(statistics, system);
@@ -558,7 +558,7 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
     const DaySummary afternoon_lift = day.part(after_lunch, at_the_top);
     ASSERT_EQ(afternoon_lift.legs("lift").size(), 1u);
     ASSERT_TRUE(afternoon_lift.legs("slope").empty());
-    const TrackStatistics& segment = view.segment_statistics()[3];
+    const TrackFigures& segment = view.segment_statistics()[3];
     expect_table(segment, expected_figures(afternoon_lift), unit_system_metric);
     for (const StatisticsRow& row : table_of(segment, unit_system_metric))
         if (!row.is_group && fundo::to_lower(row.name).find(u"slope") != std::u16string::npos) {

@@ -1,0 +1,100 @@
+#include "app/statistics/track_figures.h"
+
+#include <algorithm>
+
+namespace {
+
+double average(double sum, std::int32_t count)
+{
+    return count == 0 ? 0.0 : sum / count;
+}
+
+} // namespace
+
+void raise_maximum(double candidate, std::int32_t index, double& maximum,
+                   std::int32_t& maximum_index)
+{
+    if (candidate > maximum) {
+        maximum = candidate;
+        maximum_index = index;
+    }
+}
+
+void TrackFigures::merge(const TrackFigures& other)
+{
+    if (other.points == 0)
+        return;
+    if (points == 0) {
+        *this = other;
+        return;
+    }
+    add_sums(other);
+    merge_extremes(other);
+}
+
+void TrackFigures::add_sums(const TrackFigures& other)
+{
+    points += other.points;
+    lift_points += other.lift_points;
+    slope_points += other.slope_points;
+    total_time += other.total_time;
+    moving_time += other.moving_time;
+    stopped_time += other.stopped_time;
+    lift_time += other.lift_time;
+    slope_time += other.slope_time;
+    total_distance += other.total_distance;
+    lift_distance += other.lift_distance;
+    slope_distance += other.slope_distance;
+    climb += other.climb;
+    descent += other.descent;
+    lift_run += other.lift_run;
+    slope_run += other.slope_run;
+    speed_sum += other.speed_sum;
+    lift_speed_sum += other.lift_speed_sum;
+    slope_speed_sum += other.slope_speed_sum;
+    lift_angle_sum += other.lift_angle_sum;
+    slope_angle_sum += other.slope_angle_sum;
+}
+
+void TrackFigures::merge_extremes(const TrackFigures& other)
+{
+    longest_lift_run = std::max(longest_lift_run, other.longest_lift_run);
+    longest_slope_run = std::max(longest_slope_run, other.longest_slope_run);
+    raise_maximum(other.max_speed, other.max_speed_index, max_speed, max_speed_index);
+    raise_maximum(other.lift_max_speed, other.lift_max_speed_index, lift_max_speed,
+                  lift_max_speed_index);
+    raise_maximum(other.slope_max_speed, other.slope_max_speed_index, slope_max_speed,
+                  slope_max_speed_index);
+    raise_maximum(other.max_altitude, other.max_altitude_index, max_altitude, max_altitude_index);
+    raise_maximum(other.max_lift_angle, other.max_lift_angle_index, max_lift_angle,
+                  max_lift_angle_index);
+    raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
+                  max_slope_angle_index);
+    if (min_speed == 0.0 || min_speed > other.min_speed)
+        min_speed = other.min_speed;
+    if (min_altitude == 0.0 || min_altitude > other.min_altitude) {
+        min_altitude = other.min_altitude;
+        min_altitude_index = other.min_altitude_index;
+    }
+}
+
+double TrackFigures::speed_average() const
+{
+    return average(speed_sum, points);
+}
+double TrackFigures::lift_speed_average() const
+{
+    return average(lift_speed_sum, lift_points);
+}
+double TrackFigures::slope_speed_average() const
+{
+    return average(slope_speed_sum, slope_points);
+}
+double TrackFigures::lift_angle_average() const
+{
+    return average(lift_angle_sum, lift_points);
+}
+double TrackFigures::slope_angle_average() const
+{
+    return average(slope_angle_sum, slope_points);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The figures of a stretch of track that TrackStatistics computes, without the window of recent
+// points that computes them: what a finished stretch keeps (the track view keeps one record
+// per mark segment) and what the statistics form shows. Units as in TrackStatistics.
+
+#include <cstdint>
+
+struct TrackFigures {
+    std::int32_t points = 0;
+    std::int32_t lift_points = 0;
+    std::int32_t slope_points = 0;
+    double total_time = 0.0;
+    double moving_time = 0.0;
+    double stopped_time = 0.0;
+    double lift_time = 0.0;
+    double slope_time = 0.0;
+    double total_distance = 0.0;
+    double lift_distance = 0.0;
+    double slope_distance = 0.0;
+    double longest_lift_run = 0.0;
+    double longest_slope_run = 0.0;
+    double max_speed = 0.0;
+    double min_speed = 0.0;
+    std::int32_t max_speed_index = 0;
+    double lift_max_speed = 0.0;
+    std::int32_t lift_max_speed_index = 0;
+    double slope_max_speed = 0.0;
+    std::int32_t slope_max_speed_index = 0;
+    double max_altitude = 0.0;
+    std::int32_t max_altitude_index = 0;
+    double min_altitude = 0.0;
+    std::int32_t min_altitude_index = 0;
+    double climb = 0.0;
+    double descent = 0.0;
+    double max_lift_angle = 0.0;
+    std::int32_t max_lift_angle_index = 0;
+    double max_slope_angle = 0.0; // positive downhill
+    std::int32_t max_slope_angle_index = 0;
+    double lift_run = 0.0;  // lift distance of the run in progress
+    double slope_run = 0.0; // slope distance of the run in progress
+    double speed_sum = 0.0;
+    double lift_speed_sum = 0.0;
+    double slope_speed_sum = 0.0;
+    double lift_angle_sum = 0.0;
+    double slope_angle_sum = 0.0;
+
+    // Adds the figures of another stretch (usually the one that follows): sums add up, extremes
+    // keep the larger (the smaller for the minimums, where 0 counts as unset).
+    void merge(const TrackFigures& other);
+
+    double speed_average() const;
+    double lift_speed_average() const;
+    double slope_speed_average() const;
+    double lift_angle_average() const;
+    double slope_angle_average() const;
+
+private:
+    void add_sums(const TrackFigures& other);
+    void merge_extremes(const TrackFigures& other);
+};
+
+// Takes the candidate and its index when it exceeds the current maximum.
+void raise_maximum(double candidate, std::int32_t index, double& maximum,
+                   std::int32_t& maximum_index);
