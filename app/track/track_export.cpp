@@ -1,5 +1,7 @@
 #include "app/track/track_export.h"
 
+#include <algorithm>
+
 #include "app/track/track_folders.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
@@ -75,8 +77,10 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
     const Mark& mark = marks[position];
     const std::int32_t count = stored.point_count();
     const std::size_t next_position = next_run_mark(marks, position);
-    const std::int32_t next = next_position < marks.size() ? marks[next_position].index : count;
-    if (mark.index < 0 || mark.index >= next || next > count) {
+    // A mark beyond the end of level 0 (kept from a damaged archive) ends its run at the end.
+    const std::int32_t next =
+        next_position < marks.size() ? std::min(marks[next_position].index, count) : count;
+    if (mark.index < 0 || mark.index >= next) {
         return;
     }
     const gps::Point first = stored.track.point_at(mark.index);

@@ -1,5 +1,6 @@
 #include "app/track/track_import.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,26 +184,26 @@ TrackImport::Opened TrackImport::open_track()
             return refuse(Opened::not_unpacked, u"its level files could not be rebuilt");
         }
     }
-    const Opened kept = keep_marks_within_track();
-    if (kept != Opened::track) {
-        return kept;
+    const Opened checked = check_marks();
+    if (checked != Opened::track) {
+        return checked;
     }
     opened_marks_ = track_->marks;
     return Opened::track;
 }
 
-TrackImport::Opened TrackImport::keep_marks_within_track()
+TrackImport::Opened TrackImport::check_marks()
 {
-    const std::int32_t end = track_->point_count();
-    const std::size_t dropped =
-        std::erase_if(track_->marks, [end](const Mark& mark) { return mark.index > end; });
-    if (dropped > 0) {
-        os::log() << u"TrackImport: " << decimal(dropped)
-                  << u" mark(s) beyond the track's end dropped\n";
+    if (track_->marks_cut) {
+        return refuse(Opened::too_large,
+                      u"its track has more than " + decimal(TrackMarks::max_marks) + u" marks");
     }
-    if (track_->marks.size() > limits_.max_marks) {
-        return refuse(Opened::too_large, u"its track has " + decimal(track_->marks.size()) +
-                                             u" marks, more than " + decimal(limits_.max_marks));
+    const std::int32_t end = track_->point_count();
+    const auto beyond = std::count_if(track_->marks.begin(), track_->marks.end(),
+                                      [end](const Mark& mark) { return mark.index > end; });
+    if (beyond > 0) {
+        os::log() << u"TrackImport: " << decimal(static_cast<std::uint64_t>(beyond))
+                  << u" mark(s) beyond the track's end kept as read\n";
     }
     return Opened::track;
 }
@@ -212,6 +213,9 @@ TrackImport::Opened TrackImport::refuse(Opened reason, const std::u16string& why
     problem_ = why;
     os::log() << u"TrackImport: '" << os::expand_path(archive_path_) << u"' not opened: " << why
               << u"\n";
+    // The refused track's files go with the import folder: its marks need no writing first.
+    if (track_)
+        track_->reset_marks();
     track_.reset();
     levels_rebuilt_ = false;
     empty_folder();

@@ -19,13 +19,15 @@
 // - only entries that is_track_file accepts are unpacked, each under the last component of its
 //   name (after "/" or "\"), so nothing lands outside the import folder;
 // - before anything is unpacked, the sizes the archive states are held to ImportLimits (a zip
-//   bomb is refused unread, and so is a marks file larger than any real day's, since the whole
-//   file is parsed in memory); once the import folder is emptied they are held to the free
-//   space of its volume, which is the volume today's track is recorded on; the data of every
-//   entry is checked against those sizes and its CRC as it is unpacked;
-// - marks files are read by TrackMarks, which refuses garbage indices and kinds; marks beyond
-//   the track's end are dropped, and a track with more marks than ImportLimits allows is
-//   refused, since the view keeps a record per mark.
+//   bomb is refused unread, and so is a marks file larger than any the recorder writes); once the
+//   import folder is emptied they are held to the free space of its volume, which is the volume
+//   today's track is recorded on; the data of every entry is checked against those sizes and its
+//   CRC as it is unpacked;
+// - marks files are read by TrackMarks, which refuses garbage indices and kinds; a track whose
+//   file holds more marks than TrackMarks::max_marks is refused, since the view keeps a record
+//   per mark. Marks beyond the end of level 0 (a level file that lost its tail) are kept as
+//   read, so that a write-back loses none of the user's notes; the view and the export pass
+//   them by.
 // The archive itself is only ever replaced by a complete new archive written beside it, so it
 // stays as it was whatever fails; opening without changes leaves it untouched.
 //
@@ -56,15 +58,10 @@ struct ImportLimits {
     // in the archive; the level files of a real track compress far less.
     std::uint64_t ratio_floor = 1024u * 1024u;
     std::uint64_t max_ratio = 100;
-    // Each marks file ("*.xml"), parsed whole: a file of this size packed with the smallest
-    // marks takes about 15 MB to read. The recorder writes about 80 bytes a mark, so a file of
-    // max_marks marks fits with room for pushpin notes.
-    std::uint64_t max_marks_bytes = 1024u * 1024u;
-    // Marks of the opened track. The recorder sets one at a stop's beginning (after leaving the
-    // last stop by 50 m), a gap of over a minute, a pass back by the pushpin, a pushpin and a
-    // track's beginning: a ski day holds tens to hundreds, and 10,000 is one every 9 s for a
-    // whole day. The view keeps about 1.25 KB of statistics per mark.
-    std::size_t max_marks = 10000;
+    // Each marks file ("*.xml"): TrackMarks::max_marks marks as the recorder writes them take
+    // about 7.3 MB (73 bytes a mark), and pushpin notes fit beside them. The file is read in
+    // bounded memory, so this bounds what its bytes and the marks' names take.
+    std::uint64_t max_marks_bytes = 8u * 1024u * 1024u;
 };
 
 class TrackImport {
@@ -78,7 +75,7 @@ public:
         not_an_archive, // the file could not be opened as a zip archive
         damaged,        // its directory or a track file's data is damaged
         too_large,      // it states more entries or bytes than the limits or the free space,
-                        // or its track has more marks than the limits
+                        // or its track has more marks than TrackMarks::max_marks
         no_track,       // it holds no dated marks file: no recorded track
         not_unpacked,   // the import folder could not be emptied or written
     };
@@ -97,9 +94,7 @@ public:
     TrackImport& operator=(const TrackImport&) = delete;
 
     // Empties the import folder, unpacks the archive's track files into it and opens the track,
-    // rebuilding its levels when they are inconsistent and dropping the marks whose index lies
-    // beyond the end of level 0 (the recorder puts a mark set after the last fix at the end,
-    // the index the next point would have; those stay); keeps a copy of its marks. Anything but
+    // rebuilding its levels when they are inconsistent; keeps a copy of its marks. Anything but
     // Opened::track is logged with its reason and leaves no track and an empty import folder.
     Opened open();
 
@@ -128,7 +123,7 @@ private:
     Opened check_free_space(std::uint64_t total);
     bool empty_folder();
     Opened open_track();
-    Opened keep_marks_within_track();
+    Opened check_marks();
     Opened refuse(Opened reason, const std::u16string& why);
 
     std::u16string archive_path_;

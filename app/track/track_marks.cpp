@@ -4,18 +4,25 @@
 #include <map>
 #include <utility>
 
+#include "app/track/marks_file_reader.h"
 #include "base/fundo/text.h"
 #include "base/fundo/xml.h"
+#include "base/os/file.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "base/os/time.h"
 
 namespace {
 
-// Marks are read from files of any origin, so a text or comment among them is not a mark.
-bool is_element(const fundo::XmlNode& node)
+bool read_file(const std::u16string& path, std::string& bytes)
 {
-    return node.node().type() == pugi::node_element;
+    os::File file(path, os::File::open_read);
+    const std::int32_t size = file.size();
+    if (file.failed())
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    const std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
+    return !file.failed() && got == size;
 }
 
 std::u16string two_digit_field(int value)
@@ -98,47 +105,48 @@ void TrackMarks::selection_range(std::int32_t count, std::int32_t& first, std::i
 
 void TrackMarks::load()
 {
-    const fundo::XmlNode document = fundo::xml_load_document(marks_path());
-    const fundo::XmlNode track = fundo::xml_find_child(document, u"Track");
-    std::u16string text;
-    if (fundo::xml_get_attribute(track, u"date", text)) {
-        // An impossible calendar ("20091345") leaves the parsed value's count at the default;
-        // rebuilding from the count keeps its calendar from showing the impossible date.
-        date = DateTime::from_ticks(DateTime::from_text(text).ticks());
-    }
-    load_marks(fundo::xml_find_child(track, u"Marks"));
-    sort_marks();
-}
-
-// As put_mark for every mark in file order (the later of two equal marks wins, in the place of
-// the earlier). Each child is reached from the one before and the equal mark is found by
-// lookup, so that a long file loads in linear time.
-void TrackMarks::load_marks(const fundo::XmlNode& marks_element)
-{
-    std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> positions;
+    std::string text;
+    if (!read_file(marks_path(), text))
+        return;
+    MarkPositions positions;
     std::int32_t skipped = 0;
-    for (pugi::xml_node child = marks_element.node().first_child(); child;
-         child = child.next_sibling()) {
-        const fundo::XmlNode node = marks_element.handle_to(child);
-        if (!is_element(node)) {
-            continue;
-        }
-        Mark mark;
-        if (!mark_read_xml(node, mark)) {
+    MarksFileReader reader([&](const fundo::XmlNode& element) {
+        if (!take_mark(element, positions))
             ++skipped;
-            continue;
-        }
-        const auto [place, added] = positions.try_emplace({mark.index, mark.kind}, marks.size());
-        if (added) {
-            marks.push_back(std::move(mark));
-        } else {
-            marks[place->second] = std::move(mark);
-        }
+    });
+    if (!reader.read(text)) {
+        marks.clear();
+        marks_cut = false;
+        return;
     }
+    // An impossible calendar ("20091345") leaves the parsed value's count at the default;
+    // rebuilding from the count keeps its calendar from showing the impossible date.
+    date = DateTime::from_ticks(DateTime::from_text(reader.date()).ticks());
     if (skipped > 0) {
         os::log() << u"TrackMarks: " << skipped << u" mark(s) of " << os::expand_path(marks_path())
                   << u" skipped\n";
     }
+    sort_marks();
+}
+
+// As put_mark for every mark in file order (the later of two equal marks wins, in the place of
+// the earlier), found by lookup so that a long file loads in linear time; a new mark past
+// max_marks is left out. False when the element is not a mark.
+bool TrackMarks::take_mark(const fundo::XmlNode& element, MarkPositions& positions)
+{
+    Mark mark;
+    if (!mark_read_xml(element, mark))
+        return false;
+    const auto known = positions.find({mark.index, mark.kind});
+    if (known != positions.end()) {
+        marks[known->second] = std::move(mark);
+    } else if (marks.size() < max_marks) {
+        positions.emplace(std::pair{mark.index, mark.kind}, marks.size());
+        marks.push_back(std::move(mark));
+    } else {
+        marks_cut = true;
+    }
+    return true;
 }
 
 std::u16string date_text(const DateTime& date)

@@ -15,16 +15,27 @@
 //   </Marks></Track>
 // A missing or malformed file gives a track without date and without marks. Only elements
 // under "Marks" are read as marks (comments and texts are not); see app/mark.h for what a mark
-// read from a file must satisfy.
+// read from a file must satisfy. The file is read in bounded memory (MarksFileReader), and at
+// most max_marks marks of it are kept.
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "app/track/mark.h"
 #include "base/time/date_time.h"
 
 class TrackMarks {
 public:
+    // The most marks a track keeps from its file. A month of recording, the longest a track
+    // plausibly runs, with a mark at every fix (a Disconnect after every gap of just over a
+    // minute) holds 44,640; stops and pushpins come between such marks, not on top of them, so
+    // twice that is out of the recorder's reach. A mark costs about 60 bytes here and about
+    // 400 in the track view.
+    static constexpr std::size_t max_marks = 100000;
+
     // Stores the path, then loads the marks file (default date and no marks when it is missing
     // or malformed).
     explicit TrackMarks(std::u16string base_path);
@@ -57,10 +68,14 @@ public:
     DateTime date;
     // Ascending by index once sorted.
     MarkList marks;
+    // The file held more than max_marks marks; those past them were left out.
+    bool marks_cut = false;
 
 private:
+    using MarkPositions = std::map<std::pair<std::int32_t, std::int32_t>, std::size_t>;
+
     void load();
-    void load_marks(const fundo::XmlNode& marks_element);
+    bool take_mark(const fundo::XmlNode& element, MarkPositions& positions);
 };
 
 // "2008-12-15": the year unpadded, two-digit month and day; "0-00-00" for the default date.

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/document/document.h"
 #include "app/forms/form_list.h"
 #include "app/forms/form_message.h"
+#include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
@@ -28,8 +31,10 @@
 #include "platform/window/message_box.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/document_sandbox.h"
+#include "tests/app/support/fake_driver.h"
 #include "tests/app/support/marks_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
+#include "tests/support/peak_memory.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/ui/support/popup_menu_answerer.h"
@@ -43,6 +48,32 @@ std::string narrow(const std::u16string& text)
 {
     return platform::utf16_to_utf8(text);
 }
+
+// A month of recording in cycles of ten fixes, 10 m apart: eight after a gap of 61 s, each of
+// which gets a Disconnect mark, then two a second apart, the second slowed down to a stop,
+// which gets a Break mark. Nine marks every ten fixes, and the track runs on past midnight.
+struct MonthOfFixes {
+    static constexpr int cycle = 10;
+
+    gps::Point fix(int i) const
+    {
+        gps::Point point;
+        point.latitude = 46.5 + (i % 20000) * 0.00009;
+        point.longitude = 7.25 + (i / 20000) * 0.01;
+        point.altitude = 800.0;
+        const int in_cycle = i % cycle;
+        const int offset = in_cycle < 8 ? (in_cycle + 1) * 61 : 8 * 61 + in_cycle - 7;
+        const std::uint64_t seconds = static_cast<std::uint64_t>(i / cycle) * (8 * 61 + 2) +
+                                      static_cast<std::uint64_t>(offset);
+        point.time.set_ticks(start.ticks() + seconds * DateTime::ticks_per_second);
+        point.speed = in_cycle == 9 ? 0.3 : 5.0;
+        point.satellites = 8;
+        point.hdop = 1.0;
+        return point;
+    }
+
+    DateTime start = marks_test::utc(2009, 1, 5, 0, 0, 0);
+};
 
 class TrackList : public ::testing::Test {
 protected:
@@ -527,6 +558,87 @@ TEST_F(TrackList, AnArchiveWhoseSelectionTheViewChangedIsWrittenBackForPeers)
     const std::string json =
         peer::run("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>/dev/null");
     EXPECT_NE(json.find("\"LineString\""), std::string::npos) << json;
+}
+
+// A month of continuous recording stays one track with a mark at every gap and stop, about
+// 50,000 marks. Its archive opens from the track list with every mark, the view computes the
+// statistics of every segment and shows them in the statistics form, and memory grows by a
+// small cost per mark: the import by less than 48 MB, the open view by less than 64 MB.
+TEST_F(TrackList, AMonthOfRecordingReopensWithEveryMark)
+{
+    const MonthOfFixes month;
+    const int fixes = 55000;
+    // The Document saves the whole marks file at every mark, so the first cycles are recorded
+    // through it and the rest of the month repeats the marks it set in them, as it would.
+    const int recorded = 30 * MonthOfFixes::cycle;
+    app_test::FakeDriver driver;
+    for (int i = 0; i < recorded; ++i)
+        document_.on_gps_point(driver, month.fix(i), DateTime());
+    ASSERT_NE(document_.track, nullptr);
+    StoredTrack& track = *document_.track;
+    ASSERT_EQ(track.point_count(), recorded);
+    const MarkList cycle_marks(track.marks.end() - 9, track.marks.end());
+    ASSERT_EQ(cycle_marks.front().index, recorded - MonthOfFixes::cycle);
+    ASSERT_EQ(cycle_marks.back().index, recorded - 1);
+    for (const Mark& mark : cycle_marks)
+        ASSERT_TRUE(mark.kind == mark_kind_disconnect || mark.kind == mark_kind_break);
+    for (int i = recorded; i < fixes; i += MonthOfFixes::cycle) {
+        for (const Mark& mark : cycle_marks)
+            track.marks.push_back(Mark(mark.name, mark.index + i - cycle_marks.front().index,
+                                       mark.kind, mark.value, true));
+        for (int j = i; j < i + MonthOfFixes::cycle; ++j)
+            ASSERT_TRUE(track.track.append(month.fix(j), false));
+    }
+    const std::size_t marks = track.marks.size();
+    EXPECT_GT(marks, 49000u);
+    EXPECT_GT(month.fix(fixes - 1).time.diff_seconds(month.start), 30.0 * 86400.0);
+    ASSERT_EQ(document_.export_kmz(document_.track, u""), ExportResult::exported);
+
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    {
+        TrackImport import(archive.u16string());
+        TrackImport::Opened opened = TrackImport::Opened::not_unpacked;
+        const std::optional<std::uint64_t> growth =
+            test_support::peak_memory_growth([&] { opened = import.open(); });
+        ASSERT_EQ(opened, TrackImport::Opened::track) << narrow(import.problem());
+        EXPECT_EQ(import.track()->marks.size(), marks);
+        if (growth) {
+            EXPECT_LT(*growth, 48u << 20);
+            RecordProperty("import_peak_growth_kb", std::to_string(*growth >> 10));
+        }
+    }
+
+    const auto list = open_list();
+    ASSERT_EQ(rows(list->tracks()), (std::vector<std::string>{"1 2009-01-05.kmz"}));
+    app_test::ModalPilot pilot;
+    std::size_t segments = 0;
+    std::int32_t shown_points = 0;
+    pilot.when([] { return app_test::current<FormView>() != nullptr; },
+               [&] {
+                   FormView& view = *app_test::current<FormView>();
+                   EXPECT_EQ(view.track()->marks.size(), marks);
+                   EXPECT_EQ(view.points_panel().items.size(), marks + 1);
+                   segments = view.segment_statistics().size();
+                   view.on_menu_item_click_broadcast(u"Statistics");
+               });
+    pilot.when([] { return app_test::current<FormStatistics>() != nullptr; },
+               [&] {
+                   FormStatistics& statistics = *app_test::current<FormStatistics>();
+                   shown_points = statistics.statistics().points;
+                   statistics.close();
+               });
+    pilot.when([] { return app_test::current<FormView>() != nullptr; },
+               [] { app_test::current<FormView>()->on_menu_item_click_broadcast(u"Close"); });
+    const std::optional<std::uint64_t> growth =
+        test_support::peak_memory_growth([&] { list->on_menu_item_click_broadcast(u"Select"); });
+    ASSERT_TRUE(pilot.finished());
+    EXPECT_EQ(segments, marks);
+    // Every segment counts, and the segments share their boundary points.
+    EXPECT_EQ(shown_points, fixes + static_cast<std::int32_t>(marks) - 1);
+    if (growth) {
+        EXPECT_LT(*growth, 64u << 20);
+        RecordProperty("view_peak_growth_kb", std::to_string(*growth >> 10));
+    }
 }
 
 // An archive that cannot be written again (here its temporary name is taken by a folder, which

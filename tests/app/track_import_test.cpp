@@ -350,8 +350,8 @@ TEST_F(TrackImportTest, PathEscapesLandInsideTheImportFolder)
     TrackImport import(path.u16string());
     ASSERT_EQ(import.open(), TrackImport::Opened::track);
     EXPECT_EQ(import.track()->point_count(), 20);
-    // The Disconnect mark at point 30 lies beyond the track's end.
-    EXPECT_EQ(import.track()->marks.size(), 2u);
+    // The Disconnect mark at point 30 lies beyond the track's end and is kept as read.
+    EXPECT_EQ(import.track()->marks.size(), 3u);
     EXPECT_EQ(ScratchFolder::read_file(imported() / "escaped.5"), "a level of another track");
     EXPECT_EQ(files_under(sandbox_.app()), before);
     EXPECT_FALSE(fs::exists(sandbox_.app() / "tracks" / "track.xml"));
@@ -490,13 +490,15 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     EXPECT_TRUE(import.levels_rebuilt());
     EXPECT_EQ(import.track()->point_count(), 20);
     EXPECT_TRUE(import.track()->track.check_levels());
-    // The stop at point 400 of 20 lies beyond the track's end and is dropped.
+    // The stop at point 400 of 20 lies beyond the track's end (a level file lost its tail): it
+    // is kept as read, through the write-back too.
     const MarkList& marks = import.track()->marks;
-    ASSERT_EQ(marks.size(), 2u);
+    ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[0].index, 0);
     EXPECT_LE(marks[0].value, max_mark_value);
     EXPECT_EQ(marks[1].index, 7);
     EXPECT_EQ(marks[1].value, 0.0);
+    EXPECT_EQ(marks[2].index, 400);
     EXPECT_EQ(ScratchFolder::read_file(path), bytes);
 
     ASSERT_EQ(import.finish(document_), TrackImport::Finished::written);
@@ -504,18 +506,21 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     ASSERT_EQ(again.open(), TrackImport::Opened::track);
     EXPECT_FALSE(again.levels_rebuilt());
     EXPECT_EQ(again.track()->point_count(), 20);
-    EXPECT_EQ(again.track()->marks.size(), 2u);
+    ASSERT_EQ(again.track()->marks.size(), 3u);
+    EXPECT_EQ(again.track()->marks[2].index, 400);
+    EXPECT_EQ(again.track()->marks[2].kind, mark_kind_break);
     EXPECT_EQ(placemark_names(entry_text(path, u"Doc.kml")).size(), 3u);
 }
 
-// The marks file is parsed whole in memory and the view keeps a record per mark, so both are
-// bounded: a marks file larger than any real day's is refused unread, marks beyond the track's
-// end are dropped (one at its end, where the recorder puts what it sets after the last fix,
-// stays), and a track with more marks than a real day's is refused. Whatever the marks, the
-// import's peak memory grows by less than 64 MB.
+// The view keeps a record per mark, so marks are bounded, each bound above what the recorder
+// writes: a marks file larger than any the recorder writes is refused unread, a file packed
+// with more marks than a track keeps is refused once it has read that many, and a track with
+// as many marks as it keeps opens with all of them, marks beyond the track's end kept as read.
+// Whatever the marks, the import's peak memory grows by less than 64 MB.
 TEST_F(TrackImportTest, MarksAreBoundedInMemoryAndInNumber)
 {
-    const int points = 3600;
+    // Room for as many marks as a track keeps, five kinds at each point.
+    const int points = static_cast<int>(TrackMarks::max_marks / 5);
     const fs::path day = exported("2009-01-05.kmz", points, walk_marks);
     const Files files = entries_of(day);
     const ImportLimits limits;
@@ -551,11 +556,11 @@ TEST_F(TrackImportTest, MarksAreBoundedInMemoryAndInNumber)
         }
         dense.push_back(line);
     }
-    // As many marks as a track may keep, and more beyond its end.
+    // As many marks as a track may keep, and some of them beyond its end.
     std::vector<std::string> most;
-    for (std::size_t i = 0; i + 1 < limits.max_marks; ++i) {
+    for (std::size_t i = 0; i + 501 < TrackMarks::max_marks; ++i) {
         most.push_back(
-            mark_line(random_name(), static_cast<int>(i / 3), 2 + static_cast<int>(i % 3)));
+            mark_line(random_name(), static_cast<int>(i / 5), 2 + static_cast<int>(i % 5)));
     }
     most.push_back(mark_line("", points, mark_kind_disconnect));
     for (int i = 1; i <= 500; ++i) {
@@ -571,7 +576,7 @@ TEST_F(TrackImportTest, MarksAreBoundedInMemoryAndInNumber)
         {"a million marks", day_with("million.kmz", million), TrackImport::Opened::too_large,
          "its marks file 'track.xml' takes"},
         {"a marks file of the largest size packed with marks", day_with("dense.kmz", dense),
-         TrackImport::Opened::too_large, "its track has 21606 marks, more than 10000"},
+         TrackImport::Opened::too_large, "its track has more than 100000 marks"},
         {"the most marks a track keeps", day_with("most.kmz", most), TrackImport::Opened::track,
          ""},
     };
@@ -594,10 +599,11 @@ TEST_F(TrackImportTest, MarksAreBoundedInMemoryAndInNumber)
             continue;
         }
         const MarkList& marks = import.track()->marks;
-        EXPECT_EQ(marks.size(), limits.max_marks);
-        EXPECT_TRUE(std::all_of(marks.begin(), marks.end(),
-                                [&](const Mark& mark) { return mark.index <= points; }));
-        EXPECT_EQ(marks.back().index, points);
+        EXPECT_EQ(marks.size(), TrackMarks::max_marks);
+        EXPECT_EQ(std::count_if(marks.begin(), marks.end(),
+                                [&](const Mark& mark) { return mark.index > points; }),
+                  500);
+        EXPECT_EQ(marks.back().index, points + 500);
         EXPECT_TRUE(marks_lists_equal(import.opened_marks(), marks));
     }
 }
