@@ -4,9 +4,11 @@
 //                             the opening extent, the map of at most 1000 points coloured by
 //                             segment, the points list ("open_ms"; target under 100 ms)
 //   BM_TrackViewPanStep       one step of the Right key: the map rebuilt around the new centre
-//                             and the form repainted ("pan_ms"; target under 16 ms), on a
-//                             10^6-point track with 10 marks and on a 10^5-point track with
-//                             10^4 marks, each of whose points the map draws
+//                             and the form repainted ("pan_ms"), on a 10^6-point track with
+//                             10 marks and on a 10^5-point track with 10^4 marks (target under
+//                             16 ms), and on one with 5*10^4 marks, a month's recording (target
+//                             under 33 ms, two frames); the map draws each mark's point that
+//                             lies half a pixel or more from the one before
 //   BM_SegmentStatistics      the statistics of a 10^5-point track over its mark segments as
 //                             the view computes them when it opens: read block by block, the
 //                             window messages dispatched after every point while the progress
@@ -161,6 +163,7 @@ void BM_TrackViewPanStep(benchmark::State& state)
 BENCHMARK(BM_TrackViewPanStep)
     ->Args({1000000, 100000})
     ->Args({100000, 10})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond);
 
 void BM_SegmentStatistics(benchmark::State& state)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "app/forms/form_statistics.h"
 #include "app/track_view/line_processor.h"
@@ -183,15 +185,25 @@ void FormView::update_screen_track()
 }
 
 // The marks' points, the selection's start and the pointer are drawn even where the chosen
-// points pass them by.
+// points pass them by. A mark's point within half a pixel of the mark point added before it
+// would add nothing that shows, and a month's track holds tens of thousands of marks, most of
+// them that close wherever the map shows them together; its picture goes to the next point.
 void FormView::add_single_points(LineProcessor& processor)
 {
     const gps::Track* track = &track_->track;
+    std::optional<std::pair<double, double>> last;
     for (const Mark& mark : track_->marks) {
         if (processor.has_point(mark.index))
             continue;
-        if (const gps::Point* point = mark_point(mark.index))
-            processor.add_point(mark.index, *point, true, PointStyle{});
+        const gps::Point* point = mark_point(mark.index);
+        double x = 0.0;
+        double y = 0.0;
+        if (!point || !transformation_.to_screen(point->longitude, point->latitude, x, y))
+            continue;
+        if (last && std::fabs(x - last->first) < 0.5 && std::fabs(y - last->second) < 0.5)
+            continue;
+        processor.add_point(mark.index, *point, true, PointStyle{});
+        last = std::pair{x, y};
     }
     if (selection_start_ >= 0)
         processor.add_track_point(mark_start_point(selection_start_), track, true, PointStyle{});

@@ -48,11 +48,26 @@ struct Corner {
 class TrackPainter::Rasteriser {
 public:
     explicit Rasteriser(agg::rendering_buffer& rows)
-        : pixels_(rows), base_(pixels_), renderer_(base_)
+        : pixels_(rows), base_(pixels_), renderer_(base_), width_(rows.width()),
+          height_(rows.height())
     {
         rasteriser_.filling_rule(agg::fill_non_zero);
         rasteriser_.clip_box(-clip_margin, -clip_margin, rows.width() + clip_margin,
                              rows.height() + clip_margin);
+    }
+
+    // Some corner lies within a pixel of the surface on each axis: a polygon beyond that covers
+    // none of its pixels, and a long track drawn whole leaves most of its segments off the map.
+    bool touches_surface(const std::array<Corner, 6>& corners) const
+    {
+        const auto [left, right] =
+            std::minmax_element(corners.begin(), corners.end(),
+                                [](const Corner& a, const Corner& b) { return a.x < b.x; });
+        const auto [top, bottom] =
+            std::minmax_element(corners.begin(), corners.end(),
+                                [](const Corner& a, const Corner& b) { return a.y < b.y; });
+        return right->x > -1.0 && left->x < width_ + 1.0 && bottom->y > -1.0 &&
+               top->y < height_ + 1.0;
     }
 
     void fill(const std::array<Corner, 6>& corners, const vestro::Color& colour, std::uint8_t alpha)
@@ -72,6 +87,8 @@ private:
     agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_bgra32>> renderer_;
     agg::rasterizer_scanline_aa<> rasteriser_;
     agg::scanline_u8 scanline_;
+    double width_;
+    double height_;
 };
 
 TrackPainter::TrackPainter(vestro::Size size) : surface_(std::make_unique<vestro::DibSurface>(size))
@@ -159,6 +176,8 @@ void TrackPainter::draw_segment(Rasteriser& rasteriser, std::size_t i)
                                          {x1 + a, y1 - d},
                                          {x0 + a, y0 - d},
                                          {x0 - d, y0 - a}}};
+    if (!rasteriser.touches_surface(corners))
+        return;
     rasteriser.fill(corners, segment_colour(start), end.style.translucent ? faint : opaque);
 }
 
