@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/track/mark.h"
+#include "app/track/marks_file_reader.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_marks.h"
 #include "base/fundo/xml.h"
@@ -172,12 +174,17 @@ TEST_F(MarksFile, HostileMarksAreSkippedOrClampedAndNothingElseIsLost)
 
 TEST_F(MarksFile, FilesThatAreNotMarksFilesGiveAnEmptyTrack)
 {
-    const char* files[] = {"",
-                           "not xml at all",
-                           "<Track date=\"20090105\"><Marks>",
-                           "<Other date=\"20090105\"><Marks><Mark index=\"1\"/></Marks></Other>",
-                           "<Track date=\"20090105\"/><Track/>",
-                           "\xff\xfe<\0T\0"};
+    const char* files[] = {
+        "",
+        "not xml at all",
+        "<Track date=\"20090105\"><Marks>",
+        "<Track date=\"20090105\"><Marks><Mark index=\"1\"></Other></Marks></Track>",
+        "<Track date=\"20090105\"><Marks></Marks></Other>",
+        "<Track date=\"20090105\"><Marks><Mark index=\"1\"/></Marks></Track>tail",
+        "<Track date=\"20090105\"><Marks><Mark name=\"open/></Marks></Track>",
+        "<Other date=\"20090105\"><Marks><Mark index=\"1\"/></Marks></Other>",
+        "<Track date=\"20090105\"/><Track/>",
+        "\xff\xfe<\0T\0"};
     for (const char* file : files) {
         const TrackMarks marks = load(file);
         EXPECT_FALSE(marks.has_date()) << file;
@@ -390,6 +397,79 @@ TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
     std::filesystem::remove(marks_file());
     StoredTrack fresh((sandbox.root() / "other").u16string());
     EXPECT_EQ(fresh.size(), fresh.track.get_size());
+}
+
+// The file is read by a walk over its markup that hands the Marks children to the parser a
+// batch at a time; what the walk passes over must not change what is read: markup beside the
+// root, quoted '>', other children of Track (and a second Marks), and marks across batches.
+// A mark far larger than any the recorder writes is passed over unparsed, and so is every mark
+// past the most a track keeps.
+TEST_F(MarksFile, TheWalkOverTheMarkupReadsWhatTheFileHolds)
+{
+    const std::string note(MarksFileReader::max_element_bytes, 'n');
+    std::string batches;
+    for (int i = 0; i < 5000; ++i)
+        batches += "<Mark index=\"" + std::to_string(i) + "\" type=\"2\"/>\n";
+    const struct {
+        const char* what;
+        std::string file;
+        std::vector<int> indices;
+        const char* first_name;
+    } cases[] = {
+        {"markup beside the root",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!DOCTYPE Track [<!ENTITY x \"y\">]>\n<!-- a -->" +
+             marks_xml(" date=\"20090105\"", "<Mark index=\"4\" type=\"2\"/>") + "\n<!-- b -->\n",
+         {4},
+         ""},
+        {"a quoted '>' and an escaped name",
+         marks_xml(" date=\"20090105\"", "<Mark name=\"a>b &amp; c\" index=\"3\" type=\"5\">"
+                                         "<Note>x</Note></Mark>"),
+         {3},
+         "a>b & c"},
+        {"other children of Track and a second Marks",
+         "<Track date=\"20090105\"><Other><Mark index=\"7\" type=\"5\"/></Other>"
+         "<Marks/><Marks><Mark index=\"8\" type=\"5\"/></Marks></Track>",
+         {},
+         ""},
+        {"the first Marks after other children",
+         "<Track date=\"20090105\"><Other><Marks><Mark index=\"7\" type=\"5\"/></Marks></Other>"
+         "<Marks><Mark index=\"8\" type=\"5\"/></Marks><Marks><Mark index=\"9\" type=\"5\"/>"
+         "</Marks></Track>",
+         {8},
+         ""},
+        {"a mark larger than any the recorder writes",
+         marks_xml(" date=\"20090105\"",
+                   "<Mark index=\"1\" type=\"2\"/><Mark name=\"" + note +
+                       "\" index=\"2\" type=\"5\"/><Mark index=\"3\" type=\"2\"/>"),
+         {1, 3},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TrackMarks marks = load(c.file);
+        EXPECT_TRUE(marks.has_date());
+        std::vector<int> indices;
+        for (const Mark& mark : marks.marks)
+            indices.push_back(mark.index);
+        EXPECT_EQ(indices, c.indices);
+        if (!marks.marks.empty()) {
+            EXPECT_EQ(platform::utf16_to_utf8(marks.marks[0].name), c.first_name);
+        }
+    }
+
+    const TrackMarks many = load(marks_xml(" date=\"20090105\"", batches));
+    ASSERT_EQ(many.marks.size(), 5000u);
+    for (std::size_t i = 0; i < many.marks.size(); ++i)
+        ASSERT_EQ(many.marks[i].index, static_cast<int>(i));
+    EXPECT_FALSE(many.marks_cut);
+
+    std::string most;
+    for (std::size_t i = 0; i <= TrackMarks::max_marks; ++i)
+        most += "<Mark index=\"" + std::to_string(i) + "\" type=\"3\"/>";
+    const TrackMarks cut = load(marks_xml(" date=\"20090105\"", most));
+    EXPECT_EQ(cut.marks.size(), TrackMarks::max_marks);
+    EXPECT_TRUE(cut.marks_cut);
+    EXPECT_EQ(cut.marks.back().index, static_cast<int>(TrackMarks::max_marks) - 1);
 }
 
 // An imported archive may hold a marks file of any length; each mark is reached once.
