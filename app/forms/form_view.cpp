@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <utility>
 
 #include "app/forms/form_statistics.h"
 #include "app/track_view/line_processor.h"
@@ -185,30 +183,39 @@ void FormView::update_screen_track()
 }
 
 // The marks' points, the selection's start and the pointer are drawn even where the chosen
-// points pass them by. A mark's point within half a pixel of the mark point added before it
-// would add nothing that shows, and a month's track holds tens of thousands of marks, most of
-// them that close wherever the map shows them together; its picture goes to the next point.
+// points pass them by.
 void FormView::add_single_points(LineProcessor& processor)
 {
     const gps::Track* track = &track_->track;
-    std::optional<std::pair<double, double>> last;
-    for (const Mark& mark : track_->marks) {
-        if (processor.has_point(mark.index))
-            continue;
-        const gps::Point* point = mark_point(mark.index);
-        double x = 0.0;
-        double y = 0.0;
-        if (!point || !transformation_.to_screen(point->longitude, point->latitude, x, y))
-            continue;
-        if (last && std::fabs(x - last->first) < 0.5 && std::fabs(y - last->second) < 0.5)
-            continue;
-        processor.add_point(mark.index, *point, true, PointStyle{});
-        last = std::pair{x, y};
-    }
+    picture_points_.clear();
+    std::optional<MapSpot> last;
+    for (const Mark& mark : track_->marks)
+        picture_points_.push_back(add_mark_point(processor, mark, last));
     if (selection_start_ >= 0)
         processor.add_track_point(mark_start_point(selection_start_), track, true, PointStyle{});
     if (pointer_point_ >= 0)
         processor.add_track_point(pointer_point_, track, true, pointer_style());
+}
+
+// Adds the mark's point unless the map holds it, and gives the point index that shows its
+// picture. A point within half a pixel of the mark point before it would add nothing that
+// shows, and a month's track holds tens of thousands of marks, most of them that close wherever
+// the map shows them together: such a mark's picture goes to the point before. A mark without
+// a point shows its picture at the first point after it.
+std::int32_t FormView::add_mark_point(LineProcessor& processor, const Mark& mark,
+                                      std::optional<MapSpot>& last)
+{
+    const gps::Point* point = mark_point(mark.index);
+    double x = 0.0;
+    double y = 0.0;
+    if (!point || !transformation_.to_screen(point->longitude, point->latitude, x, y))
+        return mark.index;
+    if (last && std::fabs(x - last->x) < 0.5 && std::fabs(y - last->y) < 0.5)
+        return last->index;
+    if (!processor.has_point(mark.index))
+        processor.add_point(mark.index, *point, true, PointStyle{});
+    last = MapSpot{x, y, mark.index};
+    return mark.index;
 }
 
 // The point at a mark's index, or none when the track does not hold it (yet).
@@ -261,13 +268,13 @@ void FormView::colour_segments()
 void FormView::set_mark_pictures()
 {
     ScreenPointList& points = ctrl_track_.points;
-    std::size_t at = 0;
-    for (const Mark& mark : track_->marks) {
-        while (at < points.size() && points[at].index < mark.index)
-            ++at;
-        if (at == points.size())
-            return;
-        points[at].style.mark = mark.kind;
+    const MarkList& marks = track_->marks;
+    for (std::size_t i = 0; i < marks.size() && i < picture_points_.size(); ++i) {
+        const auto at = std::lower_bound(
+            points.begin(), points.end(), picture_points_[i],
+            [](const ScreenPoint& point, std::int32_t index) { return point.index < index; });
+        if (at != points.end())
+            at->style.mark = marks[i].kind;
     }
 }
 

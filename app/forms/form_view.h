@@ -23,6 +23,7 @@
 // UI thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -163,7 +164,16 @@ private:
     void centre_on_selection();
     void take_hour_offset();
     std::u16string point_time_text(std::int32_t index) const;
+    // A mark's point on the map: where it is drawn, and the point index it stands for.
+    struct MapSpot {
+        double x = 0.0;
+        double y = 0.0;
+        std::int32_t index = 0;
+    };
+
     void add_single_points(LineProcessor& processor);
+    std::int32_t add_mark_point(LineProcessor& processor, const Mark& mark,
+                                std::optional<MapSpot>& last);
     const gps::Point* mark_point(std::int32_t index);
     double level_of(const gps::Point& point) const;
     double level_in_range(double value) const;
@@ -217,6 +227,8 @@ private:
     // The marks' points, read once: a point the track holds never changes while the view holds
     // the track, and every map update needs every mark's point.
     std::unordered_map<std::int32_t, gps::Point> mark_points_;
+    // For each mark, the point index whose map point shows its picture (see add_mark_point).
+    std::vector<std::int32_t> picture_points_;
     double progress_ = 0.0;
     std::uint32_t progress_timer_ = 0;
     bool cancelled_ = false;

@@ -346,6 +346,57 @@ TEST_F(FormViewTest, IconsMarkTheFirstPointAtEachMark)
     EXPECT_EQ(marked(), expected);
 }
 
+// A month's track holds tens of thousands of marks: where their points fall within half a pixel
+// of each other only the first of them is drawn, with the picture of the last, and where the
+// map shows them apart every one is drawn with its own.
+TEST_F(FormViewTest, MarksWithinHalfAPixelShareOnePointOfTheMap)
+{
+    std::vector<MarkAt> marks{{0, mark_kind_track_begin, true}};
+    for (int i = 150; i < 170; ++i)
+        marks.push_back({i, i < 169 ? mark_kind_break : mark_kind_pushpin, true});
+    // More points than the map asks of the store, so that it chooses among them.
+    StoredTrack& track = make_track(5000, marks);
+    document().view_icons = true;
+    FormView& view = open_view(&track);
+    using Drawn = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const auto drawn = [&](bool pictures_only) {
+        Drawn found;
+        for (const ScreenPoint& p : view.map().points)
+            if (p.index >= 150 && p.index < 170 && !p.style.pointer &&
+                (!pictures_only || p.style.mark != 0))
+                found.emplace_back(p.index, p.style.mark);
+        return found;
+    };
+    // Out until the twenty marks lie within half a pixel, the track's beginning still apart.
+    const auto pixels_apart = [&](int a, int b) {
+        const gps::Point pa = track.track.point_at(a);
+        const gps::Point pb = track.track.point_at(b);
+        double ax = 0.0, ay = 0.0, bx = 0.0, by = 0.0;
+        view.transformation().to_screen(pa.longitude, pa.latitude, ax, ay);
+        view.transformation().to_screen(pb.longitude, pb.latitude, bx, by);
+        return std::max(std::fabs(ax - bx), std::fabs(ay - by));
+    };
+    for (int i = 0; i < 40 && pixels_apart(150, 169) >= 0.5; ++i)
+        view.on_click_broadcast(view.zoom_out_button(), vestro::ClickInfo{});
+    ASSERT_GE(pixels_apart(0, 150), 0.5);
+    EXPECT_EQ(drawn(true), (Drawn{{150, mark_kind_pushpin}})) << view.scale();
+    EXPECT_LE(drawn(false).size(), 4u);
+
+    const auto closest_neighbours = [&] {
+        double closest = pixels_apart(150, 151);
+        for (int i = 151; i < 169; ++i)
+            closest = std::min(closest, pixels_apart(i, i + 1));
+        return closest;
+    };
+    view.update_scale_bar(FormView::finest_scale * 10.0);
+    view.update_screen_track();
+    ASSERT_GE(closest_neighbours(), 0.5) << view.scale();
+    Drawn apart;
+    for (int i = 150; i < 170; ++i)
+        apart.emplace_back(i, i < 169 ? mark_kind_break : mark_kind_pushpin);
+    EXPECT_EQ(drawn(false), apart) << view.scale();
+}
+
 // --- Points list and selection -------------------------------------------------------------------
 
 TEST_F(FormViewTest, PointsListNamesEveryMarkWithItsLocalTime)
