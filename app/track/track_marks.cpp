@@ -126,6 +126,10 @@ void TrackMarks::load()
         os::log() << u"TrackMarks: " << skipped << u" mark(s) of " << os::expand_path(marks_path())
                   << u" skipped\n";
     }
+    if (marks_cut) {
+        os::log() << u"TrackMarks: the marks of " << os::expand_path(marks_path())
+                  << u" past the first " << static_cast<std::int32_t>(max_marks) << u" left out\n";
+    }
     sort_marks();
 }
 
