@@ -10,22 +10,34 @@ namespace platform {
 
 using detail::ws;
 
+namespace {
+
+struct BandOfWidth {
+    int width;
+    int height;
+};
+
+// The Smartphone's bars by the screen widths of its devices, narrowest first.
+constexpr BandOfWidth smartphone_bands[] = {{176, 20}, {240, 27}, {352, 40}, {480, 54}};
+
+// A width between two listed ones takes the height of the one below it; a width below the
+// narrowest takes the narrowest's, so that no screen loses its title band and soft keys.
+int smartphone_band_height(int width)
+{
+    int height = smartphone_bands[0].height;
+    for (const BandOfWidth& band : smartphone_bands)
+        if (width >= band.width)
+            height = band.height;
+    return height;
+}
+
+} // namespace
+
 int shell_band_height(const DeviceProfile& profile)
 {
     if (!profile.is_smartphone())
         return profile.screen_width < 480 ? 26 : 52;
-    switch (profile.screen_width) {
-    case 176:
-        return 20;
-    case 240:
-        return 27;
-    case 352:
-        return 40;
-    case 480:
-        return 54;
-    default:
-        return 0;
-    }
+    return smartphone_band_height(profile.screen_width);
 }
 
 int shell_band_height()

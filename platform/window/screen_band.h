@@ -21,8 +21,9 @@ namespace platform {
 enum class ScreenEdge { top, bottom };
 
 // The height of the shell's title band and of its menu bar on this device: on Smartphone by
-// screen width 176 gives 20, 240 gives 27, 352 gives 40, 480 gives 54, any other width 0; on
-// Pocket PC 26 below a width of 480, else 52.
+// screen width 176 gives 20, 240 gives 27, 352 gives 40, 480 gives 54, and any other width the
+// height of the nearest of these below it (20 below 176); on Pocket PC 26 below a width of 480,
+// else 52.
 int shell_band_height(const DeviceProfile& profile);
 // The same for the screen as it is now: its width may differ from the profile's after a
 // rotation.

@@ -1,7 +1,8 @@
 // The main form on the screen of each edition at skin scales 1 and 2, after a walk of a minute:
-// the figures, the head line and the preview, against the golden screenshots. A process keeps
-// the edition it first answered with, so the Smartphone screens are drawn by a run of their own
-// (tests/app/CMakeLists.txt) and each run skips the screens of the other edition.
+// the figures, the head line and the preview, between the shell's title band and bar, against
+// the golden screenshots. A process keeps the edition it first answered with, so the Smartphone
+// screens are drawn by a run of their own (tests/app/CMakeLists.txt) and each run skips the
+// screens of the other edition.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,10 @@
 #include <string>
 
 #include "gps/geo/geodesy.h"
+#include "platform/device/device_profile.h"
 #include "platform/font/font_engine.h"
+#include "platform/window/screen_band.h"
+#include "platform/window/window.h"
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/utc_time.h"
@@ -51,6 +55,14 @@ TEST_P(MainFormGolden, ShowsTheWalk)
     sandbox.open_form();
     for (int second = 0; second <= 60; ++second)
         sandbox.feed(walk(second));
+    // The form fills the work area between the title band and the bar on every screen: a
+    // Smartphone 320 wide, which the table of bar heights does not list, has the bands of the
+    // nearest width below, 240.
+    const platform::DeviceProfile device = *platform::parse_device_profile(GetParam());
+    const int band = platform::shell_band_height(device);
+    EXPECT_GE(band, device.is_smartphone() ? 20 : 26);
+    const platform::Rect work{0, band, device.screen_width, device.screen_height - band};
+    EXPECT_EQ(platform::get_window_rect(sandbox.form().window()), work);
     std::string name = std::string("form_main_") + GetParam() + ".png";
     std::replace(name.begin(), name.end(), ':', '_');
     expect_matches_golden(sandbox.display().shown(), name);
@@ -58,6 +70,7 @@ TEST_P(MainFormGolden, ShowsTheWalk)
 
 INSTANTIATE_TEST_SUITE_P(Editions, MainFormGolden,
                          testing::Values("pocketpc:240x320", "pocketpc:480x640",
-                                         "smartphone:176x220", "smartphone:352x440"));
+                                         "smartphone:176x220", "smartphone:352x440",
+                                         "smartphone:320x240"));
 
 } // namespace

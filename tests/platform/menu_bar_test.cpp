@@ -423,8 +423,9 @@ TEST_F(SoftKeysTest, KeysAndTapsGiveTheirCommands)
         (Told{{WM_COMMAND, 18201}, {WM_COMMAND, 18200}, {WM_COMMAND, 18200}, {WM_COMMAND, 18201}}));
 }
 
-// The soft keys are as high as the shell's bands at the screen's width: 27 at 240, none at 320,
-// where the keys still answer F1 and F2 and the work area is the whole screen.
+// The soft keys are as high as the shell's bands at the screen's width: 27 at 240, and at 320,
+// a width of no device in the table, the 27 of the nearest width below; the work area stays
+// between the title band and the keys, which answer F1 and F2 and taps.
 TEST_F(SoftKeysTest, ARotationGivesTheKeysTheBandOfTheNewWidth)
 {
     const TitleBand title;
@@ -432,11 +433,13 @@ TEST_F(SoftKeysTest, ARotationGivesTheKeysTheBandOfTheNewWidth)
     const WindowHandle keys = soft_keys();
     EXPECT_EQ(get_window_rect(keys), (Rect{0, 293, 240, 320}));
     set_screen_size(320, 240);
-    EXPECT_EQ(get_window_rect(keys), (Rect{0, 240, 320, 240}));
-    EXPECT_EQ(get_work_area(), (Rect{0, 0, 320, 240}));
+    EXPECT_EQ(get_window_rect(keys), (Rect{0, 213, 320, 240}));
+    EXPECT_EQ(get_window_rect(title.window()), (Rect{0, 0, 320, 27}));
+    EXPECT_EQ(get_work_area(), (Rect{0, 27, 320, 213}));
     display_->press_key(0x70);
+    display_->tap(Point{310, 230});
     drain();
-    EXPECT_EQ(commands(), (Told{{WM_COMMAND, 18201}}));
+    EXPECT_EQ(commands(), (Told{{WM_COMMAND, 18201}, {WM_COMMAND, 18200}}));
 
     seen_.clear();
     set_screen_size(240, 320);

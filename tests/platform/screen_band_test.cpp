@@ -73,14 +73,18 @@ struct HeightCase {
     int height;
 };
 
+// A Smartphone width the table does not list takes the height of the nearest listed width
+// below it, and one below the narrowest the narrowest's: every screen keeps its bands.
 TEST(ShellBandHeight, FollowsTheEditionAndTheScreenWidth)
 {
     const HeightCase cases[] = {
         {Edition::smartphone, 176, 20}, {Edition::smartphone, 240, 27},
         {Edition::smartphone, 352, 40}, {Edition::smartphone, 480, 54},
-        {Edition::smartphone, 320, 0},  {Edition::pocket_pc, 240, 26},
-        {Edition::pocket_pc, 479, 26},  {Edition::pocket_pc, 480, 52},
-        {Edition::pocket_pc, 640, 52},
+        {Edition::smartphone, 120, 20}, {Edition::smartphone, 200, 20},
+        {Edition::smartphone, 320, 27}, {Edition::smartphone, 351, 27},
+        {Edition::smartphone, 440, 40}, {Edition::smartphone, 640, 54},
+        {Edition::pocket_pc, 240, 26},  {Edition::pocket_pc, 479, 26},
+        {Edition::pocket_pc, 480, 52},  {Edition::pocket_pc, 640, 52},
     };
     for (const HeightCase& c : cases) {
         DeviceProfile profile;
