@@ -1,6 +1,7 @@
 #include "platform/menu/popup_menu.h"
 
 #include "platform/menu/detail/menu_window.h"
+#include "platform/window/input.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
 #include "platform/window/virtual_key.h"
@@ -46,6 +47,10 @@ public:
     {
         levels_.push_back(std::make_unique<detail::MenuWindow>(menu, at, flags));
         set_capture(levels_.front()->window());
+        // Opened by a key, the menu has its first entry that can be chosen ready for the action
+        // key; opened by a tap, it leaves the choice to the stylus.
+        if (last_input_was_key())
+            levels_.front()->highlight(levels_.front()->first_choosable());
     }
     ~MenuLoop()
     {

@@ -15,6 +15,9 @@
 //   - Up and Down move the highlight (separators are passed over), Return or Right on a
 //     sub-menu entry opens it, Return on a command entry chooses it, Left or Escape closes the
 //     innermost sub-menu or, at the outermost level, dismisses the menu.
+// A menu opened by a key (the last input its thread took was a key, a soft key among them:
+// input.h `last_input_was_key`) opens with its first entry that can be chosen highlighted, so
+// that the action key chooses it; one opened by a tap opens with nothing highlighted.
 // The menu also ends, with nothing chosen, when its owner is destroyed or closed (owned_loop.h).
 //
 // In tests a hook answers the menu instead, without any loop or window: it gets the request

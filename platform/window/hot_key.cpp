@@ -1,5 +1,6 @@
 #include "platform/window/hot_key.h"
 
+#include "platform/window/detail/window_system.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
@@ -26,6 +27,13 @@ HotKeys& hot_keys()
 {
     static HotKeys h;
     return h;
+}
+
+// A window that a modal box or form disabled, or one inside it, takes no hot key.
+bool takes_keys(WindowHandle window)
+{
+    std::lock_guard<std::mutex> hold(detail::ws().mutex);
+    return detail::ws().takes_input(window);
 }
 
 bool belongs_to_active(WindowHandle window)
@@ -74,7 +82,7 @@ bool take_hot_key(std::uint32_t virtual_key, bool down)
             if (key->virtual_key == virtual_key)
                 candidates.push_back(*key);
     }
-    std::erase_if(candidates, [](const HotKey& k) { return !is_window(k.window); });
+    std::erase_if(candidates, [](const HotKey& k) { return !takes_keys(k.window); });
     if (candidates.empty())
         return false;
     const auto chosen = std::find_if(candidates.begin(), candidates.end(),

@@ -8,7 +8,9 @@
 //
 // When several windows registered the same key, the one that belongs to the active window (is
 // it, lies in it, or is owned by it) takes it, the newest first; when none does, the newest
-// registration takes it. Safe from any thread.
+// registration takes it. A window that a modal box or form disabled, or one inside it, takes
+// none: with no other registration the key goes on as a plain key (input.h `inject_key`), to
+// the box or form in front. Safe from any thread.
 
 #include "platform/window/window_types.h"
 

@@ -51,10 +51,14 @@ bool is_double_click(WindowSystem& s, WindowHandle target, Point p, std::uint64_
     return second;
 }
 
-// Keys go to the focus window, else to the active one. Requires the lock.
+// Keys go to the focus window, else to the active one, but never to a window that a modal box
+// or form disabled. Requires the lock.
 WindowHandle key_target(WindowSystem& s)
 {
-    return s.focus != 0 ? s.focus : s.active;
+    for (const WindowHandle candidate : {s.focus, s.active})
+        if (candidate != 0 && s.takes_input(candidate))
+            return candidate;
+    return 0;
 }
 
 } // namespace
@@ -108,6 +112,12 @@ std::uint16_t get_key_state(std::uint32_t virtual_key)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     return virtual_key < ws().keys_down.size() && ws().keys_down[virtual_key] ? 0x8000 : 0;
+}
+
+bool last_input_was_key()
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    return ws().queue_of_current_thread()->last_input_was_key;
 }
 
 void inject_char(char16_t character)

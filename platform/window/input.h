@@ -24,12 +24,19 @@ void inject_pointer(PointerAction action, Point screen_point);
 // A key (virtual-key code) pressed or released, with the character it produces when pressed
 // (0 when none; `translate_message` queues it as WM_CHAR). A hot key (hot_key.h) takes it
 // first; otherwise it goes to the focus window, or to the active window when nothing has the
-// focus. `system` gives WM_SYSKEYDOWN / WM_SYSKEYUP.
+// focus. A window that a modal box or form disabled, or one inside it, takes no key: the key
+// goes to the active window instead, or nowhere when that is disabled too. `system` gives
+// WM_SYSKEYDOWN / WM_SYSKEYUP.
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
 
 // The state of a virtual key as of the key input the UI thread last took from its queue: bit 15
 // (0x8000) set while it is held down.
 std::uint16_t get_key_state(std::uint32_t virtual_key);
+
+// Whether the input the calling thread last took from its queue was a key (a hot key
+// included) rather than a press of the pointer (its moves do not count): how the user opened
+// what that input opens. False before any input.
+bool last_input_was_key();
 
 // A character without a key (text input): WM_CHAR to the focus window (or the active one).
 void inject_char(char16_t character);

@@ -223,6 +223,18 @@ void note_key_state(WindowSystem& s, const Message& msg)
         s.keys_down[msg.wparam & 0xFF] = down;
 }
 
+// Whether the thread's last input was a key follows the keys, the hot keys among them, and the
+// pointer's presses as the thread takes them; a move of the pointer opens nothing and leaves it.
+// Requires the lock.
+void note_input_kind(ThreadQueue& q, const Message& msg, bool from_input)
+{
+    const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    if (msg.message == WM_HOTKEY || (from_input && key))
+        q.last_input_was_key = true;
+    else if (from_input && msg.message != WM_MOUSEMOVE)
+        q.last_input_was_key = false;
+}
+
 // Shared by get and peek. `wait` false returns at once when nothing is there.
 Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
 {
@@ -236,6 +248,8 @@ Found retrieve(Message& msg, const Filter& f, bool remove, bool wait)
         const Found found =
             look(q, f, wait ? Looking::waiting : Looking::once, remove, msg, &from_input);
         if (found != Found::nothing) {
+            if (found == Found::message && remove)
+                note_input_kind(q, msg, from_input);
             if (found == Found::message && remove && from_input)
                 note_key_state(s, msg);
             if (found == Found::message && remove && from_input && is_button_down(msg.message)) {

@@ -1,9 +1,11 @@
 #include "platform/window/message_box_window.h"
 
+#include "platform/device/device_profile.h"
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/menu/detail/shell_look.h"
+#include "platform/menu/menu_bar.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
 #include "platform/window/window.h"
@@ -125,6 +127,33 @@ void paint_box(WindowHandle window, const Box& box)
     select_font(dc.get(), old);
 }
 
+// On the Smartphone the box's first two buttons are its soft keys, in the bottom band while it
+// is active: each sends the box its button's id as a command.
+void give_soft_keys(WindowHandle window, const Box& box)
+{
+    if (!device_profile().is_smartphone())
+        return;
+    MenuBarInfo info;
+    info.parent = window;
+    info.resource_id = shell_soft_key_resource;
+    info.module = shell_soft_key_module;
+    const WindowHandle bar = create_menu_bar(info);
+    const int keys[] = {soft_key_left_command, soft_key_right_command};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ToolbarButtonInfo key{TBIF_TEXT | TBIF_STATE, 0, 0, u""};
+        if (i < box.buttons.size())
+            key = {TBIF_TEXT | TBIF_STATE | TBIF_COMMAND, box.buttons[i].id, TBSTATE_ENABLED,
+                   box.buttons[i].label};
+        set_menu_bar_button(bar, keys[i], key);
+    }
+}
+
+bool has_button(const Box& box, int id)
+{
+    return std::any_of(box.buttons.begin(), box.buttons.end(),
+                       [id](const BoxButton& b) { return b.id == id; });
+}
+
 int button_at(const Box& box, Point point)
 {
     for (std::size_t i = 0; i < box.buttons.size(); ++i)
@@ -165,6 +194,10 @@ LResult box_proc(WindowHandle window, std::uint32_t message, WParam wparam, LPar
         else if (wparam == 27)
             box->chosen = escape_answer(*box);
         return 0;
+    case WM_COMMAND:
+        if (has_button(*box, static_cast<int>(wparam & 0xFFFF)))
+            box->chosen = static_cast<int>(wparam & 0xFFFF);
+        return 0;
     case WM_CLOSE:
         box->chosen = escape_answer(*box);
         return 0;
@@ -191,6 +224,7 @@ WindowHandle create_box_window(Box& box)
     set_window_user_data(window, reinterpret_cast<std::intptr_t>(&box));
     show_window(window, SW_SHOW);
     set_focus(window);
+    give_soft_keys(window, box);
     return window;
 }
 

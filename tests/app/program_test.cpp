@@ -31,6 +31,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/xvfb_server.h"
+#include "tests/ui/support/golden.h"
 
 namespace {
 
@@ -74,6 +75,27 @@ protected:
     bool main_window_exists() const { return platform::find_window(main_class) != 0; }
 
     fs::path documents() const { return test_support::home_folder() / "Documents" / "Marvento"; }
+
+    // The program's window, with the pointer over it: the keyboard follows the pointer on a
+    // server without a window manager. Its origin, (-1, -1) when it was not found.
+    static std::pair<int, int> point_at_window()
+    {
+        const std::pair<int, int> origin = window_origin();
+        if (origin.first < 0 || !xdotool("mousemove " + std::to_string(origin.first + 20) + " " +
+                                         std::to_string(origin.second + 60)))
+            return {-1, -1};
+        return origin;
+    }
+
+    // An archive in the track list that holds no track: selecting it warns in a box.
+    fs::path archive_without_track() const { return documents() / "2020-01-01.kmz"; }
+    void write_archive_without_track() const
+    {
+        fs::create_directories(documents());
+        ZipWriter zip(archive_without_track().u16string());
+        ASSERT_TRUE(zip.add_bytes(u"doc.kml", "<kml><Document/></kml>"));
+        ASSERT_TRUE(zip.close());
+    }
 
     test_support::IsolatedRegistry registry_;
     test_support::ScopedEnvironment display_{"MARVENTO_DISPLAY", "headless"};
@@ -235,15 +257,15 @@ TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
     test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
     write_registry(receiver.path());
     const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
-    // An archive in the track list that holds no track: selecting it warns in a box.
-    const fs::path no_track = documents() / "2020-01-01.kmz";
+    const fs::path no_track = archive_without_track();
 
     const std::string smartphone = "smartphone:176x220";
     const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
     const std::string form_opened = " Form::do_modal: 3";
     const UserStep open_menu{"F2", menu_opened};
-    // Analyse, the menu's first entry, opens the track list; today's track is its first row.
-    const UserStep open_list{"Down Return", form_opened};
+    // Analyse, the menu's first entry, ready as the menu opens, opens the track list; today's
+    // track is its first row.
+    const UserStep open_list{"Return", form_opened};
     struct Case {
         const char* what;
         std::string device;
@@ -263,22 +285,13 @@ TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(documents());
-        fs::create_directories(documents());
-        {
-            ZipWriter zip(no_track.u16string());
-            ASSERT_TRUE(zip.add_bytes(u"doc.kml", "<kml><Document/></kml>"));
-            ASSERT_TRUE(zip.close());
-        }
+        ASSERT_NO_FATAL_FAILURE(write_archive_without_track());
         test_support::ScopedEnvironment device("MARVENTO_DEVICE", c.device);
         ProgramRun run(folder_.program(), {});
         ASSERT_TRUE(wait_for([&] {
             return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
         })) << run.error_output();
-        // The keyboard follows the pointer on a server without a window manager.
-        const std::pair<int, int> origin = window_origin();
-        ASSERT_GE(origin.first, 0);
-        ASSERT_TRUE(xdotool("mousemove " + std::to_string(origin.first + 20) + " " +
-                            std::to_string(origin.second + 60)));
+        ASSERT_GE(point_at_window().first, 0);
         for (const UserStep& step : c.steps) {
             const std::size_t before = occurrences(folder_.log(), step.label);
             ASSERT_TRUE(xdotool("key --delay 100 " + step.keys));
@@ -300,6 +313,68 @@ TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
     }
     // The later tests find today's archive alone.
     fs::remove(no_track);
+}
+
+// The Smartphone's keys in a real window, driven by xdotool alone: Menu, then the action key,
+// opens the track list; Select on the archive without a track gives the "Bad_track" box, whose
+// OK is its own soft key in the bottom band; Back answers it, the list is in front again with
+// its own soft keys, and its Close works. SIGTERM then ends the program with today's track
+// exported.
+TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick's import and ogr2ogr";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    const test_support::ScopedEnvironment device("MARVENTO_DEVICE", "smartphone:176x220");
+    const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(write_archive_without_track());
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+    })) << run.error_output();
+    const std::pair<int, int> origin = point_at_window();
+    ASSERT_GE(origin.first, 0);
+    const auto press = [&](const std::string& keys, const std::string& label) {
+        const std::size_t before = occurrences(folder_.log(), label);
+        return xdotool("key --delay 100 " + keys) &&
+               wait_for([&] { return occurrences(folder_.log(), label) > before; });
+    };
+    const test_support::ScratchFolder shots;
+    // The bottom band of the 176x220 screen, 20 high.
+    const auto band = [&] {
+        const platform::Surface screen =
+            app_test::window_screen(origin, {176, 220}, shots.file("shot.png"));
+        return screen.empty() ? screen : part_of(screen, 0, 200, 176, 20);
+    };
+    const auto expect_band = [&](const std::string& name) {
+        expect_matches_golden(app_test::shown_as_golden(band, name), name);
+    };
+
+    ASSERT_TRUE(press("F2", "FormMain::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", " Form::do_modal: 3")) << "Menu, then Return, opens the list";
+    expect_band("soft_keys_track_list_smartphone_176x220.png");
+    ASSERT_TRUE(press("Down F2", "not opened"));
+    expect_band("soft_keys_bad_track_box_smartphone_176x220.png");
+    ASSERT_TRUE(xdotool("key Escape"));
+    expect_band("soft_keys_track_list_smartphone_176x220.png");
+    const std::size_t forms = occurrences(folder_.log(), " Form::do_modal: 3");
+    ASSERT_TRUE(press("F1", " WM_CLOSE received")) << "the list's Close";
+    EXPECT_EQ(occurrences(folder_.log(), " Form::do_modal: 3"), forms);
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+    std::string exported;
+    for (const auto& entry : fs::directory_iterator(documents()))
+        if (entry.path() != archive_without_track())
+            exported = read_back(entry.path());
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    fs::remove(archive_without_track());
 }
 
 TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)

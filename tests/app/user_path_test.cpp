@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "gps/track/track_point_record.h"
@@ -82,14 +81,14 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    // A soft key's menu, then its entry at the given arrow key's first step.
-    ::testing::AssertionResult choose(const std::string& soft_key, const std::string& opened,
-                                      const std::string& arrow, const std::string& label)
+    // A soft key's menu, then its first entry, ready as the menu opens.
+    ::testing::AssertionResult choose_first(const std::string& soft_key, const std::string& opened,
+                                            const std::string& label)
     {
         const ::testing::AssertionResult menu = press(soft_key, opened);
         if (!menu)
             return menu;
-        return press(arrow + " Return", label);
+        return press("Return", label);
     }
 
     // The work area of the window, which shows the form; empty when no shot could be taken.
@@ -109,19 +108,7 @@ protected:
         std::string device = GetParam();
         device.replace(device.find(':'), 1, "_");
         const std::string name = "user_path_" + form + "_" + device + ".png";
-        const bool updating = updating_goldens();
-        const platform::DecodedImage golden = golden_picture(name);
-        platform::Surface shown;
-        platform::Surface before;
-        for (int tries = 0; tries < 40; ++tries) {
-            shown = work_area();
-            if (updating ? !shown.empty() && count_differing_pixels(before, shown) == 0
-                         : golden.ok() && count_differing_pixels(golden.surface, shown) == 0)
-                break;
-            before = shown;
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-        expect_matches_golden(shown, name);
+        expect_matches_golden(app_test::shown_as_golden([&] { return work_area(); }, name), name);
     }
 
     // The registry of the run: the log on, the replay's terminal as the saved receiver.
@@ -172,12 +159,12 @@ TEST_P(UserPath, FromTheMenuToTheStatisticsAndBackThenExit)
                         " " + std::to_string(origin_.second + device_.screen_height / 2)));
 
     // The menu soft key, then its first entry: "Tracks...".
-    ASSERT_TRUE(choose("F2", main_menu_opened, "Down", modal_loop_entered));
+    ASSERT_TRUE(choose_first("F2", main_menu_opened, modal_loop_entered));
     expect_shows("list");
     // Select is the list's right soft key; the view opens once its statistics are computed.
     ASSERT_TRUE(press("F2", modal_loop_entered));
     expect_shows("view");
-    ASSERT_TRUE(choose("F2", view_menu_opened, "Down", modal_loop_entered));
+    ASSERT_TRUE(choose_first("F2", view_menu_opened, modal_loop_entered));
     expect_shows("statistics");
 
     // Close, the left soft key of each form: the table, then the view, then the list.

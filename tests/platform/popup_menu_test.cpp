@@ -4,8 +4,11 @@
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/menu_owner.h"
+#include "platform/window/hot_key.h"
+#include "platform/window/input.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include "tests/platform/support/golden.h"
@@ -116,10 +119,30 @@ protected:
         return Point{r.left + r.width() / 2, r.top + top + entry_height / 2};
     }
 
-    // Runs the menu with `drive` as the user's input once it is open.
-    std::uintptr_t track(MenuHandle menu, std::function<void()> drive, unsigned flags = 0,
-                         Point at = {10, 20})
+    // The user's input that opens the menu, taken before it opens: a tap on the owner, a key, a
+    // key registered as the owner's hot key (a soft key), or a key and then a move of the
+    // pointer.
+    enum class Opening { tap, key, hot_key, key_then_move };
+    void open_by(Opening opening)
     {
+        const Point on_owner{200, 300};
+        if (opening == Opening::hot_key)
+            register_hot_key(window_, 1, 0, VK_F1);
+        if (opening == Opening::tap)
+            display_->tap(on_owner);
+        else
+            display_->press_key(VK_F1);
+        if (opening == Opening::key_then_move)
+            inject_pointer(PointerAction::move, on_owner);
+        drain();
+        unregister_hot_key(window_, 1);
+    }
+
+    // Runs the menu, opened by `opening`, with `drive` as the user's input once it is open.
+    std::uintptr_t track(MenuHandle menu, std::function<void()> drive, unsigned flags = 0,
+                         Point at = {10, 20}, Opening opening = Opening::tap)
+    {
+        open_by(opening);
         owner_.drive = std::move(drive);
         post_message(window_, drive_message, 0, 0);
         return track_popup_menu(menu, flags | TPM_RETURNCMD, at.x, at.y, window_);
@@ -198,6 +221,55 @@ TEST_F(PopupMenuTest, KeysMoveChooseAndClose)
         EXPECT_NE(m.message, WM_COMMAND) << "keys reached the owner";
 }
 
+// Opened by a key, a soft key among them, the menu has its first entry that can be chosen
+// highlighted, so that the action key chooses it at once; opened by a tap, it has none, and the
+// action key does nothing.
+TEST_F(PopupMenuTest, AMenuOpenedByAKeyHasItsFirstEnabledEntryReady)
+{
+    struct Case {
+        const char* what;
+        Opening opening;
+        bool grey_first;
+        std::vector<std::uint32_t> keys;
+        std::uintptr_t chosen;
+    } cases[] = {
+        {"a key, then the action key", Opening::key, false, {VK_RETURN}, 11},
+        {"a soft key, then the action key", Opening::hot_key, false, {VK_RETURN}, 11},
+        {"a key and a move of the pointer", Opening::key_then_move, false, {VK_RETURN}, 11},
+        {"down goes on from the first",
+         Opening::key,
+         false,
+         {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN},
+         14},
+        {"over a grey entry and a separator", Opening::key, true, {VK_RETURN}, 11},
+        {"a tap, then the action key", Opening::tap, false, {VK_RETURN, VK_ESCAPE}, 0},
+    };
+    for (const Case& c : cases) {
+        MenuOwner menu = sample_menu();
+        if (c.grey_first) {
+            menu.reset(create_popup_menu());
+            append_menu(menu.get(), MF_GRAYED, 12, u"Save");
+            append_menu(menu.get(), MF_SEPARATOR, 0, u"");
+            append_menu(menu.get(), MF_STRING, 11, u"Open");
+        }
+        // A menu the keys left open is dismissed once they were taken.
+        owner_.timer = [&] {
+            kill_timer(window_, 9);
+            if (open_level() != 0)
+                display_->press_key(VK_ESCAPE);
+        };
+        const auto chosen = track(
+            menu.get(),
+            [&] {
+                for (std::uint32_t key : c.keys)
+                    display_->press_key(key);
+                set_timer(window_, 9, 1);
+            },
+            0, {10, 20}, c.opening);
+        EXPECT_EQ(chosen, c.chosen) << c.what;
+    }
+}
+
 // The owner's close comes through a message the menu's loop dispatches; an unrelated window's
 // close leaves the menu to the user.
 TEST_F(PopupMenuTest, ClosingTheOwnerEndsTheMenuAtOnceWithNothingChosen)
@@ -213,6 +285,7 @@ TEST_F(PopupMenuTest, ClosingTheOwnerEndsTheMenuAtOnceWithNothingChosen)
     for (const Case& c : cases) {
         const MenuOwner menu = sample_menu();
         owner_.seen.clear();
+        open_by(Opening::tap);
         post_message(window_, drive_message, 0, 0);
         owner_.drive = [&] {
             OwnedLoop::end_loops_of(c.owner_closed ? window_ : other);
@@ -259,6 +332,7 @@ TEST_F(PopupMenuTest, WithoutReturnCommandTheChoiceIsPostedToTheOwner)
         display_->press_key(40);
         display_->press_key(13);
     };
+    open_by(Opening::tap);
     post_message(window_, drive_message, 0, 0);
     EXPECT_EQ(track_popup_menu(menu.get(), 0, 10, 20, window_), 1u);
     drain();

@@ -205,13 +205,14 @@ TEST_F(MenuBarTest, SoftButtonsChooseTheNoteAtOnceAndOpenTheMenuFilledByItsOwner
     EXPECT_EQ(menu_events(), (Events{"popup Menu", "menu About"}));
     EXPECT_EQ(commands, (std::vector<std::uintptr_t>{102, 103, 104}));
 
-    // Keys: F1 is the left button, F2 opens the menu, Down twice and Return choose.
+    // Keys: F1 is the left button, F2 opens the menu on its first entry, Down twice and Return
+    // choose.
     form().events.clear();
     display().press_key(vk_f1);
     FormImpl::pump_messages();
     choose_in_menu([&] { display().press_key(vk_f2); },
                    [&] {
-                       for (std::uint32_t key : {vk_down, vk_down, vk_down, vk_return})
+                       for (std::uint32_t key : {vk_down, vk_down, vk_return})
                            display().press_key(key);
                    },
                    "menu Exit");
@@ -458,17 +459,31 @@ TEST_F(MenuBarTest, SoftKeysShowTheirEntriesAndChooseByKeysAndTaps)
     choose_in_menu([&] { display().press_key(vk_f2); },
                    [&] {
                        // The menu opens above the right key, at the screen's right edge, its
-                       // bottom at the point one row below the work area.
+                       // bottom at the point one row below the work area, on its first entry.
                        const platform::Rect menu = platform::get_window_rect(open_menu());
                        EXPECT_EQ(menu.right, platform::get_screen_size().x);
                        EXPECT_EQ(menu.bottom, platform::get_window_rect(bar()).top + 1);
-                       for (std::uint32_t key : {vk_down, vk_down, vk_return})
+                       for (std::uint32_t key : {vk_down, vk_return})
                            display().press_key(key);
                    },
                    "menu About");
     choose_in_menu([&] { display().tap(bar_side(false)); },
                    [&] { display().tap(menu_entry(2, 3)); }, "menu Exit");
     EXPECT_EQ(menu_events(), (Events{"popup Menu", "menu About", "popup Menu", "menu Exit"}));
+
+    // Menu, then the action key: its first entry. A menu left open is dismissed by a tap
+    // outside it.
+    form().events.clear();
+    driver_.arm([&] {
+        display().press_key(vk_return);
+        driver_.arm([&] {
+            if (open_menu() != 0)
+                display().tap(platform::Point{1, 1});
+        });
+    });
+    display().press_key(vk_f2);
+    wait_until([&] { return driver_.done(); });
+    EXPECT_EQ(menu_events(), (Events{"popup Menu", "menu Settings"}));
 }
 
 TEST_F(MenuBarTest, SoftKeyMenusOpenAboveTheirKeyAtTheWorkAreasBottomCorners)
@@ -582,8 +597,8 @@ TEST_F(MenuBarTest, BackInAnEditWindowDeletesACharacterThere)
 
 // The display settings change from 240x320 to 320x240 and back, as a rotation does: the form's
 // bar lies in the bottom band of each screen, full width and as high as the shell's bands at
-// that width, the work area ends above it, and the bar takes taps (the soft keys where
-// the band has no room, as on a Smartphone 320 wide).
+// that width (a Smartphone 320 wide has the bands of the 240 one), the work area ends above it,
+// and the bar takes taps.
 TEST_F(MenuBarTest, ARotationPutsTheBarInTheBottomBandOfTheNewScreen)
 {
     note_and_menu();
@@ -603,11 +618,10 @@ TEST_F(MenuBarTest, ARotationPutsTheBarInTheBottomBandOfTheNewScreen)
         EXPECT_EQ(work.origin, (Point{0, band}));
         EXPECT_EQ(work.size, (Size{screen.x, screen.y - 2 * band}));
 
+        EXPECT_GT(band, 0);
+
         form().events.clear();
-        if (band > 0)
-            display().tap(bar_side(true));
-        else
-            display().press_key(vk_f1);
+        display().tap(bar_side(true));
         FormImpl::pump_messages();
         EXPECT_EQ(menu_events(), (Events{left_entry}));
     }
@@ -636,7 +650,9 @@ TEST_F(MenuBarTest, AFormWithItsBarAndAnOpenMenuMatchesItsScreenshot)
                 display().press_key(vk_f2);
         },
         [&] {
-            display().press_key(vk_down);
+            // Opened by its key, the menu is on its first entry already; by a tap, on none.
+            if (row)
+                display().press_key(vk_down);
             display().press_key(vk_down);
             driver_.arm([&] {
                 shot = display().shown();

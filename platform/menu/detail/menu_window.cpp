@@ -184,6 +184,13 @@ int MenuWindow::next_selectable(int from, int step) const
     return -1;
 }
 
+int MenuWindow::first_choosable() const
+{
+    const auto found = std::find_if(entries_.begin(), entries_.end(),
+                                    [](const MenuEntry& entry) { return entry.choosable(); });
+    return found == entries_.end() ? -1 : static_cast<int>(found - entries_.begin());
+}
+
 void MenuWindow::paint()
 {
     const PaintDc paint(window_);

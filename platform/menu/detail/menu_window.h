@@ -39,6 +39,8 @@ public:
     // The next entry from `from` in `step` (1 or -1) that is no separator, wrapping; -1 for
     // none.
     int next_selectable(int from, int step) const;
+    // The first entry that can be chosen (neither a separator nor greyed), -1 for none.
+    int first_choosable() const;
 
     void paint();
 

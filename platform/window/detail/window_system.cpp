@@ -114,6 +114,17 @@ bool WindowSystem::enabled(WindowHandle h)
     return w && !(w->style & WS_DISABLED);
 }
 
+bool WindowSystem::takes_input(WindowHandle h)
+{
+    for (WindowRecord* w = find_local(h); w; w = find_local(w->parent)) {
+        if (w->style & WS_DISABLED)
+            return false;
+        if (w->parent == 0)
+            return true;
+    }
+    return false;
+}
+
 Point WindowSystem::client_origin(WindowHandle h)
 {
     Point p;

@@ -59,6 +59,8 @@ struct ThreadQueue {
     // Windows of this thread whose update flag is set, so that a look at an empty queue need
     // not walk every window for one to paint.
     std::size_t windows_to_paint = 0;
+    // The input this thread took last was a key (`last_input_was_key`).
+    bool last_input_was_key = false;
 };
 
 struct WindowRecord {
@@ -137,6 +139,9 @@ public:
     WindowHandle top_level_of(WindowHandle h);
     bool visible(WindowHandle h);
     bool enabled(WindowHandle h);
+    // The window and every window it lies in are enabled: a window that a modal box or form
+    // disabled takes no input, nor do its children.
+    bool takes_input(WindowHandle h);
     Point client_origin(WindowHandle h); // screen position of the client area
     void subtree(WindowHandle root, std::vector<WindowHandle>& out); // pre-order
     std::vector<WindowHandle>& siblings(WindowRecord& w);

@@ -6,12 +6,16 @@
 //
 //   const std::pair<int, int> origin = window_origin();
 //   xdotool("mousemove 320 240 key F2");
-//   const platform::Surface screen = window_screen(origin, {240, 320});
+//   const platform::Surface screen = window_screen(origin, {240, 320}, shot);
+//   expect_matches_golden(shown_as_golden([&] { return window_screen(...); }, name), name);
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "platform/image/png_decoder.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/ui/support/golden.h"
 
 namespace app_test {
 
@@ -61,6 +66,27 @@ inline platform::Surface window_screen(std::pair<int, int> origin, std::pair<int
     platform::DecodedImage image =
         platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     return image.ok() ? std::move(image.surface) : platform::Surface();
+}
+
+// What `take` shows (a part of the window), taken again until it matches the golden picture of
+// that name or a while has passed: the window shows what the program drew a moment after it drew
+// it. When the goldens are written, the picture once it stays the same.
+inline platform::Surface shown_as_golden(const std::function<platform::Surface()>& take,
+                                         const std::string& name)
+{
+    const bool updating = updating_goldens();
+    const platform::DecodedImage golden = golden_picture(name);
+    platform::Surface shown;
+    platform::Surface before;
+    for (int tries = 0; tries < 40; ++tries) {
+        shown = take();
+        if (updating ? !shown.empty() && count_differing_pixels(before, shown) == 0
+                     : golden.ok() && count_differing_pixels(golden.surface, shown) == 0)
+            break;
+        before = shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return shown;
 }
 
 // What ogr2ogr reads from the archive, as GeoJSON; empty when it fails.
