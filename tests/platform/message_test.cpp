@@ -1,7 +1,9 @@
 
 #include "platform/device/clock.h"
+#include "platform/window/hot_key.h"
 #include "platform/window/input.h"
 #include "platform/window/message.h"
+#include "platform/window/virtual_key.h"
 #include "platform/window/window.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +200,51 @@ TEST_F(MessageTest, TranslatedCharacterComesRightAfterItsKeyDown)
     ASSERT_EQ(1, get_message(m));
     EXPECT_FALSE(translate_message(m));
     EXPECT_FALSE(peek_message(m));
+}
+
+// A window that a modal box or form disabled takes no key, nor do its children, and its hot
+// keys take none: a key goes to the active window instead, and nowhere while that is the
+// disabled one.
+TEST_F(MessageTest, NoKeyReachesADisabledWindow)
+{
+    CreateInfo info;
+    info.class_name = u"TestPlain";
+    info.style = WS_CHILD | WS_VISIBLE;
+    info.width = info.height = 20;
+    info.parent = a_;
+    const WindowHandle edit = create_window(info);
+    set_focus(edit);
+    ASSERT_TRUE(register_hot_key(a_, 1, 0, VK_F1));
+    drain();
+    const auto keys_taken = [] {
+        std::vector<std::pair<WindowHandle, std::uint32_t>> taken;
+        Message m;
+        while (peek_message(m)) {
+            if (m.message == WM_KEYDOWN || m.message == WM_HOTKEY)
+                taken.emplace_back(m.window, m.message);
+            dispatch_message(m);
+        }
+        return taken;
+    };
+    using Taken = std::vector<std::pair<WindowHandle, std::uint32_t>>;
+
+    enable_window(a_, false);
+    inject_key(0x41, true, 0);
+    inject_key(VK_F1, true, 0);
+    EXPECT_EQ(keys_taken(), Taken{}) << "the focus and the active window are disabled";
+
+    set_active_window(b_);
+    drain();
+    inject_key(VK_F1, true, 0);
+    EXPECT_EQ(keys_taken(), (Taken{{b_, WM_KEYDOWN}})) << "a plain key of the window in front";
+
+    enable_window(a_, true);
+    set_active_window(a_);
+    drain();
+    inject_key(VK_F1, true, 0);
+    EXPECT_EQ(keys_taken(), (Taken{{a_, WM_HOTKEY}}));
+    unregister_hot_key(a_, 1);
+    destroy_window(edit);
 }
 
 TEST_F(MessageTest, PointerGoesToTheWindowUnderItOrTheCapture)
