@@ -377,6 +377,64 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
     fs::remove(archive_without_track());
 }
 
+// A landscape Smartphone screen, whose width the shell's table of band heights does not list,
+// in a real window: the title band shows the main form's title and the bottom band its soft
+// keys, each 27 pixels high as at the nearest listed width below, and the main form fills the
+// work area between them, from the first row below the title band to the last above the keys.
+TEST_F(Program, ALandscapeSmartphoneKeepsItsTitleBandAndSoftKeys)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    const test_support::ScopedEnvironment device("MARVENTO_DEVICE", "smartphone:320x240");
+    const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
+    write_registry("");
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); })) << run.error_output();
+    const std::pair<int, int> origin = window_origin();
+    ASSERT_GE(origin.first, 0);
+
+    const fs::path shot =
+        fs::path(MARVENTO_BINARY_DIR) / "tests/data/marvento_xvfb_smartphone_320x240.png";
+    fs::create_directories(shot.parent_path());
+    const int band = 27;
+    const auto screen = [&] { return app_test::window_screen(origin, {320, 240}, shot); };
+    const auto title_band = [&] {
+        const platform::Surface shown = screen();
+        return shown.empty() ? shown : part_of(shown, 0, 0, 320, band);
+    };
+    const auto soft_keys = [&] {
+        const platform::Surface shown = screen();
+        return shown.empty() ? shown : part_of(shown, 0, 240 - band, 320, band);
+    };
+    expect_matches_golden(
+        app_test::shown_as_golden(title_band, "title_band_smartphone_320x240.png"),
+        "title_band_smartphone_320x240.png");
+    expect_matches_golden(
+        app_test::shown_as_golden(soft_keys, "soft_keys_main_smartphone_320x240.png"),
+        "soft_keys_main_smartphone_320x240.png");
+
+    // Down the left edge, the shell's edge line closes the title band on its last row and opens
+    // the bar on its first, and the form's colour holds every row of the work area between.
+    const platform::Surface shown = screen();
+    ASSERT_EQ(shown.height(), 240);
+    const auto colour_at = [&](int y) { return shown.pixel(0, y) | 0xFF000000u; };
+    const std::uint32_t edge = colour_at(band - 1);
+    std::vector<int> edge_rows;
+    for (int y = 0; y < shown.height(); ++y)
+        if (colour_at(y) == edge)
+            edge_rows.push_back(y);
+    EXPECT_EQ(edge_rows, (std::vector<int>{band - 1, 240 - band}));
+    const std::uint32_t form_colour = colour_at(band);
+    EXPECT_NE(form_colour, edge);
+    for (int y = band; y < 240 - band; ++y)
+        ASSERT_EQ(colour_at(y), form_colour) << "row " << y;
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+}
+
 TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
 {
     const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
