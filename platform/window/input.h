@@ -15,8 +15,9 @@
 namespace platform {
 
 // The stylus (mouse) in screen coordinates. Goes to the capture window when there is one,
-// otherwise to the window under the point (disabled windows take none); a down on a window
-// whose top-level window is not active activates it when the message is taken from the queue.
+// otherwise to the window under the point (a disabled window, or one inside it, takes none); a
+// down on a window whose top-level window is not active activates it when the message is taken
+// from the queue.
 // A second down soon after the first on a CS_DBLCLKS window becomes WM_LBUTTONDBLCLK.
 enum class PointerAction { down, move, up };
 void inject_pointer(PointerAction action, Point screen_point);

@@ -247,6 +247,43 @@ TEST_F(MessageTest, NoKeyReachesADisabledWindow)
     destroy_window(edit);
 }
 
+// A tap on a child of a window that a modal box or form disabled reaches neither the child nor
+// the window, as a key does not.
+TEST_F(MessageTest, NoTapReachesAChildOfADisabledWindow)
+{
+    CreateInfo info;
+    info.class_name = u"TestPlain";
+    info.style = WS_CHILD | WS_VISIBLE;
+    info.width = info.height = 20;
+    info.parent = a_;
+    const WindowHandle edit = create_window(info);
+    drain();
+    const auto presses = [] {
+        std::vector<WindowHandle> taken;
+        Message m;
+        while (peek_message(m)) {
+            if (m.message == WM_LBUTTONDOWN)
+                taken.push_back(m.window);
+            dispatch_message(m);
+        }
+        return taken;
+    };
+    const auto tap = [](Point at) {
+        inject_pointer(PointerAction::down, at);
+        inject_pointer(PointerAction::up, at);
+    };
+
+    enable_window(a_, false);
+    tap(Point{10, 10});
+    tap(Point{50, 50});
+    EXPECT_EQ(presses(), std::vector<WindowHandle>{}) << "the child and its disabled parent";
+
+    enable_window(a_, true);
+    tap(Point{10, 10});
+    EXPECT_EQ(presses(), std::vector<WindowHandle>{edit});
+    destroy_window(edit);
+}
+
 TEST_F(MessageTest, PointerGoesToTheWindowUnderItOrTheCapture)
 {
     inject_pointer(PointerAction::down, Point{30, 40});

@@ -273,7 +273,7 @@ WindowHandle WindowSystem::hit_test(Point p)
                 }
             }
         }
-        return enabled(h) ? h : 0;
+        return takes_input(h) ? h : 0;
     }
     return 0;
 }

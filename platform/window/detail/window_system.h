@@ -153,6 +153,7 @@ public:
     void wake(ThreadQueue& q);
     // The thread keeps its queue until it ends, so the reference outlives any unlock.
     const std::shared_ptr<ThreadQueue>& queue_of_current_thread();
+    // The deepest visible window under the point; 0 when it takes no input (takes_input).
     WindowHandle hit_test(Point screen_point);
     int bands_height(ScreenEdge edge);
     // The work area becomes the screen without the bands.
