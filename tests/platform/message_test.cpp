@@ -65,6 +65,17 @@ protected:
         return create_window(info);
     }
 
+    // A 20x20 child at the top left of a_, such as a form's native edit.
+    WindowHandle child_of_a() const
+    {
+        CreateInfo info;
+        info.class_name = u"TestPlain";
+        info.style = WS_CHILD | WS_VISIBLE;
+        info.width = info.height = 20;
+        info.parent = a_;
+        return create_window(info);
+    }
+
     // Takes everything that is waiting, painting included.
     static void drain()
     {
@@ -207,12 +218,7 @@ TEST_F(MessageTest, TranslatedCharacterComesRightAfterItsKeyDown)
 // disabled one.
 TEST_F(MessageTest, NoKeyReachesADisabledWindow)
 {
-    CreateInfo info;
-    info.class_name = u"TestPlain";
-    info.style = WS_CHILD | WS_VISIBLE;
-    info.width = info.height = 20;
-    info.parent = a_;
-    const WindowHandle edit = create_window(info);
+    const WindowHandle edit = child_of_a();
     set_focus(edit);
     ASSERT_TRUE(register_hot_key(a_, 1, 0, VK_F1));
     drain();
@@ -251,12 +257,7 @@ TEST_F(MessageTest, NoKeyReachesADisabledWindow)
 // the window, as a key does not.
 TEST_F(MessageTest, NoTapReachesAChildOfADisabledWindow)
 {
-    CreateInfo info;
-    info.class_name = u"TestPlain";
-    info.style = WS_CHILD | WS_VISIBLE;
-    info.width = info.height = 20;
-    info.parent = a_;
-    const WindowHandle edit = create_window(info);
+    const WindowHandle edit = child_of_a();
     drain();
     const auto presses = [] {
         std::vector<WindowHandle> taken;
