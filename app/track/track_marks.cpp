@@ -14,17 +14,6 @@
 
 namespace {
 
-bool read_file(const std::u16string& path, std::string& bytes)
-{
-    os::File file(path, os::File::open_read);
-    const std::int32_t size = file.size();
-    if (file.failed())
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    const std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
-    return !file.failed() && got == size;
-}
-
 std::u16string two_digit_field(int value)
 {
     std::u16string text;
@@ -106,7 +95,7 @@ void TrackMarks::selection_range(std::int32_t count, std::int32_t& first, std::i
 void TrackMarks::load()
 {
     std::string text;
-    if (!read_file(marks_path(), text))
+    if (!os::File::read_whole(marks_path(), text))
         return;
     MarkPositions positions;
     std::int32_t skipped = 0;

@@ -148,17 +148,6 @@ bool can_hold(pugi::xml_node parent, pugi::xml_node_type child_type)
     return true;
 }
 
-bool read_whole_file(const std::u16string& path, std::string& bytes)
-{
-    os::File file(path, 0);
-    std::int32_t size = file.size();
-    if (file.failed())
-        return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
-    return !file.failed() && got == size;
-}
-
 class StringWriter : public pugi::xml_writer {
 public:
     void write(const void* data, std::size_t size) override
@@ -178,7 +167,7 @@ XmlNode xml_new_document()
 XmlNode xml_load_document(const std::u16string& path)
 {
     std::string bytes;
-    if (!read_whole_file(path, bytes))
+    if (!os::File::read_whole(path, bytes))
         return {};
     XmlNode document = XmlNode::new_document();
     pugi::xml_parse_result result =

@@ -134,4 +134,15 @@ bool File::flush()
     return usable() && platform::file_flush(impl_->descriptor);
 }
 
+bool File::read_whole(const std::u16string& path, std::string& bytes)
+{
+    File file(path, open_read);
+    const std::int32_t size = file.size();
+    if (file.failed())
+        return false;
+    bytes.resize(static_cast<std::size_t>(size));
+    const std::int32_t got = size > 0 ? file.read(bytes.data(), size) : 0;
+    return !file.failed() && got == size;
+}
+
 } // namespace os

@@ -70,6 +70,9 @@ public:
     // Pushes what was written through to the device; true on success.
     bool flush();
 
+    // The whole file at path into bytes; false when it cannot be opened or read whole.
+    static bool read_whole(const std::u16string& path, std::string& bytes);
+
 private:
     bool usable() const;
     std::int32_t checked_count(std::int64_t value, const char16_t* what);
