@@ -96,7 +96,7 @@ marvento_skin(${PROJECT_SOURCE_DIR}/skins/settings/dialogs.skinsrc ${dialogs_ski
   TARGET skin_dialogs DEPENDS ${shared_copies} ${dialogs_pngs} ${dialogs_masks})
 add_dependencies(stage skin_default skin_dialogs)
 
-# The desktop entry that starts the launcher from the stage folder: MarventoCommands hands a
-# file opened with it to a running recorder, or starts the recorder.
+# The desktop entry that starts the launcher from the stage folder: MarventoCommands brings a
+# running recorder to the front, or starts the recorder.
 configure_file(${PROJECT_SOURCE_DIR}/data/marvento.desktop.in ${MARVENTO_STAGE_DIR}/marvento.desktop
   @ONLY)
