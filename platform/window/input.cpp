@@ -51,16 +51,6 @@ bool is_double_click(WindowSystem& s, WindowHandle target, Point p, std::uint64_
     return second;
 }
 
-// Keys go to the focus window, else to the active one, but never to a window that a modal box
-// or form disabled. Requires the lock.
-WindowHandle key_target(WindowSystem& s)
-{
-    for (const WindowHandle candidate : {s.focus, s.active})
-        if (candidate != 0 && s.takes_input(candidate))
-            return candidate;
-    return 0;
-}
-
 } // namespace
 
 void inject_pointer(PointerAction action, Point screen_point)
@@ -98,7 +88,7 @@ void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool s
         return;
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
-    const WindowHandle target = key_target(s);
+    const WindowHandle target = s.key_target();
     if (target == 0)
         return;
     // Repeat count 1; a release also carries the previous-state and transition bits.
@@ -124,7 +114,7 @@ void inject_char(char16_t character)
 {
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
-    const WindowHandle target = key_target(s);
+    const WindowHandle target = s.key_target();
     if (target != 0)
         queue_input(s, target, WM_CHAR, character, 1, 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/window/input_method.h"
 
+#include "platform/window/detail/window_system.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 
@@ -25,8 +26,14 @@ Results& results()
 
 bool inject_composition_result(std::u16string text)
 {
-    const WindowHandle target = get_focus() != 0 ? get_focus() : get_active_window();
-    if (target == 0 || text.empty())
+    if (text.empty())
+        return false;
+    WindowHandle target = 0;
+    {
+        std::lock_guard<std::mutex> hold(detail::ws().mutex);
+        target = detail::ws().key_target();
+    }
+    if (target == 0)
         return false;
     {
         Results& r = results();

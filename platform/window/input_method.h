@@ -1,11 +1,12 @@
 #pragma once
 
 // The input method's composed text. A display backend (or a test) hands over a finished
-// composition with `inject_composition_result`: the focus window (the active one when nothing
-// has the focus) gets WM_IME_COMPOSITION with GCS_RESULTSTR in lparam, and its input context
-// holds the text until the default window procedure takes that message: a window reads the
-// result while it handles the message and then lets the default procedure run, which drops it
-// and does nothing more (no characters follow).
+// composition with `inject_composition_result`: the window that keys go to (the focus window,
+// else the active one, never one that a modal box or form disabled) gets WM_IME_COMPOSITION
+// with GCS_RESULTSTR in lparam, and its input context holds the text until the default window
+// procedure takes that message: a window reads the result while it handles the message and
+// then lets the default procedure run, which drops it and does nothing more (no characters
+// follow).
 //
 // `InputContext` is the context of a window for the length of a scope. UI thread.
 

@@ -217,6 +217,28 @@ TEST_F(EditWindowTest, InputMethodResultIsInsertedWhole)
     EXPECT_FALSE(inject_composition_result(u""));
 }
 
+// Typed text follows the rule of keys: an edit that keeps the focus in a form that a modal box
+// or form disabled takes none, several characters at once and one beyond 16 bits included.
+TEST_F(EditWindowTest, InputMethodResultReachesNoEditOfADisabledForm)
+{
+    set_text(u"ab");
+    select(2, 2);
+    enable_window(form_, false);
+    saw_.clear();
+    EXPECT_FALSE(inject_composition_result(u"xy\U0001F600"));
+    drain();
+    EXPECT_EQ(get_window_text(edit_), u"ab");
+    EXPECT_TRUE(saw_.empty());
+    EXPECT_EQ(InputContext(edit_).result_string(), u"") << "nothing waits for a later message";
+
+    enable_window(form_, true);
+    set_focus(edit_);
+    drain();
+    ASSERT_TRUE(inject_composition_result(u"xy\U0001F600"));
+    drain();
+    EXPECT_EQ(get_window_text(edit_), u"abxy\U0001F600");
+}
+
 TEST_F(EditWindowTest, BackHandedBackDeletesACharacter)
 {
     set_text(u"abc");

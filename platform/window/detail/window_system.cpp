@@ -125,6 +125,14 @@ bool WindowSystem::takes_input(WindowHandle h)
     return false;
 }
 
+WindowHandle WindowSystem::key_target()
+{
+    for (const WindowHandle candidate : {focus, active})
+        if (candidate != 0 && takes_input(candidate))
+            return candidate;
+    return 0;
+}
+
 Point WindowSystem::client_origin(WindowHandle h)
 {
     Point p;

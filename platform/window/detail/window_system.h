@@ -142,6 +142,9 @@ public:
     // The window and every window it lies in are enabled: a window that a modal box or form
     // disabled takes no input, nor do its children.
     bool takes_input(WindowHandle h);
+    // Where keys and typed text go: the focus window, else the active one, but never a window
+    // that a modal box or form disabled (takes_input); 0 when neither takes them.
+    WindowHandle key_target();
     Point client_origin(WindowHandle h); // screen position of the client area
     void subtree(WindowHandle root, std::vector<WindowHandle>& out); // pre-order
     std::vector<WindowHandle>& siblings(WindowRecord& w);
