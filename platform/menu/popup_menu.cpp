@@ -1,6 +1,9 @@
 #include "platform/menu/popup_menu.h"
 
+#include "platform/menu/detail/bar_window.h"
 #include "platform/menu/detail/menu_window.h"
+#include "platform/window/detail/window_system.h"
+#include "platform/window/hot_key.h"
 #include "platform/window/input.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
@@ -28,6 +31,8 @@ PopupMenuAnswer current_hook()
 }
 
 thread_local bool menu_open = false;
+class MenuLoop;
+thread_local MenuLoop* open_loop = nullptr;
 
 bool is_key_message(std::uint32_t m)
 {
@@ -43,8 +48,12 @@ bool is_pointer_message(std::uint32_t m)
 class MenuLoop {
 public:
     MenuLoop(MenuHandle menu, unsigned flags, Point at, WindowHandle owner)
-        : owner_(owner), open_(owner)
+        : owner_(owner), open_(owner), opened_by_(detail::BarWindow::acting()),
+          active_(get_active_window())
     {
+        static const bool watching [[maybe_unused]] =
+            (detail::set_shell_watcher(detail::ShellPart::menus, follow_shell), true);
+        open_loop = this;
         levels_.push_back(std::make_unique<detail::MenuWindow>(menu, at, flags));
         set_capture(levels_.front()->window());
         // Opened by a key, the menu has its first entry that can be chosen ready for the action
@@ -54,6 +63,7 @@ public:
     }
     ~MenuLoop()
     {
+        open_loop = nullptr;
         if (get_capture() == levels_.front()->window())
             release_capture();
     }
@@ -73,8 +83,11 @@ public:
                 key(msg);
             else if (is_pointer_message(msg.message))
                 pointer(msg);
+            else if (msg.message == WM_HOTKEY)
+                hot_key(msg);
             else
                 dispatch_message(msg);
+            follow_active_window();
         }
         return chosen_;
     }
@@ -86,6 +99,59 @@ private:
     {
         chosen_ = command;
         done_ = true;
+    }
+
+    // Ends the menu with nothing chosen, gone from the screen at once although its loop may
+    // only return later (a form opened over it runs its own loop first).
+    void dismiss()
+    {
+        finish(0);
+        for (const auto& level : levels_)
+            show_window(level->window(), SW_HIDE);
+    }
+
+    // A window activated over the menu (a form or box opened meanwhile) hides it from the user,
+    // who could no longer see what a key would choose.
+    void follow_active_window()
+    {
+        if (!done_ && get_active_window() != active_)
+            dismiss();
+    }
+
+    static void follow_shell()
+    {
+        if (open_loop)
+            open_loop->follow_active_window();
+    }
+
+    // The Smartphone's Back key and soft keys, which the shell takes before the program: Back
+    // is the menu's Escape; a soft key closes every level, and only a key other than the one
+    // that opened the menu then goes on to act, once the menu is gone.
+    void hot_key(const Message& msg)
+    {
+        const bool release = (msg.lparam & MOD_KEYUP) != 0;
+        if ((static_cast<std::uint32_t>(msg.lparam) >> 16) == VK_ESCAPE) {
+            if (!release)
+                back();
+            return;
+        }
+        const detail::BarWindow::Button soft_key =
+            detail::BarWindow::soft_key_of(msg.window, msg.wparam);
+        if (soft_key.index < 0 || release) {
+            dispatch_message(msg);
+            return;
+        }
+        dismiss();
+        if (soft_key != opened_by_)
+            dispatch_message(msg);
+    }
+
+    void back()
+    {
+        if (levels_.size() > 1)
+            levels_.pop_back();
+        else
+            finish(0);
     }
 
     void open_sub_menu(int index)
@@ -143,10 +209,7 @@ private:
                 levels_.pop_back();
             break;
         case VK_ESCAPE:
-            if (levels_.size() > 1)
-                levels_.pop_back();
-            else
-                finish(0);
+            back();
             break;
         default:
             break;
@@ -192,6 +255,8 @@ private:
 
     WindowHandle owner_;
     OwnedLoop open_;
+    detail::BarWindow::Button opened_by_;
+    WindowHandle active_;
     std::vector<std::unique_ptr<detail::MenuWindow>> levels_;
     std::uintptr_t chosen_ = 0;
     bool done_ = false;

@@ -13,8 +13,14 @@
 //   - a tap on a command entry that can be chosen chooses it, a tap on a sub-menu entry opens
 //     the sub-menu beside it, a tap outside every level dismisses the menu;
 //   - Up and Down move the highlight (separators are passed over), Return or Right on a
-//     sub-menu entry opens it, Return on a command entry chooses it, Left or Escape closes the
-//     innermost sub-menu or, at the outermost level, dismisses the menu.
+//     sub-menu entry opens it, Return on a command entry chooses it, Left closes the innermost
+//     sub-menu, Escape closes it too or, at the outermost level, dismisses the menu;
+//   - the Smartphone's Back key, taken over by its program (menu_bar.h
+//     `override_menu_bar_key`), is the menu's Escape all the same;
+//   - a soft key of a bar dismisses the whole menu: the key that opened it does nothing more,
+//     the other one then acts as it would without a menu.
+// A menu is gone from the screen as soon as it ends, and it ends, with nothing chosen, when
+// another window is activated over it, so that it never takes a key out of sight.
 // A menu opened by a key (the last input its thread took was a key, a soft key among them:
 // input.h `last_input_was_key`) opens with its first entry that can be chosen highlighted, so
 // that the action key chooses it; one opened by a tap opens with nothing highlighted.

@@ -302,6 +302,33 @@ TEST_F(PopupMenuTest, ClosingTheOwnerEndsTheMenuAtOnceWithNothingChosen)
     destroy_window(other);
 }
 
+// Another window activated over an open menu (a form or box opened meanwhile) ends the menu and
+// takes it off the screen at once; the action key, once the owner is active again, chooses
+// nothing the user can no longer see.
+TEST_F(PopupMenuTest, AMenuCoveredByAnotherWindowIsGoneAndTakesNoKey)
+{
+    CreateInfo info;
+    info.class_name = u"PopupMenuTestOwner";
+    info.style = WS_POPUP | WS_VISIBLE;
+    info.width = info.height = 50;
+    const MenuOwner menu = sample_menu();
+    bool shown_while_covered = true;
+    const auto chosen = track(
+        menu.get(),
+        [&] {
+            const WindowHandle cover = create_window(info);
+            set_active_window(cover);
+            shown_while_covered = is_window_visible(open_level(0));
+            destroy_window(cover);
+            set_active_window(window_);
+            display_->press_key(VK_RETURN);
+        },
+        0, {10, 20}, Opening::key);
+    EXPECT_FALSE(shown_while_covered);
+    EXPECT_EQ(chosen, 0u);
+    EXPECT_EQ(open_level(), 0u);
+}
+
 TEST_F(PopupMenuTest, OwnerFillsEachLevelBeforeItOpens)
 {
     MenuOwner menu(create_popup_menu());

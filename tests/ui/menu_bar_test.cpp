@@ -38,7 +38,8 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-constexpr std::uint32_t vk_return = 13, vk_down = 40, vk_back = 27, vk_f1 = 0x70, vk_f2 = 0x71;
+constexpr std::uint32_t vk_return = 13, vk_down = 40, vk_back = 27, vk_f1 = 0x70, vk_f2 = 0x71,
+                        vk_left = 37, vk_right = 39;
 
 bool soft_buttons()
 {
@@ -64,6 +65,16 @@ platform::Point menu_entry(int index, int count)
     const platform::Rect r = platform::get_window_rect(open_menu());
     const int height = (r.height() - 2) / count;
     return platform::Point{r.left + r.width() / 2, r.top + 1 + index * height + height / 2};
+}
+
+// The levels of popup menus on the screen.
+int menus_shown()
+{
+    int shown = 0;
+    for (platform::WindowHandle w : platform::top_level_windows())
+        shown +=
+            platform::get_class_name(w) == u"MarventoShellMenu" && platform::is_window_visible(w);
+    return shown;
 }
 
 // A form with the main-menu control, entries made by the test, and its bar.
@@ -593,6 +604,76 @@ TEST_F(MenuBarTest, BackInAnEditWindowDeletesACharacterThere)
     EXPECT_EQ(platform::get_window_text(edit), u"ab");
     EXPECT_TRUE(form().events.empty());
     platform::destroy_window(edit);
+}
+
+// The Menu key opens a menu whose first entry, "Settings", opens a sub-menu; each step presses
+// its keys and, once they were taken, finds that many levels of menus on the screen. Back goes
+// back one level; the key that opened the menu closes it and does nothing more; the other key
+// closes every level and then acts, with no menu left behind it; and a menu that is gone takes
+// no key.
+TEST_F(MenuBarTest, BackAndTheSoftKeysCloseSmartphoneMenus)
+{
+    if (!FormImpl::is_smartphone())
+        GTEST_SKIP() << "Smartphone soft keys";
+    struct Step {
+        std::vector<std::uint32_t> keys;
+        int levels;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        Events events;
+    } cases[] = {
+        {"Back through the sub-menu and the menu",
+         {{{vk_right}, 2}, {{vk_back}, 1}, {{vk_back}, 0}, {{vk_return}, 0}},
+         {"popup Menu"}},
+        {"Back in the menu", {{{vk_back}, 0}, {{vk_return}, 0}}, {"popup Menu"}},
+        {"Menu in the sub-menu", {{{vk_right}, 2}, {{vk_f2}, 0}, {{vk_return}, 0}}, {"popup Menu"}},
+        {"Menu in the menu", {{{vk_f2}, 0}, {{vk_return}, 0}}, {"popup Menu"}},
+        {"Pushpin in the sub-menu",
+         {{{vk_right}, 2}, {{vk_f1}, 0}, {{vk_return}, 0}},
+         {"popup Menu", "menu Pushpin"}},
+        {"Pushpin in the menu", {{{vk_f1}, 0}}, {"popup Menu", "menu Pushpin"}},
+        {"Left and Right as before",
+         {{{vk_right}, 2}, {{vk_left}, 1}, {{vk_down, vk_return}, 0}},
+         {"popup Menu", "menu About"}},
+    };
+    note_and_menu();
+    form().fill = [](MenuItem& item) {
+        MenuItem settings(u"Settings", u"Settings");
+        add_entries(settings, {u"Units", u"Language"});
+        item.sub_items.add(settings);
+        add_entries(item, {u"About", u"Exit"});
+    };
+    int menus_at_command = -1;
+    form().chosen = [&] { menus_at_command = menus_shown(); };
+    for (const Case& c : cases) {
+        form().events.clear();
+        menus_at_command = -1;
+        bool finished = false;
+        std::function<void(std::size_t)> step = [&](std::size_t i) {
+            if (i > 0) {
+                EXPECT_EQ(menus_shown(), c.steps[i - 1].levels) << c.what << ", step " << i;
+            }
+            if (i == c.steps.size()) {
+                finished = true;
+                if (open_menu() != 0)
+                    display().tap(platform::Point{1, 1});
+                return;
+            }
+            for (std::uint32_t key : c.steps[i].keys)
+                display().press_key(key);
+            driver_.arm([&step, i] { step(i + 1); });
+        };
+        driver_.arm([&] { step(0); });
+        display().press_key(vk_f2);
+        wait_until([&] { return finished && driver_.done() && open_menu() == 0; });
+        FormImpl::pump_messages();
+        EXPECT_EQ(menu_events(), c.events) << c.what;
+        if (c.events.size() > 1) {
+            EXPECT_EQ(menus_at_command, 0) << c.what << ": a menu was left on the screen";
+        }
+    }
 }
 
 // The display settings change from 240x320 to 320x240 and back, as a rotation does: the form's

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform::detail {
 namespace {
@@ -21,6 +22,8 @@ constexpr std::uint32_t WM_BAR_FOLLOW = WM_USER + 1;
 // Hot key ids of the bar's own soft keys, and of the Back key it takes for its owner.
 constexpr int hot_key_first_soft_key = 1;
 constexpr int hot_key_back = 0x1B;
+
+thread_local BarWindow::Button acting_button;
 
 std::u16string caption_of(const ToolbarButton& button)
 {
@@ -80,6 +83,20 @@ BarWindow* BarWindow::of(WindowHandle window)
     if (get_class_name(window) != bar_class)
         return nullptr;
     return reinterpret_cast<BarWindow*>(get_window_user_data(window));
+}
+
+BarWindow::Button BarWindow::soft_key_of(WindowHandle window, WParam hot_key_id)
+{
+    const BarWindow* bar = of(window);
+    const int index = static_cast<int>(hot_key_id) - hot_key_first_soft_key;
+    if (!bar || bar->layout_ == Layout::row || index < 0 || index > 1)
+        return Button{};
+    return Button{window, index};
+}
+
+BarWindow::Button BarWindow::acting()
+{
+    return acting_button;
 }
 
 void BarWindow::changed()
@@ -246,6 +263,13 @@ void BarWindow::release(int index)
 }
 
 void BarWindow::fire(int index)
+{
+    const Button outer = std::exchange(acting_button, Button{window_, index});
+    act(index);
+    acting_button = outer;
+}
+
+void BarWindow::act(int index)
 {
     const ToolbarButton button = buttons_[index];
     const WindowHandle bar = window_;

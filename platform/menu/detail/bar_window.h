@@ -27,6 +27,19 @@ public:
     // The bar of a window, null for other windows.
     static BarWindow* of(WindowHandle window);
 
+    // One button of one bar: a soft key, or the button a tap pressed.
+    struct Button {
+        WindowHandle bar = 0;
+        int index = -1;
+        bool operator==(const Button&) const = default;
+    };
+    // The soft key that a WM_HOTKEY sent to a bar stands for; none (index -1) for any other
+    // window or hot key.
+    static Button soft_key_of(WindowHandle window, WParam hot_key_id);
+    // The button whose action runs now on this thread, so that what it opens (a menu) knows the
+    // key that opened it; none outside a button's action.
+    static Button acting();
+
     WindowHandle window() const { return window_; }
     std::vector<ToolbarButton>& buttons() { return buttons_; }
     // The buttons changed: place and draw them again.
@@ -48,6 +61,7 @@ private:
     void press(int index);
     void release(int index);
     void fire(int index);
+    void act(int index);
     void take_soft_keys(bool take);
     void paint();
 

@@ -33,7 +33,7 @@ struct QueueHolder {
 thread_local QueueHolder t_queue;
 
 // By `ShellPart`.
-std::array<std::atomic<ShellWatcher>, 2> shell_watchers{};
+std::array<std::atomic<ShellWatcher>, 3> shell_watchers{};
 
 Rect intersect(const Rect& a, const Rect& b)
 {

@@ -186,11 +186,11 @@ bool run_on_window_thread(WindowHandle window, std::function<LResult()> task,
 bool send_kept_alive(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam,
                      std::shared_ptr<const void> keep, std::uint32_t timeout_ms, LResult* result);
 
-// The shell's title band and its menu bars follow the active window, its title, what it asked
-// of the shell (full screen, the OK button) and which top-level windows show: `shell_changed`
-// calls the watchers that they set, on the calling thread with no lock held; nothing for a part
-// that set none.
-enum class ShellPart { menu_bars, title_band };
+// The shell's title band, its menu bars and its open menus follow the active window, its title,
+// what it asked of the shell (full screen, the OK button) and which top-level windows show:
+// `shell_changed` calls the watchers that they set, on the calling thread with no lock held;
+// nothing for a part that set none.
+enum class ShellPart { menu_bars, title_band, menus };
 using ShellWatcher = void (*)();
 void set_shell_watcher(ShellPart part, ShellWatcher watcher);
 void shell_changed();

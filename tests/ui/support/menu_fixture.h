@@ -80,6 +80,8 @@ public:
     void on_menu_item_click_broadcast(const std::u16string& id) override
     {
         events.push_back("menu " + platform::utf16_to_utf8(id));
+        if (chosen)
+            chosen();
     }
     void before_menu_popup_broadcast(vestro::MenuItem& item) override
     {
@@ -100,6 +102,8 @@ public:
 
     std::vector<std::string> events;
     std::function<void(vestro::MenuItem&)> fill;
+    // Runs as a menu command reaches the form.
+    std::function<void()> chosen;
     bool consumes_keys = false;
 };
 
