@@ -171,6 +171,7 @@ bool Document::begin_new_track(const DateTime& local)
     }
     track->date = local;
     recorder = RecorderState();
+    marks_full_logged_ = false;
     add_mark(u"", mark_kind_track_begin, 0.0);
     return true;
 }
@@ -193,12 +194,31 @@ void Document::add_mark(const std::u16string& name, std::int32_t kind, double va
 {
     if (!track)
         return;
-    track->put_mark(Mark(name, track->point_count(), kind, value, true));
+    if (!track->put_mark(Mark(name, track->point_count(), kind, value, true))) {
+        log_marks_full();
+        return;
+    }
     save_marks();
     if (kind == mark_kind_pushpin)
         recorder.pushpin_state = RecorderState::pushpin_set;
     if (kind > mark_kind_break)
         send_hint(Hint::track_changed);
+}
+
+bool Document::takes_mark(std::int32_t kind) const
+{
+    return !track || track->has_room_for(Mark(u"", track->point_count(), kind, 0.0, true));
+}
+
+// A list at the bound would not read back whole once saved with one mark more; the recording
+// goes on without further marks.
+void Document::log_marks_full()
+{
+    if (marks_full_logged_)
+        return;
+    marks_full_logged_ = true;
+    os::log() << u"Document: today's track holds " << static_cast<std::int32_t>(track->marks.size())
+              << u" marks, the most a track keeps; no more marks are added to it\n";
 }
 
 void Document::save_marks()

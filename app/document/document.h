@@ -68,8 +68,12 @@ public:
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
-    // a track.
+    // a track. A track that holds TrackMarks::max_marks takes no new mark: the first one refused
+    // is logged, and the recording goes on without it.
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
+    // add_mark would keep a mark of this kind now: there is no track (nothing is added), or
+    // today's track has room for it.
+    bool takes_mark(std::int32_t kind) const;
     // Sorts the marks, finds the recorder's mark positions again, saves the marks file and
     // flushes the level files.
     void save_marks() override;
@@ -144,6 +148,7 @@ private:
     bool begin_new_track(const DateTime& local);
     void flush_when_due();
     void flush_level_files();
+    void log_marks_full();
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 
@@ -154,4 +159,6 @@ private:
     // Views that show today's track now, and a new day's track that waits for them.
     std::int32_t track_holds_ = 0;
     bool new_track_waiting_ = false;
+    // The refusal of a mark beyond the bound was logged for this track.
+    bool marks_full_logged_ = false;
 };

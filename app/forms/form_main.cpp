@@ -6,6 +6,7 @@
 #include "app/forms/form_about.h"
 #include "app/forms/form_gps_scanner.h"
 #include "app/forms/form_list.h"
+#include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
 #include "app/settings/settings_file.h"
@@ -189,8 +190,16 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     item.sub_items.add(menu_item(u"Exit"));
 }
 
+// A track full of marks takes no pushpin: the user hears so before typing a note in vain.
 void FormMain::set_pushpin()
 {
+    Document& doc = document();
+    if (!doc.takes_mark(mark_kind_pushpin)) {
+        FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"),
+                        doc.translate(u"Marks_full"), u"MessageOk");
+        box.do_modal();
+        return;
+    }
     FormNote note(this, properties(), document().translate(u"Pushpin"));
     note.do_modal();
     if (!note.text().empty())

@@ -14,6 +14,7 @@ void StoredTrack::reset_marks()
 {
     date = DateTime();
     marks.clear();
+    read_in_part = false;
 }
 
 bool StoredTrack::reset()

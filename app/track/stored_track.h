@@ -25,7 +25,7 @@ public:
     StoredTrack& operator=(const StoredTrack&) = delete;
 
     // Date back to the default value, marks emptied (the marks file is rewritten by the next
-    // save).
+    // save, even one that was read only in part: the list starts anew).
     void reset_marks();
     // Every level file truncated, then reset_marks. False when a level could not be emptied;
     // the date and the marks then stay, so the track is still the one its files hold.

@@ -8,6 +8,7 @@
 #include "base/fundo/text.h"
 #include "base/fundo/xml.h"
 #include "base/os/file.h"
+#include "base/os/file_info.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "base/os/time.h"
@@ -37,6 +38,8 @@ std::u16string TrackMarks::marks_path() const
 
 bool TrackMarks::save() const
 {
+    if (read_in_part)
+        return true;
     fundo::XmlNode document = fundo::xml_new_document();
     fundo::XmlNode track = fundo::xml_create_child(document, u"Track");
     fundo::xml_set_attribute(track, u"date", date.to_compact_text());
@@ -56,15 +59,25 @@ bool TrackMarks::has_date() const
     return !base_path.empty() && !date.equals(DateTime());
 }
 
-void TrackMarks::put_mark(const Mark& mark)
+bool TrackMarks::put_mark(const Mark& mark)
 {
     const auto equal = std::find_if(marks.begin(), marks.end(),
                                     [&](const Mark& other) { return marks_equal(other, mark); });
     if (equal != marks.end()) {
         *equal = mark;
-    } else {
+    } else if (marks.size() < max_marks) {
         marks.push_back(mark);
+    } else {
+        return false;
     }
+    return true;
+}
+
+bool TrackMarks::has_room_for(const Mark& mark) const
+{
+    return marks.size() < max_marks ||
+           std::any_of(marks.begin(), marks.end(),
+                       [&](const Mark& other) { return marks_equal(other, mark); });
 }
 
 void TrackMarks::sort_marks()
@@ -95,8 +108,12 @@ void TrackMarks::selection_range(std::int32_t count, std::int32_t& first, std::i
 void TrackMarks::load()
 {
     std::string text;
-    if (!os::File::read_whole(marks_path(), text))
+    if (!os::File::read_whole(marks_path(), text)) {
+        const FileInfo file(marks_path());
+        if (file.exists() && !file.is_folder())
+            mark_read_in_part(u"could not be read");
         return;
+    }
     MarkPositions positions;
     std::int32_t skipped = 0;
     MarksFileReader reader([&](const fundo::XmlNode& element) {
@@ -106,6 +123,7 @@ void TrackMarks::load()
     if (!reader.read(text)) {
         marks.clear();
         marks_cut = false;
+        mark_read_in_part(u"is not a marks file that can be read");
         return;
     }
     // An impossible calendar ("20091345") leaves the parsed value's count at the default;
@@ -117,9 +135,18 @@ void TrackMarks::load()
     }
     if (marks_cut) {
         os::log() << u"TrackMarks: the marks of " << os::expand_path(marks_path())
-                  << u" past the first " << static_cast<std::int32_t>(max_marks) << u" left out\n";
+                  << u" past the first " << static_cast<std::int32_t>(max_marks)
+                  << u" left out; the file is kept as it is\n";
+        read_in_part = true;
     }
     sort_marks();
+}
+
+void TrackMarks::mark_read_in_part(const char16_t* why)
+{
+    read_in_part = true;
+    os::log() << u"TrackMarks: " << os::expand_path(marks_path()) << u" " << why
+              << u"; it is kept as it is\n";
 }
 
 // As put_mark for every mark in file order (the later of two equal marks wins, in the place of

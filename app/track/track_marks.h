@@ -16,7 +16,8 @@
 // A missing or malformed file gives a track without date and without marks. Only elements
 // under "Marks" are read as marks (comments and texts are not); see app/mark.h for what a mark
 // read from a file must satisfy. The file is read in bounded memory (MarksFileReader), and at
-// most max_marks marks of it are kept.
+// most max_marks marks of it are kept. A file that was read only in part (cut at max_marks, or
+// there but refused) is never written back: saving the list would lose what was not read.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,14 +49,18 @@ public:
 
     // Writes the marks file from the list, replacing the old file only once the new one is
     // whole. False, with a log line, when it could not be written (the list stays as it is).
+    // A file read only in part stays as it is, and that counts as saved.
     bool save() const;
 
     // The base path is not empty and the date is not the default value.
     bool has_date() const;
 
     // Overwrites the first mark with the same index and kind, else appends; the list is not
-    // re-sorted.
-    void put_mark(const Mark& mark);
+    // re-sorted. False, with the list unchanged, when it has no room for the mark.
+    bool put_mark(const Mark& mark);
+    // The list can take the mark: it replaces an equal one, or the list holds fewer than
+    // max_marks, so that what is saved always reads back whole.
+    bool has_room_for(const Mark& mark) const;
 
     // Sorts the list by index, keeping the order of marks with equal indices.
     void sort_marks();
@@ -70,12 +75,16 @@ public:
     MarkList marks;
     // The file held more than max_marks marks; those past them were left out.
     bool marks_cut = false;
+    // The file is there but was not read whole (cut, or refused); save() leaves it as it is.
+    // Cleared by whoever gives the list a file of its own (a new recording, a file moved aside).
+    bool read_in_part = false;
 
 private:
     using MarkPositions = std::map<std::pair<std::int32_t, std::int32_t>, std::size_t>;
 
     void load();
     bool take_mark(const fundo::XmlNode& element, MarkPositions& positions);
+    void mark_read_in_part(const char16_t* why);
 };
 
 // "2008-12-15": the year unpadded, two-digit month and day; "0-00-00" for the default date.

@@ -19,11 +19,14 @@
 #include "gps/geo/geodesy.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/utc_time.h"
+#include "tests/gps/kmz_support.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 
 using test_support::pump_messages;
+namespace fs = std::filesystem;
 
 // Every hint the Document sends.
 class HintLog : public Document::View {
@@ -554,6 +557,102 @@ TEST_F(DocumentTest, ReopenedTrackGetsADisconnectMarkAndItsPushpinBack)
     EXPECT_EQ(hints.codes, std::vector<int>{Hint::track_changed});
     EXPECT_TRUE(document_->is_new_track_due(to_local_time(walk(4.5 * hour).time)));
     EXPECT_FALSE(document_->is_new_track_due(to_local_time(walk(3.5 * hour).time)));
+}
+
+// The log switched on for a scope, in the sandbox's program folder; read back as UTF-8.
+class LogOn {
+public:
+    LogOn() { switch_log(1); }
+    ~LogOn() { switch_log(0); }
+    LogOn(const LogOn&) = delete;
+    LogOn& operator=(const LogOn&) = delete;
+    std::string text() const
+    {
+        os::log().flush();
+        return test_support::log_text_utf8();
+    }
+
+private:
+    static void switch_log(std::uint32_t on)
+    {
+        os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", on);
+        os::log();
+    }
+};
+
+std::string marks_file_text(const app_test::DocumentSandbox& sandbox)
+{
+    return test_support::ScratchFolder::read_file(sandbox.today() / "track.xml");
+}
+
+// Today's files as a recorder left them: count points of the walk and a marks file of the
+// walk's date holding `marks` Break marks, one at each index from 0.
+void write_today(const app_test::DocumentSandbox& sandbox, int count, std::size_t marks)
+{
+    fs::create_directories(sandbox.today());
+    {
+        gps::Track track((sandbox.today() / "track").u16string());
+        for (int i = 0; i < count; ++i)
+            track.append(walk(i), false);
+    }
+    std::string text = "<Track date=\"20090105T200000\"><Marks>";
+    for (std::size_t i = 0; i < marks; ++i)
+        text += "<Mark name=\"\" index=\"" + std::to_string(i) +
+                "\" type=\"2\" value=\"1.000000\" checked=\"true\"/>";
+    text += "</Marks></Track>";
+    test_support::ScratchFolder::write_file(sandbox.today() / "track.xml", text);
+}
+
+// A marks file longer than a track keeps is never written back cut short: it stays as it is
+// through the reopening's Disconnect, recorded fixes, a pushpin, the exit's archive and the end.
+TEST_F(DocumentTest, AMarksFileCutOnReadingStaysWhole)
+{
+    const std::size_t written = TrackMarks::max_marks + 5;
+    write_today(rig_.sandbox, 10, written);
+    const std::string before = marks_file_text(rig_.sandbox);
+    LogOn log;
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
+    walk_from(10, 12);
+    document_->add_mark(u"note", mark_kind_pushpin, 0.0);
+    EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_none);
+    EXPECT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
+    EXPECT_EQ(points(), 13);
+    EXPECT_EQ(marks_file_text(rig_.sandbox), before);
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    EXPECT_EQ(
+        test_support::occurrences(
+            kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"track.xml"),
+            "<Mark "),
+        written);
+    document_.reset();
+    EXPECT_EQ(test_support::occurrences(marks_file_text(rig_.sandbox), "<Mark "), written);
+    EXPECT_EQ(test_support::occurrences(log.text(), "no more marks are added"), 1u) << log.text();
+}
+
+// A track that reached the bound while recording takes no mark beyond it, so what it saves
+// reads back whole; a mark that replaces its equal still goes in.
+TEST_F(DocumentTest, TodaysTrackAddsNoMarkBeyondTheBound)
+{
+    write_today(rig_.sandbox, 10, TrackMarks::max_marks - 1);
+    document_->open_today_track();
+    ASSERT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
+    EXPECT_FALSE(document_->takes_mark(mark_kind_pushpin));
+    EXPECT_TRUE(document_->takes_mark(mark_kind_disconnect));
+    document_->add_mark(u"note", mark_kind_pushpin, 0.0);
+    document_->add_mark(u"", mark_kind_disconnect, 0.0);
+    EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_none);
+    document_.reset();
+    const TrackMarks saved((rig_.sandbox.today() / "track").u16string());
+    EXPECT_FALSE(saved.marks_cut);
+    ASSERT_EQ(saved.marks.size(), TrackMarks::max_marks);
+    std::vector<int> added;
+    for (const Mark& mark : saved.marks)
+        if (mark.kind != mark_kind_break)
+            added.push_back(mark.kind * 100 + mark.index);
+    EXPECT_EQ(added, std::vector<int>{mark_kind_disconnect * 100 + 10});
 }
 
 TEST_F(DocumentTest, NoDatedTrackOfTodayStartsWithoutTrack)

@@ -7,11 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/forms/form_message.h"
+#include "app/forms/form_note.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "gps/geo/geodesy.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
@@ -309,6 +312,38 @@ TEST_F(MainForm, WithoutLanguageFilesTheMenuHasNoLanguageEntry)
 } // namespace
 
 namespace {
+
+// A track that holds as many marks as a track keeps takes no pushpin: a box says so, and no
+// note is asked for.
+TEST_F(MainForm, APushpinOnATrackFullOfMarksGivesABoxInsteadOfTheNote)
+{
+    walk_for(3);
+    MarkList& marks = document().track->marks;
+    for (std::int32_t i = 0; marks.size() < TrackMarks::max_marks; ++i)
+        marks.push_back(Mark(u"", i % 3, mark_kind_break, 1.0, true));
+    std::vector<std::string> opened;
+    std::u16string text;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormMessage>() || app_test::current<FormNote>(); },
+               [&] {
+                   if (FormNote* note = app_test::current<FormNote>()) {
+                       opened.push_back("note");
+                       note->close();
+                       return;
+                   }
+                   FormMessage& box = *app_test::current<FormMessage>();
+                   opened.push_back("box");
+                   text = dynamic_cast<vestro::ControlFrame&>(*box.find_control(u"frmText")).text();
+                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+               });
+    form().on_menu_item_click_broadcast(u"Pushpin");
+    ASSERT_TRUE(pilot.finished());
+    EXPECT_EQ(opened, std::vector<std::string>{"box"});
+    EXPECT_EQ(text, document().translate(u"Marks_full"));
+    EXPECT_NE(text, u"Marks_full");
+    EXPECT_EQ(marks.size(), TrackMarks::max_marks);
+    EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_none);
+}
 
 TEST_F(MainForm, TheReceiverPictureFollowsTheDocumentsDriver)
 {

@@ -399,6 +399,42 @@ TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
     EXPECT_EQ(fresh.size(), fresh.track.get_size());
 }
 
+// A file that was not read whole (cut at the most marks a track keeps, or torn so that it is
+// refused) is never written back: a save, and the save at deletion, leave it as it was, and
+// the cut list takes no new mark. Only a new recording in the same files writes it anew.
+TEST_F(MarksFile, AFileReadOnlyInPartIsNeverWrittenBack)
+{
+    std::string most;
+    for (std::size_t i = 0; i < TrackMarks::max_marks + 5; ++i)
+        most += "<Mark index=\"" + std::to_string(i) + "\" type=\"2\"/>";
+    const struct {
+        const char* what;
+        std::string file;
+        std::size_t kept;
+    } cases[] = {
+        {"cut", marks_xml(" date=\"20090105\"", most), TrackMarks::max_marks},
+        {"torn", "<Track date=\"20090105\"><Marks><Mark index=\"1\" type=\"5\"/><Mark ind", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox::write(marks_file(), c.file);
+        {
+            StoredTrack stored(base());
+            EXPECT_TRUE(stored.read_in_part);
+            EXPECT_EQ(stored.marks.size(), c.kept);
+            EXPECT_EQ(stored.put_mark(Mark(u"", 7, mark_kind_pushpin, 0.0, true)), c.kept == 0);
+            EXPECT_TRUE(stored.save());
+            EXPECT_EQ(Sandbox::read(marks_file()), c.file);
+        }
+        EXPECT_EQ(Sandbox::read(marks_file()), c.file);
+        StoredTrack stored(base());
+        ASSERT_TRUE(stored.reset());
+        stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+        EXPECT_TRUE(stored.save());
+        EXPECT_EQ(TrackMarks(base()).marks.size(), 1u);
+    }
+}
+
 // The file is read by a walk over its markup that hands the Marks children to the parser a
 // batch at a time; what the walk passes over must not change what is read: markup beside the
 // root, quoted '>', other children of Track (and a second Marks), and marks across batches.
