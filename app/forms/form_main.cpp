@@ -126,6 +126,7 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
     } else if (id == u"Help") {
         open_help();
     } else if (id == u"Exit") {
+        exit_chosen_ = true;
         close();
     } else if (id == u"#ScreenResolution#") {
         vestro::Properties& skin = properties();

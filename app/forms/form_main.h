@@ -60,6 +60,8 @@ public:
     // Projects the track around the newest fix into the preview and styles its runs.
     void update_track_preview();
 
+    // The user ended the program by the menu's Exit (not a signal, nor the window's close).
+    bool exit_chosen() const { return exit_chosen_; }
     double scale() const { return transformation_.scale(); }
     ControlTrack& preview() { return ctrl_track_; }
     PanelIndicator& indicators() { return panel_indicator_; }
@@ -108,6 +110,7 @@ private:
     ControlTrack ctrl_track_;
     PanelIndicator panel_indicator_;
     std::uint32_t idle_timer_id_ = 0;
+    bool exit_chosen_ = false;
     gps::SimpleTransformation transformation_;
 };
 

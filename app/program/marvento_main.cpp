@@ -5,6 +5,7 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_main.h"
+#include "app/program/exit_archive.h"
 #include "app/program/signal_exit.h"
 #include "app/track/track_folders.h"
 #include "base/fundo/text_o_stream.h"
@@ -80,7 +81,7 @@ void run_main_form(os::Application& application, Document& document,
     form->do_modal();
 
     document.save_settings();
-    document.export_kmz(document.track, u"");
+    export_at_exit(document, *form, form->exit_chosen());
     exit_on_signal.reset();
     form.reset();
 }

@@ -455,6 +455,66 @@ bool move_no_replace(const std::u16string& from, const std::u16string& to)
     return link_then_unlink(old_name, new_name);
 }
 
+namespace {
+
+FolderRefusal refusal_of(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FolderRefusal::missing;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return FolderRefusal::read_only;
+    case ENOSPC:
+    case EDQUOT:
+        return FolderRefusal::full;
+    default:
+        return FolderRefusal::other;
+    }
+}
+
+// One block of the volume at least, so that a volume without a free block refuses it.
+bool write_probe(int descriptor)
+{
+    const std::vector<char> block(8192, 0);
+    return file_write(descriptor, block.data(), block.size()) ==
+               static_cast<std::int64_t>(block.size()) &&
+           ::fsync(descriptor) == 0;
+}
+
+FolderRefusal probe_folder(const std::string& folder)
+{
+    const std::string probe =
+        folder + "/.folder-probe-" + std::to_string(static_cast<long>(::getpid()));
+    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return refusal_of(errno);
+    const bool written = write_probe(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return written ? FolderRefusal::none : refusal_of(error);
+}
+
+} // namespace
+
+FolderRefusal folder_refusal(const std::u16string& folder)
+{
+    const std::string place = native(folder);
+    struct stat info {};
+    if (::stat(place.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? probe_folder(place) : FolderRefusal::missing;
+    std::string parent = parent_of(place);
+    while (::stat(parent.c_str(), &info) != 0 && parent_of(parent) != parent)
+        parent = parent_of(parent);
+    if (!S_ISDIR(info.st_mode))
+        return FolderRefusal::missing;
+    const FolderRefusal refusal = probe_folder(parent);
+    return refusal == FolderRefusal::none ? FolderRefusal::missing : refusal;
+}
+
 std::optional<VolumeSpace> volume_space(const std::u16string& path)
 {
     {

@@ -113,6 +113,21 @@ bool delete_file(const std::u16string& path);
 // original deleted once the copy is complete.
 bool move_no_replace(const std::u16string& from, const std::u16string& to);
 
+// Why a folder takes no new file.
+enum class FolderRefusal {
+    none,      // a file of its own went in and out
+    missing,   // the folder is not there, or is not a folder
+    read_only, // the folder or its volume refuses writing, to this user or to anyone
+    full,      // its volume has no room left
+    other,     // another failure of the device
+};
+
+// Tries the folder with a small file of its own: created exclusively under a name that no
+// program uses, written, synced and removed. A folder that is not there is missing, unless its
+// nearest existing parent folder refuses the file too: then that is the reason (a read-only
+// volume refuses the folder as well as its files).
+FolderRefusal folder_refusal(const std::u16string& folder);
+
 // ---- Volumes --------------------------------------------------------------------------------
 
 struct VolumeSpace {

@@ -1,0 +1,27 @@
+#pragma once
+
+// Today's track goes into its date's archive as the program ends. An archive that cannot be
+// written leaves the track in today's folder for the next start, and the log says so. When the
+// user ended the program by the menu's Exit, a box on the dialogs skin tells them too, naming
+// the track folder and why it refused the archive (missing, read-only, full): they would
+// otherwise leave believing the day is saved. An end by signal only logs, as nobody may be there
+// to answer a box.
+//
+//   form.do_modal();
+//   document.save_settings();
+//   export_at_exit(document, form, form.exit_chosen());
+//
+// UI thread only.
+
+#include <string>
+
+#include "app/document/document.h"
+#include "app/track/track_export.h"
+#include "platform/files/file_system.h"
+#include "ui/form/form.h"
+
+ExportResult export_at_exit(Document& document, vestro::Form& main_form, bool tell_user);
+
+// Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
+// there, or full when that goes in but its volume has less room than the archive needs.
+platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);
