@@ -21,7 +21,7 @@ unsigned long long identity(const void* object)
 
 } // namespace
 
-Document::Document() : pause_timer(this)
+Document::Document() : pause_timer(this), reconnect_timer_(this)
 {}
 
 Document::~Document() = default;
@@ -34,8 +34,43 @@ std::u16string Document::translate(const std::u16string& key) const
 void Document::create_driver()
 {
     // The old driver goes first: it holds the port, which the new one may have to open.
+    reconnect_timer_.cancel();
     driver.reset();
     driver = create_saved_driver(this);
+}
+
+void Document::use_driver(std::unique_ptr<gps::Driver> chosen)
+{
+    reconnect_timer_.cancel();
+    driver = std::move(chosen);
+    watch_for_lost_port();
+    announce_gps_state(driver.get());
+}
+
+// A receiver unplugged for a moment, or a cable that slipped, would otherwise cost the rest of
+// the day: a driver stays off once its port is lost.
+void Document::watch_for_lost_port()
+{
+    if (!driver || !driver->lost_its_port() || reconnect_timer_.is_active())
+        return;
+    os::log() << u"Document: the receiver's port was lost; a new driver every "
+              << static_cast<int>(reconnect_seconds) << u" s until one opens it\n";
+    reconnect_timer_.start(reconnect_seconds);
+}
+
+// Only the switched-off driver is replaced; a driver that runs (the last one made opened its
+// port, or the user chose another) or none at all ends the retries.
+void Document::reconnect()
+{
+    if (!driver || driver->get_state() != GpsState::NO_GPS) {
+        os::log() << u"Document: no more new drivers: the receiver's port is open, or another "
+                     u"driver took its place\n";
+        return;
+    }
+    driver.reset();
+    driver = create_saved_driver(this);
+    if (driver)
+        reconnect_timer_.start(reconnect_seconds);
 }
 
 void Document::set_paused(bool run)
@@ -54,14 +89,21 @@ void Document::set_paused(bool run)
 
 void Document::on_timer_event(fundo::Timer* timer)
 {
+    if (timer == &reconnect_timer_) {
+        reconnect();
+        return;
+    }
     if (timer != &pause_timer)
         return;
+    reconnect_timer_.cancel();
     driver.reset();
     announce_gps_state(nullptr);
 }
 
 void Document::on_gps_change(gps::Driver& source, GpsState previous)
 {
+    if (&source == driver.get())
+        watch_for_lost_port();
     announce_gps_state(&source);
 }
 

@@ -39,6 +39,8 @@ public:
     // Seconds after which a recorded fix flushes the level files, so that a crash or a power
     // loss costs at most this much of the recording.
     static constexpr double flush_seconds = 60.0;
+    // Seconds between two new drivers for a receiver whose port was lost, until one opens it.
+    static constexpr double reconnect_seconds = 5.0;
 
     // The one document; a second one while this one lives is fatal.
     Document();
@@ -52,6 +54,12 @@ public:
     // Installs a driver on the saved receiver (none when nothing usable is saved), replacing
     // the current one.
     void create_driver();
+    // Installs the driver that the GPS set-up gives back (none allowed) and tells the views. A
+    // driver whose port was lost is renewed as the Document's own always is: when its port is
+    // lost, a new driver on the saved receiver every reconnect_seconds until one opens its port.
+    // A driver taken away meanwhile (by the GPS set-up), one put in its place, or none after the
+    // pause switched the receiver off, ends that.
+    void use_driver(std::unique_ptr<gps::Driver> chosen);
     // false pauses: fixes are announced but not recorded, and the receiver is switched off
     // after pause_seconds. true resumes, with a new driver when the receiver was switched off.
     void set_paused(bool run);
@@ -139,6 +147,8 @@ private:
     std::int32_t recorded_point_count() override;
     void send_hint(std::int32_t code) override;
 
+    void watch_for_lost_port();
+    void reconnect();
     bool passes_fix_tests(const gps::Point& point) const;
     bool prepare_track_for(const DateTime& local);
     bool is_reset_retry_due(const DateTime& local) const;
@@ -152,6 +162,8 @@ private:
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 
+    // Runs while the Document's own driver is off after its port was lost.
+    fundo::Timer reconnect_timer_;
     // Since the last flush of the level files.
     Stopwatch flush_stopwatch_;
     // A new track was due but today's files could not be emptied; the next fix tries again.

@@ -214,8 +214,7 @@ void FormMain::set_up_receiver()
     std::unique_ptr<gps::Driver> held = std::move(doc.driver);
     std::unique_ptr<gps::Driver> chosen = gps::controls::show_gps_settings(
         &doc, this, doc.dialogs_skin, u"GPSSettings", std::move(held));
-    doc.driver = std::move(chosen);
-    doc.announce_gps_state(doc.driver.get());
+    doc.use_driver(std::move(chosen));
 }
 
 void FormMain::show_track_list()

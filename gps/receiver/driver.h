@@ -50,6 +50,10 @@ public:
 
     // The satellites in view, indexed by PRN.
     virtual const SatelliteList& get_satellites() const = 0;
+
+    // The driver switched off because its port went away after it was open (a cable pulled, a
+    // hang-up), so the receiver may come back on it; false for every other driver and state.
+    virtual bool lost_its_port() const { return false; }
 };
 
 } // namespace gps

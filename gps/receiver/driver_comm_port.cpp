@@ -245,6 +245,7 @@ bool DriverCommPort::read_once()
     }
     if (result.lost) {
         os::log() << platform::tick_count() << u" " << settings_.port << u" port lost\n";
+        port_lost_.store(true);
         close_port();
         return false;
     }

@@ -24,9 +24,10 @@ namespace gps {
 // 24 s after the opening, unless `stop_baud_steps` was called, the reader is stopped.
 //
 // When the port cannot be opened, or is lost (hang-up, EIO), the reader ends and the listener
-// hears NO_GPS once; the driver then stays silent until deleted. Deleting the driver is
-// prompt whatever the reader is doing. Only the reader thread closes the port. Every port
-// operation is logged.
+// hears NO_GPS once; the driver then stays silent until deleted (a lost port says so through
+// `lost_its_port`, so that its owner may make a new driver for a receiver that comes back).
+// Deleting the driver is prompt whatever the reader is doing. Only the reader thread closes the
+// port. Every port operation is logged.
 class DriverCommPort final : public DriverNMEA,
                              public fundo::Timer::Listener,
                              public ActiveAdapter {
@@ -50,6 +51,11 @@ public:
     std::int32_t get_baud_rate();
     // Keeps the speed in use: no more baud steps, and the reader is not stopped by them.
     void stop_baud_steps();
+    // The port was open and is lost: the driver is off, and the receiver may come back.
+    bool lost_its_port() const override
+    {
+        return port_lost_.load() && get_state() == GpsState::NO_GPS;
+    }
     // True while search mode steps through the speeds: from the moment the reader has opened
     // the port until the speed is kept or the probe ends.
     bool is_stepping_baud() const { return baud_timer_.is_active(); }
@@ -82,6 +88,8 @@ private:
     std::atomic<platform::SerialPort> port_{platform::invalid_serial_port};
     // Set when a line change on the UI thread failed: the reader closes the port.
     std::atomic<bool> drop_port_{false};
+    // Set by the reader when the open port was lost (hang-up, EIO).
+    std::atomic<bool> port_lost_{false};
     // Ends the reader's wait on the port: a stop request or a port to drop.
     platform::SerialWake wake_;
     // Guards the settings and every use of the port off the reader thread.

@@ -41,11 +41,11 @@ public:
     std::vector<int> codes;
 };
 
-// Pumps the UI thread's messages until the condition holds or ten seconds of real time pass.
+// Pumps the UI thread's messages until the condition holds or the real time given passes.
 template <class Condition>
-bool run_until(Condition condition)
+bool run_until(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10))
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         test_support::pump_messages();
         if (condition())
@@ -196,6 +196,52 @@ TEST_F(DocumentEndToEnd, NextDaysFixArchivesTheDayForGdalAndStartsTheNewDaysTrac
         EXPECT_NEAR(lines[0][i].first, first_fixes[i].longitude, 1e-6) << i;
         EXPECT_NEAR(lines[0][i].second, first_fixes[i].latitude, 1e-6) << i;
     }
+}
+
+// A receiver unplugged and plugged in again on the same link (a USB cable that slipped): the
+// Document makes new drivers on the saved receiver while the link is gone, and the one made
+// after its return records the rest of the day into today's track, after the Disconnect mark
+// that the hour's gap gives.
+TEST_F(DocumentEndToEnd, AReceiverThatComesBackOnItsLinkIsRecordedAgain)
+{
+    const std::string later = shifted("later.log", 3600);
+    std::vector<gps::Point> fixes = app_test::recorded_fixes(session_log);
+    const std::size_t before_gap = fixes.size();
+    for (const gps::Point& fix : app_test::recorded_fixes(later))
+        fixes.push_back(fix);
+    const std::string link = (sandbox_.home() / "receiver").string();
+    const std::vector<std::string> serve = {"--rate", "3000", "--baud", "4800", "--link", link};
+
+    Document document;
+    HintLog hints;
+    {
+        ReplayPeer unplugged(session_log, serve);
+        ASSERT_FALSE(unplugged.path().empty());
+        save_gps_settings(gps::PortSettings(std::u16string(link.begin(), link.end()), 4800, false));
+        document.create_driver();
+        ASSERT_TRUE(run_until(
+            [&] { return document.driver && document.driver->get_state() == GpsState::NO_GPS; }));
+    }
+    ASSERT_NE(document.track, nullptr);
+    ASSERT_EQ(document.track->point_count(), static_cast<std::int32_t>(before_gap));
+    // At least one new driver meets no link and goes off again; the views still hear NO_GPS.
+    const int lost = hints.count(Hint::no_position);
+    ASSERT_TRUE(
+        run_until([&] { return hints.count(Hint::no_position) > lost; }, std::chrono::seconds(15)));
+    EXPECT_EQ(document.driver->get_state(), GpsState::NO_GPS);
+    EXPECT_EQ(document.track->point_count(), static_cast<std::int32_t>(before_gap));
+
+    ReplayPeer plugged(later, serve);
+    ASSERT_FALSE(plugged.path().empty());
+    ASSERT_TRUE(run_until(
+        [&] { return document.track->point_count() == static_cast<std::int32_t>(fixes.size()); },
+        std::chrono::seconds(20)));
+    expect_same_places(*document.track, fixes);
+    const MarkList& marks = document.track->marks;
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].kind, mark_kind_track_begin);
+    EXPECT_EQ(marks[1].kind, mark_kind_disconnect);
+    EXPECT_EQ(marks[1].index, static_cast<std::int32_t>(before_gap));
 }
 
 } // namespace

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/document/document.h"
@@ -217,6 +220,75 @@ TEST_F(DocumentTest, ResumeWithNothingSavedLeavesNoDriver)
     document_->set_paused(true);
     EXPECT_EQ(document_->driver, nullptr);
     EXPECT_FALSE(document_->paused);
+}
+
+// A driver of the Document's own whose port was lost gives way to a new one on the saved
+// receiver every 5 s while none opens its port (here the saved port never exists). A driver
+// that the GPS set-up holds, one that the user chose in its place, a driver that never opened
+// its port and a pause are left as they are; a lost driver given back by the set-up is renewed.
+TEST_F(DocumentTest, ALostPortIsRenewedFromTheSavedReceiverEveryFiveSeconds)
+{
+    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+    const std::u16string port = (rig_.sandbox.app() / "no-receiver").u16string();
+    save_gps_settings(gps::PortSettings(port, 4800, false));
+    const auto drivers_made = [&] {
+        os::log().flush();
+        return test_support::occurrences(test_support::log_text_utf8(),
+                                         std::string(port.begin(), port.end()) +
+                                             " DriverCommPort::DriverCommPort()");
+    };
+    // Five seconds, then until the driver made meanwhile, if any, gave up on its port.
+    const auto tick = [&] {
+        const std::size_t made = drivers_made();
+        advance(Document::reconnect_seconds * 1000);
+        for (int i = 0; i < 1000 && drivers_made() > made && document_->driver &&
+                        document_->driver->get_state() != GpsState::NO_GPS;
+             ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            pump_messages();
+        }
+    };
+    struct Case {
+        const char* name;
+        bool port_lost;
+        std::function<void(std::unique_ptr<gps::Driver>&)> meanwhile;
+        int made;
+    };
+    std::unique_ptr<gps::Driver> held;
+    const std::vector<Case> cases = {
+        {"its own", true, [](auto&) {}, 2},
+        {"paused", true, [&](auto&) { document_->set_paused(false); }, 2},
+        {"never opened", false, [](auto&) {}, 0},
+        {"held by the set-up", true, [&](auto& driver) { held = std::move(driver); }, 0},
+        {"another chosen", true,
+         [&](auto&) { document_->use_driver(std::make_unique<app_test::FakeDriver>()); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lost = std::make_unique<app_test::FakeDriver>();
+        lost->state = GpsState::NO_GPS;
+        lost->port_lost = c.port_lost;
+        document_->use_driver(nullptr);
+        document_->driver = std::move(lost);
+        document_->on_gps_change(*document_->driver, GpsState::POSITION);
+        c.meanwhile(document_->driver);
+        const gps::Driver* const before = document_->driver.get();
+        const std::size_t made = drivers_made();
+        hints_.take();
+        tick();
+        tick();
+        EXPECT_EQ(drivers_made() - made, static_cast<std::size_t>(c.made));
+        if (c.made == 0)
+            EXPECT_EQ(document_->driver.get(), before);
+        else
+            EXPECT_EQ(hints_.take().back(), Hint::no_position) << "the picture shows NO_GPS";
+        EXPECT_EQ(document_->paused, std::string(c.name) == "paused");
+        document_->set_paused(true);
+    }
+    document_->use_driver(std::move(held));
+    const std::size_t made = drivers_made();
+    tick();
+    EXPECT_EQ(drivers_made() - made, 1u) << "the set-up gave the lost driver back";
 }
 
 TEST_F(DocumentTest, StateChangesGiveHint3OnlyWithAPositionAndNoDriverHint2)

@@ -15,9 +15,12 @@ public:
     std::uint64_t reserved() const override { return 0; }
     gps::Point& get_last_point(gps::Point& out) const override { return out; }
     const gps::SatelliteList& get_satellites() const override { return satellites; }
+    bool lost_its_port() const override { return port_lost && state == GpsState::NO_GPS; }
 
     GpsState state = GpsState::NO_DATA;
     bool dgps = false;
+    // With state NO_GPS: the port was open and went away.
+    bool port_lost = false;
     gps::SatelliteList satellites;
 };
 
