@@ -160,8 +160,7 @@ private:
         send_message(owner_, WM_INITMENUPOPUP, static_cast<WParam>(sub), index);
         if (get_menu_item_count(sub) <= 0)
             return;
-        const Rect beside = innermost().entry_rect(index);
-        levels_.push_back(std::make_unique<detail::MenuWindow>(sub, beside));
+        levels_.push_back(std::make_unique<detail::MenuWindow>(sub, innermost(), index));
     }
 
     void close_levels_after(std::size_t level)

@@ -178,11 +178,11 @@ TEST_F(PopupMenuTest, TapsChooseDismissAndOpenSubMenus)
         const auto chosen = track(menu.get(), [&] {
             const Rect outer = get_window_rect(open_level(0));
             for (const Tap& tap : c.taps) {
-                // The sub-menu opens beside "Recent", overlapping the menu by 2 pixels, its
-                // frame level with the entry's.
+                // The sub-menu opens right beside the menu, its first entry level with
+                // "Recent".
                 const Point origin = tap.level == 0
                                          ? Point{outer.left, outer.top}
-                                         : Point{outer.right - 2, outer.top + top_recent - 1};
+                                         : Point{outer.right, outer.top + top_recent - 1};
                 display_->tap(Point{origin.x + 30, origin.y + tap.top + entry_height / 2});
             }
             if (c.tap_outside)

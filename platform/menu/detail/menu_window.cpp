@@ -3,6 +3,7 @@
 #include "platform/gdi/draw_text.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/popup_menu.h"
+#include "platform/window/screen_band.h"
 #include "platform/window/window.h"
 
 #include <algorithm>
@@ -62,6 +63,19 @@ int keep_inside(int start, int length, int limit)
     return std::max(0, std::min(start, limit - length));
 }
 
+// The left edge of a sub-menu `width` wide beside its parent: right of it, else left of it,
+// else at the screen's edge where it overlaps the parent least.
+int beside_horizontally(const Rect& parent, int width, int screen_width)
+{
+    if (parent.right + width <= screen_width)
+        return parent.right;
+    if (parent.left - width >= 0)
+        return parent.left - width;
+    const int overlap_right = parent.right - (screen_width - width);
+    const int overlap_left = width - parent.left;
+    return overlap_right <= overlap_left ? std::max(0, screen_width - width) : 0;
+}
+
 } // namespace
 
 MenuWindow::MenuWindow(MenuHandle menu, Point at, unsigned alignment) : menu_(menu)
@@ -81,16 +95,22 @@ MenuWindow::MenuWindow(MenuHandle menu, Point at, unsigned alignment) : menu_(me
     create(Point{keep_inside(origin.x, width_, screen.x), keep_inside(origin.y, height, screen.y)});
 }
 
-MenuWindow::MenuWindow(MenuHandle menu, const Rect& beside) : menu_(menu)
+MenuWindow::MenuWindow(MenuHandle menu, const MenuWindow& parent, int index) : menu_(menu)
 {
     measure();
     const Point screen = get_screen_size();
-    const int overlap = 2 * shell_scale();
-    int x = beside.right - overlap;
-    if (x + width_ > screen.x)
-        x = beside.left + overlap - width_;
-    create(Point{keep_inside(x, width_, screen.x),
-                 keep_inside(beside.top - 1, tops_.back(), screen.y)});
+    const Rect beside = parent.rect();
+    const int x = beside_horizontally(beside, width_, screen.x);
+    const int height = tops_.back();
+    // Below the menu bar's band the screen belongs to the bar.
+    const int bottom = screen.y - screen_bands_height(ScreenEdge::bottom);
+    const Rect entry = parent.entry_rect(index);
+    const Rect label = parent.label_rect(index);
+    // Level with the entry: its first entry beside the parent's.
+    int y = entry.top - 1;
+    if (x < label.right && x + width_ > label.left)
+        y = entry.bottom + height <= bottom ? entry.bottom : entry.top - height;
+    create(Point{x, keep_inside(y, height, bottom)});
 }
 
 MenuWindow::~MenuWindow()
@@ -155,6 +175,15 @@ Rect MenuWindow::entry_rect(int index) const
 {
     const Rect r = rect();
     return Rect{r.left + 1, r.top + tops_[index], r.right - 1, r.top + tops_[index + 1]};
+}
+
+Rect MenuWindow::label_rect(int index) const
+{
+    const Metrics m = metrics_of(font_.get());
+    const Rect entry = entry_rect(index);
+    const int end =
+        entry.left + m.check_room + text_advance(font_.get(), label_of(entries_[index]));
+    return Rect{entry.left, entry.top, std::min(end, entry.right), entry.bottom};
 }
 
 int MenuWindow::entry_at(Point screen) const

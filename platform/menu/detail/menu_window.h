@@ -17,8 +17,11 @@ public:
     // Opens the menu's entries as they are now, placed by the alignment flags (TPM_...) around
     // `at` (screen) and kept on the screen.
     MenuWindow(MenuHandle menu, Point at, unsigned alignment);
-    // A sub-menu beside the entry `beside` (screen) of its parent level.
-    MenuWindow(MenuHandle menu, const Rect& beside);
+    // A sub-menu beside the entry `index` of its parent level, level with it: right of the
+    // parent when it fits, else left of it. Where neither side has room it takes the side where
+    // it overlaps the parent least, and moves above or below the entry when it would cover the
+    // entry's check mark or label. It stays on the screen and off the band of the menu bar.
+    MenuWindow(MenuHandle menu, const MenuWindow& parent, int index);
     ~MenuWindow();
     MenuWindow(const MenuWindow&) = delete;
     MenuWindow& operator=(const MenuWindow&) = delete;
@@ -31,6 +34,8 @@ public:
     // Screen rectangles.
     Rect rect() const;
     Rect entry_rect(int index) const;
+    // The part of an entry that shows what it is: its check mark and its label.
+    Rect label_rect(int index) const;
     // The entry under a screen point, -1 for none.
     int entry_at(Point screen) const;
 
