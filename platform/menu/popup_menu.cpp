@@ -44,6 +44,19 @@ bool is_pointer_message(std::uint32_t m)
     return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST;
 }
 
+// A press of the pointer, or what followed it, in screen coordinates.
+struct PointerInput {
+    PointerAction action;
+    Point screen;
+};
+
+PointerAction action_of(std::uint32_t message)
+{
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
+        return PointerAction::down;
+    return message == WM_LBUTTONUP ? PointerAction::up : PointerAction::move;
+}
+
 // The open levels of one tracked menu, outermost first, and what was chosen.
 class MenuLoop {
 public:
@@ -67,6 +80,10 @@ public:
         if (get_capture() == levels_.front()->window())
             release_capture();
     }
+
+    // A press on a menu bar that dismissed the menu, with the pointer input that followed it
+    // before the menu ended: once the menu is gone it goes to the bar, so that its button acts.
+    const std::vector<PointerInput>& handed_on() const { return handed_on_; }
 
     // Runs until the menu ends; the command chosen, 0 for none.
     std::uintptr_t run()
@@ -231,6 +248,8 @@ private:
         const auto [level, index] = hit(screen);
         const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
         if (level < 0) {
+            if (down && detail::BarWindow::acts_at(screen, levels_.front()->menu()))
+                hand_on(screen);
             if (down)
                 finish(0);
             return;
@@ -252,11 +271,26 @@ private:
             take(index);
     }
 
+    // Takes the press and the pointer input queued after it for the menu, which has the capture,
+    // while its window still places their points.
+    void hand_on(Point screen)
+    {
+        handed_on_.push_back(PointerInput{PointerAction::down, screen});
+        const WindowHandle capture = levels_.front()->window();
+        Message queued;
+        while (peek_message(queued, capture, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+            handed_on_.push_back(
+                PointerInput{action_of(queued.message),
+                             client_to_screen(capture, Point{lparam_x(queued.lparam),
+                                                             lparam_y(queued.lparam)})});
+    }
+
     WindowHandle owner_;
     OwnedLoop open_;
     detail::BarWindow::Button opened_by_;
     WindowHandle active_;
     std::vector<std::unique_ptr<detail::MenuWindow>> levels_;
+    std::vector<PointerInput> handed_on_;
     std::uintptr_t chosen_ = 0;
     bool done_ = false;
 };
@@ -265,8 +299,16 @@ std::uintptr_t answer(MenuHandle menu, unsigned flags, Point at, WindowHandle ow
 {
     if (const PopupMenuAnswer h = current_hook())
         return h(PopupMenuRequest{menu, flags, at, owner});
-    MenuLoop loop(menu, flags, at, owner);
-    return loop.run();
+    std::vector<PointerInput> handed_on;
+    std::uintptr_t chosen = 0;
+    {
+        MenuLoop loop(menu, flags, at, owner);
+        chosen = loop.run();
+        handed_on = loop.handed_on();
+    }
+    for (const PointerInput& input : handed_on)
+        inject_pointer(input.action, input.screen);
+    return chosen;
 }
 
 } // namespace

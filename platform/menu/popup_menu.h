@@ -11,7 +11,9 @@
 // keeps the activation and the focus while the menu is open; the menu has the pointer capture
 // and takes the keys:
 //   - a tap on a command entry that can be chosen chooses it, a tap on a sub-menu entry opens
-//     the sub-menu beside it, a tap outside every level dismisses the menu;
+//     the sub-menu beside it, a tap outside every level dismisses the menu; a tap on a button
+//     of a menu bar then goes on to that button, which acts as if no menu had been open (but
+//     for the button whose drop-down the menu is: a tap there only closes it);
 //   - Up and Down move the highlight (separators are passed over), Return or Right on a
 //     sub-menu entry opens it, Return on a command entry chooses it, Left closes the innermost
 //     sub-menu, Escape closes it too or, at the outermost level, dismisses the menu;

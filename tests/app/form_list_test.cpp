@@ -269,6 +269,42 @@ TEST_F(TrackList, TheRowMenuOffersRenameAndDeleteForArchivesOnly)
     EXPECT_EQ(menu.count, 4);
 }
 
+// A tap on a row opens its menu; one tap on the Open soft key then closes the menu and opens
+// the row, as the user sees it in the list's own loop: here an archive that holds no track, so
+// opening it says so in a box.
+TEST_F(TrackList, ARowTapAndThenOneTapOnOpenOpensTheRow)
+{
+    const fs::path tapped = docs_tracks() / "2009-01-05.kmz";
+    make_in_order({tapped, docs_tracks() / "2009-01-06.kmz"});
+    const auto list = open_list();
+    const ListTracks& tracks = list->tracks();
+    const vestro::Point row = list->get_window_position() + tracks.get_cell_position(0, 1) +
+                              vestro::Point{20, tracks.get_cell_size(0, 1).y / 2};
+    // Open is the right soft button of the bar in the bottom band, 26 high.
+    const platform::Point open{180, 320 - 13};
+    std::vector<std::u16string> boxes;
+    const platform::MessageBoxAnswer previous =
+        platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return platform::default_message_box_button(request.flags);
+        });
+    const auto menu_open = [] { return platform::find_window(u"MarventoShellMenu") != 0; };
+    app_test::ModalPilot pilot;
+    pilot.when([&] { return app_test::current<FormList>() && !menu_open(); },
+               [&] {
+                   screen_.display().tap(platform::Point{row.x, row.y});
+               });
+    pilot.when(menu_open, [&] { screen_.display().tap(open); });
+    pilot.when([&] { return !boxes.empty(); }, [&] { list->close(); });
+    list->do_modal();
+    platform::set_message_box_hook(previous);
+
+    EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(narrow(boxes[0]), "This file holds no recorded track:\n" + tapped.string());
+    EXPECT_FALSE(menu_open());
+}
+
 TEST_F(TrackList, LeftAndRightMoveByTenRowsWithinTheList)
 {
     std::vector<fs::path> archives;

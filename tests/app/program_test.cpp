@@ -377,6 +377,56 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
     fs::remove(archive_without_track());
 }
 
+// The track list on Pocket PC in a real window, driven by xdotool alone: a tap on the archive's
+// row opens its menu, and one tap on the Open soft key then opens the archive at once (it holds
+// no track, which the log tells). SIGTERM then ends the program with today's track exported.
+TEST_F(Program, ARowTapAndThenOneTapOnOpenOpensTheRow)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ogr2ogr";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    const test_support::ScopedEnvironment device("MARVENTO_DEVICE", "pocketpc:240x320");
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(write_archive_without_track());
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+    })) << run.error_output();
+    const std::pair<int, int> origin = point_at_window();
+    ASSERT_GE(origin.first, 0);
+    const auto tap = [&](int x, int y) {
+        return xdotool("mousemove " + std::to_string(origin.first + x) + " " +
+                       std::to_string(origin.second + y) + " click 1");
+    };
+    // Menu, then its first entry, opens the list: today's track, then the archive.
+    const std::string list_opened = " Form::do_modal: 3";
+    const std::size_t forms = occurrences(folder_.log(), list_opened);
+    ASSERT_TRUE(xdotool("key --delay 100 F2 Return"));
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), list_opened) > forms; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second row, below the 26-pixel title band and the first row, opens its menu.
+    ASSERT_TRUE(tap(100, 74));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Open, the right soft button of the 26-pixel bar at the bottom.
+    ASSERT_TRUE(tap(180, 307));
+    EXPECT_TRUE(wait_for([&] { return occurrences(folder_.log(), "' not opened: ") > 0; }))
+        << "one tap on Open opens the row";
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+    std::string exported;
+    for (const auto& entry : fs::directory_iterator(documents()))
+        if (entry.path() != archive_without_track())
+            exported = read_back(entry.path());
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    fs::remove(archive_without_track());
+}
+
 // A landscape Smartphone screen, whose width the shell's table of band heights does not list,
 // in a real window: the title band shows the main form's title and the bottom band its soft
 // keys, each 27 pixels high as at the nearest listed width below, and the main form fills the

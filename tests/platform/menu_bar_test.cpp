@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -23,6 +25,10 @@ using namespace platform;
 namespace {
 
 std::vector<Message>* seen_by_forms = nullptr;
+// The user's input while a menu the forms opened is open: posted as the menu opens, so that
+// its loop runs it.
+constexpr std::uint32_t while_menu_open_message = WM_USER + 60;
+std::function<void()> while_menu_open;
 
 // A form window: keeps what the bar and the keys tell it, fills a drop-down as it opens, and
 // paints the ground of the skins.
@@ -46,6 +52,10 @@ LResult form_proc(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     default:
         break;
     }
+    if (message == WM_INITMENUPOPUP && lparam == 0 && while_menu_open)
+        post_message(window, while_menu_open_message, 0, 0);
+    if (message == while_menu_open_message)
+        std::exchange(while_menu_open, nullptr)();
     if (message == WM_INITMENUPOPUP && (lparam & 0xFFFF) >= 100) {
         const MenuHandle menu = static_cast<MenuHandle>(wparam);
         while (remove_menu(menu, 0, MF_BYPOSITION)) {
@@ -182,6 +192,54 @@ TEST_F(MenuBarTest, APressReleasedOutsideItsButtonDoesNothing)
     display_->drag(Point{10, 310}, Point{10, 200});
     drain();
     EXPECT_TRUE(commands().empty());
+}
+
+// A tap on a button of the bar while a menu is open, a drop-down of the bar or a menu of the
+// form: the menu closes and the button acts, except the button whose drop-down is open, which a
+// tap only closes.
+TEST_F(MenuBarTest, ATapOnAButtonWhileAMenuIsOpenClosesTheMenuAndTheButtonActs)
+{
+    fill_plain(bar(117));
+    const Point map{10, 310};
+    const Point tools{60, 310};
+    const Point off{100, 310};
+    const auto open_form_menu = [&] {
+        const MenuHandle menu = create_popup_menu();
+        append_menu(menu, MF_STRING, 7, u"Rename");
+        track_popup_menu(menu, TPM_RETURNCMD, 20, 40, form_);
+        destroy_menu(menu);
+    };
+    const auto open_tools = [&] { display_->tap(tools); };
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        Point then;
+        Told told;
+    } cases[] = {
+        {"Map under the drop-down",
+         open_tools,
+         map,
+         {{WM_INITMENUPOPUP, 101}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 100}}},
+        {"Map under the form's menu",
+         open_form_menu,
+         map,
+         {{WM_INITMENUPOPUP, 0}, {WM_COMMAND, 100}}},
+        {"the drop-down's own button",
+         open_tools,
+         tools,
+         {{WM_INITMENUPOPUP, 101}, {WM_INITMENUPOPUP, 0}}},
+        {"a disabled button", open_form_menu, off, {{WM_INITMENUPOPUP, 0}}},
+        {"the form", open_form_menu, Point{120, 150}, {{WM_INITMENUPOPUP, 0}}},
+    };
+    for (const Case& c : cases) {
+        seen_.clear();
+        while_menu_open = [&] { display_->tap(c.then); };
+        c.open();
+        drain();
+        EXPECT_EQ(commands(), c.told) << c.what;
+        EXPECT_EQ(find_window(u"MarventoShellMenu"), 0u) << c.what << ": the menu is gone";
+        EXPECT_EQ(get_capture(), 0u) << c.what;
+    }
 }
 
 TEST_F(MenuBarTest, HoldsTheBottomBandWhileShown)

@@ -99,6 +99,16 @@ BarWindow::Button BarWindow::acting()
     return acting_button;
 }
 
+bool BarWindow::acts_at(Point screen, MenuHandle menu)
+{
+    const WindowHandle window = window_from_point(screen);
+    const BarWindow* bar = of(window);
+    if (!bar)
+        return false;
+    const int index = bar->button_at(screen_to_client(window, screen));
+    return index >= 0 && bar->buttons_[static_cast<std::size_t>(index)].menu != menu;
+}
+
 void BarWindow::changed()
 {
     pressed_ = -1;

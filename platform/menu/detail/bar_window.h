@@ -26,6 +26,9 @@ public:
 
     // The bar of a window, null for other windows.
     static BarWindow* of(WindowHandle window);
+    // Whether a press at the screen point lands on a button of a menu bar that acts on it: any
+    // but the one whose drop-down is `menu`, which a press only closes.
+    static bool acts_at(Point screen, MenuHandle menu);
 
     // One button of one bar: a soft key, or the button a tap pressed.
     struct Button {
