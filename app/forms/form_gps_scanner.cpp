@@ -249,7 +249,8 @@ bool FormGPSScanner::asks_to_keep(const gps::PortSettings& settings)
     vestro::Properties& skin = properties();
     const std::u16string text = skin.translate(u"GPSFoundText1") + u" " + port_text(settings) +
                                 skin.translate(u"GPSFoundText2");
-    FormMessage question(this, skin, skin.translate(u"GPSFoundCaption"), text, u"MessageYesNo");
+    FormMessage question(this, skin, skin.translate(u"GPSFoundCaption"), text, u"MessageYesNo",
+                         u"btnYes");
     return question.do_modal() == u"btnYes";
 }
 

@@ -86,9 +86,10 @@ void FormList::write_back(TrackImport& import)
 
 bool FormList::ask_retry_write_back(const std::u16string& path)
 {
-    FormMessage question(
-        this, Document::instance()->dialogs_skin, properties().translate(u"Warning"),
-        properties().translate(u"Track_not_saved") + u"\n" + path + u"?", u"MessageYesNo");
+    FormMessage question(this, Document::instance()->dialogs_skin,
+                         properties().translate(u"Warning"),
+                         properties().translate(u"Track_not_saved") + u"\n" + path + u"?",
+                         u"MessageYesNo", u"btnYes");
     return question.do_modal() == u"btnYes";
 }
 

@@ -2,7 +2,7 @@
 
 FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
                          const std::u16string& caption, const std::u16string& text,
-                         const std::u16string& form_name)
+                         const std::u16string& form_name, const std::u16string& ready)
     : Form(owner, skin, form_name), menu_main_(*this, u"MenuMain", vestro::ControlMode::BY_ID),
       caption_(*this, u"btnCaption", vestro::ControlMode::BY_ID),
       text_(*this, u"frmText", vestro::ControlMode::BY_ID)
@@ -10,9 +10,22 @@ FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
     caption_.set_want_focus(false);
     caption_.set_text(caption);
     text_.set_text(text);
+    make_ready(ready);
 }
 
 FormMessage::~FormMessage() = default;
+
+void FormMessage::make_ready(const std::u16string& id)
+{
+    auto* button = dynamic_cast<vestro::ControlButtonBase*>(find_control(id));
+    if (!button)
+        return;
+    set_default_button(button);
+    button->set_want_focus(true);
+    // A soft key takes no focus: only the action key shows that it is ready.
+    if (button->want_focus())
+        button->set_focus();
+}
 
 void FormMessage::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)
 {

@@ -10,6 +10,10 @@
 // An empty answer means the box was closed another way (its window's close); callers take it
 // as "no" or as acknowledged.
 //
+// `ready` names the answer that is ready: the action key gives it, and on Pocket PC it has the
+// focus, which the skin draws as the ready button. A question whose Yes loses data has "btnNo"
+// ready, so that the action key keeps what it asks about.
+//
 // UI thread only.
 
 #include "ui/controls/control_button.h"
@@ -22,7 +26,8 @@
 class FormMessage : public vestro::Form {
 public:
     FormMessage(vestro::Form* owner, vestro::Properties& skin, const std::u16string& caption,
-                const std::u16string& text, const std::u16string& form_name);
+                const std::u16string& text, const std::u16string& form_name,
+                const std::u16string& ready = u"");
     ~FormMessage() override;
 
     void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info) override;
@@ -33,6 +38,8 @@ public:
     const std::u16string& result() const { return result_; }
 
 private:
+    void make_ready(const std::u16string& id);
+
     vestro::ControlMenuMain menu_main_;
     vestro::ControlButton caption_;
     vestro::ControlFrame text_;

@@ -337,7 +337,7 @@ void ListTracks::delete_selected()
     const std::u16string text =
         translate(u"Confirm_deleting") + u"\n" + quoted_track_name(os::get_file_name(path)) + u"?";
     FormMessage question(get_form(), document->dialogs_skin, translate(u"Warning"), text,
-                         u"MessageYesNo");
+                         u"MessageYesNo", u"btnNo");
     if (question.do_modal() != u"btnYes")
         return;
     os::delete_file(path);

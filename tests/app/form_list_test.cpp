@@ -526,6 +526,23 @@ TEST_F(TrackList, DeleteAsksAndOnlyYesDeletes)
     EXPECT_EQ(tracks.selected_row(), 0);
 }
 
+// The question before a delete has No ready: the action key keeps the track.
+TEST_F(TrackList, TheActionKeyInTheDeleteQuestionKeepsTheTrack)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    make_in_order({archive});
+    const auto list = open_list();
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormMessage>(); }, [&] { screen_.key(0x0D); });
+    // A box that the key left open is closed, so that the test ends.
+    pilot.when([] { return app_test::current<FormMessage>(); },
+               [] { app_test::current<FormMessage>()->close(); });
+    list->tracks().delete_selected();
+    EXPECT_EQ(pilot.steps_done(), 1u) << "the action key answered the question";
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(list->tracks().get_row_count(), 1);
+}
+
 TEST_F(TrackList, CloseEndsTheList)
 {
     const auto list = open_list();

@@ -22,6 +22,7 @@ const char16_t* const delete_text =
 struct LookCase {
     const char* device;
     const char16_t* form;
+    const char16_t* ready;
     const char* golden;
 };
 
@@ -33,19 +34,40 @@ TEST_P(MessageLook, TheBoxShowsCaptionTextAndTheSkinsButtons)
     if (!app_test::runs_as(c.device))
         GTEST_SKIP() << "another edition";
     DialogScreen screen(c.device, "settings/dialogs.skin");
-    FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form);
+    FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form, c.ready);
     screen.show(box);
     expect_matches_golden(screen.shot(box), c.golden);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, MessageLook,
-    ::testing::Values(LookCase{"pocketpc:240x320", u"MessageYesNo", "message_yesno_240x320.png"},
-                      LookCase{"pocketpc:480x640", u"MessageYesNo", "message_yesno_480x640.png"},
-                      LookCase{"pocketpc:320x240", u"MessageOk", "message_ok_320x240.png"},
-                      LookCase{"smartphone:176x220", u"MessageYesNo", "message_yesno_176x220.png"},
-                      LookCase{"smartphone:240x320", u"MessageOk",
-                               "message_ok_smartphone_240x320.png"}));
+    ::testing::Values(
+        LookCase{"pocketpc:240x320", u"MessageYesNo", u"btnYes", "message_yesno_240x320.png"},
+        LookCase{"pocketpc:240x320", u"MessageYesNo", u"btnNo",
+                 "message_yesno_no_ready_240x320.png"},
+        LookCase{"pocketpc:480x640", u"MessageYesNo", u"btnYes", "message_yesno_480x640.png"},
+        LookCase{"pocketpc:320x240", u"MessageOk", u"", "message_ok_320x240.png"},
+        LookCase{"smartphone:176x220", u"MessageYesNo", u"btnNo", "message_yesno_176x220.png"},
+        LookCase{"smartphone:240x320", u"MessageOk", u"", "message_ok_smartphone_240x320.png"}));
+
+// The action key gives the ready answer, in both editions; on Pocket PC the ready answer has
+// the focus, so the skin draws it as ready. A question whose Yes loses data has No ready.
+TEST(MessageReady, TheActionKeyGivesTheReadyAnswer)
+{
+    const bool smartphone = vestro::FormImpl::is_smartphone();
+    const std::string device = smartphone ? "smartphone:176x220" : "pocketpc:240x320";
+    for (const char16_t* ready : {u"btnNo", u"btnYes"}) {
+        DialogScreen screen(device, "settings/dialogs.skin");
+        FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, u"MessageYesNo",
+                        ready);
+        screen.show(box);
+        const vestro::Control* focused = box.focused();
+        EXPECT_EQ(focused ? focused->id() : u"", smartphone ? u"" : ready)
+            << "a soft key takes no focus";
+        LoopSteps steps(box, [&] { screen.key(0x0D); });
+        EXPECT_EQ(box.do_modal(), ready) << platform::utf16_to_utf8(ready);
+    }
+}
 
 class MessageAnswers : public ::testing::Test {
 protected:
