@@ -6,7 +6,10 @@
 # receiver: nmea-replay serves NMEA_LOG (default: a real receiver's log) on a pseudo-terminal,
 # at the pace of the log's timestamps, NMEA_SPEED times faster (default 1), over and over. The
 # plugged-in or demo receiver is written to a registry file of the stage folder, so the user's
-# own registry is never touched. Ending Marvento ends the replay.
+# own registry is never touched. The demo's pseudo-terminal is named to the recorder in
+# MARVENTO_DEMO_RECEIVER, so that it is among the serial ports the recorder publishes, after
+# those of any receiver plugged in, as a receiver like any other: GPS receiver -> Search finds it
+# and the manual set-up lists it. Ending Marvento ends the replay.
 #
 # MARVENTO_DISPLAY=headless runs without a window (the default when no display exists).
 set -eu
@@ -82,6 +85,8 @@ else
         tries=$((tries + 1))
     done
     write_stage_registry "$link"
+    MARVENTO_DEMO_RECEIVER=$link
+    export MARVENTO_DEMO_RECEIVER
 fi
 
 echo "Marvento: at exit today's track is written to Marvento/<date>.kmz in your documents folder"

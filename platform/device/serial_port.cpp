@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -303,6 +304,16 @@ bool publish(const std::string& sub, const std::u16string& name, const std::stri
            store.write_value(key, synthesised_value, RegistryValue::of_dword(1));
 }
 
+// The demo receiver's terminal that the launcher script named, while it is there.
+std::optional<std::string> demo_receiver()
+{
+    const char* path = std::getenv("MARVENTO_DEMO_RECEIVER");
+    struct stat info;
+    if (path == nullptr || *path == '\0' || stat(path, &info) != 0)
+        return std::nullopt;
+    return std::string(path);
+}
+
 } // namespace
 
 namespace {
@@ -356,6 +367,9 @@ int publish_serial_devices(const std::string& device_folder)
         if (publish(name, port, device))
             ++published;
     }
+    const std::optional<std::string> demo = demo_receiver();
+    if (demo && publish("demo", u"COM" + utf8_to_utf16(std::to_string(++com)) + u":", *demo))
+        ++published;
     return published;
 }
 

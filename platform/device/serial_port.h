@@ -93,8 +93,11 @@ SerialWait serial_wait(SerialPort port, SerialWake& wake, int timeout_ms);
 
 // Replaces the synthesised entries under `serial_ports_key` with the serial devices found in
 // `device_folder`: its ttyUSB*, ttyACM* (as "COM1:", "COM2:" ... in name order, named by their
-// stable path under serial/by-id when one exists) and rfcomm* ("BTC1:", ...) devices. Entries
-// that others wrote there (without the value "Synthesised") stay. Returns the number published.
+// stable path under serial/by-id when one exists) and rfcomm* ("BTC1:", ...) devices, then the
+// demo receiver's pseudo-terminal that the environment variable MARVENTO_DEMO_RECEIVER names
+// (`make run` starts it when no receiver is plugged in), while it exists, as the COM port after
+// those of the plugged-in receivers. Entries that others wrote there (without the value
+// "Synthesised") stay. Returns the number published.
 int publish_serial_devices(const std::string& device_folder);
 // The same for the device folder of the system, `serial_device_folder`.
 int publish_serial_devices();

@@ -3,8 +3,9 @@
 // screen: the search finds the one receiver that answers (at 4800 baud only) among a silent
 // and a missing port, shows its progress, asks whether to keep it, and the Document records
 // from it; a receiver plugged in while the program runs (a device link appearing in the device
-// folder) is found by the next search; a manual choice is saved and used when a driver is next
-// made from the saved receiver; a receiver lost while the dialog is open shows as NO_GPS and
+// folder) is found by the next search; the demo receiver that the launcher script names is found
+// and listed like one plugged in; a manual choice is saved and used when a driver is next made
+// from the saved receiver; a receiver lost while the dialog is open shows as NO_GPS and
 // nothing waits.
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "tests/app/support/modal_pilot.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/gps/replay_peer.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/controls/control_frame.h"
 
@@ -171,6 +173,56 @@ TEST_F(ScannerE2e, AReceiverPluggedInWhileTheProgramRunsIsFoundByTheNextSearch)
     EXPECT_NE(question_.find(u"COM1: @ 57600"), std::u16string::npos);
     EXPECT_EQ(load_gps_settings().port, u"COM1:");
     EXPECT_TRUE(records_more_than(0));
+}
+
+// The demo receiver of `make run`, on a pseudo-terminal that the launcher script names, is a
+// receiver like any other: the search finds it (here, with nothing plugged in, as "COM1:").
+TEST_F(ScannerE2e, TheSearchFindsTheDemoReceiver)
+{
+    ReplayPeer demo("haicom-305N.log", {"--rate", "50", "--loop"});
+    const test_support::ScopedEnvironment named("MARVENTO_DEMO_RECEIVER", demo.path());
+    pilot_.when([] { return scanner(); },
+                [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
+    search_in_fake_time(u"COM1:", 57600);
+    answer_yes();
+    pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
+                [&] { app_test::press_soft_key(display(), true); });
+    open_settings();
+    ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
+    EXPECT_NE(question_.find(u"COM1: @ 57600"), std::u16string::npos);
+    EXPECT_EQ(load_gps_settings().port, u"COM1:");
+    EXPECT_TRUE(records_more_than(0)) << "the Document records from the demo";
+}
+
+// The manual set-up lists the demo receiver after the one plugged in, which keeps "COM1:", and
+// can choose it.
+TEST_F(ScannerE2e, TheManualSetUpListsTheDemoReceiverAfterAPluggedInOne)
+{
+    ReplayPeer plugged("haicom-305N.log", {"--baud", "1200"});
+    ReplayPeer demo("haicom-305N.log", {"--rate", "50", "--loop"});
+    std::filesystem::create_symlink(plugged.path(), devices() / "ttyUSB0");
+    const test_support::ScopedEnvironment named("MARVENTO_DEMO_RECEIVER", demo.path());
+
+    pilot_.when([] { return scanner(); },
+                [&] { app_test::tap(display(), *scanner(), scanner()->manual_button()); });
+    pilot_.when([] { return current<FormGPSManual>(); },
+                [&] {
+                    FormGPSManual& manual = *current<FormGPSManual>();
+                    EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
+                    EXPECT_EQ(platform::serial_device_of(u"COM1:")->path,
+                              (devices() / "ttyUSB0").string());
+                    app_test::tap(display(), manual, manual.port_list().right_button());
+                    EXPECT_EQ(manual.port_list().item_button().text(), u"COM2:");
+                    app_test::press_soft_key(display(), true);
+                });
+    pilot_.when([] { return scanner() && scanner()->gps_state().state() >= 3; },
+                [&] { app_test::press_soft_key(display(), true); });
+    open_settings();
+    ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
+    EXPECT_EQ(load_gps_settings().port, u"COM2:");
+    ASSERT_TRUE(port_driver(document()));
+    EXPECT_EQ(port_driver(document())->get_port_settings().port, u"COM2:");
+    EXPECT_TRUE(records_more_than(0)) << "the Document records from the demo";
 }
 
 TEST_F(ScannerE2e, AManualChoiceIsSavedAndUsedWhenTheDriverIsNextMade)

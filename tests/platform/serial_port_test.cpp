@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/files/registry_store.h"
 #include "platform/text/utf8.h"
 #include "tests/support/isolated_registry.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -44,6 +46,42 @@ TEST_F(SerialPortTest, PublishesUsbAndBluetoothDevicesAndKeepsOtherEntries)
     EXPECT_FALSE(platform::serial_device_of(u"COM3:"));
     EXPECT_EQ(platform::serial_device_of(u"/dev/ttyX")->path, "/dev/ttyX");
     EXPECT_EQ(store.subkeys(platform::serial_ports_key).size(), 4u);
+}
+
+// The demo receiver that the launcher script names is published as the COM port after those of
+// the receivers plugged in, while its terminal is there.
+TEST_F(SerialPortTest, PublishesTheDemoReceiverAfterThePluggedInOnes)
+{
+    const auto dev = folder_.path() / "dev";
+    std::filesystem::create_directories(dev);
+    const auto demo = folder_.path() / "demo-receiver";
+    std::ofstream(demo).put('x');
+    const test_support::ScopedEnvironment named("MARVENTO_DEMO_RECEIVER", demo.string());
+    struct Case {
+        std::vector<const char*> plugged;
+        bool demo_there;
+        int published;
+        const char16_t* demo_port; // none when the demo is not published
+    } cases[] = {
+        {{}, true, 1, u"COM1:"},
+        {{"ttyACM0", "rfcomm0"}, true, 3, u"COM2:"},
+        {{"ttyUSB0"}, false, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dev);
+        std::filesystem::create_directories(dev);
+        for (const char* name : c.plugged)
+            std::ofstream(dev / name).put('x');
+        if (!c.demo_there)
+            std::filesystem::remove(demo);
+        EXPECT_EQ(platform::publish_serial_devices(dev.string()), c.published);
+        if (c.demo_port) {
+            ASSERT_TRUE(platform::serial_device_of(c.demo_port));
+            EXPECT_EQ(platform::serial_device_of(c.demo_port)->path, demo.string());
+        }
+    }
+    EXPECT_EQ(platform::serial_device_of(u"COM1:")->path, (dev / "ttyUSB0").string());
+    EXPECT_FALSE(platform::serial_device_of(u"COM2:")) << "a demo that ended is not published";
 }
 
 TEST_F(SerialPortTest, AFileIsAPortThatEndsAndIsHeldExclusively)
