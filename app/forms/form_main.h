@@ -67,7 +67,7 @@ public:
     PanelIndicator& indicators() { return panel_indicator_; }
     const gps::controls::ControlGPSState& receiver_state() const { return ctrl_gps_; }
     const vestro::ControlFrame& head() const { return frm_head_; }
-    const vestro::ControlFrame& scale_bar() const { return frm_scale_; }
+    vestro::ControlFrame& scale_bar() { return frm_scale_; }
     const vestro::ControlFrame& speed() const { return frm_speed_; }
     const vestro::ControlFrame& altitude() const { return frm_height_; }
     const vestro::ControlFrame& distance() const { return frm_distance_; }

@@ -105,6 +105,18 @@ std::u16string unsigned_duration_text(double s, const Translator& translate)
     return fundo::format_int(x).wide() + u" " + translate(u"Second");
 }
 
+// The whole number at or above q (1 <= q <= 10). The scale arithmetic carries rounding error
+// (half of 2000 m may come out as 1000.0000000000001), and raising that to the next whole
+// number would keep a zoom step where it was: a q this close to a whole number is that number.
+double raise_to_whole(double q)
+{
+    constexpr double rounding_error = 1e-9; // relative
+    const double nearest = std::round(q);
+    if (std::fabs(q - nearest) <= rounding_error * q)
+        return nearest;
+    return std::ceil(q);
+}
+
 } // namespace
 
 double speed_factor(UnitSystem system)
@@ -228,21 +240,16 @@ double nice_number(double x)
         double k = 10.0;
         while (x / k > 10.0)
             k *= 10.0;
-        const double q = x / k;
-        const double n = std::floor(q);
-        return (n < q ? n + 1.0 : n) * k;
+        return raise_to_whole(x / k) * k;
     }
     if (x < 1.0) {
         double k = 1.0;
         do {
             k *= 10.0;
         } while (k * x < 1.0);
-        const double q = x * k;
-        const double n = std::floor(q);
-        return (n < q ? n + 1.0 : n) / k;
+        return raise_to_whole(x * k) / k;
     }
-    const double n = std::floor(x);
-    return n < x ? n + 1.0 : n;
+    return raise_to_whole(x);
 }
 
 double scale_bar_length(double metres_per_pixel, int pixels, double& length, UnitSystem system)

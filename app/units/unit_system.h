@@ -75,7 +75,9 @@ std::u16string format_duration(double seconds, const Translator& translate);
 std::u16string format_byte_size(std::uint64_t bytes);
 
 // x raised to the next number with one significant digit: 37 gives 40, 101 gives 200, 0.37
-// gives 0.4, 3.2 gives 4. Defined for positive finite x; any other x is returned unchanged.
+// gives 0.4, 3.2 gives 4; within a relative 1e-9 of such a number, x is that number
+// (1000.0000000000001 gives 1000). Defined for positive finite x; any other x is returned
+// unchanged.
 double nice_number(double x);
 
 // The metres per pixel that make a scale frame `pixels` wide show a length of one significant

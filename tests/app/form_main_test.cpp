@@ -9,6 +9,7 @@
 
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
+#include "app/units/unit_system.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "gps/geo/geodesy.h"
@@ -16,6 +17,7 @@
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
+#include "tests/app/support/zoom_walk.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -117,6 +119,29 @@ TEST_F(MainForm, ZoomingStopsAtAMillionAndAtOneHundredthOfAMetrePerPixel)
     }
     EXPECT_LE(form().scale(), FormMain::finest_scale);
     EXPECT_GT(form().scale(), 0.0);
+}
+
+// From the opening scale, then at other widths of the scale frame and in each unit system, every
+// press of a zoom key moves the scale until it reaches its bound.
+TEST_F(MainForm, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
+{
+    vestro::ControlFrame& frame = form().scale_bar();
+    const vestro::Point position = frame.position();
+    const int height = frame.size().y;
+    const int widths[] = {frame.size().x, 20, 37, 60, 99, 140, 176, 233, 317, 480};
+    for (const int pixels : widths) {
+        for (UnitSystem units = 0; units < unit_system_count; ++units) {
+            document().unit_system = units;
+            frame.set_rect(position, vestro::Size{pixels, height});
+            const app_test::ZoomWalk walk = app_test::walk_zoom(
+                [&] { return form().scale(); }, [&] { press(digit(3)); }, [&] { press(digit(1)); },
+                FormMain::finest_scale, FormMain::coarsest_scale);
+            EXPECT_TRUE(walk.stuck.empty())
+                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
+            EXPECT_LE(walk.finest, FormMain::finest_scale);
+            EXPECT_GE(walk.coarsest, FormMain::coarsest_scale);
+        }
+    }
 }
 
 TEST_F(MainForm, PauseResumeAndNewDriveTheDocument)

@@ -23,6 +23,7 @@
 #include "platform/window/window.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/zoom_walk.h"
 #include "tests/ui/support/golden.h"
 #include "ui/form/form_impl.h"
 
@@ -620,6 +621,33 @@ TEST_F(FormViewTest, ZoomStopsAtItsBounds)
     const double coarsest = click_until_still(view.zoom_out_button());
     EXPECT_GE(coarsest, FormView::coarsest_scale);
     EXPECT_LT(coarsest, FormView::coarsest_scale * 4);
+}
+
+// From the opened view, then at other widths of the scale frame and in each unit system, every
+// click moves the scale until it reaches its bound.
+TEST_F(FormViewTest, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    vestro::ControlFrame& frame = view.scale_bar();
+    const vestro::Point position = frame.position();
+    const int height = frame.size().y;
+    const int widths[] = {frame.size().x, 20, 37, 61, 99, 140, 176, 233, 317, 480};
+    for (const int pixels : widths) {
+        for (UnitSystem units = 0; units < unit_system_count; ++units) {
+            document().unit_system = units;
+            frame.set_rect(position, vestro::Size{pixels, height});
+            const app_test::ZoomWalk walk = app_test::walk_zoom(
+                [&] { return view.scale(); },
+                [&] { view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{}); },
+                [&] { view.on_click_broadcast(view.zoom_out_button(), vestro::ClickInfo{}); },
+                FormView::finest_scale, FormView::coarsest_scale);
+            EXPECT_TRUE(walk.stuck.empty())
+                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
+            EXPECT_LE(walk.finest, FormView::finest_scale);
+            EXPECT_GE(walk.coarsest, FormView::coarsest_scale);
+        }
+    }
 }
 
 TEST_F(FormViewTest, KeysPanByAQuarterOfTheMapAndZoomWithOneAndThree)

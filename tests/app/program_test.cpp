@@ -377,6 +377,81 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
     fs::remove(archive_without_track());
 }
 
+// The zoom keys of the track view in a real window on the small Smartphone: from the opened
+// view, every press of 1 and 3 changes the scale bar, until the view is at its finest scale and
+// takes no more presses of 3. SIGTERM then ends the program with today's track exported.
+TEST_F(Program, TheTrackViewsZoomKeysMoveTheScaleAtEveryPress)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick's import and ogr2ogr";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    const test_support::ScopedEnvironment device("MARVENTO_DEVICE", "smartphone:176x220");
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+    })) << run.error_output();
+    const std::pair<int, int> origin = point_at_window();
+    ASSERT_GE(origin.first, 0);
+    const std::string map_drawn = "FormView::update_screen_track5";
+    const auto press = [&](const std::string& keys, const std::string& label) {
+        const std::size_t before = occurrences(folder_.log(), label);
+        return xdotool("key --delay 100 " + keys) &&
+               wait_for([&] { return occurrences(folder_.log(), label) > before; });
+    };
+    ASSERT_TRUE(press("F2", "FormMain::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", " Form::do_modal: 3")) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("F2", map_drawn)) << "Select opens today's track, its first row";
+
+    // The scale bar: 60x20 at the bottom left of the map, below the 20-pixel title band.
+    const test_support::ScratchFolder shots;
+    const auto scale_bar = [&] {
+        const platform::Surface screen =
+            app_test::window_screen(origin, {176, 220}, shots.file("shot.png"));
+        return screen.empty() ? screen : part_of(screen, 4, 176, 60, 20);
+    };
+    ASSERT_TRUE(wait_for([&] { return !scale_bar().empty(); }));
+    const std::string moved = "moved";
+    const std::string refused = "refused";
+    // A press that the view takes redraws the map; the scale bar shows the new length a moment
+    // after.
+    const auto zoom = [&](const std::string& key) {
+        const platform::Surface before = scale_bar();
+        const std::size_t drawn = occurrences(folder_.log(), map_drawn);
+        EXPECT_TRUE(xdotool("key " + key));
+        if (!wait_for([&] { return occurrences(folder_.log(), map_drawn) > drawn; },
+                      std::chrono::seconds(2)))
+            return refused;
+        const bool changed =
+            wait_for([&] { return count_differing_pixels(before, scale_bar()) > 0; },
+                     std::chrono::seconds(2));
+        return changed ? moved : std::string("stuck");
+    };
+    // Out first, from the few metres that the opened track spans to tens of kilometres, then in
+    // to the finest scale, then back.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(zoom("1"), moved) << "press " << i + 1 << " of 1";
+    int presses_in = 0;
+    for (std::string step = zoom("3"); step != refused; step = zoom("3")) {
+        ASSERT_EQ(step, moved) << "press " << presses_in + 1 << " of 3 left the scale";
+        ASSERT_LT(++presses_in, 40);
+    }
+    EXPECT_GE(presses_in, 12);
+    for (int i = 0; i < presses_in; ++i)
+        ASSERT_EQ(zoom("1"), moved) << "press " << i + 1 << " of 1 on the way back";
+
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+    ASSERT_FALSE(fs::is_empty(documents()));
+    const std::string exported = read_back(fs::directory_iterator(documents())->path());
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
 // The track list on Pocket PC in a real window, driven by xdotool alone: a tap on the archive's
 // row opens its menu, and one tap on the Open soft key then opens the archive at once (it holds
 // no track, which the log tells). SIGTERM then ends the program with today's track exported.

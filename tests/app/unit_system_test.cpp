@@ -299,9 +299,23 @@ TEST(UnitSystem, NiceNumberRaisesToOneSignificantDigit)
         double x;
         double nice;
     };
-    const Case cases[] = {{37.0, 40.0},  {100.0, 100.0},    {101.0, 200.0}, {0.37, 0.4},
-                          {3.2, 4.0},    {10.0, 10.0},      {1.0, 1.0},     {0.1, 0.1},
-                          {0.011, 0.02}, {9999.0, 10000.0}, {754.1, 800.0}};
+    const Case cases[] = {{37.0, 40.0},
+                          {100.0, 100.0},
+                          {101.0, 200.0},
+                          {0.37, 0.4},
+                          {3.2, 4.0},
+                          {10.0, 10.0},
+                          {1.0, 1.0},
+                          {0.1, 0.1},
+                          {0.011, 0.02},
+                          {9999.0, 10000.0},
+                          {754.1, 800.0},
+                          // Rounding error of the scale arithmetic is no part of the number.
+                          {1000.0000000000001, 1000.0},
+                          {999.9999999999999, 1000.0},
+                          {0.30000000000000004, 0.3},
+                          {0.5000000000000001, 0.5},
+                          {1000.000002, 2000.0}};
     for (const Case& c : cases)
         EXPECT_NEAR(nice_number(c.x), c.nice, c.nice * 1e-12) << c.x;
     EXPECT_EQ(nice_number(0.0), 0.0);
@@ -326,6 +340,44 @@ TEST(UnitSystem, ScaleBarSnapsToOneSignificantDigitOfTheUnit)
     EXPECT_NEAR(length, 5556.0, 1e-9);
     EXPECT_NEAR(scale_bar_length(50.0, 100, length, 3), 64.36, 1e-9);
     EXPECT_NEAR(length, 6436.0, 1e-9);
+}
+
+// A zoom step halves or doubles the scale and snaps it again; from any frame width, unit system
+// and start, every step must move the scale, or zooming sticks at that scale for ever.
+TEST(UnitSystem, HalvingOrDoublingASnappedScaleAlwaysMovesIt)
+{
+    constexpr double finest = 0.01;
+    constexpr double coarsest = 1000000.0;
+    const double starts[] = {0.01, 0.37, 2000.0 / 60.0, 33.3, 512.0, 7777.0, 1000000.0};
+    const auto snapped = [](double scale, int pixels, UnitSystem units) {
+        double length = 0.0;
+        return scale_bar_length(scale, pixels, length, units);
+    };
+    int stuck = 0;
+    std::string first_stuck;
+    const auto walk = [&](double scale, double factor, int pixels, UnitSystem units) {
+        const auto within = [&](double s) { return factor < 1.0 ? s > finest : s < coarsest; };
+        for (int step = 0; step < 100 && within(scale); ++step) {
+            const double next = snapped(scale * factor, pixels, units);
+            if (factor < 1.0 ? next < scale : next > scale) {
+                scale = next;
+                continue;
+            }
+            if (stuck++ == 0)
+                first_stuck = std::to_string(pixels) + " px, units " + std::to_string(units) +
+                              ", factor " + std::to_string(factor) + " at " + std::to_string(scale);
+            return;
+        }
+    };
+    for (int pixels = 20; pixels <= 480; ++pixels) {
+        for (UnitSystem units = 0; units < unit_system_count; ++units) {
+            for (const double start : starts) {
+                walk(snapped(start, pixels, units), 0.5, pixels, units);
+                walk(snapped(start, pixels, units), 2.0, pixels, units);
+            }
+        }
+    }
+    EXPECT_EQ(stuck, 0) << "first stuck: " << first_stuck;
 }
 
 TEST(UnitSystem, ScaleBarRefusesWhatItCannotMeasure)
