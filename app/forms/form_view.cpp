@@ -896,9 +896,14 @@ void FormView::total_statistics()
         return;
     totals_ = TrackFigures();
     const MarkList& marks = track_->marks;
-    for (std::size_t i = 0; i < marks.size() && i < segments_.size(); ++i)
-        if (marks[i].checked)
-            totals_.merge(segments_[i]);
+    for (std::size_t i = 0; i < marks.size() && i < segments_.size(); ++i) {
+        if (!marks[i].checked)
+            continue;
+        // A run does not go on across a segment left out.
+        if (i > 0 && !marks[i - 1].checked)
+            totals_.end_runs();
+        totals_.merge(segments_[i]);
+    }
 }
 
 void FormView::show_statistics()

@@ -9,6 +9,26 @@ double average(double sum, std::int32_t count)
     return count == 0 ? 0.0 : sum / count;
 }
 
+// One kind of run (lift or slope) of the stretch that follows.
+struct NextRun {
+    double longest;
+    double in_progress;
+    double opening;
+    bool ended;
+};
+
+// The run in progress at the end of one stretch goes on into the one the next opens with; the
+// next one's run in progress goes on from it unless a step of the next one ended it.
+void join_run(double& longest, double& in_progress, double& opening, bool& ended,
+              const NextRun& next)
+{
+    longest = std::max({longest, next.longest, in_progress + next.opening});
+    if (!ended)
+        opening += next.opening;
+    in_progress = next.ended ? next.in_progress : in_progress + next.in_progress;
+    ended = ended || next.ended;
+}
+
 } // namespace
 
 void raise_maximum(double candidate, std::int32_t index, double& maximum,
@@ -28,8 +48,27 @@ void TrackFigures::merge(const TrackFigures& other)
         *this = other;
         return;
     }
+    join_runs(other);
     add_sums(other);
     merge_extremes(other);
+}
+
+void TrackFigures::end_runs()
+{
+    end_lift_run();
+    end_slope_run();
+}
+
+void TrackFigures::end_lift_run()
+{
+    lift_run = 0.0;
+    lift_run_ended = true;
+}
+
+void TrackFigures::end_slope_run()
+{
+    slope_run = 0.0;
+    slope_run_ended = true;
 }
 
 void TrackFigures::add_sums(const TrackFigures& other)
@@ -47,8 +86,6 @@ void TrackFigures::add_sums(const TrackFigures& other)
     slope_distance += other.slope_distance;
     climb += other.climb;
     descent += other.descent;
-    lift_run += other.lift_run;
-    slope_run += other.slope_run;
     speed_sum += other.speed_sum;
     lift_speed_sum += other.lift_speed_sum;
     slope_speed_sum += other.slope_speed_sum;
@@ -56,10 +93,18 @@ void TrackFigures::add_sums(const TrackFigures& other)
     slope_angle_sum += other.slope_angle_sum;
 }
 
+void TrackFigures::join_runs(const TrackFigures& other)
+{
+    join_run(
+        longest_lift_run, lift_run, opening_lift_run, lift_run_ended,
+        {other.longest_lift_run, other.lift_run, other.opening_lift_run, other.lift_run_ended});
+    join_run(
+        longest_slope_run, slope_run, opening_slope_run, slope_run_ended,
+        {other.longest_slope_run, other.slope_run, other.opening_slope_run, other.slope_run_ended});
+}
+
 void TrackFigures::merge_extremes(const TrackFigures& other)
 {
-    longest_lift_run = std::max(longest_lift_run, other.longest_lift_run);
-    longest_slope_run = std::max(longest_slope_run, other.longest_slope_run);
     raise_maximum(other.max_speed, other.max_speed_index, max_speed, max_speed_index);
     raise_maximum(other.lift_max_speed, other.lift_max_speed_index, lift_max_speed,
                   lift_max_speed_index);

@@ -39,15 +39,28 @@ struct TrackFigures {
     std::int32_t max_slope_angle_index = 0;
     double lift_run = 0.0;  // lift distance of the run in progress
     double slope_run = 0.0; // slope distance of the run in progress
+    // The lift and slope distance of the run the stretch opens with, which continues the run in
+    // progress at the end of the stretch before; and whether a step of the stretch ended that
+    // run (else the run in progress at its end is the one it opened with).
+    double opening_lift_run = 0.0;
+    double opening_slope_run = 0.0;
+    bool lift_run_ended = false;
+    bool slope_run_ended = false;
     double speed_sum = 0.0;
     double lift_speed_sum = 0.0;
     double slope_speed_sum = 0.0;
     double lift_angle_sum = 0.0;
     double slope_angle_sum = 0.0;
 
-    // Adds the figures of another stretch (usually the one that follows): sums add up, extremes
-    // keep the larger (the smaller for the minimums, where 0 counts as unset).
+    // Adds the figures of the stretch that follows this one: sums add up, extremes keep the
+    // larger (the smaller for the minimums, where 0 counts as unset), and the run in progress at
+    // the end of this one goes on into the run the other opens with, as one stretch of track
+    // would count them. A stretch that does not follow on is merged after end_runs.
     void merge(const TrackFigures& other);
+    // Ends the lift or slope run in progress: a gap, a stop, or a stretch left out.
+    void end_runs();
+    void end_lift_run();
+    void end_slope_run();
 
     double speed_average() const;
     double lift_speed_average() const;
@@ -58,6 +71,7 @@ struct TrackFigures {
 private:
     void add_sums(const TrackFigures& other);
     void merge_extremes(const TrackFigures& other);
+    void join_runs(const TrackFigures& other);
 };
 
 // Takes the candidate and its index when it exceeds the current maximum.

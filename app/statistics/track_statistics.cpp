@@ -37,8 +37,7 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
     const Step step = measure_step(point, previous);
     total_time += std::max(step.dt, 0.0);
     if (step.dt < 0.0 || step.dt > step_gap) {
-        lift_run = 0.0;
-        slope_run = 0.0;
+        end_runs();
         return;
     }
     prune_window(point);
@@ -46,8 +45,7 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
         return;
     if (point.speed < moving_threshold || step.d < moving_threshold) {
         stopped_time += step.dt;
-        lift_run = 0.0;
-        slope_run = 0.0;
+        end_runs();
         return;
     }
     add_moving_step(point, index, step);
@@ -149,7 +147,9 @@ void TrackStatistics::add_lift_step(const gps::Point& point, std::int32_t index,
     lift_speed_sum += point.speed;
     raise_maximum(point.speed, index, lift_max_speed, lift_max_speed_index);
     lift_run += step.d;
-    slope_run = 0.0;
+    if (!lift_run_ended)
+        opening_lift_run += step.d;
+    end_slope_run();
     longest_lift_run = std::max(longest_lift_run, lift_run);
     const double angle = std::max(mean_angle(), 0.0);
     lift_angle_sum += angle;
@@ -164,7 +164,9 @@ void TrackStatistics::add_slope_step(const gps::Point& point, std::int32_t index
     slope_speed_sum += point.speed;
     raise_maximum(point.speed, index, slope_max_speed, slope_max_speed_index);
     slope_run += step.d;
-    lift_run = 0.0;
+    if (!slope_run_ended)
+        opening_slope_run += step.d;
+    end_lift_run();
     longest_slope_run = std::max(longest_slope_run, slope_run);
     const double angle = std::max(-mean_angle(), 0.0);
     slope_angle_sum += angle;

@@ -38,8 +38,8 @@ struct TrackStatistics : TrackFigures {
     // in the track, kept by the extremes.
     void add_point(const gps::Point& point, std::int32_t index);
 
-    // Adds the record of another stretch (usually the one that follows): its figures, and its
-    // window after this one's.
+    // Adds the record of the stretch that follows: its figures (the runs cut by the end of this
+    // one joined), and its window after this one's.
     void merge(const TrackStatistics& other);
 
 private:

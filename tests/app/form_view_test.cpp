@@ -15,6 +15,7 @@
 
 #include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
+#include "app/statistics/track_statistics.h"
 #include "app/units/unit_system.h"
 #include "gps/geo/geodesy.h"
 #include "platform/font/font_engine.h"
@@ -719,6 +720,32 @@ TEST_F(FormViewTest, SegmentsShareTheirBoundaryPointsAndTwoMarksAtOnePointHoldIt
     EXPECT_EQ(view.totals().points, 101 + 151 + 50);
     // Every point read once, the three boundaries twice.
     EXPECT_NEAR(view.progress(), 303.0 / 300.0, 1e-12);
+}
+
+// The totals count a slope run that a mark cuts as one run where the two counted segments meet,
+// and as two where a segment left out lies between them.
+TEST_F(FormViewTest, TheTotalsJoinARunAcrossTheMarkOfTwoCountedSegmentsOnly)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
+                                          {60, mark_kind_pushpin, true},
+                                          {90, mark_kind_break, false},
+                                          {190, mark_kind_pushpin, true}});
+    const auto stretch = [](int first, int last) {
+        TrackStatistics statistics;
+        for (int i = first; i <= last; ++i)
+            statistics.add_point(loop_point(i), i);
+        return statistics;
+    };
+    const TrackStatistics counted_before = stretch(0, 90);
+    const TrackStatistics counted_after = stretch(190, 299);
+    // The stored track keeps positions to about a centimetre.
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    EXPECT_NEAR(view.totals().longest_slope_run,
+                std::max(counted_before.longest_slope_run, counted_after.longest_slope_run), 0.01);
+    EXPECT_NEAR(view.totals().longest_lift_run,
+                std::max(counted_before.longest_lift_run, counted_after.longest_lift_run), 0.01);
+    EXPECT_NEAR(view.totals().slope_run, counted_after.slope_run, 0.01);
 }
 
 TEST_F(FormViewTest, StatisticsOfTheItemAfterTheCurrentOneIsExactlyOneSegment)

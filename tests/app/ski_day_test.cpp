@@ -566,6 +566,45 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
         }
 }
 
+// A mark in the middle of every lift and every run (a pushpin set on the way, or one passed)
+// splits each into two segments of the track view; its totals join them again, so its
+// statistics form shows the day's longest climb and run as it does without those marks.
+TEST_F(SkiDay, AMarkInTheMiddleOfEveryLegSplitsNoClimbOrRun)
+{
+    const DaySummary day = generate(three_runs, "2026-02-14T23:40:00Z");
+    record(day.fixes);
+    const auto totals_of_view = [&] {
+        FormView view(nullptr, screen_.skin(), document_.track.get());
+        EXPECT_TRUE(view.compute_with_progress());
+        return view.totals();
+    };
+    const TrackFigures without_marks = totals_of_view();
+    MarkList& marks = document_.track->marks;
+    for (const Stretch& leg : day.stretches)
+        if (leg.kind == "lift" || leg.kind == "slope")
+            marks.emplace_back(u"Pushpin", static_cast<std::int32_t>((leg.first + leg.last) / 2),
+                               mark_kind_pushpin, 0.0, true);
+    std::sort(marks.begin(), marks.end(),
+              [](const Mark& a, const Mark& b) { return a.index < b.index; });
+    const TrackFigures with_marks = totals_of_view();
+
+    EXPECT_NEAR(with_marks.longest_lift_run, without_marks.longest_lift_run,
+                without_marks.longest_lift_run * 0.01);
+    EXPECT_NEAR(with_marks.longest_slope_run, without_marks.longest_slope_run,
+                without_marks.longest_slope_run * 0.01);
+    const std::vector<Figure> longest = {
+        {u"Longest_lift_distance", Shown::distance, max_of(day.legs("lift"), distance_of)},
+        {u"Longest_slope_distance", Shown::distance, max_of(day.legs("slope"), distance_of)},
+    };
+    expect_table(with_marks, longest, unit_system_metric);
+    const std::vector<StatisticsRow> shown = table_of(with_marks, unit_system_metric);
+    const std::vector<StatisticsRow> plain = table_of(without_marks, unit_system_metric);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].name.rfind(u"Longest_", 0) == 0) {
+            EXPECT_EQ(shown[i].value, plain[i].value) << platform::utf16_to_utf8(shown[i].name);
+        }
+}
+
 TEST_F(SkiDay, ToolRefusesABadPlanNamingItsLineAndWritesNothing)
 {
     struct Case {

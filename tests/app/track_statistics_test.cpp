@@ -451,6 +451,32 @@ TEST(TrackStatistics, SegmentsMergeIntoTheWholeDay)
     EXPECT_TRUE(merged.window.back().time.equals(points.back().time));
 }
 
+// Segments that end anywhere, in the middle of a lift or a slope run, at its first point or
+// several times within one run: the merge joins the run in progress at each end with the one
+// the next segment opens with, as the whole day counts them.
+TEST(TrackStatistics, MergedSegmentsJoinTheRunsTheirEndsCut)
+{
+    const SkiDay day;
+    const std::vector<gps::Point>& points = day.track.points();
+    const TrackStatistics whole = statistics_of(points);
+    const std::size_t last = points.size() - 1;
+    const std::vector<std::vector<std::size_t>> splits = {
+        {0, day.first_lift[0] + SkiDay::lift / 2, last},
+        {0, day.first_slope[1] + SkiDay::slope / 3, last},
+        {0, day.first_lift[1], day.first_slope[1], last},
+        {0, day.first_lift[0] + 5, day.first_lift[0] + 9, day.first_lift[0] + 30, last},
+        {0, day.first_slope[0] + 2, day.first_slope[0] + 3, day.first_slope[0] + 20, last},
+    };
+    for (const std::vector<std::size_t>& bounds : splits) {
+        TrackStatistics merged;
+        for (std::size_t i = 0; i + 1 < bounds.size(); ++i)
+            merged.merge(statistics_of(points, bounds[i], bounds[i + 1]));
+        for (auto field : {&TrackStatistics::longest_lift_run, &TrackStatistics::longest_slope_run,
+                           &TrackStatistics::lift_run, &TrackStatistics::slope_run})
+            EXPECT_NEAR(merged.*field, whole.*field, 1e-6) << "split at " << bounds[1];
+    }
+}
+
 TEST(TrackStatistics, MergeWithEmptyRecords)
 {
     TrackBuilder track;
