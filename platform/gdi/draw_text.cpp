@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/font/font_engine.h"
+#include "platform/gdi/text_cuts.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -250,6 +251,23 @@ Rect draw_lines(const DcTarget& target, FontHandle font, const std::vector<Line>
     return rect;
 }
 
+// Tells a listening recorder of the lines that the rectangle cuts: wider than it, or, of
+// several lines, reaching below it.
+void note_cuts(const std::vector<Line>& lines, const Rect& rect, unsigned format, long long top,
+               int line_height)
+{
+    const long long room = (long long)rect.right - rect.left;
+    for (const Line& line : lines) {
+        if (line.width > room)
+            TextCutRecorder::note(TextCutKind::clipped, line.shown, line.width,
+                                  clamp_coordinate(room));
+        else if (!(format & DT_SINGLELINE) && top + line_height > rect.bottom)
+            TextCutRecorder::note(TextCutKind::clipped, line.shown, line_height,
+                                  clamp_coordinate(rect.bottom - top));
+        top += line_height;
+    }
+}
+
 } // namespace
 
 int draw_text(DcHandle dc, std::u16string_view text, Rect& rect, unsigned format)
@@ -275,6 +293,7 @@ int draw_text(DcHandle dc, std::u16string_view text, Rect& rect, unsigned format
             result = clamp_coordinate(top - rect.top + line_height);
         if (!target.surface)
             return Rect{};
+        note_cuts(lines, rect, format, top, line_height);
         return draw_lines(target, font, lines, rect, format, top, line_height);
     });
     return drawn ? result : 0;

@@ -21,6 +21,9 @@
 // the rectangle's right and bottom are set to hold the text (left and top stay); lines are
 // broken for DT_WORDBREAK at the rectangle's width as given.
 //
+// A line that the rectangle cuts (wider than it, or one of several lines reaching below it) is
+// told to a listening recorder of cut texts (text_cuts.h).
+//
 // Returns the height of the text; for a single line drawn with DT_VCENTER or DT_BOTTOM, the
 // distance from the rectangle's top to the bottom of the line. 0 on a bad DC.
 

@@ -7,6 +7,7 @@
 
 #include "platform/font/font_engine.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/text_cuts.h"
 
 namespace {
 
@@ -300,3 +301,50 @@ TEST_F(DrawTextTest, WordBreakKeepsPrefixUnderlinesOnTheirLine)
 }
 
 } // namespace
+
+// A listening recorder hears of each line that its rectangle cuts, and of nothing that fits or
+// is only measured.
+TEST_F(DrawTextTest, TellsARecorderOfTheLinesItsRectangleCuts)
+{
+    struct Case {
+        const char16_t* text;
+        Rect rect;
+        unsigned format;
+        std::vector<std::u16string> cut;
+    };
+    const Case cases[] = {
+        {u"abcd", Rect{0, 0, 20, 10}, single, {}},
+        {u"abcde", Rect{0, 0, 20, 10}, single, {u"abcde"}},
+        {u"abcde",
+         Rect{0, 0, 20, 10},
+         single | platform::DT_CENTER | platform::DT_VCENTER,
+         {u"abcde"}},
+        {u"abcde", Rect{0, 0, 20, 10}, single | platform::DT_CALCRECT, {}},
+        {u"ab\ncd\nef", Rect{0, 0, 20, 30}, platform::DT_NOPREFIX, {}},
+        {u"ab\ncd\nef", Rect{0, 0, 20, 25}, platform::DT_NOPREFIX, {u"ef"}},
+        {u"ab cd ef", Rect{0, 0, 12, 20}, platform::DT_NOPREFIX | platform::DT_WORDBREAK, {u"ef"}},
+    };
+    for (const Case& c : cases) {
+        platform::TextCutRecorder cuts;
+        Rect rect = c.rect;
+        draw(c.text, rect, c.format);
+        std::vector<std::u16string> heard;
+        for (const platform::TextCut& cut : cuts.cuts()) {
+            EXPECT_EQ(cut.kind, platform::TextCutKind::clipped);
+            heard.push_back(cut.text);
+        }
+        EXPECT_EQ(heard, c.cut) << c.rect.right << "x" << c.rect.bottom;
+    }
+    platform::TextCutRecorder outer;
+    {
+        platform::TextCutRecorder inner;
+        Rect rect{0, 0, 10, 10};
+        draw(u"abc", rect, single);
+        EXPECT_EQ(inner.cuts().size(), 1u);
+    }
+    Rect rect{0, 0, 10, 10};
+    draw(u"abcd", rect, single);
+    ASSERT_EQ(outer.cuts().size(), 1u);
+    EXPECT_EQ(outer.cuts()[0].width, 20);
+    EXPECT_EQ(outer.cuts()[0].room, 10);
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/text_cuts.h"
 #include "tests/ui/support/back_buffer.h"
 #include "tests/ui/support/control_screen.h"
 #include "tests/ui/support/golden.h"
@@ -284,6 +285,20 @@ TEST_F(FrameTest, LinesThatDoNotFitEndWithAnEllipsisCutByTheFrame)
               (std::vector<int>{14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 34, 35, 36,
                                 37, 38, 39, 40, 41, 42, 43, 44, 45, 54, 55, 56, 57, 58, 59}));
     EXPECT_EQ(back.at(12, 54), 0xFFFFFFu);
+}
+
+// The lines a frame leaves out are told to a listening recorder as one cut of its whole text.
+TEST_F(FrameTest, LinesLeftOutAreToldToARecorderOfCuts)
+{
+    const auto tight = frame(u"tight");
+    BackBuffer back(100, 100);
+    platform::TextCutRecorder cuts;
+    tight->paint(back.canvas(), Point{0, 0}, Size{100, 100});
+    ASSERT_EQ(cuts.cuts().size(), 1u);
+    EXPECT_EQ(cuts.cuts()[0].kind, platform::TextCutKind::ellipsis);
+    EXPECT_EQ(cuts.cuts()[0].text, tight->text());
+    EXPECT_EQ(cuts.cuts()[0].width, 80);
+    EXPECT_EQ(cuts.cuts()[0].room, 50);
 }
 
 TEST_F(FrameTest, ADisabledFrameUsesTheDisabledColourEvenWhenTheSkinGivesNone)

@@ -14,6 +14,7 @@
 #include "base/os/registry.h"
 #include "platform/files/special_folders.h"
 #include "platform/font/font_engine.h"
+#include "platform/gdi/text_cuts.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/draw/canvas.h"
@@ -333,6 +334,21 @@ TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits)
     font_->draw_text_ellipsis(*canvas_, ink, u"", {0, 0}, {0, 16}, 0, 0);
     Font().draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {20, 16}, 0, 0);
     EXPECT_EQ(inked_count(), 0);
+}
+
+// A shortened text is told to a listening recorder as an ellipsis, whole, with the width it
+// needs; one that fits is not, and the shortened line drawn fits its rectangle.
+TEST_F(FontDrawTest, EllipsisTellsARecorderOfTheWholeText)
+{
+    platform::TextCutRecorder cuts;
+    font_->draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {48, 16}, 0, 0);
+    EXPECT_TRUE(cuts.cuts().empty());
+    font_->draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {36, 16}, 0, 0);
+    ASSERT_EQ(cuts.cuts().size(), 1u);
+    EXPECT_EQ(cuts.cuts()[0].kind, platform::TextCutKind::ellipsis);
+    EXPECT_EQ(cuts.cuts()[0].text, u"abcdef");
+    EXPECT_EQ(cuts.cuts()[0].width, 48);
+    EXPECT_EQ(cuts.cuts()[0].room, 36);
 }
 
 TEST_F(FontDrawTest, TheEmptyFontDrawsNothing)

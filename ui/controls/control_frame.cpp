@@ -1,5 +1,6 @@
 #include "ui/controls/control_frame.h"
 
+#include "platform/gdi/text_cuts.h"
 #include "ui/draw/clip_scope.h"
 
 #include <algorithm>
@@ -301,6 +302,9 @@ void ControlFrame::paint_lines(Canvas& canvas, const Color& color) const
         const int height = line_heights_[i];
         const Point at{position().x + border_min_.x, position().y + offset};
         if (offset + height > size().y) {
+            platform::TextCutRecorder::note(ellipsis_ ? platform::TextCutKind::ellipsis
+                                                      : platform::TextCutKind::clipped,
+                                            text_, lines_height_, size().y);
             if (ellipsis_)
                 font_.draw_text(canvas, color, std::u16string(1, ellipsis_character), at,
                                 Size{width, height}, static_cast<int>(h_alignment_), 0);

@@ -1,6 +1,7 @@
 #include "ui/font/font.h"
 
 #include "platform/gdi/draw_text.h"
+#include "platform/gdi/text_cuts.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/text/utf8.h"
 #include "ui/draw/canvas.h"
@@ -172,6 +173,8 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
             low = middle;
         }
     }
+    platform::TextCutRecorder::note(platform::TextCutKind::ellipsis, text, text_width(text),
+                                    size.x);
     std::u16string shown = text.substr(0, whole_characters(text, low)) + ellipsis;
     draw_text(canvas, color, shown, position, size, h_alignment, v_alignment);
 }
