@@ -204,6 +204,57 @@ TEST_F(FormViewTest, LegendBlendsNeighbouringEntriesAlongItsLength)
     EXPECT_EQ(ControlLevels::colour_at(two, 3, 4).alpha, 255);
 }
 
+// The legend lies over the map: where the track runs beneath the mode picture, the level bar,
+// its figures or its units, they show as they do over an empty map.
+TEST_F(FormViewTest, TheLegendHidesTheTrackBeneathIt)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    ASSERT_TRUE(view.compute_with_progress());
+    // Zoomed in once, the loop runs through the top left corner of the map.
+    view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{});
+    const auto shot = [&] {
+        sandbox_.pump();
+        return sandbox_.display().shown();
+    };
+    vestro::Container& panel = view.track_panel().panel_container();
+    std::vector<vestro::Control*> legend;
+    for (const char16_t* id :
+         {u"picMode", u"ctrlLevels", u"frmMinLevel", u"frmMaxLevel", u"frmUnits"})
+        legend.push_back(panel.find_control(id));
+    const bool levels_shown = view.levels().is_visible();
+    const platform::Surface over_track = shot();
+    for (vestro::Control* c : legend)
+        if (c != &view.levels() || levels_shown)
+            c->set_visible(false);
+    const platform::Surface track_alone = shot();
+    for (vestro::Control* c : legend)
+        if (c != &view.levels() || levels_shown)
+            c->set_visible(true);
+    view.map().set_visible(false);
+    const platform::Surface over_ground = shot();
+
+    const platform::Rect window = platform::get_window_rect(view.window());
+    const auto differs_within = [&](const platform::Surface& a, const platform::Surface& b,
+                                    const vestro::Control& c) {
+        int count = 0;
+        for (int y = c.position().y; y < c.position().y + c.size().y; ++y)
+            for (int x = c.position().x; x < c.position().x + c.size().x; ++x)
+                count += a.pixel(window.left + x, window.top + y) !=
+                         b.pixel(window.left + x, window.top + y);
+        return count;
+    };
+    int crossed = 0;
+    for (const vestro::Control* c : legend) {
+        if (!c->is_visible())
+            continue;
+        crossed += differs_within(track_alone, over_ground, *c);
+        EXPECT_EQ(differs_within(over_track, over_ground, *c), 0)
+            << platform::utf16_to_utf8(c->id());
+    }
+    EXPECT_GT(crossed, 0) << "the track does not run beneath the legend";
+}
+
 // --- Opening -----------------------------------------------------------------------------------
 
 TEST_F(FormViewTest, OpeningFramesTheCheckedMarksAndDatesTheHead)
