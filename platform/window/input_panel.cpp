@@ -10,6 +10,7 @@ namespace platform {
 
 namespace {
 
+std::atomic<bool> panel_simulated{false};
 std::atomic<bool> panel_shown{false};
 
 void broadcast_change()
@@ -41,9 +42,16 @@ bool sip_preference(WindowHandle window, bool up)
 {
     if (!is_window(window))
         return false;
-    if (panel_shown.exchange(up) != up)
+    if (panel_simulated && panel_shown.exchange(up) != up)
         broadcast_change();
     return true;
+}
+
+void simulate_input_panel(bool present)
+{
+    if (!present && panel_shown.exchange(false))
+        broadcast_change();
+    panel_simulated = present;
 }
 
 } // namespace platform

@@ -5,8 +5,10 @@
 // ends at its top. Every change of its state is broadcast to the top-level windows of the process
 // as WM_SETTINGCHANGE with wparam SPI_SETSIPINFO (224), sent synchronously.
 //
-// The panel draws nothing by itself: its state and geometry are what the program asks for and
-// reads. UI thread.
+// This build has no input panel to type with: the platform reports none shown, whatever a window
+// asks for, and broadcasts nothing. A test stands one in with `simulate_input_panel`, as it turns
+// the screen with `set_screen_size`: the simulated panel draws nothing; its state and geometry are
+// what the program asks for and reads. UI thread.
 
 #include "platform/window/window_types.h"
 
@@ -26,9 +28,13 @@ struct SipInfo {
 // The panel's state and geometry now.
 SipInfo get_sip_info();
 
-// Raises (`up`) or lowers the panel on behalf of a window; false when the window does not exist.
-// A change of state is broadcast.
+// Raises (`up`) or lowers the simulated panel on behalf of a window; false when the window does
+// not exist. A change of state is broadcast. Without a simulated panel nothing changes.
 bool sip_preference(WindowHandle window, bool up);
+
+// Stands a panel in (`present`), lowered, or takes it away; a shown panel that goes away is
+// lowered first, with its broadcast.
+void simulate_input_panel(bool present);
 
 // The panel's height: 80 pixels on a screen less than 480 wide, else 160.
 int input_panel_height();

@@ -28,6 +28,7 @@
 #include "base/os/path.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
+#include "platform/window/input_panel.h"
 #include "platform/window/message_box.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/document_sandbox.h"
@@ -48,6 +49,21 @@ std::string narrow(const std::u16string& text)
 {
     return platform::utf16_to_utf8(text);
 }
+
+platform::Rect to_rect(const vestro::FormImpl::Area& area)
+{
+    return platform::Rect{area.origin.x, area.origin.y, area.origin.x + area.size.x,
+                          area.origin.y + area.size.y};
+}
+
+// An input panel for the length of a scope, as a device has one.
+class SimulatedInputPanel {
+public:
+    SimulatedInputPanel() { platform::simulate_input_panel(true); }
+    ~SimulatedInputPanel() { platform::simulate_input_panel(false); }
+    SimulatedInputPanel(const SimulatedInputPanel&) = delete;
+    SimulatedInputPanel& operator=(const SimulatedInputPanel&) = delete;
+};
 
 // A month of recording in cycles of ten fixes, 10 m apart: eight after a gap of 61 s, each of
 // which gets a Disconnect mark, then two a second apart, the second slowed down to a stop,
@@ -361,6 +377,37 @@ TEST_F(TrackList, TheMenusRenameEditsTheNameInPlace)
     EXPECT_TRUE(tracks.on_key_down(vestro::KeyCode::escape));
     EXPECT_FALSE(editor.is_visible());
     EXPECT_TRUE(fs::exists(docs_tracks() / "2009-01-05.kmz"));
+}
+
+// This build has no input panel: while the rename edit has the focus the list keeps the whole
+// work area, with nothing of the main form showing beneath.
+TEST_F(TrackList, TheListKeepsItsSizeWhileTheRenameEditHasTheFocus)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    const platform::Rect whole = platform::get_window_rect(list->window());
+    ASSERT_EQ(whole, to_rect(vestro::FormImpl::get_work_area(false)));
+    list->tracks().start_rename();
+    ASSERT_TRUE(list->tracks().rename_editor().is_focused());
+    EXPECT_FALSE(platform::get_sip_info().flags & platform::SIPF_ON);
+    EXPECT_EQ(platform::get_window_rect(list->window()), whole);
+}
+
+// A panel the test stands in, as a device has: while the edit has the focus the list ends at the
+// panel's top, and it takes the whole work area again when the edit ends.
+TEST_F(TrackList, AnInputPanelShortensTheListWhileTheRenameEditHasTheFocus)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    const platform::Rect whole = platform::get_window_rect(list->window());
+    SimulatedInputPanel panel;
+    list->tracks().start_rename();
+    ASSERT_TRUE(platform::get_sip_info().flags & platform::SIPF_ON);
+    platform::Rect above = whole;
+    above.bottom = platform::get_sip_info().input_panel.top;
+    EXPECT_EQ(platform::get_window_rect(list->window()), above);
+    list->tracks().end_inplace_edit(false);
+    EXPECT_EQ(platform::get_window_rect(list->window()), whole);
 }
 
 TEST_F(TrackList, RenamesKeepTheFolderAndExtensionAndRefuseBadNames)
