@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -21,7 +22,8 @@ namespace {
 constexpr ColorRef edit_ground = rgb(0x1B, 0x24, 0x2B);
 constexpr ColorRef edit_border = rgb(0x2C, 0x39, 0x44);
 constexpr ColorRef edit_figure = rgb(0xF2, 0xF5, 0xF7);
-constexpr ColorRef edit_selection = rgb(0x24, 0x33, 0x40);
+constexpr ColorRef edit_selection = rgb(0x4F, 0xC3, 0xF7);
+constexpr ColorRef edit_selected_figure = rgb(0x0E, 0x14, 0x18);
 
 // One edit window's state; the text itself is the window's text.
 class EditState {
@@ -55,6 +57,9 @@ private:
     std::size_t step(std::size_t at, int direction) const;
     void changed_look();
     void paint();
+    void draw_selected(DcHandle dc, const std::u16string& t, const Rect& area, const Rect& band,
+                       const Rect& text_box) const;
+    void draw_text_in(DcHandle dc, const std::u16string& t, Rect area, ColorRef colour) const;
 
     WindowHandle window_;
     bool read_only_;
@@ -318,22 +323,51 @@ void EditState::paint()
     const int caret_x = text_advance(font_, std::u16string_view(t).substr(0, caret_));
     const int scroll = std::max(0, caret_x - width + 1);
     const int x0 = inset - scroll;
-    intersect_clip_rect(dc, Rect{inset, 0, client.right - inset, client.bottom});
-    if (start() != end()) {
-        const GdiOwner selection(create_solid_brush(edit_selection));
-        const int from = text_advance(font_, std::u16string_view(t).substr(0, start()));
-        const int to = text_advance(font_, std::u16string_view(t).substr(0, end()));
-        fill_rect(dc, Rect{x0 + from, top, x0 + to, top + line}, selection.get());
-    }
+    const Rect text_box{inset, 0, client.right - inset, client.bottom};
+    intersect_clip_rect(dc, text_box);
     select_font(dc, font_);
     set_bk_mode(dc, TRANSPARENT);
-    set_text_color(dc, edit_figure);
-    Rect area{x0, top, x0 + text_advance(font_, t) + 1, top + line};
-    draw_text(dc, t, area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    const Rect area{x0, top, x0 + text_advance(font_, t) + 1, top + line};
+    if (start() == end()) {
+        draw_text_in(dc, t, area, edit_figure);
+    } else {
+        const int from = text_advance(font_, std::u16string_view(t).substr(0, start()));
+        const int to = text_advance(font_, std::u16string_view(t).substr(0, end()));
+        const Rect band{std::max(x0 + from, text_box.left), top, std::min(x0 + to, text_box.right),
+                        top + line};
+        draw_selected(dc, t, area, band, text_box);
+    }
     if (get_focus() == window_ && !read_only_) {
         const GdiOwner caret(create_solid_brush(edit_figure));
         fill_rect(dc, Rect{x0 + caret_x, top, x0 + caret_x + 1, top + line}, caret.get());
     }
+}
+
+// As the skin's edit shows a selection: the selected text in the ground colour on the accent,
+// the rest as ever. Leaves the clip at `text_box`.
+void EditState::draw_selected(DcHandle dc, const std::u16string& t, const Rect& area,
+                              const Rect& band, const Rect& text_box) const
+{
+    const GdiOwner selection(create_solid_brush(edit_selection));
+    fill_rect(dc, band, selection.get());
+    std::vector<Rect> outside;
+    for (const Rect& side : {Rect{text_box.left, text_box.top, band.left, text_box.bottom},
+                             Rect{band.right, text_box.top, text_box.right, text_box.bottom}})
+        if (!side.empty())
+            outside.push_back(side);
+    select_clip_rgn(dc, &outside);
+    draw_text_in(dc, t, area, edit_figure);
+    const std::vector<Rect> inside{band};
+    select_clip_rgn(dc, &inside);
+    draw_text_in(dc, t, area, edit_selected_figure);
+    const std::vector<Rect> whole{text_box};
+    select_clip_rgn(dc, &whole);
+}
+
+void EditState::draw_text_in(DcHandle dc, const std::u16string& t, Rect area, ColorRef colour) const
+{
+    set_text_color(dc, colour);
+    draw_text(dc, t, area, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 } // namespace

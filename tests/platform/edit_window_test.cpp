@@ -174,6 +174,58 @@ TEST_F(EditWindowTest, SelectionReadOnlyAndInputMode)
     EXPECT_EQ(get_window_text(edit_), u"hello12c");
 }
 
+// What the window shows of a selection: the columns of the accent band, and the pixels inside it
+// in the ground and in the figure colour.
+struct SelectionShown {
+    int left = -1;
+    int right = -1;
+    int ground = 0;
+    int figure = 0;
+};
+
+// The selection is drawn as the skin's edit draws it: the selected characters in the ground
+// colour on a band of the accent colour that spans them, the rest of the text as before.
+TEST_F(EditWindowTest, TheSelectionShowsAsTheAccentBandUnderItsCharacters)
+{
+    constexpr std::uint32_t accent = 0x4FC3F7;
+    constexpr std::uint32_t ground = 0x0E1418;
+    constexpr std::uint32_t figure = 0xF2F5F7;
+    set_text(u"abcdef");
+    // Without the focus no caret stands in the band.
+    set_focus(form_);
+    const auto shown = [&](int anchor, int caret) {
+        select(anchor, caret);
+        drain();
+        const Surface screen = display_->shown();
+        const Rect window = get_window_rect(edit_);
+        SelectionShown seen;
+        for (int x = window.left; x < window.right; ++x)
+            for (int y = window.top; y < window.bottom; ++y)
+                if ((screen.pixel(x, y) & 0xFFFFFF) == accent) {
+                    seen.left = seen.left < 0 ? x : seen.left;
+                    seen.right = x + 1;
+                }
+        for (int x = std::max(seen.left, 0); x < seen.right; ++x)
+            for (int y = window.top; y < window.bottom; ++y) {
+                seen.ground += (screen.pixel(x, y) & 0xFFFFFF) == ground;
+                seen.figure += (screen.pixel(x, y) & 0xFFFFFF) == figure;
+            }
+        return seen;
+    };
+    EXPECT_EQ(shown(3, 3).right, -1) << "no selection, no band";
+    const SelectionShown all = shown(0, -1);
+    ASSERT_GT(all.right, all.left);
+    EXPECT_GT(all.ground, 0) << "the selected characters in the ground colour";
+    EXPECT_EQ(all.figure, 0);
+    const int advance = (all.right - all.left) / 6;
+    for (const auto& [anchor, caret] : {std::pair{1, 3}, std::pair{3, 1}}) {
+        const SelectionShown part = shown(anchor, caret);
+        EXPECT_EQ(part.left, all.left + advance) << anchor << "-" << caret;
+        EXPECT_EQ(part.right, all.left + 3 * advance) << anchor << "-" << caret;
+        EXPECT_EQ(part.figure, 0) << anchor << "-" << caret;
+    }
+}
+
 TEST_F(EditWindowTest, ClipboardCopiesTheSelectionAndPastesTheFirstLine)
 {
     set_text(u"copy me");
