@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -375,6 +376,110 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
             exported = read_back(entry.path());
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
     fs::remove(archive_without_track());
+}
+
+// The highlighted entries of the open menus, one box per level: the shell marks the entry of
+// each open level, and nothing else on the screen has its colour.
+std::vector<platform::Rect> highlighted_entries(const platform::Surface& screen)
+{
+    constexpr std::uint32_t highlight = 0x243340;
+    std::vector<platform::Rect> boxes;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            if ((screen.pixel(x, y) & 0xFFFFFFu) != highlight)
+                continue;
+            auto box = std::find_if(boxes.begin(), boxes.end(), [&](const platform::Rect& b) {
+                return x >= b.left - 1 && x <= b.right && y >= b.top && y <= b.bottom;
+            });
+            if (box == boxes.end())
+                boxes.push_back(platform::Rect{x, y, x + 1, y + 1});
+            else
+                *box = platform::Rect{std::min(box->left, x), box->top, std::max(box->right, x + 1),
+                                      std::max(box->bottom, y + 1)};
+        }
+    return boxes;
+}
+
+// The menus in a real window, driven by xdotool alone, on both editions: Menu, then Settings and
+// its Units, show three levels, the Units entry in sight beside its sub-menu; Back (Escape) then
+// closes one level at a time, and the action key afterwards opens nothing. SIGTERM then ends the
+// program with today's track exported. The screenshot of the open Units menu is kept beside the
+// build's test data.
+TEST_F(Program, BackWalksOutOfTheSettingsMenusAndUnitsOpensBesideItsEntry)
+{
+    if (!on_path("Xvfb") || !on_path("xdotool") || !on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs Xvfb, xdotool, ImageMagick's import and ogr2ogr";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    const std::string marks = (folder_.path() / "tracks" / "today" / "track.xml").string();
+    for (const std::pair<int, int>& size : {std::pair{176, 220}, std::pair{240, 320}}) {
+        const std::string device = (size.first == 176 ? "smartphone:" : "pocketpc:") +
+                                   std::to_string(size.first) + "x" + std::to_string(size.second);
+        SCOPED_TRACE(device);
+        fs::remove_all(documents());
+        const test_support::ScopedEnvironment profile("MARVENTO_DEVICE", device);
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] {
+            return test_support::ScratchFolder::read_file(marks).find("date=") != std::string::npos;
+        })) << run.error_output();
+        const std::pair<int, int> origin = point_at_window();
+        ASSERT_GE(origin.first, 0);
+        const fs::path shot =
+            fs::path(MARVENTO_BINARY_DIR) /
+            ("tests/data/marvento_xvfb_units_" + device.substr(0, device.find(':')) + "_" +
+             std::to_string(size.first) + "x" + std::to_string(size.second) + ".png");
+        fs::create_directories(shot.parent_path());
+        const test_support::ScratchFolder shots;
+        const fs::path taken = shots.file("shot.png");
+        std::vector<platform::Rect> shown;
+        // Presses the keys, then waits until the screen shows that many levels.
+        const auto press = [&](const std::string& keys, std::size_t levels) {
+            if (!xdotool("key --delay 100 " + keys))
+                return false;
+            return wait_for(
+                [&] {
+                    shown = highlighted_entries(app_test::window_screen(origin, size, taken));
+                    return shown.size() == levels;
+                },
+                std::chrono::seconds(10));
+        };
+        const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+        const std::size_t menus = occurrences(folder_.log(), menu_opened);
+        ASSERT_TRUE(press("F2", 1));
+        EXPECT_EQ(occurrences(folder_.log(), menu_opened), menus + 1);
+        ASSERT_TRUE(press("Down Down Down Right", 2)) << "Settings";
+        ASSERT_TRUE(press("Right", 3)) << "Units";
+        fs::copy_file(taken, shot, fs::copy_options::overwrite_existing);
+        // Outermost first: Settings, Units, the first unit; Units and its sub-menu side by side
+        // or one above the other, neither over the other.
+        std::sort(shown.begin(), shown.end(), [](const platform::Rect& a, const platform::Rect& b) {
+            return a.width() * a.height() > b.width() * b.height();
+        });
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].left < shown[j].right && shown[j].left < shown[i].right &&
+                             shown[i].top < shown[j].bottom && shown[j].top < shown[i].bottom)
+                    << "highlighted entries " << i << " and " << j << " overlap";
+        for (const platform::Rect& entry : shown)
+            EXPECT_GE(entry.width(), 60) << "an entry hidden in part";
+        ASSERT_TRUE(press("Escape", 2)) << "Back closes Units";
+        ASSERT_TRUE(press("Escape", 1)) << "Back closes Settings";
+        ASSERT_TRUE(press("Escape", 0)) << "Back closes the menu";
+        const std::size_t forms = occurrences(folder_.log(), " Form::do_modal: 3");
+        ASSERT_TRUE(xdotool("key Return"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(occurrences(folder_.log(), " Form::do_modal: 3"), forms)
+            << "the action key opened a form";
+        EXPECT_TRUE(highlighted_entries(app_test::window_screen(origin, size, taken)).empty());
+
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+        ASSERT_FALSE(fs::is_empty(documents()));
+        EXPECT_NE(read_back(fs::directory_iterator(documents())->path()).find("\"LineString\""),
+                  std::string::npos);
+    }
 }
 
 // The zoom keys of the track view in a real window on the small Smartphone: from the opened
