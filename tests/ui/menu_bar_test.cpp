@@ -607,14 +607,15 @@ TEST_F(MenuBarTest, BackInAnEditWindowDeletesACharacterThere)
 }
 
 // The Menu key opens a menu whose first entry, "Settings", opens a sub-menu; each step presses
-// its keys and, once they were taken, finds that many levels of menus on the screen. Back goes
+// its keys and, once they were taken, finds that many levels of menus on the screen. On the
+// Smartphone and on the Pocket PC's soft buttons alike, Back (Escape on the Pocket PC) goes
 // back one level; the key that opened the menu closes it and does nothing more; the other key
 // closes every level and then acts, with no menu left behind it; and a menu that is gone takes
 // no key.
-TEST_F(MenuBarTest, BackAndTheSoftKeysCloseSmartphoneMenus)
+TEST_F(MenuBarTest, BackAndTheSoftKeysCloseTheirMenus)
 {
-    if (!FormImpl::is_smartphone())
-        GTEST_SKIP() << "Smartphone soft keys";
+    if (plain_bar())
+        GTEST_SKIP() << "soft keys";
     struct Step {
         std::vector<std::uint32_t> keys;
         int levels;
