@@ -454,16 +454,21 @@ TEST_F(FormViewTest, MarksWithinHalfAPixelShareOnePointOfTheMap)
 
 TEST_F(FormViewTest, PointsListNamesEveryMarkWithItsLocalTime)
 {
+    // A Disconnect mark stands where recording resumed: after a pause, a lost signal or a
+    // restart.
     StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true},
                                           {120, mark_kind_pushpin, true, u"Hut"},
+                                          {200, mark_kind_disconnect, true},
+                                          {230, mark_kind_pass, true},
                                           {5000, mark_kind_break, true}});
     FormView& view = open_view(&track);
-    const std::vector<std::u16string> expected{u"Start 20:00:00", u"Hut 20:02:00", u"Stop 20:04:59",
-                                               u"End 20:04:59"};
+    const std::vector<std::u16string> expected{u"Start 20:00:00",   u"Hut 20:02:00",
+                                               u"Resumed 20:03:20", u"Pushpin passed 20:03:50",
+                                               u"Stop 20:04:59",    u"End 20:04:59"};
     EXPECT_EQ(view.points_panel().items, expected);
     EXPECT_EQ(view.mark_start_point(1), 120);
-    EXPECT_EQ(view.mark_start_point(3), 299);
-    EXPECT_EQ(view.mark_start_point(7), 299);
+    EXPECT_EQ(view.mark_start_point(5), 299);
+    EXPECT_EQ(view.mark_start_point(9), 299);
     EXPECT_EQ(view.mark_start_point(-1), -1);
 }
 

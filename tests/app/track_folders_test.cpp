@@ -19,12 +19,14 @@
 #include "app/track/stored_track.h"
 #include "app/track/track_folders.h"
 #include "app/units/unit_system.h"
+#include "base/fundo/string_translator.h"
 #include "base/zip/zip_reader.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/stage_folder.h"
 
 namespace {
 
@@ -295,6 +297,35 @@ TEST_F(TrackFolders, RunsThatCoverNoPointsGiveNoLine)
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(golf, 2);
     EXPECT_EQ(found.size(), 5u);
+}
+
+// In English, the archive names each run by what its mark says happened there: a Disconnect
+// mark stands where recording resumed, after a pause as after a lost signal or a restart.
+TEST_F(TrackFolders, TheArchiveNamesTheRunsOfEveryMarkInEnglish)
+{
+    fundo::StringTranslator english;
+    ASSERT_TRUE(english.load(platform::utf8_to_utf16((stage_folder() / "English.lng").string())));
+    const TrackTexts english_texts{
+        [&](const std::u16string& key) { return english.translate(key, key); }, 0};
+    auto track = today(40, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                            Mark(u"", 10, mark_kind_break, 75.0, true),
+                            Mark(u"", 20, mark_kind_disconnect, 0.0, true),
+                            Mark(u"", 30, mark_kind_pass, 4.0, true)});
+    const fs::path kmz = archive("words.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), english_texts), ExportResult::exported);
+    const std::string date = narrow(date_time_text(start, true)) + " ";
+    std::vector<std::string> names;
+    std::vector<std::string> descriptions;
+    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml")))
+        if (!placemark.line) {
+            names.push_back(placemark.name);
+            descriptions.push_back(placemark.description);
+        }
+    EXPECT_EQ(names, (std::vector<std::string>{"Start " + date + "10:00:00", date + "10:00:10",
+                                               "Resumed " + date + "10:00:20",
+                                               "Pushpin passed " + date + "10:00:30"}));
+    ASSERT_EQ(descriptions.size(), 4u);
+    EXPECT_EQ(descriptions[1], "Stop 1:15 min");
 }
 
 TEST_F(TrackFolders, NothingIsWrittenForATrackWithoutPointsOrDate)
