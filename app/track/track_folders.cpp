@@ -10,6 +10,7 @@
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "gps/kmz/kmz_writer.h"
+#include "gps/track/track_point_record.h"
 
 namespace {
 
@@ -41,6 +42,70 @@ void delete_today_files()
 {
     FileDeleter deleter;
     walk_folder(deleter, today_folder, u"*.*", u"*", false);
+}
+
+// Every level file opened and level 0 holds no point: nothing of the files can be lost. A level
+// that did not open (one beyond 2 GiB) may hold a whole recording.
+bool holds_nothing(const StoredTrack& stored)
+{
+    return stored.track.is_open() && stored.point_count() == 0;
+}
+
+// Level 0 of today's track holds a point, looked up without opening the level files, which
+// would make them.
+bool today_holds_points()
+{
+    return FileInfo(gps::Track::level_path(today_track_path, 0)).size() >= TrackPointRecord::kSize;
+}
+
+// The name that a marks file which gave no date is kept under: the first of
+// "track.xml.unreadable", "track.xml.unreadable_1" ... that is free. Neither is a track file,
+// so the archive leaves it out and it never stands in for the marks file.
+std::u16string free_kept_name(const std::u16string& marks_path)
+{
+    const std::u16string base = marks_path + u".unreadable";
+    std::u16string candidate = base;
+    for (std::int32_t n = 1; FileInfo(candidate).exists() && n <= max_track_number; ++n) {
+        candidate = base + u"_";
+        fundo::append_int(candidate, n);
+    }
+    return candidate;
+}
+
+// Moves a marks file that gave no date out of the way of the one the track writes now; the
+// file stays as it was for whoever looks into it. A file that cannot be moved is not written
+// over when it was read only in part.
+void keep_undated_marks_file(StoredTrack& stored)
+{
+    FileInfo file(stored.marks_path());
+    if (!file.exists())
+        return;
+    const std::u16string kept = free_kept_name(stored.marks_path());
+    if (!file.move_to(kept)) {
+        os::log() << u"open_today_track: " << os::expand_path(stored.marks_path())
+                  << u" could not be kept under another name (error " << file.last_error()
+                  << u")\n";
+        return;
+    }
+    stored.read_in_part = false;
+    os::log() << u"open_today_track: " << os::expand_path(stored.marks_path())
+              << u" gave no date; it is kept as " << os::expand_path(kept) << u"\n";
+}
+
+// Today's points whose marks file gave no date (missing, empty or torn): the track takes the
+// local date of its first point, as the recorder set it, and keeps the marks that could be
+// read; with none, it begins with a Track_begin mark at its first point.
+void date_from_first_point(StoredTrack& stored)
+{
+    if (stored.point_count() == 0)
+        return;
+    keep_undated_marks_file(stored);
+    stored.date = to_local_time(stored.track.point_at(0).time);
+    if (stored.marks.empty())
+        stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+    os::log() << u"open_today_track: today's " << stored.point_count()
+              << u" points reopen with the date of their first point, "
+              << stored.date.to_compact_text() << u"\n";
 }
 
 void restore_pushpin(const StoredTrack& stored, PushpinRestore& pushpin)
@@ -133,6 +198,10 @@ ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& 
     if (result == ExportResult::failed) {
         return result;
     }
+    if (result == ExportResult::nothing_to_do && !holds_nothing(*track)) {
+        os::log() << u"close_track: today's track files hold what no archive holds; they stay\n";
+        return ExportResult::failed;
+    }
     track.reset();
     delete_today_files();
     return result;
@@ -140,11 +209,14 @@ ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& 
 
 bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin)
 {
-    if (!TrackMarks(today_track_path).has_date()) {
+    if (!TrackMarks(today_track_path).has_date() && !today_holds_points()) {
         return false;
     }
     track.reset();
     track = std::make_unique<StoredTrack>(today_track_path);
+    if (!track->has_date()) {
+        date_from_first_point(*track);
+    }
     pushpin = PushpinRestore();
     restore_pushpin(*track, pushpin);
     return true;

@@ -10,9 +10,13 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <pugixml.hpp>
 
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
@@ -652,9 +656,111 @@ private:
     }
 };
 
+// What a torn or lost write can leave of today's marks file.
+struct LostMarksCase {
+    const char* name;
+    // The file's bytes made from the whole file; none: the file is gone.
+    std::optional<std::string> (*damage)(const std::string& whole);
+};
+
 std::string marks_file_text(const app_test::DocumentSandbox& sandbox)
 {
     return test_support::ScratchFolder::read_file(sandbox.today() / "track.xml");
+}
+
+// The points of every LineString of a day's archive.
+std::size_t line_points_in_archive(const app_test::DocumentSandbox& sandbox, const std::string& day)
+{
+    const std::string kml = kmz_test::entry_text(sandbox.archive(day).u16string(), u"Doc.kml");
+    pugi::xml_document document;
+    if (!document.load_string(kml.c_str()))
+        return 0;
+    std::size_t count = 0;
+    for (pugi::xml_node placemark : document.child("kml").child("Document").children("Placemark")) {
+        std::istringstream in(placemark.child("LineString").child_value("coordinates"));
+        for (std::string triple; in >> triple;)
+            ++count;
+    }
+    return count;
+}
+
+class DocumentLostMarksTest : public DocumentTest,
+                              public testing::WithParamInterface<LostMarksCase> {};
+
+// A restart after the marks file was lost or torn keeps the day: the points already recorded,
+// the next fix after them in the same files, and all of it in the archive written at the exit.
+TEST_P(DocumentLostMarksTest, TheDaysPointsReopenAndReachTheArchive)
+{
+    walk_from(0, 99);
+    document_.reset();
+    const fs::path marks = rig_.sandbox.today() / "track.xml";
+    const std::optional<std::string> left = GetParam().damage(marks_file_text(rig_.sandbox));
+    fs::remove(marks);
+    if (left)
+        test_support::ScratchFolder::write_file(marks, *left);
+
+    LogOn log;
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    deliver(walk(100));
+    ASSERT_EQ(points(), 101);
+    for (int i = 0; i <= 100; ++i)
+        ASSERT_TRUE(document_->track->track.point_at(i).time.equals(walk(i).time)) << i;
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(document_->track->date.hour(), 20);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 100}));
+    const fs::path kept = rig_.sandbox.today() / "track.xml.unreadable";
+    EXPECT_EQ(fs::exists(kept), left.has_value());
+    if (left) {
+        EXPECT_EQ(test_support::ScratchFolder::read_file(kept), *left);
+        EXPECT_NE(log.text().find(kept.string()), std::string::npos) << log.text();
+    }
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"), 101u);
+    // The line of the day's run over every point, and the Disconnect's run at the last one.
+    EXPECT_EQ(line_points_in_archive(rig_.sandbox, "2009-01-05"), 102u);
+    // A later start finds the day dated again.
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 101);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DocumentLostMarksTest,
+    testing::Values(
+        LostMarksCase{"Missing", [](const std::string&) { return std::optional<std::string>(); }},
+        LostMarksCase{"Empty", [](const std::string&) { return std::optional<std::string>(""); }},
+        LostMarksCase{"NulAfterTheRoot",
+                      [](const std::string& whole) {
+                          return std::optional<std::string>(whole + std::string(512, '\0'));
+                      }},
+        LostMarksCase{"TextAfterTheRoot",
+                      [](const std::string& whole) {
+                          return std::optional<std::string>(whole + "ex=\"7\" type=\"2\"/>");
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DocumentTest, NewLeavesEveryFileWhenALevelFileDidNotOpen)
+{
+    walk_from(0, 9);
+    document_.reset();
+    // Level 0 beyond 2 GiB does not open; a sparse file makes one cheaply.
+    fs::resize_file(rig_.sandbox.today() / "track.0", std::uintmax_t{3} << 30);
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(document_->close_track(), ExportResult::failed);
+    EXPECT_NE(document_->track, nullptr);
+    EXPECT_EQ(fs::file_size(rig_.sandbox.today() / "track.0"), std::uintmax_t{3} << 30);
+    for (int level = 1; level <= 9; ++level)
+        EXPECT_TRUE(fs::exists(rig_.sandbox.today() / ("track." + std::to_string(level))));
+    EXPECT_TRUE(fs::exists(rig_.sandbox.today() / "track.xml"));
+    EXPECT_FALSE(fs::exists(rig_.sandbox.track_folder()));
 }
 
 // Today's files as a recorder left them: count points of the walk and a marks file of the

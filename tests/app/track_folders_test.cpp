@@ -421,6 +421,40 @@ TEST_F(TrackFolders, NewTwiceOnOneDayGivesNumberedArchivesAndEmptiesToday)
     EXPECT_EQ(close_track(none, texts), ExportResult::nothing_to_do);
 }
 
+// "New" deletes today's files only once nothing of them can be lost: not points that no archive
+// could take for want of a date, nor a level file that did not open (one beyond 2 GiB).
+TEST_F(TrackFolders, NewKeepsTheFilesThatNoArchiveHolds)
+{
+    const struct {
+        const char* what;
+        int points;
+        bool dated;
+        const char* beyond_2gib;
+    } cases[] = {{"points without a date", 8, false, nullptr},
+                 {"a level file beyond 2 GiB", 0, true, "track.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        today(c.points, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)}, c.dated).reset();
+        if (c.beyond_2gib) {
+            fs::resize_file(today_file(c.beyond_2gib), std::uintmax_t{3} << 30);
+        }
+        std::vector<std::string> before;
+        for (const auto& entry : fs::directory_iterator(sandbox.app() / "tracks" / "today")) {
+            before.push_back(entry.path().filename().string());
+        }
+        auto track = std::make_unique<StoredTrack>(today_track_path);
+        EXPECT_EQ(close_track(track, texts), ExportResult::failed);
+        ASSERT_NE(track, nullptr);
+        track.reset();
+        for (const std::string& name : before) {
+            EXPECT_TRUE(fs::exists(today_file(name))) << name;
+        }
+        EXPECT_EQ(before.size(), 11u);
+        EXPECT_FALSE(fs::exists(sandbox.tracks()));
+        fs::remove_all(sandbox.app() / "tracks" / "today");
+    }
+}
+
 TEST_F(TrackFolders, ExitingTwiceRewritesTheSameArchive)
 {
     auto track = today(6, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
@@ -474,7 +508,16 @@ TEST_F(TrackFolders, TodaysTrackReopensWithItsPushpin)
         track.reset();
     }
 
-    today(10, {Mark(u"", 0, mark_kind_track_begin, 0, true)}, false).reset();
+    // Undated points reopen with their first point's date and the marks the file gave.
+    today(10, {Mark(u"a", 4, mark_kind_pushpin, 0, true)}, false).reset();
+    ASSERT_TRUE(open_today_track(track, pushpin));
+    EXPECT_TRUE(track->date.equals(start));
+    ASSERT_EQ(track->marks.size(), 1u);
+    EXPECT_EQ(track->marks[0].name, u"a");
+    EXPECT_EQ(pushpin.state, 2);
+    track.reset();
+
+    today(0, {Mark(u"", 0, mark_kind_track_begin, 0, true)}, false).reset();
     track = std::make_unique<StoredTrack>((sandbox.root() / "other").u16string());
     pushpin.state = 3;
     EXPECT_FALSE(open_today_track(track, pushpin));
