@@ -11,12 +11,16 @@
 //   if (!reader.read(text)) ... not a marks file: no date, no marks ...
 //   reader.date();
 //
-// The file is outside input. It is read as UTF-8 (the recorder writes it so); it must be one
-// Track element with only white space, comments, processing instructions and a document type
-// beside it, and the Marks children must parse; anything else makes read() false, after which
-// the marks already handed over must be forgotten. Elements outside Marks are passed over by
-// their tags without being parsed. A child of Marks larger than max_element_bytes is passed
-// over unparsed (logged): no mark the recorder writes comes near it.
+// The file is outside input, and it reads exactly as the parser reads a whole XML document
+// (fundo::xml_load_document, then the first Track and its first Marks): a file that reading
+// takes gives the same date and the same marks here, and a file it refuses is refused. So the
+// walk follows the parser's own rules: the encoding it finds (a UTF-16 file with its byte order
+// mark, say), the end of the text at its first NUL byte (a torn tail), one Track element with
+// only white space, comments, processing instructions and document types beside it, and every
+// element well formed, those outside Marks included, which are walked by their tags unparsed. A
+// child of Marks of any size is parsed, alone when it is larger than a batch; the file's own
+// bound (ImportLimits::max_marks_bytes) bounds it. When read() is false the marks already handed
+// over must be forgotten.
 
 #include <cstddef>
 #include <functional>
@@ -27,44 +31,65 @@
 
 class MarksFileReader {
 public:
-    // Text handed to the parser at once: whole children of Marks up to about this many bytes.
+    // Text handed to the parser at once: whole children of Marks up to about this many bytes,
+    // or one child larger than that.
     static constexpr std::size_t batch_bytes = 64 * 1024;
-    // The largest child of Marks, and Track start tag, that is parsed: a mark as the recorder
-    // writes it takes about 73 bytes, and a pushpin note of thousands of characters fits.
-    static constexpr std::size_t max_element_bytes = 64 * 1024;
 
     using ElementSink = std::function<void(const fundo::XmlNode& element)>;
 
     explicit MarksFileReader(ElementSink on_mark);
 
-    // Walks text, handing every element child of the first Marks element of the Track root to
-    // the sink in file order. False when text is not a marks file as described above.
-    bool read(std::string_view text);
+    // Walks the file's bytes, handing every element child of the first Marks element of the
+    // Track root to the sink in file order. False when they are not a marks file as described
+    // above.
+    bool read(std::string_view file);
 
     // The Track element's "date" attribute ("" when it has none).
     const std::u16string& date() const { return date_; }
 
 private:
-    enum class Kind { end_of_text, start, empty, end, other, character_data, document_type };
+    enum class Kind {
+        end_of_text,
+        start,
+        empty,
+        end,
+        comment,
+        instruction,
+        character_data,
+        document_type
+    };
     struct Markup {
         Kind kind = Kind::end_of_text;
         std::size_t begin = 0;
-        std::string_view name;
+        std::string_view name;    // of an element or an instruction's target
         bool text_before = false; // characters other than white space before it
     };
 
+    void take_text(std::string_view file);
+    char at(std::size_t index) const;
+    std::size_t find_close(std::size_t from, std::string_view terminator) const;
+    std::string_view name_at(std::size_t from) const;
+
     bool next_markup(Markup& markup);
-    bool find_close(Markup& markup, std::size_t open);
+    std::size_t lex_start_tag(Markup& markup) const;
+    std::size_t lex_attributes(Markup& markup, std::size_t at) const;
+    std::size_t lex_end_tag(Markup& markup) const;
+    std::size_t lex_instruction(Markup& markup) const;
+    std::size_t lex_exclamation(Markup& markup) const;
+    std::size_t lex_document_type(std::size_t at) const;
+    std::size_t lex_subset_primitive(std::size_t at) const;
+    std::size_t lex_subset_ignore(std::size_t at) const;
+
     bool read_prolog(Markup& root);
     bool read_date(const Markup& root);
     bool read_track_content();
     bool read_marks();
-    bool pass_over(std::size_t& batch, std::size_t begin);
-    bool skip_element();
+    bool skip_element(std::string_view name);
     bool parse_batch(std::size_t begin, std::size_t end);
     bool read_epilog();
 
     ElementSink on_mark_;
+    std::string decoded_;
     std::string_view text_;
     std::size_t at_ = 0;
     std::u16string date_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/fundo/text.h"
+#include "base/fundo/xml_encoding.h"
 #include "base/os/file.h"
 #include "base/os/file_replace.h"
 #include "platform/text/utf8.h"
@@ -96,23 +97,13 @@ pugi::xml_node without_forbidden(pugi::xml_node copied)
     return copied;
 }
 
-bool is_name_start(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool is_name_char(unsigned char c)
-{
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 // An XML name as the writer must produce it; characters beyond ASCII are taken as they come.
 bool is_xml_name(const std::string& name)
 {
-    if (name.empty() || !is_name_start(static_cast<unsigned char>(name[0])))
+    if (name.empty() || !is_xml_name_start(static_cast<unsigned char>(name[0])))
         return false;
     for (char c : name) {
-        if (!is_name_char(static_cast<unsigned char>(c)))
+        if (!is_xml_name_char(static_cast<unsigned char>(c)))
             return false;
     }
     return true;

@@ -20,6 +20,7 @@
 
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
+#include "app/track/track_import.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "base/zip/zip_reader.h"
@@ -633,6 +634,43 @@ TEST_F(DocumentTest, ReopenedTrackGetsADisconnectMarkAndItsPushpinBack)
     EXPECT_EQ(hints.codes, std::vector<int>{Hint::track_changed});
     EXPECT_TRUE(document_->is_new_track_due(to_local_time(walk(4.5 * hour).time)));
     EXPECT_FALSE(document_->is_new_track_due(to_local_time(walk(3.5 * hour).time)));
+}
+
+// A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
+// bytes a character, varied as a pasted text is, so that the archive takes it as packed data)
+// reads back whole after a restart, and from the archive the track list opens.
+TEST_F(DocumentTest, APushpinNoteOfAMebibyteSurvivesARestartAndTheArchive)
+{
+    std::u16string note = u"Start ";
+    std::uint32_t seed = 12345;
+    while (note.size() < (1u << 20) / 3) {
+        seed = seed * 1103515245u + 12345u;
+        note += static_cast<char16_t>(0x4E00 + (seed >> 8) % 0x5000);
+    }
+    note += u" end";
+    const auto pushpin_note = [](const StoredTrack& track) {
+        for (const Mark& mark : track.marks) {
+            if (mark.kind == mark_kind_pushpin)
+                return mark.name;
+        }
+        return std::u16string(u"(no pushpin)");
+    };
+    walk_from(0, 3);
+    document_->add_mark(note, mark_kind_pushpin, 0.0);
+    walk_from(4, 6);
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 7);
+    const std::u16string restarted = pushpin_note(*document_->track);
+    EXPECT_TRUE(restarted == note) << restarted.size() << " characters read back";
+
+    ASSERT_EQ(document_->close_track(), ExportResult::exported);
+    TrackImport import(rig_.sandbox.archive("2009-01-05_1").u16string());
+    ASSERT_EQ(import.open(), TrackImport::Opened::track);
+    const std::u16string reopened = pushpin_note(*import.track());
+    EXPECT_TRUE(reopened == note) << reopened.size() << " characters read back";
 }
 
 // The log switched on for a scope, in the sandbox's program folder; read back as UTF-8.

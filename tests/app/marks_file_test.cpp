@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -438,11 +440,10 @@ TEST_F(MarksFile, AFileReadOnlyInPartIsNeverWrittenBack)
 // The file is read by a walk over its markup that hands the Marks children to the parser a
 // batch at a time; what the walk passes over must not change what is read: markup beside the
 // root, quoted '>', other children of Track (and a second Marks), and marks across batches.
-// A mark far larger than any the recorder writes is passed over unparsed, and so is every mark
-// past the most a track keeps.
+// A mark larger than a batch is read whole; every mark past the most a track keeps is left out.
 TEST_F(MarksFile, TheWalkOverTheMarkupReadsWhatTheFileHolds)
 {
-    const std::string note(MarksFileReader::max_element_bytes, 'n');
+    const std::string note(2 * MarksFileReader::batch_bytes, 'n');
     std::string batches;
     for (int i = 0; i < 5000; ++i)
         batches += "<Mark index=\"" + std::to_string(i) + "\" type=\"2\"/>\n";
@@ -473,11 +474,11 @@ TEST_F(MarksFile, TheWalkOverTheMarkupReadsWhatTheFileHolds)
          "</Marks></Track>",
          {8},
          ""},
-        {"a mark larger than any the recorder writes",
+        {"a mark larger than a batch",
          marks_xml(" date=\"20090105\"",
                    "<Mark index=\"1\" type=\"2\"/><Mark name=\"" + note +
                        "\" index=\"2\" type=\"5\"/><Mark index=\"3\" type=\"2\"/>"),
-         {1, 3},
+         {1, 2, 3},
          ""},
     };
     for (const auto& c : cases) {
@@ -506,6 +507,144 @@ TEST_F(MarksFile, TheWalkOverTheMarkupReadsWhatTheFileHolds)
     EXPECT_EQ(cut.marks.size(), TrackMarks::max_marks);
     EXPECT_TRUE(cut.marks_cut);
     EXPECT_EQ(cut.marks.back().index, static_cast<int>(TrackMarks::max_marks) - 1);
+}
+
+// What a marks file gives: whether it is one, its date and its marks as text, one line each.
+struct Reading {
+    bool read = false;
+    std::string date;
+    std::string marks;
+    bool operator==(const Reading&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading)
+{
+    return out << (reading.read ? "read" : "refused") << " date '" << reading.date << "'\n"
+               << reading.marks;
+}
+
+void add_mark_text(const fundo::XmlNode& element, std::string& text)
+{
+    Mark mark;
+    if (!mark_read_xml(element, mark))
+        return;
+    text += platform::utf16_to_utf8(mark.name) + " " + std::to_string(mark.index) + " " +
+            std::to_string(mark.kind) + " " + std::to_string(mark.value) +
+            (mark.checked ? " checked\n" : "\n");
+}
+
+// The file read as the program reads any XML document: whole, then its Track and first Marks.
+Reading whole_document_reading(const std::filesystem::path& file)
+{
+    Reading reading;
+    const fundo::XmlNode document = fundo::xml_load_document(file.u16string());
+    const fundo::XmlNode track = fundo::xml_find_child(document, u"Track");
+    reading.read = track.node().type() == pugi::node_element;
+    std::u16string date;
+    fundo::xml_get_attribute(track, u"date", date);
+    reading.date = platform::utf16_to_utf8(date);
+    const fundo::XmlNode marks = fundo::xml_find_child(track, u"Marks");
+    for (const pugi::xml_node child : marks.node().children()) {
+        if (child.type() == pugi::node_element)
+            add_mark_text(marks.handle_to(child), reading.marks);
+    }
+    return reading;
+}
+
+Reading streaming_reading(const std::string& bytes)
+{
+    Reading reading;
+    MarksFileReader reader(
+        [&](const fundo::XmlNode& element) { add_mark_text(element, reading.marks); });
+    reading.read = reader.read(bytes);
+    reading.date = platform::utf16_to_utf8(reader.date());
+    if (!reading.read)
+        reading = Reading{};
+    return reading;
+}
+
+std::string utf16(const std::string& utf8, bool big_endian, bool byte_order_mark)
+{
+    std::string bytes;
+    for (char16_t unit : (byte_order_mark ? u"\uFEFF" : u"") + platform::utf8_to_utf16(utf8)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// The streaming reader reads exactly what the whole document gives, and refuses what it refuses,
+// on the recorder's own files and on files other programs leave or a torn write cuts short.
+TEST_F(MarksFile, TheStreamingReaderReadsWhatTheWholeDocumentReadingReads)
+{
+    TrackMarks written(base());
+    written.date = marks_test::utc(2009, 1, 5, 10, 15, 0);
+    written.marks = {Mark(u"", 0, mark_kind_track_begin, 1234.5, true),
+                     Mark(u"Caf\u00e9 <&\"'> \u5c71 \U0001F600", 17, mark_kind_pushpin, 0.0, true),
+                     Mark(std::u16string(3 * MarksFileReader::batch_bytes, u'n'), 18,
+                          mark_kind_pushpin, 0.0, true),
+                     Mark(u"", 40, mark_kind_break, 12.5, false)};
+    ASSERT_TRUE(written.save());
+    const std::string own = Sandbox::read(marks_file());
+    const std::string mark =
+        "<Mark name=\"a\" index=\"2\" type=\"5\" value=\"1.5\" checked=\"true\"/>";
+    const std::string simple = marks_xml(" date=\"20090105T101500\"", mark);
+    const std::string latin1_name = "<Mark name=\"Caf\xE9\" index=\"3\" type=\"5\"/>";
+    const struct {
+        const char* what;
+        std::string file;
+        std::size_t marks; // in the whole document's reading
+    } cases[] = {
+        {"the recorder's own file", own, 4},
+        {"a NUL byte after the root", own + std::string(1, '\0'), 4},
+        {"NUL bytes and a torn copy after the root", simple + std::string(64, '\0') + "<Mark ind",
+         1},
+        {"blanks after the root", simple + "  \n\t\r\n   ", 1},
+        {"a comment after the root", own + "<!-- saved -->\n", 4},
+        {"UTF-16 with its byte order mark", utf16(own, false, true), 4},
+        {"UTF-16 big-endian with its byte order mark", utf16(own, true, true), 4},
+        {"UTF-16 without a byte order mark", utf16(simple, false, false), 1},
+        {"a declaration of Latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" +
+             marks_xml(" date=\"20090105\"", latin1_name),
+         1},
+        {"an apostrophe in a comment of the document type",
+         "<!DOCTYPE Track [\n<!-- the user's marks -->\n<!ELEMENT Track (Marks)>\n]>\n" + simple,
+         1},
+        {"a quoted '>' and an ignored section in the document type",
+         "<!DOCTYPE Track SYSTEM \"a>b\" [<![IGNORE[ ' \" ]]><!ENTITY e 'x>y'>]>" + simple, 1},
+        {"a document type after the root", simple + "<!DOCTYPE Track>", 1},
+        {"character data, comments and instructions in Marks",
+         marks_xml(" date=\"20090105\"", "<![CDATA[<Mark index=\"8\" type=\"5\"/>]]>"
+                                         "<!-- <Mark index=\"9\" type=\"5\"/> ' -->" +
+                                             mark + "<?note a > b?><?xml x?>"),
+         1},
+        {"references and '>' in attribute values",
+         marks_xml(" date='20090105'",
+                   "<Mark name='&lt;&#x3e;&#62;&amp;&quot;&apos; \"q\" >' index='4' type='5'/>"),
+         1},
+        {"an instruction named Marks before Marks",
+         "<Track date=\"20090105\"><?Marks?>" + std::string("<Marks>") + mark + "</Marks></Track>",
+         0},
+        {"an instruction named Track before the root", "<?Track?>" + simple, 0},
+        {"a mismatched end tag outside Marks",
+         "<Track date=\"20090105\"><Other><a></b></Other><Marks>" + mark + "</Marks></Track>", 0},
+        {"a badly quoted attribute outside Marks",
+         "<Track date=\"20090105\"><Other a='1'b='2'/><Marks>" + mark + "</Marks></Track>", 0},
+        {"a document type inside the root",
+         "<Track date=\"20090105\"><!DOCTYPE x><Marks>" + mark + "</Marks></Track>", 0},
+        {"an element after the root", simple + "<Track/>", 0},
+        {"text after the root", simple + "x", 0},
+        {"a '<' at the end", simple + "\n<", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox::write(marks_file(), c.file);
+        const Reading whole = whole_document_reading(marks_file());
+        EXPECT_EQ(std::count(whole.marks.begin(), whole.marks.end(), '\n'), c.marks) << whole;
+        EXPECT_EQ(streaming_reading(c.file), whole);
+    }
 }
 
 // An imported archive may hold a marks file of any length; each mark is reached once.
