@@ -24,7 +24,9 @@
 #include "platform/image/png_decoder.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/app/support/log_fixes.h"
 #include "tests/app/support/program_window.h"
+#include "tests/app/support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/log_reader.h"
@@ -55,6 +57,23 @@ std::vector<std::size_t> positions(const std::string& log, const std::vector<std
     for (const std::string& label : labels)
         found.push_back(log.find(label));
     return found;
+}
+
+// The number of vertices of every LineString feature of ogr2ogr's GeoJSON, in order.
+std::vector<std::size_t> line_vertices(const std::string& json)
+{
+    std::vector<std::size_t> counts;
+    for (std::size_t at = json.find("\"LineString\""); at != std::string::npos;
+         at = json.find("\"LineString\"", at + 1)) {
+        const std::size_t begin = json.find("[ [", at);
+        const std::size_t end = json.find("] ]", begin);
+        std::size_t vertices = 0;
+        for (std::size_t pair = json.find("[ ", begin + 2); pair != std::string::npos && pair < end;
+             pair = json.find("[ ", pair + 2))
+            ++vertices;
+        counts.push_back(vertices + 1);
+    }
+    return counts;
 }
 
 const std::vector<std::string> step_labels = {
@@ -688,6 +707,49 @@ TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
     })) << test_support::ScratchFolder::read_file(marks);
     restart.signal(SIGTERM);
     EXPECT_EQ(restart.wait(), 0);
+}
+
+// The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its
+// replay ends (the terminal goes away with its link), and 10 s later a new one serves the same
+// link, an hour further into the log and slower, so that it still speaks when the recorder's
+// next try opens the link. What it serves from then on is in the archive written at SIGTERM: a
+// second run, after the Disconnect mark that the hour's gap gives.
+TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const std::string log = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::string later = (folder_.path() / "later.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(log, later, 3600));
+    const fs::path link = folder_.path() / "demo-receiver";
+    write_registry(link.string());
+    fs::remove_all(documents());
+
+    ProgramRun run(folder_.program(), {});
+    {
+        test_support::ReplayPeer unplugged(log, {"--pace", "20", "--link", link.string()});
+        ASSERT_FALSE(unplugged.path().empty());
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " port lost") == 1; }));
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    {
+        test_support::ReplayPeer plugged(later, {"--pace", "5", "--link", link.string()});
+        ASSERT_FALSE(plugged.path().empty());
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " port lost") == 2; }));
+    }
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0);
+
+    const fs::path archive = documents() / "2007-04-08.kmz";
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string exported = read_back(archive);
+    const std::vector<std::size_t> runs = line_vertices(exported);
+    const std::size_t served = app_test::recorded_fixes(later).size();
+    ASSERT_EQ(runs.size(), 2u) << exported;
+    EXPECT_GT(runs[1], served / 2) << exported;
+    EXPECT_LE(runs[1], served) << exported;
+    EXPECT_NE(exported.find("\"Name\": \"Resumed Sunday April  8 2007 10:5"), std::string::npos)
+        << exported;
 }
 
 TEST_F(Program, ASecondStartHandsItsCommandLineToTheFirstAndEnds)
