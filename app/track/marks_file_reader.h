@@ -1,11 +1,11 @@
 #pragma once
 
 // Reads a marks file (see app/track/track_marks.h for its layout) in memory bounded by the file's
-// bytes and a small batch, however many marks it holds: a walk over the markup finds the Track
-// element and the children of its first Marks element, and the XML parser sees the Track's
-// start tag alone and the children a batch at a time, each batch a document of its own that is
-// gone before the next is parsed. A parsed document of the whole file would take about fifteen
-// times the file's bytes for the smallest marks.
+// bytes and a small batch (or the largest mark), however many marks it holds: a walk over the
+// markup finds the Track element and the children of its first Marks element, and the XML parser
+// sees the Track's start tag alone and the children a batch at a time, each batch a document of its
+// own that is gone before the next is parsed. A parsed document of the whole file would take about
+// fifteen times the file's bytes for the smallest marks.
 //
 //   MarksFileReader reader([&](const fundo::XmlNode& element) { ... mark_read_xml ... });
 //   if (!reader.read(text)) ... not a marks file: no date, no marks ...
@@ -18,9 +18,9 @@
 // mark, say), the end of the text at its first NUL byte (a torn tail), one Track element with
 // only white space, comments, processing instructions and document types beside it, and every
 // element well formed, those outside Marks included, which are walked by their tags unparsed. A
-// child of Marks of any size is parsed, alone when it is larger than a batch; the file's own
-// bound (ImportLimits::max_marks_bytes) bounds it. When read() is false the marks already handed
-// over must be forgotten.
+// child of Marks of any size is parsed: one larger than a batch ends the batch it lies in, which
+// then takes about its size, and the file's own bound (ImportLimits::max_marks_bytes) bounds
+// that. When read() is false the marks already handed over must be forgotten.
 
 #include <cstddef>
 #include <functional>
