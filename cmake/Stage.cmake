@@ -68,13 +68,14 @@ add_dependencies(stage stage_data)
 
 # The two shipped skins, each a plain skin file beside its pictures. Both use the frames and icons
 # of skins/shared, rendered once and copied beside the dialogs skin; pictures drawn over the map,
-# the grids and the sky plot carry a grey opacity mask.
+# the grids and the sky plot, and the buttons and edit fields, carry a grey opacity mask.
 set(main_skin_dir ${MARVENTO_STAGE_DIR}/skins/default)
 set(dialogs_skin_dir ${MARVENTO_STAGE_DIR}/skins/settings)
 file(GLOB shared_svgs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/skins/shared/*.svg)
 marvento_svg_pictures(shared_pngs ${main_skin_dir} ${shared_svgs})
+marvento_svg_masks(shared_masks ${main_skin_dir} ${PROJECT_SOURCE_DIR}/skins/shared/buttons.svg)
 set(shared_copies)
-foreach(png ${shared_pngs})
+foreach(png ${shared_pngs} ${shared_masks})
   get_filename_component(name ${png} NAME)
   add_custom_command(OUTPUT ${dialogs_skin_dir}/${name}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dialogs_skin_dir}
@@ -87,7 +88,7 @@ endforeach()
 marvento_svg_pictures(main_pngs ${main_skin_dir} ${PROJECT_SOURCE_DIR}/skins/default/map.svg)
 marvento_svg_masks(main_masks ${main_skin_dir} ${PROJECT_SOURCE_DIR}/skins/default/map.svg)
 marvento_skin(${PROJECT_SOURCE_DIR}/skins/default/default.skinsrc ${main_skin_dir}/default.skin
-  TARGET skin_default DEPENDS ${shared_pngs} ${main_pngs} ${main_masks})
+  TARGET skin_default DEPENDS ${shared_pngs} ${shared_masks} ${main_pngs} ${main_masks})
 
 marvento_svg_pictures(dialogs_pngs ${dialogs_skin_dir}
   ${PROJECT_SOURCE_DIR}/skins/settings/sky.svg ${PROJECT_SOURCE_DIR}/skins/settings/satellites.svg)

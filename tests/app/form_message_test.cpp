@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/forms/form_about.h"
 #include "app/forms/form_message.h"
+#include "app/forms/form_note.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "tests/app/support/dialog_screen.h"
@@ -66,6 +72,57 @@ TEST(MessageReady, TheActionKeyGivesTheReadyAnswer)
             << "a soft key takes no focus";
         LoopSteps steps(box, [&] { screen.key(0x0D); });
         EXPECT_EQ(box.do_modal(), ready) << platform::utf16_to_utf8(ready);
+    }
+}
+
+// The text buttons of the boxes are round: at each corner of its rectangle a button shows the
+// box's panel that lies beneath it, as the panel shows just outside the button.
+TEST(ButtonCorners, ShowThePanelBeneathThem)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "the boxes' answers are soft keys there";
+    struct Case {
+        const char* skin;
+        std::function<std::unique_ptr<vestro::Form>(vestro::Properties&)> open;
+        std::vector<const char16_t*> buttons;
+    };
+    const Case cases[] = {
+        {"settings/dialogs.skin",
+         [](vestro::Properties& skin) {
+             return std::make_unique<FormMessage>(nullptr, skin, delete_caption, delete_text,
+                                                  u"MessageYesNo");
+         },
+         {u"btnYes", u"btnNo"}},
+        {"settings/dialogs.skin",
+         [](vestro::Properties& skin) {
+             return std::make_unique<dialogs::FormAbout>(nullptr, skin, u"FormAbout", u"Marvento");
+         },
+         {u"btnClose", u"btnExit"}},
+        {"default/default.skin",
+         [](vestro::Properties& skin) { return std::make_unique<FormNote>(nullptr, skin, u"Hut"); },
+         {u"btnOk", u"btnCancel"}},
+    };
+    for (const Case& c : cases) {
+        DialogScreen screen("pocketpc:240x320", c.skin);
+        const std::unique_ptr<vestro::Form> form = c.open(screen.skin());
+        screen.show(*form);
+        const platform::Surface shown = screen.shot(*form);
+        for (const char16_t* id : c.buttons) {
+            const vestro::Control* button = form->find_control(id);
+            ASSERT_NE(button, nullptr) << platform::utf16_to_utf8(id);
+            const vestro::Point p = button->position();
+            const vestro::Size s = button->size();
+            const struct {
+                int x, y, outside_x;
+            } corners[] = {{p.x, p.y, p.x - 1},
+                           {p.x + s.x - 1, p.y, p.x + s.x},
+                           {p.x, p.y + s.y - 1, p.x - 1},
+                           {p.x + s.x - 1, p.y + s.y - 1, p.x + s.x}};
+            for (const auto& corner : corners)
+                EXPECT_EQ(shown.pixel(corner.x, corner.y), shown.pixel(corner.outside_x, corner.y))
+                    << c.skin << " " << platform::utf16_to_utf8(id) << " at " << corner.x << ","
+                    << corner.y;
+        }
     }
 }
 

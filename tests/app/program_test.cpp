@@ -226,8 +226,8 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
         ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " Form::do_modal: 3") == 2; }))
             << "the note opened";
         ASSERT_TRUE(xdotool("type --delay 20 '" + note + "'"));
-        // OK of the note, centred over the main form.
-        ASSERT_TRUE(tap(172, 194));
+        // OK of the note, centred over the main form: its left button, as the left soft key.
+        ASSERT_TRUE(tap(68, 194));
         ASSERT_TRUE(wait_for([&] {
             return test_support::ScratchFolder::read_file(marks).find(note) != std::string::npos;
         })) << test_support::ScratchFolder::read_file(marks);

@@ -407,3 +407,37 @@ TEST(ShippedSkinTexts, AreKeysOfTheLanguageTable)
         EXPECT_GT(texts, 0) << name;
     }
 }
+
+// Where a form draws both of its answers, they stand in the order of the soft keys: the left key
+// is the answer that goes ahead (OK, Yes), the right key the one that holds back (Cancel, No).
+TEST(ShippedSkinButtons, StandInTheOrderOfTheSoftKeys)
+{
+    const std::pair<const char16_t*, const char16_t*> answers[] = {{u"btnOk", u"btnCancel"},
+                                                                   {u"btnYes", u"btnNo"}};
+    for (const char* name : {"default/default.skin", "settings/dialogs.skin"}) {
+        std::ifstream in(stage_folder() / "skins" / name, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
+        const vestro::SkinFile file(bytes);
+        ASSERT_TRUE(file.is_accepted()) << name;
+        int pairs = 0;
+        for (const auto form : file.sections_in_preorder(file.forms_root()))
+            for (const auto& [ahead, back] : answers) {
+                const auto controls = file.controls_root(form);
+                const auto ahead_size =
+                    file.find_point(file.find_section(controls, ahead), u"Size");
+                const auto back_size = file.find_point(file.find_section(controls, back), u"Size");
+                if (!ahead_size || !back_size || ahead_size->x <= 0 || back_size->x <= 0)
+                    continue;
+                ++pairs;
+                const auto x = [&](const char16_t* id) {
+                    return file.find_point(file.find_section(controls, id), u"Position")
+                        .value_or(vestro::SkinFile::Point{})
+                        .x;
+                };
+                EXPECT_LT(x(ahead), x(back)) << name << ": " << u8(file.section_name(form))
+                                             << " draws " << u8(back) << " left of " << u8(ahead);
+            }
+        EXPECT_GT(pairs, 0) << name;
+    }
+}
