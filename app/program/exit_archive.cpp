@@ -44,21 +44,21 @@ const char16_t* reason_key(platform::FolderRefusal refusal)
     }
 }
 
-void tell_archive_not_written(Document& document, vestro::Form& main_form)
+void tell_archive_not_written(Document& document)
 {
     const std::u16string folder = document.best_track_folder();
     const platform::FolderRefusal refusal = archive_refusal(folder, today_bytes());
     const std::u16string text = document.translate(u"Archive_not_written") + u"\n" + folder +
                                 u"\n" + document.translate(reason_key(refusal)) + u"\n" +
                                 document.translate(u"Track_kept");
-    FormMessage box(&main_form, document.dialogs_skin, document.translate(u"Warning"), text,
+    FormMessage box(nullptr, document.dialogs_skin, document.translate(u"Warning"), text,
                     u"MessageOk");
     box.do_modal();
 }
 
 } // namespace
 
-ExportResult export_at_exit(Document& document, vestro::Form& main_form, bool tell_user)
+ExportResult export_at_exit(Document& document, bool tell_user)
 {
     const ExportResult result = document.export_kmz(document.track, u"");
     if (result != ExportResult::failed)
@@ -66,7 +66,7 @@ ExportResult export_at_exit(Document& document, vestro::Form& main_form, bool te
     os::log() << (tell_user ? u"Marvento: today's archive was not written; the user is told\n"
                             : u"Marvento: today's archive was not written at the signal's end\n");
     if (tell_user)
-        tell_archive_not_written(document, main_form);
+        tell_archive_not_written(document);
     return result;
 }
 

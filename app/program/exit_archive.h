@@ -9,7 +9,9 @@
 //
 //   form.do_modal();
 //   document.save_settings();
-//   export_at_exit(document, form, form.exit_chosen());
+//   export_at_exit(document, form.exit_chosen());
+//
+// The box has no owner: the main form has ended, and a dialog of an ending form never runs.
 //
 // UI thread only.
 
@@ -18,9 +20,8 @@
 #include "app/document/document.h"
 #include "app/track/track_export.h"
 #include "platform/files/file_system.h"
-#include "ui/form/form.h"
 
-ExportResult export_at_exit(Document& document, vestro::Form& main_form, bool tell_user);
+ExportResult export_at_exit(Document& document, bool tell_user);
 
 // Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
 // there, or full when that goes in but its volume has less room than the archive needs.

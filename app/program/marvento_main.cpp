@@ -81,7 +81,7 @@ void run_main_form(os::Application& application, Document& document,
     form->do_modal();
 
     document.save_settings();
-    export_at_exit(document, *form, form->exit_chosen());
+    export_at_exit(document, form->exit_chosen());
     exit_on_signal.reset();
     form.reset();
 }

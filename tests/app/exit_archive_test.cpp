@@ -76,6 +76,8 @@ protected:
             sandbox_.feed(fix);
         ASSERT_NE(sandbox_.document().track, nullptr);
         fs::create_directories(folder());
+        // The program's end: the main form has closed when today's track is exported.
+        sandbox_.form().close();
     }
     void TearDown() override
     {
@@ -99,7 +101,7 @@ protected:
                        texts.push_back(text ? text->text() : u"");
                        box.close();
                    });
-        EXPECT_EQ(export_at_exit(sandbox_.document(), sandbox_.form(), tell_user), expected);
+        EXPECT_EQ(export_at_exit(sandbox_.document(), tell_user), expected);
         return texts;
     }
 
@@ -181,7 +183,6 @@ TEST_F(ExitArchive, TheMenusExitTellsWhyTheFolderRefusedTheArchive)
 // Only the menu's Exit asks for the box; the form's close by a signal does not.
 TEST_F(ExitArchive, TheMainFormKnowsWhetherTheMenusExitEndedIt)
 {
-    sandbox_.form().close();
     EXPECT_FALSE(sandbox_.form().exit_chosen());
     sandbox_.form().on_menu_item_click_broadcast(u"Exit");
     EXPECT_TRUE(sandbox_.form().exit_chosen());

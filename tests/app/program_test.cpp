@@ -257,6 +257,59 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
               std::string::npos);
 }
 
+// The menu's Exit in a real window while the documents folder refuses the archive (its
+// "Marvento" folder's place is taken by a file): a box tells the user before the program ends
+// (the screenshot is kept beside the build's test data); its OK ends the program, and today's
+// track stays for the next start.
+TEST_F(Program, TheMenusExitTellsInABoxThatTheArchiveWasNotWritten)
+{
+    if (!on_path("Xvfb") || !on_path("import") || !on_path("xdotool"))
+        GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+    const VirtualDisplay display;
+    ASSERT_TRUE(display.server.running());
+    test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now", "--loop"});
+    write_registry(receiver.path());
+    fs::remove_all(documents());
+    test_support::ScratchFolder::write_file(documents(), "a file where the folder should be");
+    const fs::path today = folder_.path() / "tracks" / "today";
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(today / "track.xml").find("date=") !=
+               std::string::npos;
+    })) << run.error_output();
+    const fs::path shot = fs::path(MARVENTO_BINARY_DIR) / "tests/data/marvento_xvfb_exit_box.png";
+    fs::create_directories(shot.parent_path());
+    // The window shows the form once SDL presented its first frame: more than a few colours.
+    ASSERT_TRUE(wait_for([&] {
+        const std::string command = "import -display " + display.server.name() + " -window root " +
+                                    shot.string() + " 2>/dev/null";
+        return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
+    }));
+    const std::pair<int, int> origin = point_at_window();
+    ASSERT_GE(origin.first, 0);
+    const auto tap = [&](int x, int y) {
+        return xdotool("mousemove " + std::to_string(origin.first + x) + " " +
+                       std::to_string(origin.second + y) + " click 1");
+    };
+    const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+    const std::size_t menus = occurrences(folder_.log(), menu_opened);
+    ASSERT_TRUE(tap(180, 307));
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), menu_opened) > menus; }));
+    ASSERT_TRUE(xdotool("key Up Return"));
+    ASSERT_TRUE(wait_for([&] {
+        return folder_.log().find("the user is told") != std::string::npos;
+    })) << folder_.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(app_test::window_screen(origin, {240, 320}, shot).empty());
+    EXPECT_FALSE(run.wait(std::chrono::seconds(1))) << "the box waits for its answer";
+    // The box's OK, in the middle of the screen.
+    ASSERT_TRUE(tap(120, 200));
+    EXPECT_EQ(run.wait(std::chrono::seconds(10)), 0);
+    EXPECT_GT(fs::file_size(today / "track.0"), 0u);
+    fs::remove(documents());
+}
+
 // What the user does before the signal: keys typed into the window, then, unless the label is
 // empty, a wait until the log holds the label once more than before the keys.
 struct UserStep {
@@ -750,6 +803,8 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     EXPECT_LE(runs[1], served) << exported;
     EXPECT_NE(exported.find("\"Name\": \"Resumed Sunday April  8 2007 10:5"), std::string::npos)
         << exported;
+    // The later tests find today's archive alone.
+    fs::remove(archive);
 }
 
 TEST_F(Program, ASecondStartHandsItsCommandLineToTheFirstAndEnds)
