@@ -71,7 +71,7 @@ std::vector<std::size_t> line_vertices(const std::string& json)
         for (std::size_t pair = json.find("[ ", begin + 2); pair != std::string::npos && pair < end;
              pair = json.find("[ ", pair + 2))
             ++vertices;
-        counts.push_back(vertices + 1);
+        counts.push_back(vertices);
     }
     return counts;
 }
