@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -57,23 +58,6 @@ std::vector<std::size_t> positions(const std::string& log, const std::vector<std
     for (const std::string& label : labels)
         found.push_back(log.find(label));
     return found;
-}
-
-// The number of vertices of every LineString feature of ogr2ogr's GeoJSON, in order.
-std::vector<std::size_t> line_vertices(const std::string& json)
-{
-    std::vector<std::size_t> counts;
-    for (std::size_t at = json.find("\"LineString\""); at != std::string::npos;
-         at = json.find("\"LineString\"", at + 1)) {
-        const std::size_t begin = json.find("[ [", at);
-        const std::size_t end = json.find("] ]", begin);
-        std::size_t vertices = 0;
-        for (std::size_t pair = json.find("[ ", begin + 2); pair != std::string::npos && pair < end;
-             pair = json.find("[ ", pair + 2))
-            ++vertices;
-        counts.push_back(vertices);
-    }
-    return counts;
 }
 
 const std::vector<std::string> step_labels = {
@@ -762,6 +746,101 @@ TEST_F(Program, AfterAKillTheNextStartReopensTodaysTrackWithADisconnectMark)
     EXPECT_EQ(restart.wait(), 0);
 }
 
+// The level-0 points of a track's files, as longitude and latitude.
+std::vector<std::pair<double, double>> stored_points(const fs::path& base)
+{
+    gps::Track track(platform::utf8_to_utf16(base.string()));
+    std::vector<std::pair<double, double>> points;
+    for (std::int32_t i = 0; i < track.get_count(0); ++i) {
+        const gps::Point point = track.point_at(i);
+        points.emplace_back(point.longitude, point.latitude);
+    }
+    return points;
+}
+
+// The vertices of every LineString of ogr2ogr's GeoJSON of an archive, a run each, in order.
+std::vector<std::vector<std::pair<double, double>>> line_strings(const std::string& json)
+{
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    const std::regex line("\"LineString\", \"coordinates\": \\[ (.*?) \\] \\}");
+    const std::regex vertex("\\[ (-?[0-9.]+), (-?[0-9.]+)");
+    for (auto at = std::sregex_iterator(json.begin(), json.end(), line);
+         at != std::sregex_iterator(); ++at) {
+        const std::string coordinates = (*at)[1];
+        auto& vertices = lines.emplace_back();
+        for (auto v = std::sregex_iterator(coordinates.begin(), coordinates.end(), vertex);
+             v != std::sregex_iterator(); ++v)
+            vertices.emplace_back(std::stod((*v)[1]), std::stod((*v)[2]));
+    }
+    return lines;
+}
+
+// A recorder killed, its marks file then lost, and a start on the same day: the day's points
+// from before the kill and from after the start all reach the archive of the exit.
+TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
+{
+    if (!on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    const fs::path scratch = folder_.path() / "logs";
+    fs::create_directories(scratch);
+    // Two walks with a gap of more than a minute between them: the Disconnect mark of the gap
+    // brings the first walk's points to disk. The start later walks again ten minutes on.
+    const std::string before_kill = (scratch / "before.log").string();
+    const std::string after_start = (scratch / "after.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/haicom-305N.log", before_kill,
+                                            0, 2, 160));
+    ASSERT_TRUE(
+        app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/haicom-305N.log", after_start, 600));
+    fs::remove_all(documents());
+    {
+        test_support::ReplayPeer receiver(before_kill, {"--pace", "20"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+            << folder_.log();
+        run.signal(SIGKILL);
+        EXPECT_EQ(run.wait(), std::nullopt);
+    }
+    const std::vector<std::pair<double, double>> killed = stored_points(today / "track");
+    ASSERT_GT(killed.size(), 10u);
+    ASSERT_TRUE(fs::remove(today / "track.xml"));
+    fs::remove(folder_.path() / "Marvento.txt");
+
+    test_support::ReplayPeer receiver(after_start, {"--pace", "20"});
+    write_registry(receiver.path());
+    ProgramRun restart(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+        << folder_.log();
+    restart.signal(SIGTERM);
+    EXPECT_EQ(restart.wait(), 0);
+
+    const std::vector<std::pair<double, double>> day = stored_points(today / "track");
+    ASSERT_GT(day.size(), killed.size() + 10) << "the start recorded after the kept points";
+    for (std::size_t i = 0; i < killed.size(); ++i) {
+        ASSERT_NEAR(day[i].first, killed[i].first, 1e-9) << i;
+        ASSERT_NEAR(day[i].second, killed[i].second, 1e-9) << i;
+    }
+    const fs::path archive = documents() / "2007-04-08.kmz";
+    // The day's archive goes with the test: the tests after it count today's archives.
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    const std::string json = read_back(archive);
+    std::vector<std::pair<double, double>> vertices;
+    for (const auto& run : line_strings(json))
+        vertices.insert(vertices.end(), run.begin(), run.end());
+    ASSERT_GE(vertices.size(), day.size()) << json;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        const bool found = std::any_of(vertices.begin(), vertices.end(), [&](const auto& vertex) {
+            return std::abs(vertex.first - day[i].first) < 1e-6 &&
+                   std::abs(vertex.second - day[i].second) < 1e-6;
+        });
+        ASSERT_TRUE(found) << "point " << i << " of " << day.size() << " is not in the archive";
+    }
+}
+
 // The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its
 // replay ends (the terminal goes away with its link), and 10 s later a new one serves the same
 // link, an hour further into the log and slower, so that it still speaks when the recorder's
@@ -796,11 +875,11 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     const fs::path archive = documents() / "2007-04-08.kmz";
     ASSERT_TRUE(fs::exists(archive));
     const std::string exported = read_back(archive);
-    const std::vector<std::size_t> runs = line_vertices(exported);
+    const auto runs = line_strings(exported);
     const std::size_t served = app_test::recorded_fixes(later).size();
     ASSERT_EQ(runs.size(), 2u) << exported;
-    EXPECT_GT(runs[1], served / 2) << exported;
-    EXPECT_LE(runs[1], served) << exported;
+    EXPECT_GT(runs[1].size(), served / 2) << exported;
+    EXPECT_LE(runs[1].size(), served) << exported;
     EXPECT_NE(exported.find("\"Name\": \"Resumed Sunday April  8 2007 10:5"), std::string::npos)
         << exported;
     // The later tests find today's archive alone.
