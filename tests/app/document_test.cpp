@@ -736,6 +736,8 @@ TEST_P(DocumentLostMarksTest, TheDaysPointsReopenAndReachTheArchive)
     fs::remove(marks);
     if (left)
         test_support::ScratchFolder::write_file(marks, *left);
+    // A file that still gives its date is the track's own and stays in its place.
+    const bool undated = !TrackMarks((rig_.sandbox.today() / "track").u16string()).has_date();
 
     LogOn log;
     document_ = std::make_unique<Document>();
@@ -749,8 +751,8 @@ TEST_P(DocumentLostMarksTest, TheDaysPointsReopenAndReachTheArchive)
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
     EXPECT_EQ(indices(), (std::vector<int>{0, 100}));
     const fs::path kept = rig_.sandbox.today() / "track.xml.unreadable";
-    EXPECT_EQ(fs::exists(kept), left.has_value());
-    if (left) {
+    EXPECT_EQ(fs::exists(kept), left && undated);
+    if (left && undated) {
         EXPECT_EQ(test_support::ScratchFolder::read_file(kept), *left);
         EXPECT_NE(log.text().find(kept.string()), std::string::npos) << log.text();
     }
@@ -780,6 +782,10 @@ INSTANTIATE_TEST_SUITE_P(
         LostMarksCase{"TextAfterTheRoot",
                       [](const std::string& whole) {
                           return std::optional<std::string>(whole + "ex=\"7\" type=\"2\"/>");
+                      }},
+        LostMarksCase{"CutShort",
+                      [](const std::string& whole) {
+                          return std::optional<std::string>(whole.substr(0, whole.size() / 2));
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
