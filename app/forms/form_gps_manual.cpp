@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fundo/text.h"
+#include "base/os/path.h"
 #include "gps/receiver/driver_comm_port_finder.h"
 #include "platform/device/serial_port.h"
 
@@ -55,18 +56,22 @@ void FormGPSManual::offer(const std::vector<std::u16string>& ports,
     if (!list_speeds_.select_item(rate_text(current.baud_rate)))
         list_speeds_.set_selected(static_cast<int>(speeds.size()) - 1);
 
-    list_ports_.items = ports;
+    // A device path is shown by its last component, as the status line names the receiver.
+    ports_ = ports;
+    list_ports_.items.clear();
+    for (const std::u16string& port : ports_)
+        list_ports_.items.push_back(os::get_file_name(port));
     list_ports_.update_selection();
-    if (!list_ports_.select_item(current.port))
-        list_ports_.set_selected(0);
+    const auto found = std::find(ports_.begin(), ports_.end(), current.port);
+    list_ports_.set_selected(found == ports_.end() ? 0 : static_cast<int>(found - ports_.begin()));
 }
 
 std::u16string FormGPSManual::chosen_port() const
 {
     const int index = list_ports_.get_selected();
-    if (index < 0 || index >= static_cast<int>(list_ports_.items.size()))
+    if (index < 0 || index >= static_cast<int>(ports_.size()))
         return std::u16string();
-    return list_ports_.items[static_cast<std::size_t>(index)];
+    return ports_[static_cast<std::size_t>(index)];
 }
 
 std::int32_t FormGPSManual::chosen_speed() const

@@ -50,6 +50,7 @@ private:
     vestro::MenuMainButton cancel_key_;
     vestro::ControlCyclobox list_ports_;
     vestro::ControlCyclobox list_speeds_;
+    std::vector<std::u16string> ports_; // the names behind the port list's items
     bool accepted_ = false;
 };
 

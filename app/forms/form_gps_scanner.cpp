@@ -5,6 +5,7 @@
 #include "app/forms/form_message.h"
 #include "base/os/application.h"
 #include "base/os/log.h"
+#include "base/os/path.h"
 #include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/driver_comm_port.h"
 
@@ -45,9 +46,11 @@ AbsentDriver& absent_driver()
 
 } // namespace
 
+// A device path would fill the line with its folders: the receiver is named by its last
+// component.
 std::u16string port_text(const gps::PortSettings& settings)
 {
-    return settings.port + u" @ " + decimal(settings.baud_rate);
+    return os::get_file_name(settings.port) + u" @ " + decimal(settings.baud_rate);
 }
 
 FormGPSScanner::FormGPSScanner(gps::Driver::Listener* previous, vestro::Form* owner,

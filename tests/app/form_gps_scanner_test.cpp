@@ -177,7 +177,10 @@ TEST_F(ScannerTest, TheStatusLineShowsTheSavedReceiverOrNothingWithoutOne)
         const char16_t* status;
     };
     // Nothing saved: the multiplexer's port, when there is one.
+    // A device path is named by its last component.
     const Case cases[] = {{true, u"COM3:", 4800, u"GPD1:", u"COM3: @ 4800"},
+                          {true, u"/dev/serial/by-id/usb-GPS_Receiver-if00", 9600, u"",
+                           u"usb-GPS_Receiver-if00 @ 9600"},
                           {true, u"", 0, u"GPD1:", u""},
                           {true, u"BTC1:", 0, u"", u""},
                           {false, u"", 0, u"", u""},
@@ -363,6 +366,14 @@ TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
         EXPECT_EQ(manual.speed_list().items.size(), 6u);
         EXPECT_FALSE(manual.accepted());
     }
+    // A device path is shown by its last component and chosen by its whole name.
+    FormGPSManual manual(nullptr, screen_.skin(), u"GPSManual");
+    const std::u16string path = u"/dev/serial/by-id/usb-GPS_Receiver-if00";
+    manual.offer({u"COM1:", path}, gps::PortSettings(path, 9600, false));
+    EXPECT_EQ(manual.port_list().item_button().text(), u"usb-GPS_Receiver-if00");
+    EXPECT_EQ(manual.chosen_port(), path);
+    manual.port_list().set_selected(0);
+    EXPECT_EQ(manual.chosen_port(), u"COM1:");
 }
 
 // The manual choice runs from the dialog: accepted, it is saved and a driver opens on it;
