@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/font/font_engine.h"
+#include "platform/gdi/text_cuts.h"
 #include "platform/menu/done_button.h"
 #include "platform/text/utf8.h"
 #include "platform/window/message.h"
 #include "platform/window/window.h"
+#include "tests/ui/support/back_buffer.h"
 #include "tests/ui/support/form_fixture.h"
 #include "tests/ui/support/picture_files.h"
 #include "ui/controls/control_button.h"
@@ -79,6 +82,17 @@ std::string button_skin()
     point Size 20 20
     point BorderMin 3 2
     point BorderMax 5 6
+  control plainText
+    point Position 130 10
+    point Size 40 20
+    font Normal "12 0 0 0 Tahoma"
+    string Text "A long caption"
+  control shortText
+    point Position 130 40
+    point Size 40 20
+    font Normal "12 0 0 0 Tahoma"
+    int Ellipsis 1
+    string Text "A long caption"
 kind Plain
   point Size 10 10
 )";
@@ -168,6 +182,25 @@ TEST_F(ControlButtonTest, ReadsBordersAlignmentsAndActionWithTheirDefaults)
     for (const vestro::NamedValue& row : vestro::button_action_names())
         EXPECT_EQ(button(u"act" + platform::utf8_to_utf16(std::to_string(row.value)))->action(),
                   static_cast<ButtonAction>(row.value));
+}
+
+// A text wider than its button is cut at both ends of its centred line, unless the skin's
+// "Ellipsis" asks for the part that fits followed by U+2026.
+TEST_F(ControlButtonTest, EllipsisEndsATextTooWideInsteadOfCuttingBothEnds)
+{
+    platform::use_fixed_metric_fonts(true);
+    for (const char16_t* id : {u"plainText", u"shortText"}) {
+        const auto shown = button(id);
+        BackBuffer back(240, 100);
+        platform::TextCutRecorder cuts;
+        shown->paint(back.canvas(), Point{0, 0}, Size{240, 100});
+        ASSERT_EQ(cuts.cuts().size(), 1u) << platform::utf16_to_utf8(id);
+        EXPECT_EQ(cuts.cuts()[0].text, u"A long caption");
+        EXPECT_EQ(cuts.cuts()[0].kind, std::u16string(id) == u"shortText"
+                                           ? platform::TextCutKind::ellipsis
+                                           : platform::TextCutKind::clipped);
+    }
+    platform::use_fixed_metric_fonts(false);
 }
 
 TEST_F(ControlButtonTest, NameTablesMatchWholeNamesOnly)

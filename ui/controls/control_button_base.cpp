@@ -38,6 +38,7 @@ void ControlButtonBase::read_button_properties()
     border_max_ = get_point(u"BorderMax", border_min_);
     state_skins_ = read_state_skins(u"");
     text_ = get_string(u"Text", text_);
+    ellipsis_ = get_int(u"Ellipsis", 0) != 0;
     h_alignment_ = static_cast<HAlignment>(
         lookup_name(h_alignment_names(), get_string(u"HAlignment", u"")).value_or(1));
     v_alignment_ = static_cast<VAlignment>(
@@ -132,8 +133,15 @@ void ControlButtonBase::paint(Canvas& canvas, Point clip_position, Size clip_siz
     Control::paint(canvas, clip_position, clip_size);
     const Point text_position = position() + border_min_;
     const Size text_size = size() - border_min_ - border_max_;
-    look.font.draw_text(canvas, look.color, text_, text_position, text_size,
-                        static_cast<int>(h_alignment_), static_cast<int>(v_alignment_));
+    // A text that may be longer than any button (a cyclobox item) ends in an ellipsis instead
+    // of being cut at both ends of a centred line.
+    if (ellipsis_)
+        look.font.draw_text_ellipsis(canvas, look.color, text_, text_position, text_size,
+                                     static_cast<int>(h_alignment_),
+                                     static_cast<int>(v_alignment_));
+    else
+        look.font.draw_text(canvas, look.color, text_, text_position, text_size,
+                            static_cast<int>(h_alignment_), static_cast<int>(v_alignment_));
 }
 
 bool ControlButtonBase::contains(Point point) const

@@ -91,6 +91,7 @@ private:
     StateSkins state_skins_;
     HAlignment h_alignment_ = HAlignment::CENTER;
     VAlignment v_alignment_ = VAlignment::VCENTER;
+    bool ellipsis_ = false; // skin "Ellipsis": a text too wide ends in U+2026
     bool pointer_pressed_ = false;
     bool key_pressed_ = false;
     bool program_pressed_ = false;
