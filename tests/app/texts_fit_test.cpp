@@ -1,0 +1,334 @@
+// Every form of the shipped skins with the shipped English, on every screen of the edition this
+// process runs as (the Smartphone screens in a run of their own, tests/app/CMakeLists.txt),
+// drawn with the fonts the user sees: no frame, button, grid cell, cyclobox, bar or menu entry
+// cuts a text. Only what can be too long for any place (a track's file name, a mark's note, a
+// receiver's port) may end in an ellipsis.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/document/saved_receiver.h"
+#include "app/forms/form_about.h"
+#include "app/forms/form_gps_manual.h"
+#include "app/forms/form_gps_scanner.h"
+#include "app/forms/form_list.h"
+#include "app/forms/form_message.h"
+#include "app/forms/form_note.h"
+#include "app/forms/form_statistics.h"
+#include "app/forms/form_view.h"
+#include "gps/geo/geodesy.h"
+#include "platform/device/serial_port.h"
+#include "platform/font/font_engine.h"
+#include "platform/gdi/text_cuts.h"
+#include "platform/menu/detail/menu_window.h"
+#include "platform/menu/menu_bar.h"
+#include "platform/menu/popup_menu.h"
+#include "platform/text/utf8.h"
+#include "platform/window/message.h"
+#include "platform/window/window.h"
+#include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/edition.h"
+#include "tests/app/support/main_form_sandbox.h"
+#include "tests/app/support/modal_pilot.h"
+#include "tests/app/support/utc_time.h"
+#include "tests/support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Texts of the user's, which may be longer than any place for them.
+const std::u16string long_note = u"The old stone hut with a red door below the second lift";
+const std::u16string long_port =
+    u"/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00";
+const std::u16string long_archive = u"2009-01-05 Glacier tour with the ski club.kmz";
+
+// 2009-01-05 10:00 UTC plus the seconds given: up a lift and down a run, 800 m apart.
+gps::Point ski(int seconds)
+{
+    const double phase = std::fmod(seconds, 600.0);
+    const double up = phase < 300.0 ? phase : 600.0 - phase;
+    gps::Point point;
+    point.latitude = 46.0 + 2.5 * up / gps::metres_per_degree_latitude;
+    point.longitude = 7.0 + 0.0001 * (seconds / 600);
+    point.altitude = 1500.0 + up;
+    point.time =
+        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+                             static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
+    point.speed = phase < 300.0 ? 3.0 : 12.5;
+    point.satellites = 8;
+    point.hdop = 1.0;
+    return point;
+}
+
+std::string narrow(const std::u16string& text)
+{
+    return platform::utf16_to_utf8(text);
+}
+
+// The forms of one screen, opened one after the other over the main form, with every text cut
+// while they draw kept under the form's name.
+class Screen {
+public:
+    explicit Screen(const std::string& device) : sandbox_(device)
+    {
+        fs::create_directories(devices());
+        platform::set_serial_device_folder_for_tests(devices().string());
+    }
+    ~Screen() { platform::set_serial_device_folder_for_tests(""); }
+
+    // "<form>: <text> (<kind>, <width> px in <room>)" for every cut that may not happen.
+    std::vector<std::string> faults;
+
+    void open_main_form()
+    {
+        sandbox_.open_form();
+        for (int second = 0; second <= 1200; second += 5)
+            sandbox_.feed(ski(second));
+        sandbox_.pump();
+        take(u"FormMain");
+        open_menus(sandbox_.form(), u"FormMain menu");
+    }
+
+    void open_note()
+    {
+        FormNote note(&main(), skin(), translate(u"Pushpin"));
+        show(note, u"FormNote");
+    }
+
+    void open_track_list()
+    {
+        fs::create_directories(sandbox_.folders().track_folder());
+        test_support::ScratchFolder::write_file(
+            sandbox_.folders().track_folder() / fs::path(long_archive), std::string(2000, 'k'));
+        FormList list(&main(), skin());
+        show(list, u"FormList");
+        open_menus(list, u"FormList menu", false);
+    }
+
+    void open_boxes()
+    {
+        vestro::Properties& dialogs = document().dialogs_skin;
+        FormMessage question(&main(), dialogs, translate(u"Delete"),
+                             translate(u"Confirm_deleting") + u" 2009-01-05.kmz?", u"MessageYesNo");
+        show(question, u"MessageYesNo");
+        FormMessage box(&main(), dialogs, translate(u"Warning"),
+                        translate(u"Bad_track") + u" notes.kmz", u"MessageOk");
+        show(box, u"MessageOk");
+    }
+
+    void open_about()
+    {
+        dialogs::FormAbout about(&main(), document().dialogs_skin, u"FormAbout",
+                                 u"Ostrel Marvento 1.0");
+        show(about, u"FormAbout");
+    }
+
+    void open_track_view()
+    {
+        StoredTrack& track = *document().track;
+        const std::int32_t count = track.track.get_count(0);
+        track.marks.emplace_back(u"", 0, mark_kind_track_begin, 0.0, true);
+        track.marks.emplace_back(long_note, count / 3, mark_kind_pushpin, 0.0, true);
+        track.marks.emplace_back(u"", count / 2, mark_kind_pass, 10.0, true);
+        track.marks.emplace_back(u"", 2 * count / 3, mark_kind_disconnect, 0.0, true);
+        FormView view(&main(), skin(), &track);
+        show(view, u"FormView");
+        view.compute_statistics();
+        view.update_screen_track();
+        pump();
+        take(u"FormView with its legend");
+        view.show_points_panel(true);
+        // Each item of the points list holds a mark's name.
+        free_texts_ = view.points_panel().items;
+        for (std::size_t item = 0; item < view.points_panel().items.size(); ++item) {
+            view.points_panel().set_selected(static_cast<int>(item));
+            pump();
+        }
+        view.points_panel().set_selected(1);
+        pump();
+        take(u"FormView points");
+        open_menus(view, u"FormView menu");
+        FormStatistics statistics(&view, skin(), view.totals());
+        show(statistics, u"FormStatistics");
+        for (std::size_t row = 0; row < statistics.values().rows().size(); ++row) {
+            statistics.values().select(static_cast<int>(row));
+            pump();
+        }
+        take(u"FormStatistics scrolled to its end");
+    }
+
+    void open_gps_forms()
+    {
+        save_gps_settings(gps::PortSettings{long_port, 4800, false});
+        gps::controls::FormGPSScanner scanner(nullptr, &main(), document().dialogs_skin,
+                                              u"GPSSettings");
+        auto driver = std::make_unique<app_test::FakeDriver>();
+        driver->state = GpsState::POSITION;
+        app_test::ModalPilot pilot;
+        pilot.when([] { return app_test::current<gps::controls::FormGPSScanner>() != nullptr; },
+                   [&] {
+                       pump();
+                       take(u"GPSSettings");
+                       open_menus(scanner, u"GPSSettings menu", false);
+                       scanner.on_menu_item_click_broadcast(u"Scan");
+                       pump();
+                       take(u"GPSSettings searching");
+                       scanner.on_menu_item_click_broadcast(u"Cancel");
+                       pump();
+                       take(u"GPSSettings stopped");
+                       gps::controls::FormGPSManual manual(&scanner, document().dialogs_skin,
+                                                           u"GPSManual");
+                       manual.offer({u"COM1:", u"/dev/ttyUSB0", long_port},
+                                    gps::PortSettings{long_port, 4800, false});
+                       show(manual, u"GPSManual");
+                       open_menus(manual, u"GPSManual menu", false);
+                       scanner.close();
+                   });
+        scanner.do_modal(std::move(driver));
+        EXPECT_TRUE(pilot.finished());
+    }
+
+private:
+    Document& document() { return sandbox_.document(); }
+    vestro::Properties& skin() { return document().main_skin; }
+    FormMain& main() { return sandbox_.form(); }
+    std::u16string translate(const std::u16string& key) { return skin().translate(key); }
+    fs::path devices() const { return sandbox_.folders().app() / "dev"; }
+    void pump() { sandbox_.pump(); }
+
+    void show(vestro::Form& form, const std::u16string& name)
+    {
+        form.set_active(true);
+        pump();
+        take(name);
+    }
+
+    // Every level of every drop-down menu of the form's bar, opened as the shell opens them. On
+    // the Smartphone the right soft key opens the form's menu, when `menu_key` says it has one
+    // there (a key of a single command would run it).
+    void open_menus(vestro::Form& form, const std::u16string& name, bool menu_key = true)
+    {
+        if (vestro::FormImpl::is_smartphone()) {
+            if (menu_key)
+                open_soft_key_menu(form);
+            take(name);
+            return;
+        }
+        const platform::WindowHandle bar = bar_of(form);
+        if (!bar)
+            return;
+        for (int i = 0; i < platform::menu_bar_button_count(bar); ++i) {
+            const auto button = platform::get_menu_bar_button(bar, i);
+            if (!button || button->menu == platform::MenuHandle::none)
+                continue;
+            platform::send_message(form.window(), platform::WM_INITMENUPOPUP,
+                                   static_cast<platform::WParam>(button->menu),
+                                   static_cast<platform::LParam>(button->command & 0xFFFF));
+            open_levels(form, std::make_unique<platform::detail::MenuWindow>(
+                                  button->menu, platform::Point{0, 0}, 0));
+        }
+        take(name);
+    }
+
+    void open_soft_key_menu(vestro::Form& form)
+    {
+        const platform::PopupMenuAnswer previous =
+            platform::set_popup_menu_hook([&](const platform::PopupMenuRequest& request) {
+                open_levels(form, std::make_unique<platform::detail::MenuWindow>(
+                                      request.menu, request.point, request.flags));
+                return std::uintptr_t{0};
+            });
+        platform::send_message(form.window(), platform::WM_COMMAND,
+                               platform::soft_key_right_command, 0);
+        pump();
+        platform::set_popup_menu_hook(previous);
+    }
+
+    void open_levels(vestro::Form& form, std::unique_ptr<platform::detail::MenuWindow> level)
+    {
+        for (int i = 0; i < level->count(); ++i) {
+            const platform::MenuHandle sub = level->entry(i).sub_menu;
+            if (sub == platform::MenuHandle::none)
+                continue;
+            platform::send_message(form.window(), platform::WM_INITMENUPOPUP,
+                                   static_cast<platform::WParam>(sub), i);
+            if (platform::get_menu_item_count(sub) > 0)
+                open_levels(form, std::make_unique<platform::detail::MenuWindow>(sub, *level, i));
+        }
+    }
+
+    static platform::WindowHandle bar_of(const vestro::Form& form)
+    {
+        for (platform::WindowHandle w : platform::top_level_windows())
+            if (platform::is_menu_bar(w) && platform::get_owner(w) == form.window())
+                return w;
+        return 0;
+    }
+
+    bool may_end_in_ellipsis(const std::u16string& text) const
+    {
+        if (std::find(free_texts_.begin(), free_texts_.end(), text) != free_texts_.end())
+            return true;
+        for (const std::u16string& own : {long_note, long_port, long_archive})
+            if (text.find(own) != std::u16string::npos ||
+                text.find(fs::path(own).filename().u16string()) != std::u16string::npos ||
+                text.find(fs::path(own).stem().u16string()) != std::u16string::npos)
+                return true;
+        return false;
+    }
+
+    // The cuts drawn since the last call, under the name of what was drawn.
+    void take(const std::u16string& name)
+    {
+        for (const platform::TextCut& cut : cuts_.cuts()) {
+            const bool ellipsis = cut.kind == platform::TextCutKind::ellipsis;
+            if (ellipsis && may_end_in_ellipsis(cut.text))
+                continue;
+            std::string fault = narrow(name) + ": \"" + narrow(cut.text) + "\" (" +
+                                (ellipsis ? "ellipsis" : "clipped") + ", " +
+                                std::to_string(cut.width) + " px in " + std::to_string(cut.room) +
+                                ")";
+            if (std::find(faults.begin(), faults.end(), fault) == faults.end())
+                faults.push_back(fault);
+        }
+        cuts_.clear();
+    }
+
+    app_test::MainFormSandbox sandbox_;
+    platform::TextCutRecorder cuts_;
+    std::vector<std::u16string> free_texts_;
+};
+
+TEST(TextsFit, EveryFormOfTheShippedSkinsShowsItsTextsWholeOnEveryScreen)
+{
+    platform::use_fixed_metric_fonts(false);
+    int screens = 0;
+    for (const char* device : {"pocketpc:240x320", "pocketpc:480x640", "pocketpc:320x240",
+                               "smartphone:176x220", "smartphone:240x320", "smartphone:320x240"}) {
+        if (!app_test::runs_as(device))
+            continue;
+        ++screens;
+        Screen screen(device);
+        screen.open_main_form();
+        screen.open_note();
+        screen.open_track_list();
+        screen.open_boxes();
+        screen.open_about();
+        screen.open_track_view();
+        screen.open_gps_forms();
+        std::string all;
+        for (const std::string& fault : screen.faults)
+            all += "\n  " + fault;
+        EXPECT_TRUE(screen.faults.empty()) << device << ":" << all;
+    }
+    EXPECT_EQ(screens, 3);
+}
+
+} // namespace
