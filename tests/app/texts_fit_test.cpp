@@ -93,6 +93,11 @@ public:
             sandbox_.feed(ski(second));
         sandbox_.pump();
         take(u"FormMain");
+        const vestro::Size screen = vestro::FormImpl::get_screen_size();
+        const vestro::Control& speed = *main().find_control(u"frmSpeed");
+        if (screen.x > screen.y &&
+            main().find_control(u"ctrlTrack")->position().x < speed.position().x + speed.size().x)
+            faults.push_back("FormMain: the preview is not right of the figures");
         open_menus(sandbox_.form(), u"FormMain menu");
     }
 
@@ -109,6 +114,7 @@ public:
             sandbox_.folders().track_folder() / fs::path(long_archive), std::string(2000, 'k'));
         FormList list(&main(), skin());
         show(list, u"FormList");
+        expect_full_width(list, u"lstTracks");
         open_menus(list, u"FormList menu", false);
     }
 
@@ -140,6 +146,7 @@ public:
         track.marks.emplace_back(u"", 2 * count / 3, mark_kind_disconnect, 0.0, true);
         FormView view(&main(), skin(), &track);
         show(view, u"FormView");
+        expect_full_width(view, u"panelTrack");
         view.compute_statistics();
         view.update_screen_track();
         pump();
@@ -157,6 +164,7 @@ public:
         open_menus(view, u"FormView menu");
         FormStatistics statistics(&view, skin(), view.totals());
         show(statistics, u"FormStatistics");
+        expect_full_width(statistics, u"lstValues");
         for (std::size_t row = 0; row < statistics.values().rows().size(); ++row) {
             statistics.values().select(static_cast<int>(row));
             pump();
@@ -188,6 +196,7 @@ public:
                        manual.offer({u"COM1:", u"/dev/ttyUSB0", long_port},
                                     gps::PortSettings{long_port, 4800, false});
                        show(manual, u"GPSManual");
+                       expect_full_width(manual, u"listPorts");
                        open_menus(manual, u"GPSManual menu", false);
                        scanner.close();
                    });
@@ -202,6 +211,15 @@ private:
     std::u16string translate(const std::u16string& key) { return skin().translate(key); }
     fs::path devices() const { return sandbox_.folders().app() / "dev"; }
     void pump() { sandbox_.pump(); }
+
+    // A form that fills the work area uses its width: the control reaches near its right edge.
+    void expect_full_width(const vestro::Form& form, const std::u16string& id)
+    {
+        const vestro::Control* control = form.find_control(id);
+        const int right = control ? control->position().x + control->size().x : 0;
+        if (right < vestro::FormImpl::get_work_area(false).size.x * 9 / 10)
+            faults.push_back(narrow(id) + " ends at " + std::to_string(right));
+    }
 
     void show(vestro::Form& form, const std::u16string& name)
     {
