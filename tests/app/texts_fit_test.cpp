@@ -98,7 +98,13 @@ public:
         if (screen.x > screen.y &&
             main().find_control(u"ctrlTrack")->position().x < speed.position().x + speed.size().x)
             faults.push_back("FormMain: the preview is not right of the figures");
+        expect_no_taps_only(main(), {u"btnPushpin", u"btnZoomIn", u"btnZoomOut"});
         open_menus(sandbox_.form(), u"FormMain menu");
+        // A clock set back makes the track end before it began.
+        document().track->track.append(ski(-3599), false);
+        document().update_all_views(Hint{Hint::track_changed});
+        pump();
+        take(u"FormMain with a negative duration");
     }
 
     void open_note()
@@ -147,6 +153,8 @@ public:
         FormView view(&main(), skin(), &track);
         show(view, u"FormView");
         expect_full_width(view, u"panelTrack");
+        expect_no_taps_only(view.track_panel().panel_container(),
+                            {u"btnMode", u"btnZoomIn", u"btnZoomOut"});
         view.compute_statistics();
         view.update_screen_track();
         pump();
@@ -219,6 +227,19 @@ private:
         const int right = control ? control->position().x + control->size().x : 0;
         if (right < vestro::FormImpl::get_work_area(false).size.x * 9 / 10)
             faults.push_back(narrow(id) + " ends at " + std::to_string(right));
+    }
+
+    // The Smartphone has no stylus: a button that only a tap works is not shown.
+    void expect_no_taps_only(const vestro::Container& container,
+                             std::initializer_list<const char16_t*> ids)
+    {
+        if (!vestro::FormImpl::is_smartphone())
+            return;
+        for (const char16_t* id : ids) {
+            const vestro::Control* control = container.find_control(id);
+            if (control && control->is_visible() && control->size().x > 0 && control->size().y > 0)
+                faults.push_back(narrow(id) + " is shown for taps only");
+        }
     }
 
     void show(vestro::Form& form, const std::u16string& name)
