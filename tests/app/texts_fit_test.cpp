@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ public:
         show(list, u"FormList");
         expect_full_width(list, u"lstTracks");
         open_menus(list, u"FormList menu", false);
+        for (int row = 0; row < static_cast<int>(list.tracks().entries().size()); ++row) {
+            list.tracks().select(row);
+            open_popup(list, [&] { list.tracks().show_menu(vestro::Point{0, 0}); });
+        }
+        take(u"FormList row menus");
     }
 
     void open_boxes()
@@ -148,7 +154,7 @@ public:
         const std::int32_t count = track.track.get_count(0);
         track.marks.emplace_back(u"", 0, mark_kind_track_begin, 0.0, true);
         track.marks.emplace_back(long_note, count / 3, mark_kind_pushpin, 0.0, true);
-        track.marks.emplace_back(u"", count / 2, mark_kind_pass, 10.0, true);
+        track.marks.emplace_back(u"", count / 2, mark_kind_pass, 10.0, false);
         track.marks.emplace_back(u"", 2 * count / 3, mark_kind_disconnect, 0.0, true);
         FormView view(&main(), skin(), &track);
         show(view, u"FormView");
@@ -169,7 +175,14 @@ public:
         view.points_panel().set_selected(1);
         pump();
         take(u"FormView points");
-        open_menus(view, u"FormView menu");
+        for (std::size_t item = 0; item < view.points_panel().items.size(); ++item) {
+            view.points_panel().set_selected(static_cast<int>(item));
+            open_menus(view, u"FormView menu");
+        }
+        view.points_panel().set_selected(1);
+        view.on_menu_item_click_broadcast(u"Start_selection");
+        view.points_panel().set_selected(3);
+        open_menus(view, u"FormView menu with a selection");
         FormStatistics statistics(&view, skin(), view.totals());
         show(statistics, u"FormStatistics");
         expect_full_width(statistics, u"lstValues");
@@ -278,14 +291,22 @@ private:
 
     void open_soft_key_menu(vestro::Form& form)
     {
+        open_popup(form, [&] {
+            platform::send_message(form.window(), platform::WM_COMMAND,
+                                   platform::soft_key_right_command, 0);
+        });
+    }
+
+    // Every level of the popup menu that `opens` shows, none of its entries chosen.
+    void open_popup(vestro::Form& form, const std::function<void()>& opens)
+    {
         const platform::PopupMenuAnswer previous =
             platform::set_popup_menu_hook([&](const platform::PopupMenuRequest& request) {
                 open_levels(form, std::make_unique<platform::detail::MenuWindow>(
                                       request.menu, request.point, request.flags));
                 return std::uintptr_t{0};
             });
-        platform::send_message(form.window(), platform::WM_COMMAND,
-                               platform::soft_key_right_command, 0);
+        opens();
         pump();
         platform::set_popup_menu_hook(previous);
     }
