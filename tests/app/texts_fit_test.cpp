@@ -139,6 +139,12 @@ public:
         FormMessage box(&main(), dialogs, translate(u"Warning"),
                         translate(u"Bad_track") + u" notes.kmz", u"MessageOk");
         show(box, u"MessageOk");
+        FormMessage found(&main(), dialogs, translate(u"GPSFoundCaption"),
+                          translate(u"GPSFoundText1") + u" " +
+                              gps::controls::port_text(gps::PortSettings{long_port, 4800, false}) +
+                              translate(u"GPSFoundText2"),
+                          u"MessageYesNo");
+        show(found, u"MessageYesNo of a receiver found");
     }
 
     void open_about()
