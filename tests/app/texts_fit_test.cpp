@@ -1,8 +1,10 @@
 // Every form of the shipped skins with the shipped English, on every screen of the edition this
 // process runs as (the Smartphone screens in a run of their own, tests/app/CMakeLists.txt),
 // drawn with the fonts the user sees: no frame, button, grid cell, cyclobox, bar or menu entry
-// cuts a text. Only what can be too long for any place (a track's file name, a mark's note, a
-// receiver's port) may end in an ellipsis.
+// cuts a text. Only what can be too long for any place (a track's file name, a mark's name or
+// note, a receiver's port) may end in an ellipsis. The forms that fill the work area use its
+// width, a landscape main form has its preview beside the figures, and the Smartphone shows no
+// button that only a tap works.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +52,7 @@ const std::u16string long_port =
     u"/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00";
 const std::u16string long_archive = u"2009-01-05 Glacier tour with the ski club.kmz";
 
-// 2009-01-05 10:00 UTC plus the seconds given: up a lift and down a run, 800 m apart.
+// 2009-01-05 10:00 UTC plus the seconds given: 750 m up a lift in five minutes, then down.
 gps::Point ski(int seconds)
 {
     const double phase = std::fmod(seconds, 600.0);
