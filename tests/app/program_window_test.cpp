@@ -1,0 +1,592 @@
+// The staged Marvento as the desktop user meets it: a real process in a real SDL2 window of a
+// virtual X server of the test's own, driven by xdotool, looked at through ImageMagick's import,
+// fed by nmea-replay on a pseudo-terminal registered as the saved receiver, and its archive
+// read back by ogr2ogr.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/zip/zip_writer.h"
+#include "platform/image/png_decoder.h"
+#include "tests/app/support/program_fixture.h"
+#include "tests/app/support/program_window.h"
+#include "tests/gps/replay_peer.h"
+#include "tests/support/log_reader.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/xvfb_server.h"
+#include "tests/ui/support/golden.h"
+
+namespace {
+
+using app_test::read_back;
+using app_test::window_origin;
+using app_test::xdotool;
+using test_support::occurrences;
+using test_support::ProgramRun;
+using test_support::wait_for;
+
+namespace fs = std::filesystem;
+
+const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+const std::string form_opened = " Form::do_modal: 3";
+
+// The number of distinct colours in the screenshot file; 0 when it does not decode.
+std::size_t colours_in(const fs::path& png)
+{
+    const std::string bytes = test_support::ScratchFolder::read_file(png);
+    const platform::DecodedImage image =
+        platform::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    if (!image.ok())
+        return 0;
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image.surface.height(); ++y)
+        for (int x = 0; x < image.surface.width(); ++x)
+            colours.insert(image.surface.pixel(x, y) & 0xFFFFFFu);
+    return colours.size();
+}
+
+// A screenshot kept beside the build's test data, for a person to look at.
+fs::path kept_shot(const std::string& name)
+{
+    const fs::path shot = fs::path(MARVENTO_BINARY_DIR) / "tests/data" / name;
+    fs::create_directories(shot.parent_path());
+    return shot;
+}
+
+// What the documents folder holds when the recorder starts.
+enum class Documents {
+    nothing,
+    // An archive in the track list that holds no track: selecting it warns in a box.
+    archive_without_track,
+    // A file in the folder's place, which refuses the archive.
+    refusal,
+};
+
+// The recorder in a real window; a test that finds no Xvfb or xdotool is skipped. Every start
+// finds the documents folder as the test sets it, and the test leaves none behind.
+class Program : public app_test::ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        if (!on_path("Xvfb") || !on_path("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        x_server_.emplace();
+        ASSERT_TRUE(x_server_->server.running());
+    }
+
+    void TearDown() override
+    {
+        run_.reset();
+        fs::remove_all(documents());
+    }
+
+    // The recorder started on `device` with haicom-305N.log replayed in a loop as its saved
+    // receiver, once it recorded a fix, with the pointer over its window: the keyboard follows
+    // the pointer on a server without a window manager.
+    void start_in_window(const std::string& device, Documents holding = Documents::nothing)
+    {
+        if (!receiver_) {
+            receiver_ = std::make_unique<test_support::ReplayPeer>(
+                "haicom-305N.log", std::vector<std::string>{"--pace", "20", "--now", "--loop"});
+            write_registry(receiver_->path());
+        }
+        ASSERT_NO_FATAL_FAILURE(prepare_documents(holding));
+        start_on(device);
+        ASSERT_TRUE(wait_for_first_fix()) << run_->error_output();
+        origin_ = point_at_window();
+        ASSERT_GE(origin_.first, 0);
+    }
+
+    // The recorder started on `device` with the registry as it is, the run before it ended.
+    void start_on(const std::string& device)
+    {
+        run_.reset();
+        device_.emplace("MARVENTO_DEVICE", device);
+        run_ = std::make_unique<ProgramRun>(folder_.program(), std::vector<std::string>{});
+    }
+
+    ProgramRun& run() const { return *run_; }
+
+    // A tap at a point of the device screen.
+    bool tap(int x, int y) const
+    {
+        return xdotool("mousemove " + std::to_string(origin_.first + x) + " " +
+                       std::to_string(origin_.second + y) + " click 1");
+    }
+
+    // The keys pressed, then a wait until the log holds the label once more than before them.
+    bool press(const std::string& keys, const std::string& label) const
+    {
+        const std::size_t before = occurrences(folder_.log(), label);
+        return xdotool("key --delay 100 " + keys) &&
+               wait_for([&] { return occurrences(folder_.log(), label) > before; });
+    }
+
+    // On Pocket PC 240x320: the Menu soft key at the right of the bar, then its last entry, Exit.
+    bool tap_menu_then_exit() const
+    {
+        const std::size_t menus = occurrences(folder_.log(), menu_opened);
+        return tap(180, 307) &&
+               wait_for([&] { return occurrences(folder_.log(), menu_opened) > menus; }) &&
+               xdotool("key Up Return");
+    }
+
+    // Waits until the screenshot of the whole X screen in `shot` shows the form once SDL
+    // presented its first frame: more than a few colours.
+    bool shows_the_form(const fs::path& shot) const
+    {
+        return wait_for([&] {
+            const std::string command = "import -display " + x_server_->server.name() +
+                                        " -window root " + shot.string() + " 2>/dev/null";
+            return std::system(command.c_str()) == 0 && colours_in(shot) > 8;
+        });
+    }
+
+    void stop_by_sigterm(std::chrono::seconds limit = std::chrono::seconds(10))
+    {
+        run_->signal(SIGTERM);
+        EXPECT_EQ(run_->wait(limit), 0);
+    }
+
+    // The recorder ended by SIGTERM, and today's archive that it wrote as ogr2ogr reads it.
+    std::string end_by_sigterm(std::chrono::seconds limit = std::chrono::seconds(10))
+    {
+        stop_by_sigterm(limit);
+        return todays_export();
+    }
+
+    // Today's archive as ogr2ogr reads it: the one in the documents folder that the test did
+    // not put there.
+    std::string todays_export() const
+    {
+        std::string exported;
+        bool found = false;
+        if (fs::is_directory(documents()))
+            for (const auto& entry : fs::directory_iterator(documents()))
+                if (entry.path() != archive_without_track()) {
+                    found = true;
+                    exported = read_back(entry.path());
+                }
+        EXPECT_TRUE(found) << "no archive of today in " << documents();
+        return exported;
+    }
+
+    std::pair<int, int> origin() const { return origin_; }
+
+private:
+    static fs::path archive_without_track() { return documents() / "2020-01-01.kmz"; }
+
+    static void prepare_documents(Documents holding)
+    {
+        fs::remove_all(documents());
+        if (holding == Documents::refusal)
+            test_support::ScratchFolder::write_file(documents(),
+                                                    "a file where the folder should be");
+        if (holding != Documents::archive_without_track)
+            return;
+        fs::create_directories(documents());
+        ZipWriter zip(archive_without_track().u16string());
+        ASSERT_TRUE(zip.add_bytes(u"doc.kml", "<kml><Document/></kml>"));
+        ASSERT_TRUE(zip.close());
+    }
+
+    // The program's window, with the pointer over it. Its origin, (-1, -1) when it was not
+    // found.
+    static std::pair<int, int> point_at_window()
+    {
+        const std::pair<int, int> origin = window_origin();
+        if (origin.first < 0 || !xdotool("mousemove " + std::to_string(origin.first + 20) + " " +
+                                         std::to_string(origin.second + 60)))
+            return {-1, -1};
+        return origin;
+    }
+
+    std::optional<VirtualDisplay> x_server_;
+    std::unique_ptr<test_support::ReplayPeer> receiver_;
+    std::optional<test_support::ScopedEnvironment> device_;
+    std::unique_ptr<ProgramRun> run_;
+    std::pair<int, int> origin_{-1, -1};
+};
+
+// In a real SDL2 window of a virtual X server, as a desktop user starts it: the screen is drawn
+// (the screenshot is kept beside the build's test data); a pushpin is set by taps with its note
+// typed by keys, and the menu's Exit ends the program with today's track exported, pushpin and
+// note included; a second start, ended by SIGTERM, exports them again.
+TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    const std::string note = "Summit cairn";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    const fs::path shot = kept_shot("marvento_xvfb_240x320.png");
+    EXPECT_TRUE(shows_the_form(shot)) << shot;
+
+    // The pushpin button at the top right of the form, below the 26-pixel title band.
+    ASSERT_TRUE(tap(218, 44));
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) == 2; }))
+        << "the note opened";
+    ASSERT_TRUE(xdotool("type --delay 20 '" + note + "'"));
+    // OK of the note, centred over the main form: its left button, as the left soft key.
+    ASSERT_TRUE(tap(68, 194));
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks()).find(note) != std::string::npos;
+    })) << test_support::ScratchFolder::read_file(marks());
+
+    ASSERT_TRUE(tap_menu_then_exit());
+    EXPECT_EQ(run().wait(), 0);
+    // The pushpin's placemark is named by its note, then its time.
+    const std::string pushpin = "\"Name\": \"" + note + " ";
+    const std::string exported = todays_export();
+    EXPECT_NE(exported.find(pushpin), std::string::npos) << exported;
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+
+    fs::remove_all(documents());
+    start_on("pocketpc:240x320");
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); }));
+    EXPECT_NE(end_by_sigterm(std::chrono::seconds(60)).find(pushpin), std::string::npos);
+}
+
+// The menu's Exit in a real window while the documents folder refuses the archive (its
+// "Marvento" folder's place is taken by a file): a box tells the user before the program ends
+// (the screenshot is kept beside the build's test data); its OK ends the program, and today's
+// track stays for the next start.
+TEST_F(Program, TheMenusExitTellsInABoxThatTheArchiveWasNotWritten)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320", Documents::refusal));
+    const fs::path shot = kept_shot("marvento_xvfb_exit_box.png");
+    ASSERT_TRUE(shows_the_form(shot));
+    ASSERT_TRUE(tap_menu_then_exit());
+    ASSERT_TRUE(wait_for([&] {
+        return folder_.log().find("the user is told") != std::string::npos;
+    })) << folder_.log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320}, shot).empty());
+    EXPECT_FALSE(run().wait(std::chrono::seconds(1))) << "the box waits for its answer";
+    // The box's OK, in the middle of the screen.
+    ASSERT_TRUE(tap(120, 200));
+    EXPECT_EQ(run().wait(std::chrono::seconds(10)), 0);
+    EXPECT_GT(fs::file_size(marks().parent_path() / "track.0"), 0u);
+}
+
+// What the user does before the signal: keys typed into the window, then, unless the label is
+// empty, a wait until the log holds the label once more than before the keys.
+struct UserStep {
+    std::string keys;
+    std::string label;
+};
+
+// A signal ends the program whatever it shows, in a real window driven by keys: the main menu's
+// popup (both editions), a platform message box, a dialog (a FormMessage question, the pushpin
+// note), and the soft-key press still queued when the signal closes the pushpin note, which
+// opens nothing any more. Each run ends within 10 s with today's track exported.
+TEST_F(Program, ASignalEndsTheProgramWithAMenuABoxOrADialogOpen)
+{
+    if (!on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const std::string smartphone = "smartphone:176x220";
+    const UserStep open_menu{"F2", menu_opened};
+    // Analyse, the menu's first entry, ready as the menu opens, opens the track list; today's
+    // track is its first row.
+    const UserStep open_list{"Return", form_opened};
+    struct Case {
+        const char* what;
+        std::string device;
+        std::vector<UserStep> steps;
+    } cases[] = {
+        {"the main menu, Pocket PC", "pocketpc:240x320", {open_menu}},
+        {"the main menu, Smartphone", smartphone, {open_menu}},
+        {"menu, back, the note, back",
+         smartphone,
+         {open_menu, {"Escape", ""}, {"F1", form_opened}, {"Escape", ""}}},
+        {"the Bad_track box", smartphone, {open_menu, open_list, {"Down F2", "not opened"}}},
+        {"the delete question",
+         smartphone,
+         {open_menu, open_list, {"Down Return", ""}, {"Up Return", form_opened}}},
+        {"the pushpin note", smartphone, {{"F1", form_opened}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start_in_window(c.device, Documents::archive_without_track));
+        for (const UserStep& step : c.steps) {
+            if (!step.label.empty()) {
+                ASSERT_TRUE(press(step.keys, step.label))
+                    << step.keys << " did not reach: " << step.label;
+                continue;
+            }
+            ASSERT_TRUE(xdotool("key --delay 100 " + step.keys));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        const std::string exported = end_by_sigterm();
+        EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    }
+}
+
+// The Smartphone's keys in a real window, driven by xdotool alone: Menu, then the action key,
+// opens the track list; Select on the archive without a track gives the "Bad_track" box, whose
+// OK is its own soft key in the bottom band; Back answers it, the list is in front again with
+// its own soft keys, and its Close works. SIGTERM then ends the program with today's track
+// exported.
+TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
+    ASSERT_NO_FATAL_FAILURE(
+        start_in_window("smartphone:176x220", Documents::archive_without_track));
+    const test_support::ScratchFolder shots;
+    // The bottom band of the 176x220 screen, 20 high.
+    const auto band = [&] {
+        const platform::Surface screen =
+            app_test::window_screen(origin(), {176, 220}, shots.file("shot.png"));
+        return screen.empty() ? screen : part_of(screen, 0, 200, 176, 20);
+    };
+    const auto expect_band = [&](const std::string& name) {
+        expect_matches_golden(app_test::shown_as_golden(band, name), name);
+    };
+
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    expect_band("soft_keys_track_list_smartphone_176x220.png");
+    ASSERT_TRUE(press("Down F2", "not opened"));
+    expect_band("soft_keys_bad_track_box_smartphone_176x220.png");
+    ASSERT_TRUE(xdotool("key Escape"));
+    expect_band("soft_keys_track_list_smartphone_176x220.png");
+    const std::size_t forms = occurrences(folder_.log(), form_opened);
+    ASSERT_TRUE(press("F1", " WM_CLOSE received")) << "the list's Close";
+    EXPECT_EQ(occurrences(folder_.log(), form_opened), forms);
+
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// The highlighted entries of the open menus, one box per level: the shell marks the entry of
+// each open level, and nothing else on the screen has its colour.
+std::vector<platform::Rect> highlighted_entries(const platform::Surface& screen)
+{
+    constexpr std::uint32_t highlight = 0x243340;
+    std::vector<platform::Rect> boxes;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            if ((screen.pixel(x, y) & 0xFFFFFFu) != highlight)
+                continue;
+            auto box = std::find_if(boxes.begin(), boxes.end(), [&](const platform::Rect& b) {
+                return x >= b.left - 1 && x <= b.right && y >= b.top && y <= b.bottom;
+            });
+            if (box == boxes.end())
+                boxes.push_back(platform::Rect{x, y, x + 1, y + 1});
+            else
+                *box = platform::Rect{std::min(box->left, x), box->top, std::max(box->right, x + 1),
+                                      std::max(box->bottom, y + 1)};
+        }
+    return boxes;
+}
+
+// The menus in a real window, driven by xdotool alone, on both editions: Menu, then Settings and
+// its Units, show three levels, the Units entry in sight beside its sub-menu; Back (Escape) then
+// closes one level at a time, and the action key afterwards opens nothing. SIGTERM then ends the
+// program with today's track exported. The screenshot of the open Units menu is kept beside the
+// build's test data.
+TEST_F(Program, BackWalksOutOfTheSettingsMenusAndUnitsOpensBesideItsEntry)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    for (const std::pair<int, int>& size : {std::pair{176, 220}, std::pair{240, 320}}) {
+        const std::string device = (size.first == 176 ? "smartphone:" : "pocketpc:") +
+                                   std::to_string(size.first) + "x" + std::to_string(size.second);
+        SCOPED_TRACE(device);
+        ASSERT_NO_FATAL_FAILURE(start_in_window(device));
+        const fs::path shot =
+            kept_shot("marvento_xvfb_units_" + device.substr(0, device.find(':')) + "_" +
+                      std::to_string(size.first) + "x" + std::to_string(size.second) + ".png");
+        const test_support::ScratchFolder shots;
+        const fs::path taken = shots.file("shot.png");
+        std::vector<platform::Rect> shown;
+        // Presses the keys, then waits until the screen shows that many levels.
+        const auto press_to_levels = [&](const std::string& keys, std::size_t levels) {
+            if (!xdotool("key --delay 100 " + keys))
+                return false;
+            return wait_for(
+                [&] {
+                    shown = highlighted_entries(app_test::window_screen(origin(), size, taken));
+                    return shown.size() == levels;
+                },
+                std::chrono::seconds(10));
+        };
+        const std::size_t menus = occurrences(folder_.log(), menu_opened);
+        ASSERT_TRUE(press_to_levels("F2", 1));
+        EXPECT_EQ(occurrences(folder_.log(), menu_opened), menus + 1);
+        ASSERT_TRUE(press_to_levels("Down Down Down Right", 2)) << "Settings";
+        ASSERT_TRUE(press_to_levels("Right", 3)) << "Units";
+        fs::copy_file(taken, shot, fs::copy_options::overwrite_existing);
+        // Outermost first: Settings, Units, the first unit; Units and its sub-menu side by side
+        // or one above the other, neither over the other.
+        std::sort(shown.begin(), shown.end(), [](const platform::Rect& a, const platform::Rect& b) {
+            return a.width() * a.height() > b.width() * b.height();
+        });
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].left < shown[j].right && shown[j].left < shown[i].right &&
+                             shown[i].top < shown[j].bottom && shown[j].top < shown[i].bottom)
+                    << "highlighted entries " << i << " and " << j << " overlap";
+        for (const platform::Rect& entry : shown)
+            EXPECT_GE(entry.width(), 60) << "an entry hidden in part";
+        ASSERT_TRUE(press_to_levels("Escape", 2)) << "Back closes Units";
+        ASSERT_TRUE(press_to_levels("Escape", 1)) << "Back closes Settings";
+        ASSERT_TRUE(press_to_levels("Escape", 0)) << "Back closes the menu";
+        const std::size_t forms = occurrences(folder_.log(), form_opened);
+        ASSERT_TRUE(xdotool("key Return"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        EXPECT_EQ(occurrences(folder_.log(), form_opened), forms) << "the action key opened a form";
+        EXPECT_TRUE(highlighted_entries(app_test::window_screen(origin(), size, taken)).empty());
+
+        EXPECT_NE(end_by_sigterm().find("\"LineString\""), std::string::npos);
+    }
+}
+
+// The zoom keys of the track view in a real window on the small Smartphone: from the opened
+// view, every press of 1 and 3 changes the scale bar, until the view is at its finest scale and
+// takes no more presses of 3. SIGTERM then ends the program with today's track exported.
+TEST_F(Program, TheTrackViewsZoomKeysMoveTheScaleAtEveryPress)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    const std::string map_drawn = "FormView::update_screen_track5";
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("F2", map_drawn)) << "Select opens today's track, its first row";
+
+    // The scale bar: 60x20 at the bottom left of the map, below the 20-pixel title band.
+    const test_support::ScratchFolder shots;
+    const auto scale_bar = [&] {
+        const platform::Surface screen =
+            app_test::window_screen(origin(), {176, 220}, shots.file("shot.png"));
+        return screen.empty() ? screen : part_of(screen, 4, 176, 60, 20);
+    };
+    ASSERT_TRUE(wait_for([&] { return !scale_bar().empty(); }));
+    const std::string moved = "moved";
+    const std::string refused = "refused";
+    // A press that the view takes redraws the map; the scale bar shows the new length a moment
+    // after.
+    const auto zoom = [&](const std::string& key) {
+        const platform::Surface before = scale_bar();
+        const std::size_t drawn = occurrences(folder_.log(), map_drawn);
+        EXPECT_TRUE(xdotool("key " + key));
+        if (!wait_for([&] { return occurrences(folder_.log(), map_drawn) > drawn; },
+                      std::chrono::seconds(2)))
+            return refused;
+        const bool changed =
+            wait_for([&] { return count_differing_pixels(before, scale_bar()) > 0; },
+                     std::chrono::seconds(2));
+        return changed ? moved : std::string("stuck");
+    };
+    // Out first, from the few metres that the opened track spans to tens of kilometres, then in
+    // to the finest scale, then back.
+    for (int i = 0; i < 12; ++i)
+        ASSERT_EQ(zoom("1"), moved) << "press " << i + 1 << " of 1";
+    int presses_in = 0;
+    for (std::string step = zoom("3"); step != refused; step = zoom("3")) {
+        ASSERT_EQ(step, moved) << "press " << presses_in + 1 << " of 3 left the scale";
+        ASSERT_LT(++presses_in, 40);
+    }
+    EXPECT_GE(presses_in, 12);
+    for (int i = 0; i < presses_in; ++i)
+        ASSERT_EQ(zoom("1"), moved) << "press " << i + 1 << " of 1 on the way back";
+
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// The track list on Pocket PC in a real window, driven by xdotool alone: a tap on the archive's
+// row opens its menu, and one tap on the Open soft key then opens the archive at once (it holds
+// no track, which the log tells). SIGTERM then ends the program with today's track exported.
+TEST_F(Program, ARowTapAndThenOneTapOnOpenOpensTheRow)
+{
+    if (!on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320", Documents::archive_without_track));
+    // Menu, then its first entry, opens the list: today's track, then the archive.
+    ASSERT_TRUE(press("F2 Return", form_opened));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The second row, below the 26-pixel title band and the first row, opens its menu.
+    ASSERT_TRUE(tap(100, 74));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Open, the right soft button of the 26-pixel bar at the bottom.
+    ASSERT_TRUE(tap(180, 307));
+    EXPECT_TRUE(wait_for([&] { return occurrences(folder_.log(), "' not opened: ") > 0; }))
+        << "one tap on Open opens the row";
+
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// A landscape Smartphone screen, whose width the shell's table of band heights does not list,
+// in a real window: the title band shows the main form's title and the bottom band its soft
+// keys, each 27 pixels high as at the nearest listed width below, and the main form fills the
+// work area between them, from the first row below the title band to the last above the keys.
+TEST_F(Program, ALandscapeSmartphoneKeepsItsTitleBandAndSoftKeys)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
+    write_registry("");
+    start_on("smartphone:320x240");
+    ASSERT_TRUE(wait_for([&] { return main_window_exists(); })) << run().error_output();
+    const std::pair<int, int> window = window_origin();
+    ASSERT_GE(window.first, 0);
+
+    const fs::path shot = kept_shot("marvento_xvfb_smartphone_320x240.png");
+    const int band = 27;
+    const auto screen = [&] { return app_test::window_screen(window, {320, 240}, shot); };
+    const auto title_band = [&] {
+        const platform::Surface shown = screen();
+        return shown.empty() ? shown : part_of(shown, 0, 0, 320, band);
+    };
+    const auto soft_keys = [&] {
+        const platform::Surface shown = screen();
+        return shown.empty() ? shown : part_of(shown, 0, 240 - band, 320, band);
+    };
+    expect_matches_golden(
+        app_test::shown_as_golden(title_band, "title_band_smartphone_320x240.png"),
+        "title_band_smartphone_320x240.png");
+    expect_matches_golden(
+        app_test::shown_as_golden(soft_keys, "soft_keys_main_smartphone_320x240.png"),
+        "soft_keys_main_smartphone_320x240.png");
+
+    // Down the left edge, the shell's edge line closes the title band on its last row and opens
+    // the bar on its first, and the form's colour holds every row of the work area between.
+    const platform::Surface shown = screen();
+    ASSERT_EQ(shown.height(), 240);
+    const auto colour_at = [&](int y) { return shown.pixel(0, y) | 0xFF000000u; };
+    const std::uint32_t edge = colour_at(band - 1);
+    std::vector<int> edge_rows;
+    for (int y = 0; y < shown.height(); ++y)
+        if (colour_at(y) == edge)
+            edge_rows.push_back(y);
+    EXPECT_EQ(edge_rows, (std::vector<int>{band - 1, 240 - band}));
+    const std::uint32_t form_colour = colour_at(band);
+    EXPECT_NE(form_colour, edge);
+    for (int y = band; y < 240 - band; ++y)
+        ASSERT_EQ(colour_at(y), form_colour) << "row " << y;
+
+    stop_by_sigterm();
+}
+
+} // namespace
