@@ -21,12 +21,12 @@
 #include "base/os/registry.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/marks_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
-#include "ui/controls/control_frame.h"
 
 namespace {
 
@@ -96,9 +96,7 @@ protected:
         pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
                    [&] {
                        FormMessage& box = *app_test::current<FormMessage>();
-                       const auto* text =
-                           dynamic_cast<const vestro::ControlFrame*>(box.find_control(u"frmText"));
-                       texts.push_back(text ? text->text() : u"");
+                       texts.push_back(app_test::dialog_text(box));
                        box.close();
                    });
         EXPECT_EQ(export_at_exit(sandbox_.document(), tell_user), expected);

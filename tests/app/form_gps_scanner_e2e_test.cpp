@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/document/saved_receiver.h"
@@ -20,13 +21,13 @@
 #include "gps/receiver/driver_comm_port.h"
 #include "platform/device/serial_port.h"
 #include "platform/files/registry_store.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
-#include "ui/controls/control_frame.h"
 
 namespace {
 
@@ -74,14 +75,41 @@ protected:
     // Answers the found-receiver question with its Yes button, keeping what it asked.
     void answer_yes()
     {
-        pilot_.when(
-            [] { return current<FormMessage>(); },
-            [this] {
-                FormMessage& box = *current<FormMessage>();
-                question_ =
-                    dynamic_cast<vestro::ControlFrame&>(*box.find_control(u"frmText")).text();
-                app_test::tap(display(), box, *box.find_control(u"btnYes"));
-            });
+        pilot_.when([] { return current<FormMessage>(); },
+                    [this] {
+                        FormMessage& box = *current<FormMessage>();
+                        question_ = app_test::dialog_text(box);
+                        app_test::tap(display(), box, *box.find_control(u"btnYes"));
+                    });
+    }
+
+    // The scanner opened from the main form's receiver state: its search runs until it finds the
+    // receiver on the port at that speed, the question is answered Yes, and its OK keeps the
+    // receiver.
+    void keep_the_receiver_found_on(const std::u16string& port, std::int32_t baud_rate)
+    {
+        search_in_fake_time(port, baud_rate);
+        answer_yes();
+        pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
+                    [&] { app_test::press_soft_key(display(), true); });
+        open_settings();
+    }
+
+    // The scanner opened from the main form's receiver state, its manual set-up chosen: `choose`
+    // sets it up, its OK keeps the choice, and the scanner's OK closes the scanner once the
+    // receiver is in use.
+    void set_up_by_hand(const std::function<void(FormGPSManual&)>& choose)
+    {
+        pilot_.when([] { return scanner(); },
+                    [&] { app_test::tap(display(), *scanner(), scanner()->manual_button()); });
+        pilot_.when([] { return current<FormGPSManual>(); },
+                    [this, choose] {
+                        choose(*current<FormGPSManual>());
+                        app_test::press_soft_key(display(), true);
+                    });
+        pilot_.when([] { return scanner() && scanner()->gps_state().state() >= 3; },
+                    [&] { app_test::press_soft_key(display(), true); });
+        open_settings();
     }
 
     static void add_port(const std::u16string& sub, const std::u16string& name,
@@ -164,11 +192,7 @@ TEST_F(ScannerE2e, AReceiverPluggedInWhileTheProgramRunsIsFoundByTheNextSearch)
                     std::filesystem::create_symlink(receiver.path(), devices() / "ttyUSB0");
                     app_test::press_soft_key(display(), false, translate(u"Scan"));
                 });
-    search_in_fake_time(u"COM1:", 57600);
-    answer_yes();
-    pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
-                [&] { app_test::press_soft_key(display(), true); });
-    open_settings();
+    keep_the_receiver_found_on(u"COM1:", 57600);
     ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
     EXPECT_NE(question_.find(u"COM1: @ 57600"), std::u16string::npos);
     EXPECT_EQ(load_gps_settings().port, u"COM1:");
@@ -183,11 +207,7 @@ TEST_F(ScannerE2e, TheSearchFindsTheDemoReceiver)
     const test_support::ScopedEnvironment named("MARVENTO_DEMO_RECEIVER", demo.path());
     pilot_.when([] { return scanner(); },
                 [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
-    search_in_fake_time(u"COM1:", 57600);
-    answer_yes();
-    pilot_.when([] { return scanner() && scanner()->driver() && !scanner()->finder(); },
-                [&] { app_test::press_soft_key(display(), true); });
-    open_settings();
+    keep_the_receiver_found_on(u"COM1:", 57600);
     ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
     EXPECT_NE(question_.find(u"COM1: @ 57600"), std::u16string::npos);
     EXPECT_EQ(load_gps_settings().port, u"COM1:");
@@ -203,21 +223,12 @@ TEST_F(ScannerE2e, TheManualSetUpListsTheDemoReceiverAfterAPluggedInOne)
     std::filesystem::create_symlink(plugged.path(), devices() / "ttyUSB0");
     const test_support::ScopedEnvironment named("MARVENTO_DEMO_RECEIVER", demo.path());
 
-    pilot_.when([] { return scanner(); },
-                [&] { app_test::tap(display(), *scanner(), scanner()->manual_button()); });
-    pilot_.when([] { return current<FormGPSManual>(); },
-                [&] {
-                    FormGPSManual& manual = *current<FormGPSManual>();
-                    EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
-                    EXPECT_EQ(platform::serial_device_of(u"COM1:")->path,
-                              (devices() / "ttyUSB0").string());
-                    app_test::tap(display(), manual, manual.port_list().right_button());
-                    EXPECT_EQ(manual.port_list().item_button().text(), u"COM2:");
-                    app_test::press_soft_key(display(), true);
-                });
-    pilot_.when([] { return scanner() && scanner()->gps_state().state() >= 3; },
-                [&] { app_test::press_soft_key(display(), true); });
-    open_settings();
+    set_up_by_hand([&](FormGPSManual& manual) {
+        EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
+        EXPECT_EQ(platform::serial_device_of(u"COM1:")->path, (devices() / "ttyUSB0").string());
+        app_test::tap(display(), manual, manual.port_list().right_button());
+        EXPECT_EQ(manual.port_list().item_button().text(), u"COM2:");
+    });
     ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
     EXPECT_EQ(load_gps_settings().port, u"COM2:");
     ASSERT_TRUE(port_driver(document()));
@@ -230,23 +241,15 @@ TEST_F(ScannerE2e, AManualChoiceIsSavedAndUsedWhenTheDriverIsNextMade)
     ReplayPeer receiver("haicom-305N.log", {"--rate", "50", "--baud", "4800", "--loop"});
     add_port(u"receiver", u"COM3:", receiver.port());
 
-    pilot_.when([] { return scanner(); },
-                [&] { app_test::tap(display(), *scanner(), scanner()->manual_button()); });
-    pilot_.when([] { return current<FormGPSManual>(); },
-                [&] {
-                    FormGPSManual& manual = *current<FormGPSManual>();
-                    EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
-                    EXPECT_EQ(manual.speed_list().item_button().text(), u"57600");
-                    // Two steps right: COM3:, and past 57600 round to 2400, then 4800.
-                    for (int i = 0; i < 2; ++i) {
-                        app_test::tap(display(), manual, manual.port_list().right_button());
-                        app_test::tap(display(), manual, manual.speed_list().right_button());
-                    }
-                    app_test::press_soft_key(display(), true);
-                });
-    pilot_.when([] { return scanner() && scanner()->gps_state().state() >= 3; },
-                [&] { app_test::press_soft_key(display(), true); });
-    open_settings();
+    set_up_by_hand([&](FormGPSManual& manual) {
+        EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
+        EXPECT_EQ(manual.speed_list().item_button().text(), u"57600");
+        // Two steps right: COM3:, and past 57600 round to 2400, then 4800.
+        for (int i = 0; i < 2; ++i) {
+            app_test::tap(display(), manual, manual.port_list().right_button());
+            app_test::tap(display(), manual, manual.speed_list().right_button());
+        }
+    });
     ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
     EXPECT_EQ(load_gps_settings().port, u"COM3:");
     EXPECT_EQ(load_gps_settings().baud_rate, 4800);

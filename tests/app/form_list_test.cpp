@@ -31,6 +31,7 @@
 #include "platform/window/input_panel.h"
 #include "platform/window/message_box.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/document_sandbox.h"
 #include "tests/app/support/fake_driver.h"
 #include "tests/app/support/marks_sandbox.h"
@@ -771,9 +772,7 @@ TEST_F(TrackList, AWriteBackThatFailsAsksAndOnlyNoGivesTheChangesUp)
         pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
                    [&] {
                        FormMessage& box = *app_test::current<FormMessage>();
-                       const auto* text =
-                           dynamic_cast<const vestro::ControlFrame*>(box.find_control(u"frmText"));
-                       texts.push_back(text ? text->text() : u"");
+                       texts.push_back(app_test::dialog_text(box));
                        if (answer == u"btnYes")
                            fs::remove_all(blocker);
                        screen_.tap(box, *box.find_control(answer));

@@ -14,6 +14,7 @@
 #include "base/os/registry.h"
 #include "gps/geo/geodesy.h"
 #include "platform/text/utf8.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
@@ -358,7 +359,7 @@ TEST_F(MainForm, APushpinOnATrackFullOfMarksGivesABoxInsteadOfTheNote)
                    }
                    FormMessage& box = *app_test::current<FormMessage>();
                    opened.push_back("box");
-                   text = dynamic_cast<vestro::ControlFrame&>(*box.find_control(u"frmText")).text();
+                   text = app_test::dialog_text(box);
                    app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
                });
     form().on_menu_item_click_broadcast(u"Pushpin");

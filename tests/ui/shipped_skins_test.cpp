@@ -368,6 +368,14 @@ TEST_P(ShippedSkinsTest, DialogsSkinAnswersEveryLookupOfItsDialogs)
     check("settings/dialogs.skin", "dialogs-lookups.txt", false);
 }
 
+// The compiled skin of that name in the stage folder, as the program reads it.
+vestro::SkinFile shipped_skin(const char* name)
+{
+    std::ifstream in(stage_folder() / "skins" / name, std::ios::binary);
+    return vestro::SkinFile(std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                                      std::istreambuf_iterator<char>()});
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, ShippedSkinsTest, ::testing::ValuesIn(screens),
                          [](const auto& info) {
                              std::string name = info.param.what;
@@ -390,10 +398,7 @@ TEST(ShippedSkinTexts, AreKeysOfTheLanguageTable)
         if (!line.empty() && line[0] != '#')
             keys.insert(u16(line));
     for (const char* name : {"default/default.skin", "settings/dialogs.skin"}) {
-        std::ifstream in(stage_folder() / "skins" / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        const vestro::SkinFile file(bytes);
+        const vestro::SkinFile file = shipped_skin(name);
         ASSERT_TRUE(file.is_accepted()) << name;
         int texts = 0;
         for (const auto form : file.sections_in_preorder(file.forms_root()))
@@ -415,10 +420,7 @@ TEST(ShippedSkinButtons, StandInTheOrderOfTheSoftKeys)
     const std::pair<const char16_t*, const char16_t*> answers[] = {{u"btnOk", u"btnCancel"},
                                                                    {u"btnYes", u"btnNo"}};
     for (const char* name : {"default/default.skin", "settings/dialogs.skin"}) {
-        std::ifstream in(stage_folder() / "skins" / name, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        const vestro::SkinFile file(bytes);
+        const vestro::SkinFile file = shipped_skin(name);
         ASSERT_TRUE(file.is_accepted()) << name;
         int pairs = 0;
         for (const auto form : file.sections_in_preorder(file.forms_root()))

@@ -27,12 +27,12 @@
 #include "platform/gdi/surface.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/edition.h"
 #include "tests/support/stage_folder.h"
 #include "tests/ui/support/form_fixture.h"
 #include "tests/ui/support/golden.h"
 #include "ui/controls/control_button_base.h"
-#include "ui/controls/control_frame.h"
 #include "ui/form/control.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
@@ -175,9 +175,8 @@ inline void NestedDialogs::answer_current()
         return;
     const auto* caption =
         dynamic_cast<const vestro::ControlButtonBase*>(dialog->find_control(u"btnCaption"));
-    const auto* text = dynamic_cast<const vestro::ControlFrame*>(dialog->find_control(u"frmText"));
     captions.push_back(caption ? caption->text() : u"");
-    texts.push_back(text ? text->text() : u"");
+    texts.push_back(app_test::dialog_text(*dialog));
     const vestro::Control* button =
         answers_.empty() ? nullptr : dialog->find_control(answers_.front());
     if (!answers_.empty())
