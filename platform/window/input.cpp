@@ -1,5 +1,6 @@
 #include "platform/window/input.h"
 
+#include "platform/window/detail/desktop.h"
 #include "platform/window/detail/window_system.h"
 #include "platform/window/hot_key.h"
 
@@ -121,8 +122,11 @@ void inject_char(char16_t character)
 
 void invalidate_screen(const Rect& screen_rect)
 {
-    std::lock_guard<std::mutex> hold(ws().mutex);
-    ws().expose(screen_rect);
+    {
+        std::lock_guard<std::mutex> hold(ws().mutex);
+        ws().expose(screen_rect);
+    }
+    detail::show_desktop_where_bare();
 }
 
 void set_display_events(DisplayEvents* events)

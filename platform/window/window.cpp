@@ -2,6 +2,7 @@
 
 #include "platform/ipc/detail/ipc_client.h"
 #include "platform/ipc/detail/ipc_server.h"
+#include "platform/window/detail/desktop.h"
 #include "platform/window/detail/window_system.h"
 #include "platform/window/edit_window.h"
 #include "platform/window/input_method.h"
@@ -105,6 +106,7 @@ void hide(WindowHandle h)
             expose_below(s, *w);
         }
     }
+    detail::show_desktop_where_bare();
     if (was_active) {
         WindowHandle next = next_to_activate(h);
         if (next != 0) {
@@ -603,6 +605,7 @@ bool move_window(WindowHandle window, int x, int y, int width, int height, bool 
             s.add_update(*w, Rect{0, 0, next.width(), next.height()}, true);
         }
     }
+    detail::show_desktop_where_bare();
     if (moved)
         send_message(window, WM_MOVE, 0, make_lparam(x, y));
     if (sized)
@@ -705,6 +708,7 @@ bool cloak_window(WindowHandle window, bool cloak)
         else if (!cloak)
             draw_anew(s, window);
     }
+    detail::show_desktop_where_bare();
     tell_changed(window);
     return true;
 }

@@ -34,14 +34,15 @@ void dispatch_waiting()
 }
 
 // A window of another thread repaints again and again while the display's thread looks at
-// what is shown; the last paint is what stays.
+// what is shown; the last paint is what stays until the window goes, and then the desktop.
 TEST(HeadlessDisplayThreads, PaintsOfAnotherThreadAreShownWhileTheScreenIsRead)
 {
     set_device_profile(DeviceProfile{});
     auto display = open_display(DisplayKind::headless);
     ASSERT_NE(display, nullptr);
     register_class(WindowClass{u"Painter", painting_proc, 0, 0});
-    std::atomic<bool> done{false};
+    std::atomic<bool> painted{false};
+    std::atomic<bool> looked{false};
     std::thread painter([&] {
         CreateInfo info;
         info.class_name = u"Painter";
@@ -56,18 +57,22 @@ TEST(HeadlessDisplayThreads, PaintsOfAnotherThreadAreShownWhileTheScreenIsRead)
             invalidate_rect(window, nullptr, false);
             dispatch_waiting();
         }
+        painted = true;
+        while (!looked)
+            std::this_thread::yield();
         destroy_window(window);
-        done = true;
     });
     int looks = 0;
-    while (!done || looks == 0) {
+    while (!painted || looks == 0) {
         const Surface shown = display->shown();
         EXPECT_EQ(alpha_of(shown.pixel(30, 30)), 0xFF);
         ++looks;
     }
-    painter.join();
     EXPECT_EQ(display->shown().pixel(30, 30), bgra(200, 0, 100, 255))
         << "after " << looks << " looks";
+    looked = true;
+    painter.join();
+    EXPECT_EQ(display->shown().pixel(30, 30), bgra(0, 0, 0, 255));
     display.reset();
     reset_device_profile();
 }

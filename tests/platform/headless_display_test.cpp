@@ -126,6 +126,35 @@ TEST_F(HeadlessDisplayTest, MovedWindowIsShownAtItsNewPlaceAndUncoversTheOneBelo
     EXPECT_EQ(shown.pixel(110, 100), back_color);
 }
 
+// Where the window above stood alone the desktop shows at once, black as the screen starts;
+// where it covered the window below, that one draws itself again.
+TEST_F(HeadlessDisplayTest, ScreenThatTheWindowAboveLeftShowsTheDesktopOrTheWindowBelow)
+{
+    const struct {
+        const char* change;
+        void (*leave)(WindowHandle);
+    } cases[] = {
+        {"hidden", [](WindowHandle w) { show_window(w, SW_HIDE); }},
+        {"destroyed", [](WindowHandle w) { destroy_window(w); }},
+        {"moved away", [](WindowHandle w) { move_window(w, 200, 250, 30, 30, true); }},
+        {"cloaked", [](WindowHandle w) { cloak_window(w, true); }},
+    };
+    for (const auto& c : cases) {
+        scene_.destroy();
+        scene_ = DisplayScene::build();
+        ASSERT_EQ(display_->shown().pixel(150, 200), front_color) << c.change;
+        c.leave(scene_.front);
+        EXPECT_EQ(display_->shown().pixel(150, 200), black) << c.change;
+        EXPECT_EQ(copy_screen().pixel(189, 219), black) << c.change;
+        dispatch_waiting_messages();
+        const Surface shown = display_->shown();
+        EXPECT_EQ(shown.pixel(110, 100), back_color) << c.change;
+        EXPECT_EQ(shown.pixel(120, 117), white) << c.change << ": the line of the window below";
+        EXPECT_EQ(shown.pixel(150, 200), black) << c.change;
+        EXPECT_EQ(shown.pixel(90, 219), black) << c.change;
+    }
+}
+
 TEST_F(HeadlessDisplayTest, TapsArriveAsStylusMessagesOfTheWindowUnderThem)
 {
     headless_->tap(Point{100, 90});

@@ -472,8 +472,10 @@ TEST_F(WindowTest, DisplayBackendIsToldWhatChangedAndDamageBecomesUpdateAreas)
     EXPECT_EQ((Rect{90, 0, 100, 10}), u);
     destroy_window(top);
     set_display_events(nullptr);
-    EXPECT_EQ((std::vector<std::string>{"changed top", "changed top", "painted top 100x100",
-                                        "changed top", "destroyed top"}),
+    // Window 0 is the desktop, shown where the move, the hiding and the damage left no window.
+    EXPECT_EQ((std::vector<std::string>{"changed top", "painted 0 100x100", "changed top",
+                                        "painted top 100x100", "painted 0 100x100", "changed top",
+                                        "painted 0 100x10", "destroyed top"}),
               display.events);
 }
 

@@ -129,6 +129,7 @@ TEST_P(TestFormGolden, MatchesItsScreenshot)
     ASSERT_TRUE(display) << error;
     const Size screen{profile->screen_width, profile->screen_height};
 
+    platform::Surface shot;
     {
         vestro::Properties skin;
         skin.load_skin(test_skin(), screen, c.work_area);
@@ -146,9 +147,10 @@ TEST_P(TestFormGolden, MatchesItsScreenshot)
             draw_test_form(skin, canvas);
         }
         platform::release_dc(window, dc);
+        // Taken while the window stands: once it is gone the screen shows the desktop.
+        shot = display->shown();
         platform::destroy_window(window);
     }
-    const platform::Surface shot = display->shown();
 
     const std::filesystem::path golden = golden_path(c.golden);
     if (updating_goldens()) {

@@ -240,6 +240,18 @@ void WindowSystem::expose(const Rect& screen_rect)
         add_update(*w, Rect{hit.left - o.x, hit.top - o.y, hit.right - o.x, hit.bottom - o.y},
                    true);
     }
+    const ClipRegion bare = bare_part(screen_rect);
+    for (const Rect& part : bare.rects())
+        bare_desktop.unite(part);
+}
+
+ClipRegion WindowSystem::bare_part(const Rect& screen_rect)
+{
+    ClipRegion bare(intersect(screen_rect, Rect{0, 0, screen.x, screen.y}));
+    for (WindowHandle t : top_levels)
+        if (!bare.empty() && visible(t))
+            bare.subtract(find_local(t)->rect);
+    return bare;
 }
 
 void WindowSystem::wake(ThreadQueue& q)

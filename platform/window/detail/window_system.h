@@ -5,6 +5,7 @@
 // input state. Window procedures and display events are always called with it released.
 
 #include "platform/device/clock.h"
+#include "platform/gdi/detail/clip_region.h"
 #include "platform/window/input.h"
 #include "platform/window/screen_band.h"
 #include "platform/window/window.h"
@@ -131,6 +132,9 @@ public:
     // Keys held down as of the key input last taken from a queue (`get_key_state`).
     std::array<bool, 256> keys_down{};
     DisplayEvents* display = nullptr;
+    // Screen uncovered since it was last shown as the desktop, with no window beneath to draw
+    // it again (desktop.h `show_desktop_where_bare`).
+    ClipRegion bare_desktop;
 
     // --- Everything below requires `mutex` held. ---
     WindowRecord* find(WindowHandle h);
@@ -152,7 +156,11 @@ public:
     void lower(WindowHandle h);
     void add_update(WindowRecord& w, const Rect& client_rect, bool erase);
     void clear_update(WindowRecord& w);
+    // Every visible window under the screen area draws its part again; what no window covers
+    // joins `bare_desktop`.
     void expose(const Rect& screen_rect);
+    // The part of the screen area that lies on the screen and under no visible top-level window.
+    ClipRegion bare_part(const Rect& screen_rect);
     void wake(ThreadQueue& q);
     // The thread keeps its queue until it ends, so the reference outlives any unlock.
     const std::shared_ptr<ThreadQueue>& queue_of_current_thread();
