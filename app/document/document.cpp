@@ -67,8 +67,7 @@ void Document::reconnect()
                      u"driver took its place\n";
         return;
     }
-    driver.reset();
-    driver = create_saved_driver(this);
+    create_driver();
     if (driver)
         reconnect_timer_.start(reconnect_seconds);
 }
