@@ -127,22 +127,10 @@ TEST_F(MainForm, ZoomingStopsAtAMillionAndAtOneHundredthOfAMetrePerPixel)
 TEST_F(MainForm, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
 {
     vestro::ControlFrame& frame = form().scale_bar();
-    const vestro::Point position = frame.position();
-    const int height = frame.size().y;
-    const int widths[] = {frame.size().x, 20, 37, 60, 99, 140, 176, 233, 317, 480};
-    for (const int pixels : widths) {
-        for (UnitSystem units = 0; units < unit_system_count; ++units) {
-            document().unit_system = units;
-            frame.set_rect(position, vestro::Size{pixels, height});
-            const app_test::ZoomWalk walk = app_test::walk_zoom(
-                [&] { return form().scale(); }, [&] { press(digit(3)); }, [&] { press(digit(1)); },
-                FormMain::finest_scale, FormMain::coarsest_scale);
-            EXPECT_TRUE(walk.stuck.empty())
-                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
-            EXPECT_LE(walk.finest, FormMain::finest_scale);
-            EXPECT_GE(walk.coarsest, FormMain::coarsest_scale);
-        }
-    }
+    app_test::expect_zoom_moves_at_every_width(
+        frame, {frame.size().x, 20, 37, 60, 99, 140, 176, 233, 317, 480}, document().unit_system,
+        [&] { return form().scale(); }, [&] { press(digit(3)); }, [&] { press(digit(1)); },
+        FormMain::finest_scale, FormMain::coarsest_scale);
 }
 
 TEST_F(MainForm, PauseResumeAndNewDriveTheDocument)

@@ -687,24 +687,12 @@ TEST_F(FormViewTest, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
     StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
     FormView& view = open_view(&track);
     vestro::ControlFrame& frame = view.scale_bar();
-    const vestro::Point position = frame.position();
-    const int height = frame.size().y;
-    const int widths[] = {frame.size().x, 20, 37, 61, 99, 140, 176, 233, 317, 480};
-    for (const int pixels : widths) {
-        for (UnitSystem units = 0; units < unit_system_count; ++units) {
-            document().unit_system = units;
-            frame.set_rect(position, vestro::Size{pixels, height});
-            const app_test::ZoomWalk walk = app_test::walk_zoom(
-                [&] { return view.scale(); },
-                [&] { view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{}); },
-                [&] { view.on_click_broadcast(view.zoom_out_button(), vestro::ClickInfo{}); },
-                FormView::finest_scale, FormView::coarsest_scale);
-            EXPECT_TRUE(walk.stuck.empty())
-                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
-            EXPECT_LE(walk.finest, FormView::finest_scale);
-            EXPECT_GE(walk.coarsest, FormView::coarsest_scale);
-        }
-    }
+    app_test::expect_zoom_moves_at_every_width(
+        frame, {frame.size().x, 20, 37, 61, 99, 140, 176, 233, 317, 480}, document().unit_system,
+        [&] { return view.scale(); },
+        [&] { view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{}); },
+        [&] { view.on_click_broadcast(view.zoom_out_button(), vestro::ClickInfo{}); },
+        FormView::finest_scale, FormView::coarsest_scale);
 }
 
 TEST_F(FormViewTest, KeysPanByAQuarterOfTheMapAndZoomWithOneAndThree)

@@ -7,9 +7,18 @@
 //   const ZoomWalk walk = walk_zoom([&] { return form.scale(); }, click_in, click_out,
 //                                   FormMain::finest_scale, FormMain::coarsest_scale);
 //   EXPECT_TRUE(walk.stuck.empty());
+//
+// `expect_zoom_moves_at_every_width` takes that walk at each width of the scale frame and in
+// each unit system, and expects every click to move and the walk to reach both bounds.
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "app/units/unit_system.h"
+#include "ui/controls/control_frame.h"
 
 namespace app_test {
 
@@ -41,6 +50,26 @@ inline ZoomWalk walk_zoom(const std::function<double()>& scale,
     walk.finest = go(zoom_in, true);
     walk.coarsest = go(zoom_out, false);
     return walk;
+}
+
+inline void expect_zoom_moves_at_every_width(
+    vestro::ControlFrame& frame, const std::vector<int>& widths, std::int32_t& unit_system,
+    const std::function<double()>& scale, const std::function<void()>& zoom_in,
+    const std::function<void()>& zoom_out, double finest_scale, double coarsest_scale)
+{
+    const vestro::Point position = frame.position();
+    const int height = frame.size().y;
+    for (const int pixels : widths) {
+        for (UnitSystem units = 0; units < unit_system_count; ++units) {
+            unit_system = units;
+            frame.set_rect(position, vestro::Size{pixels, height});
+            const ZoomWalk walk = walk_zoom(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
+            EXPECT_TRUE(walk.stuck.empty())
+                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
+            EXPECT_LE(walk.finest, finest_scale);
+            EXPECT_GE(walk.coarsest, coarsest_scale);
+        }
+    }
 }
 
 } // namespace app_test
