@@ -145,7 +145,7 @@ public:
     bool dimension(std::int32_t left, std::int32_t right, std::int32_t quota, Point& centre,
                    double& radius);
 
-    // Chooses at most about quota points of the track to draw the viewport and hands them in
+    // Chooses at most quota points of the track to draw the viewport and hands them in
     // track order to the processor; returns the number delivered. Nothing (0) without a
     // processor, a positive quota and two points, or when a level is empty or longer than
     // level 0.

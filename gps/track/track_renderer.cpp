@@ -1,8 +1,10 @@
 #include "gps/track/track_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -74,6 +76,9 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
             os::log() << u"TrackRenderer::render: nothing visible\n";
             return 0;
         }
+        if (!refined && current.visible > quota) {
+            drop_repeats(level, current);
+        }
         const bool worth_refining =
             current.visible * 2 <= quota && current.visible * 2 <= current.covered;
         if (!worth_refining || level == finest) {
@@ -82,8 +87,9 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
         previous = std::move(current.entries);
         refined = true;
     }
-    const std::vector<Entry>& chosen =
-        current.visible > quota && refined ? previous : current.entries;
+    std::vector<Entry> chosen =
+        current.visible > quota && refined ? std::move(previous) : std::move(current.entries);
+    thin(chosen, quota);
     const double basic_ms = stopwatch.lap() * 1000.0;
     const std::int32_t delivered = deliver(chosen, *processor);
     const double on_line_ms = stopwatch.lap() * 1000.0;
@@ -248,6 +254,75 @@ bool TrackRenderer::segment_visible(const Entry& a, const Entry& b, const Box& b
     const bool south = ay < -box.half_latitude && by < -box.half_latitude;
     const bool north = ay > box.half_latitude && by > box.half_latitude;
     return !(west || east || south || north);
+}
+
+// A path ridden over and over keeps adding records to the coarsest level that holds more than
+// one, so that this level alone may exceed the budget, with nothing coarser to fall back on. Its
+// laps lie on each other: of the segments that run between the same two cells of the level's
+// threshold, only the newest is kept, and the refinement goes on along those.
+void TrackRenderer::drop_repeats(int level, Selection& selection) const
+{
+    std::vector<Entry>& entries = selection.entries;
+    const double cell_metres = track_.threshold(level);
+    const double longitude_cell = std::max(1.0, cell_metres * longitude_units_per_metre_);
+    const double latitude_cell = std::max(1.0, cell_metres * latitude_units_per_metre_);
+    const auto cell = [&](const Entry& e) {
+        return std::pair{static_cast<std::int64_t>(std::floor(e.longitude / longitude_cell)),
+                         static_cast<std::int64_t>(std::floor(e.latitude / latitude_cell))};
+    };
+    std::vector<bool> kept(entries.size(), false);
+    std::set<std::array<std::int64_t, 4>> seen;
+    for (std::size_t k = entries.size(); k-- > 1;) {
+        if (entries[k].kind != kContinues) {
+            continue;
+        }
+        const auto [from_x, from_y] = cell(entries[k - 1]);
+        const auto [to_x, to_y] = cell(entries[k]);
+        kept[k] = seen.insert({from_x, from_y, to_x, to_y}).second;
+    }
+    Selection out;
+    bool joined = false;
+    for (std::size_t k = 1; k < entries.size(); ++k) {
+        if (!kept[k]) {
+            joined = false;
+            continue;
+        }
+        if (!joined) {
+            out.entries.push_back(entries[k - 1]);
+            out.entries.back().kind = kNewLine;
+        }
+        out.entries.push_back(entries[k]);
+        out.covered += std::int64_t{entries[k].index} - entries[k - 1].index;
+        ++out.visible;
+        joined = true;
+    }
+    selection = std::move(out);
+}
+
+// The last guard of the budget, for a level whose segments do not repeat: keep every k-th entry
+// and the last, joined where the dropped ones ran on.
+void TrackRenderer::thin(std::vector<Entry>& entries, std::int32_t quota)
+{
+    const std::size_t size = entries.size();
+    const auto budget = static_cast<std::size_t>(quota);
+    if (size <= budget) {
+        return;
+    }
+    const std::size_t stride = budget > 1 ? (size - 1 + budget - 2) / (budget - 1) : size;
+    std::size_t kept = 0;
+    bool gap = false;
+    for (std::size_t k = 0; k < size; ++k) {
+        gap = gap || entries[k].kind != kContinues;
+        const bool last = budget > 1 && k + 1 == size;
+        if (k % stride != 0 && !last) {
+            continue;
+        }
+        entries[kept] = entries[k];
+        entries[kept].kind = gap || kept == 0 ? kNewLine : kContinues;
+        ++kept;
+        gap = false;
+    }
+    entries.resize(kept);
 }
 
 std::int32_t TrackRenderer::deliver(const std::vector<Entry>& entries,

@@ -2,8 +2,8 @@
 
 // The point selection behind gps::Track::render: starting from a coarse level, it keeps the
 // segments that may touch the viewport's circle and refines towards level 1 while the budget
-// (quota) allows and a finer level adds detail, then hands the chosen points to the line
-// processor in track order.
+// (quota) allows and a finer level adds detail, then hands at most quota of the chosen points
+// to the line processor in track order.
 
 #include <cstdint>
 #include <vector>
@@ -55,6 +55,8 @@ private:
     bool read_point(int level, std::int32_t record, std::int32_t until, Entry& entry);
     Box box_of(int level) const;
     bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
+    void drop_repeats(int level, Selection& selection) const;
+    static void thin(std::vector<Entry>& entries, std::int32_t quota);
     static std::int32_t deliver(const std::vector<Entry>& entries, Track::LineProcessor& processor);
 
     Track& track_;

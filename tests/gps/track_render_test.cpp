@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gps/geo/geodesy.h"
 #include "gps/track/level_record.h"
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track.h"
@@ -218,6 +220,54 @@ TEST_F(QuotaTest, ResolutionLimitsTheFinestLevel)
     // 20 m per pixel: levels finer than 16 m add nothing.
     EXPECT_EQ(render(100000, 20), with_newest(level_indices(*track_, 3)));
     EXPECT_EQ(render(100000), with_newest(level_indices(*track_, 2)));
+}
+
+// A loop of 1.5 km by 200 m (3.4 km) ridden a hundred times, a point every 10 m: level 7 keeps
+// only the first point, so the walk starts at level 6, which grows by a few records every lap
+// and has nothing coarser to fall back on. The laps lie on each other, so a few of them show
+// the path: more would only cost drawing.
+TEST_F(TrackRenderTest, PathRiddenAHundredTimesKeepsTheQuota)
+{
+    Track track(base());
+    gps::Point point = fix(7, 46);
+    const struct {
+        double east;
+        double north;
+        int steps;
+    } legs[] = {{10, 0, 150}, {0, 10, 20}, {-10, 0, 150}, {0, -10, 20}};
+    for (int lap = 0; lap < 100; ++lap) {
+        for (const auto& leg : legs) {
+            for (int i = 0; i < leg.steps; ++i) {
+                ASSERT_TRUE(track.append(point, false));
+                point = moved(point, leg.east, leg.north);
+            }
+        }
+    }
+    const std::int32_t newest = track.get_count(0) - 1;
+    ASSERT_EQ(track.get_count(7), 1);
+    ASSERT_GT(track.get_count(6), 200);
+
+    for (std::int32_t quota : {1, 2, 3, 50, 100, 199}) {
+        SCOPED_TRACE(quota);
+        Collector collector;
+        const std::int32_t n =
+            track.render(Track::Viewport(fix(7.01, 46.001), 5000, 0), quota, &collector);
+        EXPECT_GT(n, 0);
+        EXPECT_LE(n, quota);
+        const std::vector<std::int32_t> indices = collector.indices();
+        EXPECT_TRUE(std::is_sorted(indices.begin(), indices.end()));
+        if (quota > 1) {
+            EXPECT_EQ(indices.back(), newest);
+        }
+        double drawn = 0;
+        for (std::size_t k = 1; k < collector.points.size(); ++k) {
+            if (collector.points[k - 1].continues) {
+                drawn += gps::distance(track.point_at(indices[k - 1]), track.point_at(indices[k]),
+                                       false);
+            }
+        }
+        EXPECT_LT(drawn, 3 * 3400.0);
+    }
 }
 
 TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
