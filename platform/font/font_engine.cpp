@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "platform/font/detail/fallback_glyph_source.h"
 #include "platform/font/detail/fixed_glyph_source.h"
 #include "platform/font/detail/font_matcher.h"
 #include "platform/font/detail/freetype_glyph_source.h"
@@ -243,15 +244,23 @@ private:
     {
         if (!matcher_)
             matcher_ = std::make_unique<FontMatcher>();
-        std::optional<FaceFile> file =
-            matcher_->match(font.face, bold ? FW_BOLD : FW_NORMAL, font.italic);
+        const int weight = bold ? FW_BOLD : FW_NORMAL;
+        std::optional<FaceFile> file = matcher_->match(font.face, weight, font.italic);
         if (!file)
             return nullptr;
-        return shared_source(freetype_sources_[std::make_pair(*file, font.height)],
-                             [&] { return FreeTypeGlyphSource::create(*file, font.height); });
+        return shared_source(
+            freetype_sources_[std::make_tuple(*file, font.height, bold, font.italic)],
+            [&]() -> std::unique_ptr<GlyphSource> {
+                std::unique_ptr<FreeTypeGlyphSource> own =
+                    FreeTypeGlyphSource::create(*file, font.height);
+                if (!own)
+                    return nullptr;
+                return std::make_unique<FallbackGlyphSource>(std::move(own), *matcher_, weight,
+                                                             font.italic);
+            });
     }
 
-    // One source per face and size, alive while a font uses it.
+    // One source per face, size and style, alive while a font uses it.
     template <typename Make>
     static std::shared_ptr<GlyphSource> shared_source(std::weak_ptr<GlyphSource>& slot, Make make)
     {
@@ -294,7 +303,7 @@ private:
     std::optional<bool> fixed_;
     std::map<FontHandle, LiveFont> fonts_;
     std::map<std::pair<int, bool>, std::weak_ptr<GlyphSource>> fixed_sources_;
-    std::map<std::pair<FaceFile, int>, std::weak_ptr<GlyphSource>> freetype_sources_;
+    std::map<std::tuple<FaceFile, int, bool, bool>, std::weak_ptr<GlyphSource>> freetype_sources_;
     std::unique_ptr<FontMatcher> matcher_;
     FontHandle stock_[2] = {FontHandle::none, FontHandle::none};
     std::uint32_t next_handle_ = 1;

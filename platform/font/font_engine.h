@@ -5,7 +5,8 @@
 //   - FreeType with fontconfig: the face name is resolved by fontconfig; "Tahoma" and any face
 //     that is not installed fall back to the system's sans face (DejaVu Sans on Debian). Bold
 //     and italic take the face's own bold and italic files when they exist, else are made from
-//     the regular outlines.
+//     the regular outlines. A character the face lacks is drawn from an installed face that
+//     has it (CJK in a note), found through fontconfig.
 //   - fixed metrics, for tests and golden screenshots: every character that is not white space
 //     is a solid box and advances ceil(em / 2); the line is em high, whatever fonts are
 //     installed (see fixed_glyph_source.h).

@@ -239,4 +239,37 @@ TEST_F(FreeTypeFontTest, RenderingTheSameTextTwiceGivesTheSamePixels)
     EXPECT_GT(inked_pixels(first), 20);
 }
 
+// The sans face has no CJK: before the fallback, every such character was the same box.
+TEST_F(FreeTypeFontTest, CharactersTheFaceLacksComeFromAnInstalledFaceThatHasThem)
+{
+    const std::u16string unassigned = u"\u0378"; // no face has it: the face's own box
+    for (const LogicalFont& logical : {em_font(16), em_font(16, platform::FW_BOLD), em_font(11)}) {
+        SCOPED_TRACE(testing::Message()
+                     << "em " << -logical.height << ", weight " << logical.weight);
+        FontHandle handle = font(logical);
+        const platform::FontMetrics metrics = platform::font_metrics(handle);
+        const auto drawn = [&](const std::u16string& text) {
+            Surface surface = paper_surface(60, 30);
+            EXPECT_EQ(platform::render_text(handle, surface, Rect{0, 0, 60, 30}, 2, 2, text, black),
+                      platform::text_advance(handle, text));
+            return surface;
+        };
+        const Surface ni = drawn(u"\u65E5");
+        const Surface hon = drawn(u"\u672C");
+        const Surface box = drawn(unassigned);
+        EXPECT_FALSE(ni == hon);
+        EXPECT_FALSE(ni == box);
+        EXPECT_FALSE(hon == box);
+        EXPECT_GT(inked_pixels(ni), 10);
+        // On the line's own baseline and within its measures.
+        const Rect ink = ink_box(ni);
+        EXPECT_GE(ink.top, 2);
+        EXPECT_LE(ink.bottom, 2 + metrics.height);
+        EXPECT_EQ(platform::font_metrics(handle), metrics);
+        EXPECT_EQ(platform::text_advance(handle, u"\u65E5\u672C"),
+                  platform::text_advance(handle, u"\u65E5") +
+                      platform::text_advance(handle, u"\u672C"));
+    }
+}
+
 } // namespace

@@ -3,7 +3,8 @@
 // Finds the font file for a face name, weight and slant through fontconfig. A face that is not
 // installed (the handheld's "Tahoma" among them) falls back to the system's sans face. When the
 // file found lacks the weight or slant asked for, the answer says so, and the glyphs are then
-// emboldened or slanted from its outlines. Answers are remembered per question.
+// emboldened or slanted from its outlines. Answers are remembered per question. For a
+// character a face lacks, it finds another installed face that has it.
 
 #include <map>
 #include <optional>
@@ -30,6 +31,10 @@ public:
 
     // Nothing when fontconfig is unusable or knows no font file at all.
     std::optional<FaceFile> match(const std::u16string& face, int weight, bool italic);
+
+    // A face of that weight and slant that has a glyph for the code point; nothing when no
+    // installed face has one.
+    std::optional<FaceFile> match_covering(char32_t code_point, int weight, bool italic);
 
 private:
     std::optional<FaceFile> ask_fontconfig(const std::u16string& face, int weight, bool italic);

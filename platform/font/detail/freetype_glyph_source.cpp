@@ -129,6 +129,16 @@ const Glyph& FreeTypeGlyphSource::glyph(char32_t code_point)
     return glyphs_.emplace(code_point, render(code_point)).first->second;
 }
 
+bool FreeTypeGlyphSource::covers(char32_t code_point) const
+{
+    return FT_Get_Char_Index(face_, FT_ULong(code_point)) != 0;
+}
+
+int FreeTypeGlyphSource::em() const
+{
+    return int(face_->size->metrics.x_ppem);
+}
+
 Glyph FreeTypeGlyphSource::render(char32_t code_point)
 {
     Glyph glyph;

@@ -24,6 +24,12 @@ public:
     FontMetrics metrics() const override { return metrics_; }
     const Glyph& glyph(char32_t code_point) override;
 
+    // The face has a glyph of its own for the code point.
+    bool covers(char32_t code_point) const;
+    // Pixels per em at the size set.
+    int em() const;
+    const FaceFile& file() const { return file_; }
+
 private:
     FreeTypeGlyphSource(FT_FaceRec_* face, const FaceFile& file);
 
