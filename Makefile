@@ -10,14 +10,22 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
-.PHONY: run setup build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
+.PHONY: run setup configure build run-build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
 
 setup:
 	@tools/setup.sh
 
-build: setup
+configure: setup
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+# Everything: the programs, the tests, the benchmarks and the tools.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# What `make run` starts and nothing more: the programs in their stage folder and the demo
+# receiver; the tests and benchmarks wait for `make test`.
+run-build: configure
+	cmake --build $(BUILD) -j $(JOBS) --target stage nmea-replay
 
 test-plain: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -52,7 +60,7 @@ test: format-check test-plain test-asan test-tsan fuzz
 
 # The recorder from the stage folder, on the saved or a plugged-in receiver, else on the demo
 # receiver (NMEA_LOG=<file> replays another log, NMEA_SPEED=<n> n times faster).
-run: build
+run: run-build
 	NMEA_LOG="$(NMEA_LOG)" NMEA_SPEED="$(NMEA_SPEED)" tools/run-marvento.sh $(BUILD)
 
 bench: build
