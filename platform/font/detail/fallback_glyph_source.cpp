@@ -12,14 +12,21 @@ FallbackGlyphSource::FallbackGlyphSource(std::unique_ptr<FreeTypeGlyphSource> ow
 
 const Glyph& FallbackGlyphSource::glyph(char32_t code_point)
 {
+    auto found = chosen_.find(code_point);
+    if (found != chosen_.end())
+        return *found->second;
+    const Glyph& glyph = choose(code_point);
+    chosen_.emplace(code_point, &glyph);
+    return glyph;
+}
+
+const Glyph& FallbackGlyphSource::choose(char32_t code_point)
+{
     if (own_->covers(code_point))
         return own_->glyph(code_point);
-    auto found = borrowed_.find(code_point);
-    if (found != borrowed_.end())
-        return found->second;
     FreeTypeGlyphSource* source = source_covering(code_point);
     if (!source)
-        return borrowed_.emplace(code_point, own_->glyph(code_point)).first->second;
+        return own_->glyph(code_point);
     Glyph glyph = source->glyph(code_point);
     glyph.top += own_->metrics().ascent - source->metrics().ascent;
     return borrowed_.emplace(code_point, std::move(glyph)).first->second;

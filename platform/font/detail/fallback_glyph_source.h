@@ -27,6 +27,7 @@ public:
     const Glyph& glyph(char32_t code_point) override;
 
 private:
+    const Glyph& choose(char32_t code_point);
     FreeTypeGlyphSource* source_covering(char32_t code_point);
     FreeTypeGlyphSource* load_covering(char32_t code_point);
 
@@ -37,6 +38,9 @@ private:
     std::vector<std::unique_ptr<FreeTypeGlyphSource>> borrowed_faces_;
     // Glyphs of characters the own face lacks, moved onto its baseline.
     std::unordered_map<char32_t, Glyph> borrowed_;
+    // Where each character's glyph was found: in the own face, or borrowed (elements of both
+    // maps stay where they are while the maps grow).
+    std::unordered_map<char32_t, const Glyph*> chosen_;
 };
 
 } // namespace platform
