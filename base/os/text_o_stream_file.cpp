@@ -9,10 +9,8 @@
 namespace os {
 
 TextOStreamFile::TextOStreamFile(const std::u16string& path)
-    : file_(std::make_unique<File>(path, File::open_create))
 {
-    static const unsigned char byte_order_mark[2] = {0xFF, 0xFE};
-    file_->write(byte_order_mark, sizeof byte_order_mark);
+    open(path);
 }
 
 TextOStreamFile::~TextOStreamFile() = default;
@@ -35,6 +33,13 @@ void TextOStreamFile::flush()
 {
     if (file_)
         file_->flush();
+}
+
+void TextOStreamFile::open(const std::u16string& path)
+{
+    static const unsigned char byte_order_mark[2] = {0xFF, 0xFE};
+    file_ = std::make_unique<File>(path, File::open_create);
+    file_->write(byte_order_mark, sizeof byte_order_mark);
 }
 
 void TextOStreamFile::close()

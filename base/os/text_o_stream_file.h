@@ -28,6 +28,9 @@ public:
     void flush() override;
 
 protected:
+    // Creates the file at path afresh (an existing one is emptied) with its byte-order mark, in
+    // place of the file written so far.
+    void open(const std::u16string& path);
     // Closes the file; later writes and flushes do nothing.
     void close();
 

@@ -90,4 +90,47 @@ TEST_F(LogMtTest, WritersSurviveSwitchesAndEveryPieceIsWhole)
     }
 }
 
+// Lines built from several writes by two threads at once reach the file whole, each one of a
+// single thread.
+TEST_F(LogMtTest, LinesOfTwoThreadsReachTheFileWhole)
+{
+    ASSERT_TRUE(os::registry_write_dword(ostrel, u"Log", 1));
+    constexpr int lines = 2000;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w) {
+        writers.emplace_back([w] {
+            const char16_t letter = char16_t(u'a' + w);
+            for (int i = 0; i < lines; ++i)
+                os::log() << u"[" << std::u16string(3, letter) << u" " << i << u" "
+                          << std::u16string(3, letter) << u"]\n";
+        });
+    }
+    for (std::thread& t : writers)
+        t.join();
+    os::log().flush();
+
+    std::u16string text = test_support::read_utf16(log_path_);
+    int whole[2] = {0, 0};
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find(u'\n', at);
+        ASSERT_NE(end, std::u16string::npos);
+        const std::u16string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line[0] != u'[')
+            continue; // a line of the program's own
+        const char16_t letter = line[1];
+        ASSERT_TRUE(letter == u'a' || letter == u'b') << std::string(line.begin(), line.end());
+        const std::u16string run(3, letter);
+        const std::u16string number = std::u16string(u" ") + u"0123456789";
+        ASSERT_EQ(line.substr(0, 4), u"[" + run) << std::string(line.begin(), line.end());
+        ASSERT_EQ(line.substr(line.size() - 4), run + u"]")
+            << std::string(line.begin(), line.end());
+        ASSERT_EQ(line.find_first_not_of(number, 4), line.size() - 4)
+            << std::string(line.begin(), line.end());
+        ++whole[letter - u'a'];
+    }
+    EXPECT_EQ(whole[0], lines);
+    EXPECT_EQ(whole[1], lines);
+}
+
 } // namespace

@@ -158,4 +158,52 @@ TEST_F(LogTest, AFileStreamWritesUtf16LittleEndian)
     EXPECT_EQ(std::filesystem::file_size(path), 2u);
 }
 
+// A log file past its bound starts afresh and keeps the part before beside it; only the last
+// such part is kept, and a line never straddles the two files.
+TEST_F(LogTest, AFilePastItsBoundStartsAfreshKeepingOnePreviousPart)
+{
+    const std::string path = folder_ + "/bounded.txt";
+    const std::string previous = folder_ + "/bounded.previous.txt";
+    EXPECT_EQ(os::Log::previous_part_path(u"/p/Marvento.txt"), u"/p/Marvento.previous.txt");
+    // Each line is 5 units, 10 bytes; the bound of 32 bytes takes the mark and three lines.
+    const struct {
+        int lines;
+        std::u16string current;
+        std::u16string kept;
+    } cases[] = {
+        {3, u"l0..\nl1..\nl2..\n", u""},
+        {4, u"l3..\n", u"l0..\nl1..\nl2..\n"},
+        {7, u"l6..\n", u"l3..\nl4..\nl5..\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(previous);
+        {
+            os::Log log(std::u16string(path.begin(), path.end()), 32);
+            for (int i = 0; i < c.lines; ++i)
+                log << u"l" << i << u".." << u"\n";
+        }
+        EXPECT_EQ(test_support::ScratchFolder::read_file(path), bom + utf16le(c.current))
+            << c.lines;
+        const std::string kept = c.kept.empty() ? "" : bom + utf16le(c.kept);
+        EXPECT_EQ(test_support::ScratchFolder::read_file(previous), kept) << c.lines;
+    }
+}
+
+TEST_F(LogTest, TheProgramLogIsBounded)
+{
+    set_log(1);
+    const std::u16string line = std::u16string(1000, u'x') + u"\n";
+    const std::int64_t lines = os::Log::default_bound / 2002 + 10;
+    for (std::int64_t i = 0; i < lines; ++i)
+        os::log() << line;
+    os::log().flush();
+    const std::filesystem::path previous =
+        log_path_.parent_path() / (log_path_.stem().string() + ".previous.txt");
+    ASSERT_TRUE(std::filesystem::exists(previous));
+    EXPECT_LE(std::filesystem::file_size(previous), std::uintmax_t(os::Log::default_bound));
+    EXPECT_EQ(std::filesystem::file_size(previous) + std::filesystem::file_size(log_path_),
+              std::uintmax_t(2 + 2 + lines * 2002));
+    EXPECT_EQ(log_bytes().substr(0, 2 + 2002), bom + utf16le(line));
+}
+
 } // namespace
