@@ -4,6 +4,7 @@
 
 #include "app/document/saved_receiver.h"
 #include "app/settings/settings_file.h"
+#include "base/fatal/gluck_flush.h"
 #include "base/os/file_system.h"
 #include "base/os/log.h"
 #include "gps/geo/geodesy.h"
@@ -19,12 +20,26 @@ unsigned long long identity(const void* object)
     return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(object));
 }
 
+// A fatal box's OK ends the process with no destructor run: the fixes since the last flush
+// would be lost with it. The marks need nothing here, every change of them is saved at once.
+void flush_today_track()
+{
+    Document* document = Document::instance();
+    if (document != nullptr && document->track)
+        document->track->track.flush();
+}
+
 } // namespace
 
 Document::Document() : pause_timer(this), reconnect_timer_(this)
-{}
+{
+    set_gluck_flush(flush_today_track);
+}
 
-Document::~Document() = default;
+Document::~Document()
+{
+    set_gluck_flush(nullptr);
+}
 
 std::u16string Document::translate(const std::u16string& key) const
 {

@@ -42,7 +42,8 @@ public:
     // Seconds between two new drivers for a receiver whose port was lost, until one opens it.
     static constexpr double reconnect_seconds = 5.0;
 
-    // The one document; a second one while this one lives is fatal.
+    // The one document; a second one while this one lives is fatal. While it lives, a fatal
+    // report flushes today's level files before its box ends the process.
     Document();
     // Stops the pause timer, saves and closes the track, stops the receiver, then releases the
     // skins.

@@ -1,5 +1,6 @@
 #include "base/fatal/gluck.h"
 
+#include "base/fatal/gluck_flush.h"
 #include "base/fatal/gluck_owner.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr int fatal_exit_status = 3;
 
 std::atomic<GluckOwnerSource> owner_source{nullptr};
+std::atomic<GluckFlush> flush_source{nullptr};
 
 int box_owner()
 {
@@ -21,7 +23,20 @@ int box_owner()
     return source != nullptr ? source() : 0;
 }
 
+// Taken out before it runs, so that a fatal report raised while it saves ends at once.
+void save_what_is_recorded()
+{
+    const GluckFlush flush = flush_source.exchange(nullptr);
+    if (flush != nullptr)
+        flush();
+}
+
 } // namespace
+
+GluckFlush set_gluck_flush(GluckFlush flush)
+{
+    return flush_source.exchange(flush);
+}
 
 GluckOwnerSource set_gluck_owner_source(GluckOwnerSource source)
 {
@@ -33,6 +48,7 @@ void Gluck(const std::u16string& where, const std::u16string& message)
     fundo::TextOStream& log = os::log();
     log << u"Gluck: " << message << u" @ " << where << u"\n";
     log.flush();
+    save_what_is_recorded();
     platform::show_message_box(box_owner(), message, where, platform::message_box_ok);
     platform::end_process_now(fatal_exit_status);
 }

@@ -21,6 +21,7 @@
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
 #include "app/track/track_import.h"
+#include "base/fatal/gluck.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "base/zip/zip_reader.h"
@@ -593,6 +594,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, DocumentFlushTest,
                                          FlushCase{"SecondFix59sLater", 2, 59000, 0},
                                          FlushCase{"SecondFix61sLater", 2, 61000, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The fatal box's OK ends the process at once: the fixes since the last flush reach the level
+// files before the box shows.
+TEST_F(DocumentTest, AFatalReportFlushesTodaysTrackBeforeItsBox)
+{
+    walk_from(0, 30);
+    ASSERT_EQ(rig_.sandbox.points_on_disk(), 0u);
+    EXPECT_EXIT(Gluck(u"report_no_form", u"Skin file {dialogs.skin} has no form {GPSSettings}"),
+                testing::ExitedWithCode(3), "has no form");
+    EXPECT_EQ(rig_.sandbox.points_on_disk(), 31u);
+}
 
 TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
 {
