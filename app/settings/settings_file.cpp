@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/fundo/xml.h"
+#include "base/os/file.h"
 #include "base/os/file_info.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
@@ -20,8 +21,24 @@ bool is_unsafe_language_character(char16_t character)
            character == 0xFFFF;
 }
 
+// Refused before it is read, so that neither its size nor its nesting costs the device memory.
+bool is_over_bound(const std::u16string& path)
+{
+    if (!FileInfo(path).exists())
+        return false;
+    os::File file(path, os::File::open_read);
+    const std::int32_t size = file.size();
+    return file.failed() || size > settings_file_bound;
+}
+
 fundo::XmlNode load_root(const std::u16string& path)
 {
+    if (is_over_bound(path)) {
+        os::log() << u"Settings: " << os::expand_path(path) << u" is larger than "
+                  << settings_file_bound << u" bytes or cannot be read; the settings keep their "
+                  << u"values\n";
+        return {};
+    }
     const fundo::XmlNode document = fundo::xml_load_document(path);
     if (!document) {
         if (FileInfo(path).exists()) {

@@ -5,7 +5,8 @@
 //             <View view_icons="false" view_mode="0"/></Marvento>
 // Reading keeps the value passed in for every element or attribute that is missing or does not
 // parse; a file that is not XML, or whose root is not "Marvento", changes nothing and is logged
-// (the file itself stays until the next save replaces it).
+// (the file itself stays until the next save replaces it). So is a file larger than
+// settings_file_bound: what the program writes is a few hundred bytes.
 //
 // The language names a file "%app_path%/<language>.lng", so a language read from the file is
 // taken only when it names a file of that folder: 1 to 64 characters, not beginning with "." or
@@ -28,6 +29,7 @@ struct Settings {
 };
 
 inline constexpr const char16_t* settings_file_path = u"%app_path%/Settings.xml";
+inline constexpr std::int32_t settings_file_bound = 1024 * 1024;
 
 // True when the name may become part of a language file's path (see above).
 bool is_safe_language_name(const std::u16string& name);

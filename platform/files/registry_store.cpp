@@ -4,6 +4,7 @@
 #include "platform/text/utf8.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -301,10 +302,12 @@ bool write_all(int fd, const std::string& data)
     return true;
 }
 
-bool read_all(int fd, std::string& data)
+// Reads to the end of the file, or one byte past `most` (a file that grew since its size was
+// taken).
+bool read_all(int fd, std::string& data, std::size_t most)
 {
     char buffer[8192];
-    for (;;) {
+    while (data.size() <= most) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
@@ -314,6 +317,7 @@ bool read_all(int fd, std::string& data)
             return true;
         data.append(buffer, static_cast<std::size_t>(n));
     }
+    return true;
 }
 
 // An exclusive flock on "<registry>.lock" for the scope: the writers of every process take it
@@ -614,6 +618,7 @@ void RegistryStore::load()
     tree_ = std::make_unique<Tree>();
     stamp_ = FileStamp{};
     loaded_ = true;
+    refused_ = false;
     watch_.arm();
     if (!saves_.attached() && saves_.attach(path_ + ".lock"))
         saves_seen_ = saves_.value();
@@ -622,18 +627,46 @@ void RegistryStore::load()
         return;
     struct stat st {};
     std::string text;
-    if (::fstat(fd, &st) == 0 && read_all(fd, text)) {
+    const bool read = ::fstat(fd, &st) == 0 &&
+                      (st.st_size > file_bound || read_all(fd, text, std::size_t(file_bound)));
+    if (read) {
         stamp_.exists = true;
         stamp_.device = st.st_dev;
         stamp_.inode = st.st_ino;
         stamp_.size = st.st_size;
         stamp_.mtime_ns =
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-        tree_->parse(text);
+        refused_ = st.st_size > file_bound || text.size() > std::size_t(file_bound);
+        if (refused_)
+            report_refused();
+        else
+            tree_->parse(text);
     } else {
         loaded_ = false; // try again at the next access
     }
     ::close(fd);
+}
+
+// The log switch lives in this file, so a refused file leaves logging off: the refusal goes
+// to the standard error, once for each file met.
+void RegistryStore::report_refused() const
+{
+    std::fprintf(stderr,
+                 "registry: %s is larger than %lld bytes; it is not read, every value keeps its "
+                 "default, and the first change keeps it aside as %s.refused\n",
+                 path_.c_str(), static_cast<long long>(file_bound), path_.c_str());
+}
+
+// A change would otherwise save the defaults over the refused file; what it held is kept.
+bool RegistryStore::keep_refused_aside()
+{
+    if (!refused_)
+        return true;
+    if (::rename(path_.c_str(), (path_ + ".refused").c_str()) != 0)
+        return false;
+    refused_ = false;
+    stamp_ = FileStamp{};
+    return true;
 }
 
 void RegistryStore::refresh(bool look_at_file)
@@ -713,6 +746,8 @@ bool RegistryStore::change(Change&& apply)
     if (!loaded_)
         return false;
     const std::optional<bool> changed = apply(*tree_);
+    if (changed && *changed && !keep_refused_aside())
+        return false;
     if (!changed)
         return false;
     if (!*changed)

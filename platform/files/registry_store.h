@@ -25,6 +25,10 @@
 // the file's folder, a moment after they happen. Only then does a `stat` of the file (device,
 // inode, size, modification time) decide, and a file written in place is re-read whatever its
 // stat says. Where the reports are not to be had, the `stat` runs before every read.
+//
+// The program writes a few KiB: a file larger than file_bound is not read (every value reads as
+// missing, so callers keep their defaults) and is reported on the standard error; the first
+// change renames it to "<file>.refused" and starts a new file.
 
 #include <cstdint>
 #include <memory>
@@ -52,6 +56,8 @@ struct RegistryValue {
 
 class RegistryStore {
 public:
+    static constexpr std::int64_t file_bound = 1024 * 1024;
+
     // The store on `path` (UTF-8). The file and its folder are created at the first change.
     explicit RegistryStore(std::string path);
     ~RegistryStore();
@@ -113,6 +119,8 @@ private:
     // Counts in the lock file now beside the file (called under its lock).
     void attach_save_counter();
     void load();
+    void report_refused() const;
+    bool keep_refused_aside();
     bool save();
 
     std::string path_;
@@ -123,6 +131,7 @@ private:
     SaveCounter saves_;
     std::uint64_t saves_seen_ = 0;
     bool loaded_ = false;
+    bool refused_ = false;
 };
 
 } // namespace platform

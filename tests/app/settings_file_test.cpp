@@ -126,6 +126,41 @@ TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSav
     }
 }
 
+// What the program writes is a few hundred bytes: a file past the bound is not read at all, so
+// neither its size nor its nesting costs the device memory, and the defaults stay.
+TEST_F(SettingsFile, AFileLargerThanTheBoundKeepsTheDefaults)
+{
+    const std::string values = settings_xml("language=\"Deutsch\" unit_system=\"2\"", "");
+    const auto padded = [&](std::size_t size) {
+        const std::string comment = "<!---->";
+        return values + "<!--" + std::string(size - values.size() - comment.size(), ' ') + "-->";
+    };
+    std::string nested;
+    while (nested.size() <= std::size_t(settings_file_bound))
+        nested += "<a>";
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"at the bound", padded(settings_file_bound), true},
+        {"a byte over it", padded(settings_file_bound + 1), false},
+        {"deeply nested", "<Marvento>" + nested, false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t logged = sandbox.log_text().size();
+        bool usable = false;
+        const Settings settings = read(c.text, usable);
+        EXPECT_EQ(usable, c.read) << c.what;
+        EXPECT_EQ(settings.language, c.read ? u"Deutsch" : u"English") << c.what;
+        EXPECT_EQ(settings.unit_system, c.read ? 2 : 0) << c.what;
+        if (!c.read) {
+            EXPECT_NE(sandbox.log_text().find(file().string(), logged), std::string::npos)
+                << c.what;
+        }
+    }
+}
+
 TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
 {
     const char* refused[] = {"../../etc/passwd",

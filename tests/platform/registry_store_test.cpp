@@ -303,6 +303,47 @@ TEST_F(RegistryStoreTest, AGarbledFileKeepsEveryLineThatParses)
     EXPECT_EQ(again.read_value(ostrel, u"New"), RegistryValue::of_dword(3));
 }
 
+// The program writes a few KiB: a larger file is not read, whether its size is in many lines or
+// in one; every value keeps its default, and the first change keeps the file aside.
+TEST_F(RegistryStoreTest, AFileLargerThanTheBoundIsRefusedAndKeptAsideAtTheFirstChange)
+{
+    const std::string values = "[HKEY_CURRENT_USER\\Software\\Ostrel]\n\"Log\"=dword:00000001\n";
+    const auto padded = [&](std::size_t size, bool one_line) {
+        const std::size_t rest = size - values.size();
+        if (one_line)
+            return values + ";" + std::string(rest - 2, 'x') + "\n";
+        std::string text = values;
+        while (text.size() + 8 <= size)
+            text += ";xxxxxx\n";
+        return text + std::string(size - text.size(), '\n');
+    };
+    const std::size_t bound = std::size_t(RegistryStore::file_bound);
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"lines up to the bound", padded(bound, false), true},
+        {"one line up to the bound", padded(bound, true), true},
+        {"lines a byte over", padded(bound + 1, false), false},
+        {"one line a byte over", padded(bound + 1, true), false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(path_ + ".refused");
+        write_file(c.text);
+        RegistryStore store(path_);
+        EXPECT_EQ(store.read_value(ostrel, u"Log").has_value(), c.read) << c.what;
+        ASSERT_TRUE(store.write_value(ostrel, u"New", RegistryValue::of_dword(3))) << c.what;
+        RegistryStore again(path_);
+        EXPECT_EQ(again.read_value(ostrel, u"New"), RegistryValue::of_dword(3)) << c.what;
+        EXPECT_EQ(again.read_value(ostrel, u"Log").has_value(), c.read) << c.what;
+        EXPECT_EQ(std::filesystem::exists(path_ + ".refused"), !c.read) << c.what;
+        if (!c.read) {
+            EXPECT_EQ(scratch_.read("config/marvento/registry.refused"), c.text) << c.what;
+        }
+    }
+}
+
 TEST_F(RegistryStoreTest, ALeftOverTemporaryFileIsIgnoredAndReplaced)
 {
     RegistryStore store(path_);
