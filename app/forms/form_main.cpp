@@ -330,6 +330,9 @@ std::u16string FormMain::head_text() const
     std::u16string text = doc.translate(u"Current_track") + u": ";
     if (doc.paused)
         return text + doc.translate(u"Paused");
+    // Fixes refused for want of room would otherwise pass unseen while the position moves on.
+    if (doc.track && doc.track->track.volume_full())
+        return text + doc.translate(u"Folder_full");
     if (doc.track)
         return text + doc.track->date.to_short_date_text();
     return text + doc.translate(u"No_points");

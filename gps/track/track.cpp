@@ -297,10 +297,13 @@ bool Track::has_room(std::int32_t reached)
         free_space_estimate_ = measure_free_space();
         free_space_measured_at_ = os::seconds_since_start();
     }
-    if (free_space_estimate_ < needed) {
-        os::log() << u"Track::has_room: volume full {" << base_path_ << u"}\n";
+    const bool full = free_space_estimate_ < needed;
+    if (full != volume_full_)
+        os::log() << u"Track::has_room: volume " << (full ? u"full" : u"has room again") << u" {"
+                  << base_path_ << u"}\n";
+    volume_full_ = full;
+    if (full)
         return false;
-    }
     free_space_estimate_ -= record_size(0) + (reached - 1) * record_size(1);
     return true;
 }

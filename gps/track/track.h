@@ -127,6 +127,9 @@ public:
     // than the bytes this append may write: 176 plus everything buffered. True when every
     // record was taken.
     bool append(const Point& point, bool force);
+    // Whether the last append was refused for want of room. The log hears of the change both
+    // ways, once each, not of every refused fix.
+    bool volume_full() const { return volume_full_; }
     // Whether the fix goes to the level: with force, into an empty level, or when it lies at
     // least threshold(level) metres (in three dimensions) from the level's last point.
     bool needs_level_record(const Point& point, int level, bool force);
@@ -178,6 +181,7 @@ private:
     std::function<double(const std::u16string&)> free_space_probe_;
     double free_space_estimate_ = 0.0;
     double free_space_measured_at_ = -1.0;
+    bool volume_full_ = false;
 };
 
 } // namespace gps

@@ -235,6 +235,33 @@ TEST_F(MainForm, TheFiguresShowTheLastRecordedFixAndTheTrack)
 
 namespace {
 
+// Fixes refused for want of room: the head says so as long as it lasts, the log hears of the
+// change once (not of every refused fix), and recording resumes when room returns.
+TEST_F(MainForm, AFullTrackVolumeIsToldOnceAndRecordingResumesWithRoom)
+{
+    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+    walk_for(5);
+    const std::u16string dated = u"Track: " + document().track->date.to_short_date_text();
+    double free_bytes = 0.0;
+    document().track->track.set_free_space_probe(
+        [&free_bytes](const std::u16string&) { return free_bytes; });
+    os::log().flush();
+    const std::string before = test_support::log_text_utf8();
+    for (int i = 5; i < 40; ++i)
+        sandbox_.feed(walk(i));
+    EXPECT_EQ(document().track->point_count(), 5);
+    EXPECT_EQ(form().head().text(), u"Track: The storage is full.");
+
+    free_bytes = 1e9;
+    sandbox_.feed(walk(40));
+    EXPECT_EQ(document().track->point_count(), 6);
+    EXPECT_EQ(form().head().text(), dated);
+    os::log().flush();
+    const std::string added = test_support::log_text_utf8().substr(before.size());
+    EXPECT_EQ(test_support::occurrences(added, "volume full"), 1u) << added;
+    EXPECT_EQ(test_support::occurrences(added, "volume has room again"), 1u) << added;
+}
+
 TEST_F(MainForm, AnAcceptedFixLightsThePointIndicatorForATenthOfASecond)
 {
     sandbox_.feed(walk(0));
