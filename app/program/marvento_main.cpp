@@ -7,6 +7,7 @@
 #include "app/forms/form_main.h"
 #include "app/program/exit_archive.h"
 #include "app/program/signal_exit.h"
+#include "app/program/skin_check.h"
 #include "app/track/track_folders.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/file_system.h"
@@ -32,10 +33,14 @@ void log_step(const char16_t* label)
     os::log_lap(label, step_stopwatch);
 }
 
+// Every form the program builds from a skin is read now: a skin cut short passes the version
+// check, and would end the program at its first form, maybe in the middle of a recording.
 bool skins_fit(const Document& document, vestro::Size screen)
 {
     return document.main_skin.check_version(marvento_skin_name, screen) &&
-           document.dialogs_skin.check_version(marvento_skin_name, screen);
+           document.dialogs_skin.check_version(marvento_skin_name, screen) &&
+           skin_answers(document.main_skin, main_skin_lookups()) &&
+           skin_answers(document.dialogs_skin, dialogs_skin_lookups());
 }
 
 void tell_skin_failed(const Document& document)

@@ -283,15 +283,25 @@ TEST_F(Program, ASecondStartHandsItsCommandLineToTheFirstAndEnds)
 }
 
 // A skin that fails its check ends the program after the box, before the main form exists and
-// before anything is recorded; today's track and the settings stay as they were.
+// before anything is recorded; today's track and the settings stay as they were. A skin cut
+// short fails it too, though its header is whole: it lacks forms the program builds.
 TEST_F(Program, ASkinThatDoesNotFitEndsTheProgramAfterTheBox)
 {
-    for (const std::string skin : {"default/default.skin", "settings/dialogs.skin"}) {
-        SCOPED_TRACE(skin);
+    const struct {
+        std::string skin;
+        bool cut; // to a third of the shipped skin, else a file that is no skin
+    } cases[] = {{"default/default.skin", false},
+                 {"settings/dialogs.skin", false},
+                 {"default/default.skin", true},
+                 {"settings/dialogs.skin", true}};
+    for (const auto& [skin, cut] : cases) {
+        SCOPED_TRACE(skin + (cut ? " cut to a third" : " not a skin"));
         test_support::ReplayPeer receiver("haicom-305N.log", {"--pace", "20", "--now"});
         write_registry(receiver.path());
         ProgramFolder folder;
-        folder.replace_skin(skin, "not a skin");
+        const std::string shipped =
+            test_support::ScratchFolder::read_file(folder.path() / "skins" / skin);
+        folder.replace_skin(skin, cut ? shipped.substr(0, shipped.size() / 3) : "not a skin");
         const std::string settings = "<Settings><General Language=\"English\"/></Settings>";
         test_support::ScratchFolder::write_file(folder.path() / "Settings.xml", settings);
 

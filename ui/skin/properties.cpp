@@ -26,6 +26,16 @@ bool Properties::check_version(const std::u16string& skin_name, Size screen_size
     return impl_->check_version(skin_name, screen_size);
 }
 
+bool Properties::has_section(const std::u16string& form, const std::u16string& control) const
+{
+    return impl_->finds_section(form, control);
+}
+
+bool Properties::is_whole() const
+{
+    return impl_->is_whole();
+}
+
 const std::u16string& Properties::get_skin_path() const
 {
     return impl_->path();

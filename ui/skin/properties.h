@@ -73,6 +73,15 @@ public:
     // running edition and has a resolution entry that fits the screen at scale 1 or 2.
     bool check_version(const std::u16string& skin_name, Size screen_size) const;
 
+    // Whether a lookup would find its section rather than end the process: with a form name,
+    // the form section chosen for it and (with a control name) that control of it; with an
+    // empty form name, the kind section named by the control name. False on an invalid skin.
+    // The program asks this of every section it builds from before it builds any form.
+    bool has_section(const std::u16string& form, const std::u16string& control) const;
+    // Whether the skin is valid and its file whole: every section and property array it links
+    // lies in it, as it does not in a file cut short.
+    bool is_whole() const;
+
     // The path given to the last load_skin.
     const std::u16string& get_skin_path() const;
 

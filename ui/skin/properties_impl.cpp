@@ -226,6 +226,17 @@ PropertiesImpl::Section PropertiesImpl::kind_section(const std::u16string& kind)
     return found;
 }
 
+bool PropertiesImpl::finds_section(const std::u16string& form, const std::u16string& control) const
+{
+    if (!valid_)
+        return false;
+    if (form.empty())
+        return !control.empty() && skin_.find_section(skin_.kinds_root(), control);
+    const Section form_node = choose_form(form);
+    return form_node &&
+           (control.empty() || skin_.find_section(skin_.controls_root(form_node), control));
+}
+
 PropertiesImpl::Section PropertiesImpl::form_section(const std::u16string& form) const
 {
     require_valid();

@@ -47,6 +47,7 @@ public:
     PropertiesImpl& operator=(const PropertiesImpl&) = delete;
 
     bool is_valid() const { return valid_; }
+    bool is_whole() const { return valid_ && skin_.is_whole(); }
     int scale() const { return scale_; }
     const std::u16string& path() const { return path_; }
     Size screen_size() const { return screen_size_; }
@@ -68,6 +69,9 @@ public:
     // else the work area), then the tallest; on equal size the later one in pre-order. No
     // section when none fits. The answer for a name stays until the skin is replaced.
     Section choose_form(const std::u16string& form) const;
+    // Whether control_section (with an empty control name: choose_form) finds a section, where
+    // it would end the process; false on an invalid skin.
+    bool finds_section(const std::u16string& form, const std::u16string& control) const;
     // The same, ending the process when no section fits.
     Section form_section(const std::u16string& form) const;
 

@@ -169,6 +169,52 @@ bool SkinFile::is_section(Section section) const
     return accepted_ && section && fits(section.offset, sf::section_size);
 }
 
+bool SkinFile::is_whole() const
+{
+    if (!accepted_ || !is_link_whole(forms_root().offset) || !is_link_whole(kinds_root().offset))
+        return false;
+    for (const Section form : sections_in_preorder(forms_root())) {
+        if (!is_section_whole(form, true) || !is_link_whole(controls_root(form).offset))
+            return false;
+        for (const Section control : sections_in_preorder(controls_root(form)))
+            if (!is_section_whole(control, false))
+                return false;
+    }
+    for (const Section kind : sections_in_preorder(kinds_root()))
+        if (!is_section_whole(kind, false))
+            return false;
+    return true;
+}
+
+bool SkinFile::is_link_whole(std::uint32_t link) const
+{
+    return link == 0 || is_section(Section{link});
+}
+
+bool SkinFile::is_section_whole(Section section, bool form) const
+{
+    if (!is_section(section) || !is_link_whole(u32(section.offset + sf::section_left)) ||
+        !is_link_whole(u32(section.offset + sf::section_right)) ||
+        !read_string(u32(section.offset + sf::section_name)))
+        return false;
+    for (int kind = 0; kind < sf::property_type_count; ++kind) {
+        const std::uint32_t range =
+            section.offset + sf::section_ranges + 8 * static_cast<std::uint32_t>(kind);
+        const std::uint32_t start = u32(range);
+        const std::uint32_t end = u32(range + 4);
+        if (end < start || !fits(start, end - start) || (end - start) % sf::entry_size[kind] != 0)
+            return false;
+    }
+    if (!form)
+        return true;
+    if (!fits(section.offset, sf::form_auto_controls))
+        return false;
+    const std::uint64_t records =
+        static_cast<std::uint64_t>(u32(section.offset + sf::form_auto_control_count)) *
+        sf::auto_control_size;
+    return fits(static_cast<std::uint64_t>(section.offset) + sf::form_auto_controls, records);
+}
+
 // Every node takes at least one section's bytes, so no path through a sound tree is longer.
 std::uint32_t SkinFile::max_nodes() const
 {

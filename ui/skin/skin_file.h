@@ -80,6 +80,12 @@ public:
     Section forms_root() const;
     Section kinds_root() const;
 
+    // Whether every section of the forms tree, of each form's control tree and of the kinds
+    // tree lies whole in the block: its links, its name, its property arrays and a form's
+    // auto-control records. The trees come last in the file, so a file cut short anywhere
+    // after its header fails it. False when not accepted.
+    bool is_whole() const;
+
     // Sections.
     std::u16string section_name(Section section) const;
     bool section_name_starts_with(Section section, std::u16string_view prefix) const;
@@ -122,6 +128,8 @@ private:
     std::optional<int> compare_stored(std::uint32_t offset, std::u16string_view name) const;
     std::vector<std::u16string> read_names(std::uint32_t& offset, std::uint32_t count) const;
     bool is_section(Section section) const;
+    bool is_link_whole(std::uint32_t link) const;
+    bool is_section_whole(Section section, bool form) const;
     std::uint32_t max_nodes() const;
     // Offset of the entry of that name and type in the section, or nothing.
     std::optional<std::uint32_t> find_entry(Section section, skin_format::PropertyType type,

@@ -1,0 +1,142 @@
+// The start-up check of the skins: the lookups it makes are those of the forms' contract
+// (tests/data/skins/*-lookups.txt), the shipped skins pass it, and a skin cut short anywhere is
+// refused by it (instead of ending the program at its first form), without ending the process.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program/skin_check.h"
+#include "platform/device/device_profile.h"
+#include "platform/text/utf8.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/stage_folder.h"
+#include "ui/skin/properties.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using T = SkinLookup::Type;
+
+// A lookup as the contract file writes it: "type name detail".
+std::string line_of(T type, const std::string& name, const std::string& detail)
+{
+    static const char* const names[] = {"form",          "control", "auto_control",
+                                        "template_of",   "kind_of", "template_control",
+                                        "template_auto", "kind"};
+    return std::string(names[static_cast<int>(type)]) + " " + name +
+           (detail.empty() ? "" : " " + detail);
+}
+
+// The sections the contract file names, in its order.
+std::vector<std::string> contract(const std::string& file)
+{
+    std::ifstream in(fs::path(MARVENTO_TEST_DATA) / "skins" / file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        const auto indent = line.find_first_not_of(' ');
+        if (indent == std::string::npos || line[indent] == '#')
+            continue;
+        std::istringstream words(line.substr(indent));
+        std::string keyword, name, kind, word, detail;
+        words >> keyword >> name;
+        if (keyword != "form")
+            words >> kind;
+        T type = keyword == "form" ? T::form : keyword == "kind" ? T::kind : T::control;
+        if (keyword == "auto") {
+            type = indent > 2 ? T::template_auto : T::auto_control;
+            detail = kind;
+        } else if (keyword == "control" && indent > 2) {
+            type = T::template_control;
+        }
+        while (keyword == "control" && indent == 2 && words >> word) {
+            if (word.starts_with("template:"))
+                type = T::template_of;
+            else if (word.starts_with("kind:"))
+                type = T::kind_of;
+            else
+                continue;
+            detail = word.substr(word.find(':') + 1);
+        }
+        lines.push_back(line_of(type, name, detail));
+    }
+    return lines;
+}
+
+std::vector<std::string> checked(std::span<const SkinLookup> lookups)
+{
+    std::vector<std::string> lines;
+    for (const SkinLookup& lookup : lookups)
+        lines.push_back(line_of(lookup.type, platform::utf16_to_utf8(lookup.name),
+                                lookup.detail ? platform::utf16_to_utf8(lookup.detail) : ""));
+    return lines;
+}
+
+TEST(SkinCheck, ChecksEverySectionTheFormsLookUp)
+{
+    EXPECT_EQ(checked(main_skin_lookups()), contract("default-lookups.txt"));
+    EXPECT_EQ(checked(dialogs_skin_lookups()), contract("dialogs-lookups.txt"));
+}
+
+struct ShippedSkin {
+    const char* folder;
+    const char* file;
+    std::span<const SkinLookup> (*lookups)();
+};
+
+const ShippedSkin skins[] = {{"default", "default.skin", main_skin_lookups},
+                             {"settings", "dialogs.skin", dialogs_skin_lookups}};
+
+class SkinCheckOfACopy : public testing::TestWithParam<ShippedSkin> {
+protected:
+    // The shipped skin's folder copied, with the skin file cut to `size` bytes.
+    std::u16string copy_cut_to(std::uintmax_t size)
+    {
+        const fs::path folder = scratch_.path() / GetParam().folder;
+        fs::remove_all(folder);
+        fs::copy(stage_folder() / "skins" / GetParam().folder, folder);
+        const fs::path file = folder / GetParam().file;
+        fs::resize_file(file, size);
+        return platform::utf8_to_utf16(file.string());
+    }
+    std::uintmax_t full_size() const
+    {
+        return fs::file_size(stage_folder() / "skins" / GetParam().folder / GetParam().file);
+    }
+    bool passes(const std::u16string& path) const
+    {
+        const platform::DeviceProfile& profile = platform::device_profile();
+        const vestro::Size screen{profile.screen_width, profile.screen_height};
+        vestro::Properties skin;
+        skin.load_skin(path, screen, form_work_area(profile));
+        return skin.check_version(u"Marvento_1.0", screen) &&
+               skin_answers(skin, GetParam().lookups());
+    }
+
+    test_support::ScratchFolder scratch_;
+};
+
+TEST_P(SkinCheckOfACopy, TheWholeSkinPasses)
+{
+    EXPECT_TRUE(passes(copy_cut_to(full_size())));
+}
+
+// Wherever the cut falls, a form, control, template or kind the program builds from is gone,
+// or the skin is no skin at all.
+TEST_P(SkinCheckOfACopy, ASkinCutShortIsRefused)
+{
+    const std::uintmax_t size = full_size();
+    for (const std::uintmax_t cut : {std::uintmax_t(100), size / 3, size / 2, size * 2 / 3,
+                                     size * 9 / 10, size - 16, size - 1})
+        EXPECT_FALSE(passes(copy_cut_to(cut))) << cut << " of " << size << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, SkinCheckOfACopy, testing::ValuesIn(skins),
+                         [](const auto& info) { return std::string(info.param.folder); });
+
+} // namespace
