@@ -285,6 +285,42 @@ TEST_F(Program, TheMenusExitTellsInABoxThatTheArchiveWasNotWritten)
     EXPECT_GT(fs::file_size(marks().parent_path() / "track.0"), 0u);
 }
 
+// A dialogs skin cut to a third in a real window, after a recording: the start is refused with
+// the box before the main form exists (the screenshot is kept beside the build's test data),
+// never at the first dialog in the middle of a recording; the box's OK ends the program, and
+// today's track stays as the recording left it.
+TEST_F(Program, ADialogsSkinCutShortRefusesTheStartAndKeepsTheTrack)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    stop_by_sigterm();
+    const fs::path today = marks().parent_path();
+    const std::string level0 = test_support::ScratchFolder::read_file(today / "track.0");
+    const std::string marks_file = test_support::ScratchFolder::read_file(marks());
+    ASSERT_FALSE(level0.empty());
+    const std::string skin = "settings/dialogs.skin";
+    const std::string shipped =
+        test_support::ScratchFolder::read_file(folder_.path() / "skins" / skin);
+    folder_.replace_skin(skin, shipped.substr(0, shipped.size() / 3));
+
+    start_on("pocketpc:240x320");
+    const fs::path shot = kept_shot("marvento_xvfb_cut_skin_box.png");
+    ASSERT_TRUE(shows_the_form(shot)) << shot;
+    const std::pair<int, int> origin = window_origin();
+    ASSERT_GE(origin.first, 0);
+    EXPECT_FALSE(run().wait(std::chrono::seconds(1))) << "the box waits for its answer";
+    EXPECT_FALSE(main_window_exists());
+    const std::string log = folder_.log();
+    EXPECT_NE(log.find(" load4: "), std::string::npos);
+    EXPECT_EQ(log.find(" load5: "), std::string::npos) << "the check refused the start";
+    ASSERT_TRUE(xdotool("mousemove " + std::to_string(origin.first + 120) + " " +
+                        std::to_string(origin.second + 160) + " key Return"));
+    EXPECT_EQ(run().wait(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(test_support::ScratchFolder::read_file(today / "track.0"), level0);
+    EXPECT_EQ(test_support::ScratchFolder::read_file(marks()), marks_file);
+}
+
 // What the user does before the signal: keys typed into the window, then, unless the label is
 // empty, a wait until the log holds the label once more than before the keys.
 struct UserStep {
