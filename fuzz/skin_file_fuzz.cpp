@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)file.resolution(i);
     (void)file.picture_names();
     (void)file.font_descriptions();
+    (void)file.is_whole();
     for (const auto& name : names) {
         ask_section(file, file.find_section(file.kinds_root(), name));
         ask_section(file, file.find_section(file.forms_root(), name));
