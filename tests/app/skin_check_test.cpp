@@ -121,9 +121,22 @@ protected:
     test_support::ScratchFolder scratch_;
 };
 
-TEST_P(SkinCheckOfACopy, TheWholeSkinPasses)
+// At every screen of the edition the process runs (the Smartphone's in a run of its own): the
+// check must never refuse the shipped skins.
+TEST_P(SkinCheckOfACopy, TheWholeSkinPassesAtEveryScreen)
 {
-    EXPECT_TRUE(passes(copy_cut_to(full_size())));
+    const platform::DeviceProfile running = platform::device_profile();
+    const std::u16string whole = copy_cut_to(full_size());
+    const std::pair<int, int> screens[2][4] = {{{240, 320}, {320, 240}, {480, 640}, {640, 480}},
+                                               {{176, 220}, {240, 320}, {352, 440}, {480, 640}}};
+    for (const auto& [width, height] : screens[running.is_smartphone() ? 1 : 0]) {
+        platform::DeviceProfile profile = running;
+        profile.screen_width = width;
+        profile.screen_height = height;
+        platform::set_device_profile(profile);
+        EXPECT_TRUE(passes(whole)) << width << "x" << height;
+    }
+    platform::set_device_profile(running);
 }
 
 // Wherever the cut falls, a form, control, template or kind the program builds from is gone,
