@@ -5,10 +5,11 @@
 // program's main loop, then shutdown (settings saved, today's track exported, the main form and
 // the Document deleted). A second start hands its command line to the running program and ends
 // at once; a main or dialogs skin that does not fit the device, is cut short or lacks a form the
-// program builds from it ends the program after telling the user, before anything is recorded. The recorder holds today's track folder from the skin
-// check to its end; a start that finds it held by another recorder (a second start that the
-// hand-over missed, with the runtime folder refused) logs why and ends at once like a second
-// start, before its main form exists and without touching a track file.
+// program builds from it ends the program after telling the user, before anything is recorded.
+// The recorder holds today's track folder from the skin check to its end; a start that finds it
+// held by another recorder (a second start that the hand-over missed, with the runtime folder
+// refused) logs why and ends at once like a second start, before its main form exists and
+// without touching a track file.
 
 #include <string>
 
