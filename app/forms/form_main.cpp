@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/forms/archive_box.h"
 #include "app/forms/form_about.h"
 #include "app/forms/form_gps_scanner.h"
 #include "app/forms/form_list.h"
@@ -109,8 +110,7 @@ void FormMain::on_menu_item_click_broadcast(const std::u16string& id)
     } else if (id == u"Resume") {
         doc.set_paused(true);
     } else if (id == u"New") {
-        doc.close_track();
-        doc.set_paused(true);
+        start_new_track();
     } else if (starts_with(id, units_prefix)) {
         set_units(id.substr(6));
     } else if (starts_with(id, language_prefix)) {
@@ -205,6 +205,16 @@ void FormMain::set_pushpin()
     note.do_modal();
     if (!note.text().empty())
         document().add_mark(note.text(), mark_kind_pushpin, 0.0);
+}
+
+// A folder that refuses the archive keeps the track going on in today's files; the user hears
+// so, or they would believe the day saved and a new track begun.
+void FormMain::start_new_track()
+{
+    Document& doc = document();
+    if (doc.close_track() == ExportResult::failed)
+        tell_archive_not_written(doc, this);
+    doc.set_paused(true);
 }
 
 // The dialog takes the receiver while it runs and gives back the one to use from then on.

@@ -86,6 +86,7 @@ private:
     void set_units(const std::u16string& tail);
     void set_language(const std::u16string& name);
     void open_help();
+    void start_new_track();
     void set_pushpin();
     // The track list, built under the wait cursor (it walks the track folders), run modally.
     void show_track_list();

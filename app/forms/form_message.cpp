@@ -10,6 +10,8 @@ FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
     caption_.set_want_focus(false);
     caption_.set_text(caption);
     text_.set_text(text);
+    // The skin lets the text's frame grow with its lines: the box is placed for them.
+    update_position();
     make_ready(ready);
 }
 

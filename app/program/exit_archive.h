@@ -19,10 +19,5 @@
 
 #include "app/document/document.h"
 #include "app/track/track_export.h"
-#include "platform/files/file_system.h"
 
 ExportResult export_at_exit(Document& document, bool tell_user);
-
-// Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
-// there, or full when that goes in but its volume has less room than the archive needs.
-platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);

@@ -1,6 +1,6 @@
-// Today's archive at the program's end when the track folder refuses it: after the menu's Exit
-// a box names the folder and why, after a signal only the log says so, and either way the
-// track stays in today's folder for the next start.
+// Today's archive when the track folder refuses it, at the program's end or at "New": after the
+// menu's Exit or "New" a box names the folder and why, after a signal only the log says so, and
+// either way the track stays in today's folder.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -76,8 +77,6 @@ protected:
             sandbox_.feed(fix);
         ASSERT_NE(sandbox_.document().track, nullptr);
         fs::create_directories(folder());
-        // The program's end: the main form has closed when today's track is exported.
-        sandbox_.form().close();
     }
     void TearDown() override
     {
@@ -88,19 +87,37 @@ protected:
 
     fs::path folder() const { return sandbox_.folders().track_folder(); }
 
-    // The texts of every box shown while the program ends; each box is closed at once.
-    std::vector<std::u16string> boxes_at_exit(bool tell_user, ExportResult expected)
+    // The texts of every box shown while `act` runs, as the user reads them (a folder may
+    // break after any separator); each box is closed at once.
+    static std::vector<std::u16string> boxes_while(const std::function<void()>& act)
     {
         std::vector<std::u16string> texts;
         app_test::ModalPilot pilot;
         pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
                    [&] {
                        FormMessage& box = *app_test::current<FormMessage>();
-                       texts.push_back(app_test::dialog_text(box));
+                       std::u16string text = app_test::dialog_text(box);
+                       std::erase(text, u'\u200B');
+                       texts.push_back(text);
                        box.close();
                    });
-        EXPECT_EQ(export_at_exit(sandbox_.document(), tell_user), expected);
+        act();
         return texts;
+    }
+
+    // The boxes while the program ends: the main form has closed when today's track is
+    // exported.
+    std::vector<std::u16string> boxes_at_exit(bool tell_user, ExportResult expected)
+    {
+        sandbox_.form().close();
+        return boxes_while(
+            [&] { EXPECT_EQ(export_at_exit(sandbox_.document(), tell_user), expected); });
+    }
+
+    // The boxes of the menu's "New", chosen while the main form runs.
+    std::vector<std::u16string> boxes_at_new()
+    {
+        return boxes_while([&] { sandbox_.form().on_menu_item_click_broadcast(u"New"); });
     }
 
     std::u16string box_text(const std::u16string& reason) const
@@ -119,9 +136,14 @@ protected:
     app_test::MainFormSandbox sandbox_{"pocketpc:240x320"};
 };
 
-TEST_F(ExitArchive, TheMenusExitTellsWhyTheFolderRefusedTheArchive)
+TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
 {
     const fs::path archive = sandbox_.folders().archive("2009-01-05");
+    // Exit writes the date's archive, "New" the first numbered one.
+    const auto block_temporary_names = [&] {
+        for (const fs::path& name : {archive, folder() / "2009-01-05_1.kmz"})
+            fs::create_directories(name.string() + ".tmp/blocked");
+    };
     struct Case {
         const char* name;
         std::function<bool()> refuse;
@@ -141,41 +163,54 @@ TEST_F(ExitArchive, TheMenusExitTellsWhyTheFolderRefusedTheArchive)
          [&] { return make_read_only(folder()); },
          u"The folder is read-only.",
          {}},
-        // The archive's temporary name is taken, which stops root too; the volume tells why.
+        // The archives' temporary names are taken, which stops root too; the volume tells why.
         {"a full volume",
          [&] {
-             fs::create_directories(archive.string() + ".tmp/blocked");
+             block_temporary_names();
              return true;
          },
          u"The storage is full.", 1000},
         {"another failure",
          [&] {
-             fs::create_directories(archive.string() + ".tmp/blocked");
+             block_temporary_names();
              return true;
          },
          u"The archive could not be completed.",
          {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!c.refuse()) {
+    // "New" first: the program's end closes the main form, which runs no box after it.
+    const std::vector<std::pair<const char*, std::function<std::vector<std::u16string>()>>> ways = {
+        {"New", [&] { return boxes_at_new(); }},
+        {"Exit", [&] { return boxes_at_exit(true, ExportResult::failed); }}};
+    for (const auto& [way, boxes] : ways) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(way) + ", " + c.name);
+            if (!c.refuse()) {
+                make_writable(folder());
+                std::printf("skipped: %s (no way to make a folder read-only for this user)\n",
+                            c.name);
+                continue;
+            }
+            std::optional<SmallVolume> small;
+            if (c.free_bytes)
+                small.emplace(*c.free_bytes);
+            EXPECT_EQ(boxes(), std::vector<std::u16string>{box_text(c.reason)});
+            expect_track_kept();
+            small.reset();
             make_writable(folder());
-            std::printf("skipped: %s (no way to make a folder read-only for this user)\n", c.name);
-            continue;
+            fs::remove_all(folder());
+            fs::create_directories(folder());
         }
-        std::optional<SmallVolume> small;
-        if (c.free_bytes)
-            small.emplace(*c.free_bytes);
-        EXPECT_EQ(boxes_at_exit(true, ExportResult::failed),
-                  std::vector<std::u16string>{box_text(c.reason)});
-        expect_track_kept();
-        small.reset();
-        make_writable(folder());
-        fs::remove_all(folder());
-        fs::create_directories(folder());
     }
     EXPECT_TRUE(boxes_at_exit(true, ExportResult::exported).empty()) << "written: no box";
     EXPECT_TRUE(fs::exists(archive));
+}
+
+TEST_F(ExitArchive, NewInAWritableFolderSaysNothing)
+{
+    EXPECT_TRUE(boxes_at_new().empty());
+    EXPECT_TRUE(fs::exists(sandbox_.folders().track_folder() / "2009-01-05_1.kmz"));
+    EXPECT_EQ(sandbox_.document().track, nullptr);
 }
 
 // Only the menu's Exit asks for the box; the form's close by a signal does not.

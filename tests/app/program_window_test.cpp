@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/zip/zip_writer.h"
+#include "platform/gdi/surface.h"
 #include "platform/image/png_decoder.h"
 #include "tests/app/support/program_fixture.h"
 #include "tests/app/support/program_window.h"
@@ -261,6 +262,24 @@ TEST_F(Program, RunsInARealWindowUnderAVirtualXServer)
     EXPECT_NE(end_by_sigterm(std::chrono::seconds(60)).find(pushpin), std::string::npos);
 }
 
+// The middle of the run of the primary button's accent colour down the column x of the shot, -1
+// when the column shows none.
+int primary_button_row(const platform::Surface& shot, int x)
+{
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 8; };
+    int first = -1;
+    int last = -1;
+    for (int y = 0; !shot.empty() && y < shot.height(); ++y) {
+        const std::uint32_t pixel = shot.pixel(x, y);
+        if (near(platform::red_of(pixel), 0x4F) && near(platform::green_of(pixel), 0xC3) &&
+            near(platform::blue_of(pixel), 0xF7)) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
 // The menu's Exit in a real window while the documents folder refuses the archive (its
 // "Marvento" folder's place is taken by a file): a box tells the user before the program ends
 // (the screenshot is kept beside the build's test data); its OK ends the program, and today's
@@ -277,10 +296,13 @@ TEST_F(Program, TheMenusExitTellsInABoxThatTheArchiveWasNotWritten)
         return folder_.log().find("the user is told") != std::string::npos;
     })) << folder_.log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320}, shot).empty());
+    const platform::Surface box = app_test::window_screen(origin(), {240, 320}, shot);
+    EXPECT_FALSE(box.empty());
     EXPECT_FALSE(run().wait(std::chrono::seconds(1))) << "the box waits for its answer";
-    // The box's OK, in the middle of the screen.
-    ASSERT_TRUE(tap(120, 200));
+    // The box's OK, below however many lines its text takes.
+    const int ok = primary_button_row(box, 90);
+    ASSERT_GT(ok, 0) << shot;
+    ASSERT_TRUE(tap(120, ok));
     EXPECT_EQ(run().wait(std::chrono::seconds(10)), 0);
     EXPECT_GT(fs::file_size(marks().parent_path() / "track.0"), 0u);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/document/saved_receiver.h"
+#include "app/forms/archive_box.h"
 #include "app/forms/form_about.h"
 #include "app/forms/form_gps_manual.h"
 #include "app/forms/form_gps_scanner.h"
@@ -147,6 +148,15 @@ public:
                               translate(u"GPSFoundText2"),
                           u"MessageYesNo");
         show(found, u"MessageYesNo of a receiver found");
+        app_test::ModalPilot pilot;
+        pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+                   [&] {
+                       pump();
+                       take(u"MessageOk of an archive the track folder refused");
+                       app_test::current<FormMessage>()->close();
+                   });
+        tell_archive_not_written(document(), &main());
+        EXPECT_TRUE(pilot.finished());
     }
 
     void open_about()

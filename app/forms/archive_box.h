@@ -1,0 +1,28 @@
+#pragma once
+
+// The box that tells the user today's archive was not written (at the menu's Exit, or when
+// "New" could not close the track), naming the track folder and why it refused the archive
+// (missing, read-only, full). The track stays in today's folder either way.
+//
+//   if (document.close_track() == ExportResult::failed)
+//       tell_archive_not_written(document, this);
+//
+// UI thread only.
+
+#include <string>
+
+#include "app/document/document.h"
+#include "platform/files/file_system.h"
+#include "ui/form/form.h"
+
+// Shows the box over owner (none at the program's end, when no form runs any more).
+void tell_archive_not_written(Document& document, vestro::Form* owner);
+
+// Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
+// there, or full when that goes in but its volume has less room than the archive needs.
+platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);
+
+// The path with a line break allowed after each separator, and after the hyphens, underscores
+// and dots that break a long name within it, so that a box wraps a long folder instead of
+// cutting it: the text reads the same.
+std::u16string wrappable_path(const std::u16string& path);
