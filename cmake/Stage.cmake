@@ -28,8 +28,9 @@ marvento_language(${PROJECT_SOURCE_DIR}/lang/English.lng.txt ${MARVENTO_STAGE_DI
 # The shipped-data tests read the stage folder; all_tests is defined by tests/, later.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL add_dependencies all_tests stage)
 
-# The help document that "Help_link" names and the branding file of the About box.
-foreach(file portal.txt help.html)
+# The help documents that "Help_link" and "Help_link_smartphone" name and the branding file of
+# the About box.
+foreach(file portal.txt help.html help_smartphone.html)
   add_custom_command(OUTPUT ${MARVENTO_STAGE_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/${file} ${MARVENTO_STAGE_DIR}/${file}
     DEPENDS ${PROJECT_SOURCE_DIR}/data/${file}

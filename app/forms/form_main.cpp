@@ -266,17 +266,28 @@ void FormMain::set_language(const std::u16string& name)
 }
 
 // The help document is named by the language file, which anyone may edit: only a file of the
-// program folder is opened, never a program elsewhere or one reached through "..".
+// program folder is opened, never a program elsewhere or one reached through "..". The
+// Smartphone has a document of its own, for its keys; a language without one gives the common
+// document.
 void FormMain::open_help()
 {
-    const std::u16string name = document().translate(u"Help_link");
+    const vestro::Properties& skin = properties();
+    const std::u16string common = skin.translate(u"Help_link");
+    const std::u16string name = vestro::FormImpl::is_smartphone()
+                                    ? skin.translate_or(u"Help_link_smartphone", common)
+                                    : common;
     const bool inside = !name.empty() && name.find(u"..") == std::u16string::npos &&
                         name.front() != u'/' && name.find(u'%') == std::u16string::npos;
     if (!inside) {
         os::log() << u"FormMain: help link refused {" << name << u"}\n";
         return;
     }
-    execute_file(u"%app_path%/" + name, u"");
+    if (execute_file(u"%app_path%/" + name, u""))
+        return;
+    Document& doc = document();
+    FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"),
+                    doc.translate(u"Help_not_opened"), u"MessageOk");
+    box.do_modal();
 }
 
 // The program takes no command line yet; the hand-over is logged and brings the program to the

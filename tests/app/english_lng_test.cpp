@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cwctype>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +88,7 @@ TEST(EnglishLng, TextsAreNotEmptyAndCarryNoOuterBlanks)
     }
 }
 
-// The keys whose texts name files beside the program: the help document and the two logos of
+// The keys whose texts name files beside the program: the help documents and the two logos of
 // the portal that "portal.txt" names.
 TEST(EnglishLng, NamesFilesThatTheStageFolderHolds)
 {
@@ -95,13 +96,34 @@ TEST(EnglishLng, NamesFilesThatTheStageFolderHolds)
     fundo::StringTranslator portal_file;
     ASSERT_TRUE(portal_file.load(platform::utf8_to_utf16((stage / "portal.txt").string())));
     const std::u16string portal = portal_file.translate(u"Portal", u"Ostrel");
-    EXPECT_TRUE(
-        std::filesystem::is_regular_file(stage / narrow(english.translate(u"Help_link", u""))));
+    for (const char16_t* help : {u"Help_link", u"Help_link_smartphone"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(stage / narrow(english.translate(help, u""))))
+            << narrow(help);
     for (const std::u16string suffix : {u"_LOGO_S", u"_LOGO_M"}) {
         const std::u16string picture = english.translate(portal + suffix, u"");
         ASSERT_FALSE(picture.empty()) << narrow(portal + suffix);
         EXPECT_TRUE(std::filesystem::is_regular_file(stage / "fun" / (narrow(picture) + ".png")))
             << narrow(picture);
+    }
+}
+
+// Each help document speaks to its edition: the Smartphone has no stylus, so its document names
+// keys and never a tap; both say that the main form's distance is the whole track's.
+TEST(EnglishLng, EachHelpDocumentSpeaksToItsEdition)
+{
+    const fundo::StringTranslator english = load_english();
+    const struct {
+        const char16_t* key;
+        bool taps;
+    } cases[] = {{u"Help_link", true}, {u"Help_link_smartphone", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(narrow(c.key));
+        std::string help = read_bytes(stage / narrow(english.translate(c.key, u"")));
+        ASSERT_FALSE(help.empty());
+        for (char& ch : help)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(help.find("tap") != std::string::npos, c.taps);
+        EXPECT_NE(help.find("distance of the whole track"), std::string::npos);
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
@@ -183,6 +185,37 @@ TEST_F(MainForm, HelpOpensOnlyAFileInsideTheProgramFolder)
         os::log().flush();
         const std::string added = test_support::log_text_utf8().substr(before);
         EXPECT_EQ(added.find("execute_file(") != std::string::npos, c.opened) << added;
+    }
+}
+
+// Without a program to show the help, the user hears so instead of nothing happening.
+TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
+{
+    test_support::ScratchFolder::write_file(sandbox_.folders().app() / "help.html", "<html/>");
+    const struct {
+        const char* opener;
+        bool told;
+    } cases[] = {{"true", false}, {"/nonexistent/xdg-open", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.opener);
+        test_support::ScopedEnvironment opener("MARVENTO_OPENER", c.opener);
+        std::vector<std::u16string> texts;
+        std::optional<app_test::ModalPilot> pilot;
+        if (c.told) {
+            pilot.emplace();
+            pilot->when([] { return app_test::current<FormMessage>() != nullptr; },
+                        [&] {
+                            FormMessage& box = *app_test::current<FormMessage>();
+                            texts.push_back(app_test::dialog_text(box));
+                            app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+                        });
+        }
+        form().on_menu_item_click_broadcast(u"Help");
+        EXPECT_TRUE(!pilot || pilot->finished());
+        EXPECT_EQ(texts, c.told
+                             ? std::vector<std::u16string>{u"The help could not be opened: "
+                                                           u"no program to show it is installed."}
+                             : std::vector<std::u16string>{});
     }
 }
 
