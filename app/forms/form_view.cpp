@@ -231,7 +231,9 @@ const gps::Point* FormView::mark_point(std::int32_t index)
 }
 
 // One walk over the sorted points, segment by segment: a joined point at or beyond the next
-// mark opens the next segment.
+// mark opens the next segment. What the user chose is drawn over the rest, where a later run
+// crosses the same ground: the stretch being selected while a selection is open, else the
+// counted segments.
 void FormView::colour_segments()
 {
     const MarkList& marks = track_->marks;
@@ -260,6 +262,9 @@ void FormView::colour_segments()
                     point.style.translucent = true;
                 else
                     point.style.width = 1;
+                point.style.on_top = point.style.width == 1;
+            } else {
+                point.style.on_top = marks[j].checked;
             }
         }
     }
