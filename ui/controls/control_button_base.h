@@ -82,6 +82,8 @@ protected:
 
 private:
     void read_button_properties();
+    // The code units after the text's last blank, blank included, that the ellipsis keeps.
+    std::size_t kept_tail() const;
     void report_press_change(bool was_pressed);
 
     Point border_min_;
@@ -92,6 +94,9 @@ private:
     HAlignment h_alignment_ = HAlignment::CENTER;
     VAlignment v_alignment_ = VAlignment::VCENTER;
     bool ellipsis_ = false; // skin "Ellipsis": a text too wide ends in U+2026
+    // skin "EllipsisKeepsLastWord": the ellipsis goes before the text's last word, which stays
+    // whole (a time after a name)
+    bool ellipsis_keeps_last_word_ = false;
     bool pointer_pressed_ = false;
     bool key_pressed_ = false;
     bool program_pressed_ = false;

@@ -152,15 +152,20 @@ void Font::draw_text(Canvas& canvas, const Color& color, const std::u16string& t
 
 void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16string& text,
                               const Point& position, const Size& size, int h_alignment,
-                              int v_alignment) const
+                              int v_alignment, std::size_t kept_tail) const
 {
     if (text.empty() || text_width(text) <= size.x) {
         draw_text(canvas, color, text, position, size, h_alignment, v_alignment);
         return;
     }
-    int ellipsis_width = text_width(std::u16string(1, ellipsis));
+    std::u16string tail = kept_tail < text.size() ? text.substr(text.size() - kept_tail) : u"";
+    int ellipsis_width = text_width(std::u16string(1, ellipsis) + tail);
+    if (ellipsis_width >= size.x) {
+        tail.clear();
+        ellipsis_width = text_width(std::u16string(1, ellipsis));
+    }
     std::size_t low = 0;
-    std::size_t high = text.size();
+    std::size_t high = text.size() - tail.size();
     for (;;) {
         std::size_t middle = (low + high) / 2;
         if (text_width(text.substr(0, middle)) + ellipsis_width >= size.x) {
@@ -175,7 +180,7 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
     }
     platform::TextCutRecorder::note(platform::TextCutKind::ellipsis, text, text_width(text),
                                     size.x);
-    std::u16string shown = text.substr(0, whole_characters(text, low)) + ellipsis;
+    std::u16string shown = text.substr(0, whole_characters(text, low)) + ellipsis + tail;
     draw_text(canvas, color, shown, position, size, h_alignment, v_alignment);
 }
 

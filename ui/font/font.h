@@ -48,10 +48,12 @@ public:
                    const Point& position, const Size& size, int h_alignment, int v_alignment) const;
 
     // As draw_text, but a text wider than the rectangle is cut and ended with U+2026 (the
-    // longest prefix that fits with it; U+2026 alone when none does).
+    // longest prefix that fits with it; U+2026 alone when none does). The last kept_tail code
+    // units stay whole after the ellipsis when they fit with it; else the text is cut as
+    // without them.
     void draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16string& text,
                             const Point& position, const Size& size, int h_alignment,
-                            int v_alignment) const;
+                            int v_alignment, std::size_t kept_tail = 0) const;
 
     // The platform font of this handle's entry (none for the empty font or a failed
     // creation). For the platform's text calls and for tests.
