@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/saved_receiver.h"
@@ -52,6 +53,9 @@ const std::u16string long_note = u"The old stone hut with a red door below the s
 const std::u16string long_port =
     u"/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00";
 const std::u16string long_archive = u"2009-01-05 Glacier tour with the ski club.kmz";
+
+// The least room in pixels between two figures side by side.
+constexpr int min_figure_gap = 6;
 
 // 2009-01-05 10:00 UTC plus the seconds given: 750 m up a lift in five minutes, then down.
 gps::Point ski(int seconds)
@@ -103,6 +107,7 @@ public:
             main().find_control(u"ctrlTrack")->position().x < speed.position().x + speed.size().x)
             faults.push_back("FormMain: the preview is not right of the figures");
         expect_no_taps_only(main(), {u"btnPushpin", u"btnZoomIn", u"btnZoomOut"});
+        expect_figures_told_apart();
         open_menus(sandbox_.form(), u"FormMain menu");
         // A clock set back makes the track end before it began.
         document().track->track.append(ski(-3599), false);
@@ -258,6 +263,28 @@ private:
         const int right = control ? control->position().x + control->size().x : 0;
         if (right < vestro::FormImpl::get_work_area(false).size.x * 9 / 10)
             faults.push_back(narrow(id) + " ends at " + std::to_string(right));
+    }
+
+    // Altitude and distance are both lengths: each figure has a label of its own, and two
+    // figures side by side leave room between them, however wide their texts.
+    void expect_figures_told_apart()
+    {
+        for (const auto& [figure, label] :
+             {std::pair{u"frmHeight", u"lblHeight"}, std::pair{u"frmDistance", u"lblDistance"},
+              std::pair{u"frmDuration", u"lblDuration"}}) {
+            const auto* frame =
+                dynamic_cast<const vestro::ControlFrame*>(main().find_control(label));
+            if (!frame || !frame->is_visible() || frame->text().empty() || frame->size().x == 0)
+                faults.push_back("FormMain: " + narrow(figure) + " has no label");
+        }
+        const vestro::Control& height = *main().find_control(u"frmHeight");
+        const vestro::Control& distance = *main().find_control(u"frmDistance");
+        const bool one_row = height.position().y < distance.position().y + distance.size().y &&
+                             distance.position().y < height.position().y + height.size().y;
+        const int gap = distance.position().x - (height.position().x + height.size().x);
+        if (one_row && gap < min_figure_gap)
+            faults.push_back("FormMain: altitude and distance " + std::to_string(gap) +
+                             " px apart");
     }
 
     // The Smartphone has no stylus: a button that only a tap works is not shown.
