@@ -4,7 +4,8 @@
 // else left of it; where neither side has room it overlaps the parent by the least amount; the
 // check mark and label of the entry that opened it stay in sight; it opens level with that entry
 // unless the screen's bottom or the entry's label moves it; and it stays on the screen, off the
-// menu bar's band. A process keeps its first edition, so each run skips the other's screens.
+// menu bar's band. Lying over an outer level, it leaves none of that level's arrows beside its
+// entries. A process keeps its first edition, so each run skips the other's screens.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,12 @@ protected:
         wait_until([&] { return driver_.done() && open_levels().empty(); });
         ASSERT_EQ(levels.size(), path.positions.size() + 1);
         check(levels[levels.size() - 2], path.positions.back(), path.label, levels.back());
+        for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+            const Rect& under = levels[i];
+            const Rect& sub = levels.back();
+            EXPECT_FALSE(overlaps(sub, under) && sub.right < under.right)
+                << "the arrows of level " << i << " show beside the sub-menu's entries";
+        }
     }
 
     void check(const Rect& parent, int position, const std::u16string& label, const Rect& sub)

@@ -95,7 +95,8 @@ MenuWindow::MenuWindow(MenuHandle menu, Point at, unsigned alignment) : menu_(me
     create(Point{keep_inside(origin.x, width_, screen.x), keep_inside(origin.y, height, screen.y)});
 }
 
-MenuWindow::MenuWindow(MenuHandle menu, const MenuWindow& parent, int index) : menu_(menu)
+MenuWindow::MenuWindow(MenuHandle menu, const MenuWindow& parent, int index)
+    : menu_(menu), parent_(&parent)
 {
     measure();
     const Point screen = get_screen_size();
@@ -110,7 +111,29 @@ MenuWindow::MenuWindow(MenuHandle menu, const MenuWindow& parent, int index) : m
     int y = entry.top - 1;
     if (x < label.right && x + width_ > label.left)
         y = entry.bottom + height <= bottom ? entry.bottom : entry.top - height;
-    create(Point{x, keep_inside(y, height, bottom)});
+    y = keep_inside(y, height, bottom);
+    // Left of its parent it stays clear of it.
+    if (x + width_ != beside.left)
+        width_ = width_over_levels(parent, Rect{x, y, x + width_, y + height}, label, screen.x);
+    create(Point{x, y});
+}
+
+int MenuWindow::width_over_levels(const MenuWindow& parent, const Rect& place, const Rect& label,
+                                  int screen_width) const
+{
+    int right = place.right;
+    for (const MenuWindow* level = &parent; level; level = level->parent_) {
+        const Rect under = level->rect();
+        const bool rows_meet = place.top < under.bottom && under.top < place.bottom;
+        if (rows_meet && place.left < under.right && right > under.left && right < under.right)
+            right = under.right;
+    }
+    const Rect widened{place.left, place.top, right, place.bottom};
+    const bool hides_label = widened.left < label.right && widened.right > label.left &&
+                             widened.top < label.bottom && label.top < widened.bottom;
+    if (right > screen_width || hides_label)
+        return place.width();
+    return right - place.left;
 }
 
 MenuWindow::~MenuWindow()

@@ -21,6 +21,9 @@ public:
     // parent when it fits, else left of it. Where neither side has room it takes the side where
     // it overlaps the parent least, and moves above or below the entry when it would cover the
     // entry's check mark or label. It stays on the screen and off the band of the menu bar.
+    // Lying over an open level (its parent or one further out) whose right end it would leave
+    // in sight beside its entries, it widens to that end, so no arrow of the level beneath shows
+    // as if its own entries had one.
     MenuWindow(MenuHandle menu, const MenuWindow& parent, int index);
     ~MenuWindow();
     MenuWindow(const MenuWindow&) = delete;
@@ -53,8 +56,13 @@ private:
     void measure();
     void create(Point origin);
     void draw_entry(DcHandle dc, int index);
+    // The width that takes the sub-menu at `place` over the right end of every open level it
+    // lies over, within the screen and off the parent's entry `label`.
+    int width_over_levels(const MenuWindow& parent, const Rect& place, const Rect& label,
+                          int screen_width) const;
 
     MenuHandle menu_;
+    const MenuWindow* parent_ = nullptr; // the level this one opened from, none for the top
     std::vector<MenuEntry> entries_;
     std::vector<int> tops_; // of each entry in the window, and the bottom edge last
     int width_ = 0;
