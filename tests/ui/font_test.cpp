@@ -336,6 +336,30 @@ TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits)
     EXPECT_EQ(inked_count(), 0);
 }
 
+// The text's end stays after the ellipsis when the two fit; when they do not, the text is cut
+// as without it, so a narrow place still shows its beginning.
+TEST_F(FontDrawTest, EllipsisKeepsTheTailThatFitsWithIt)
+{
+    struct Case {
+        int width;
+        std::size_t tail;
+        int boxes;
+    } cases[] = {
+        {36, 2, 4}, // "a" + U+2026 + "ef"
+        {48, 2, 6}, // fits exactly: drawn whole
+        {20, 3, 2}, // U+2026 + "def" are 32 wide: "a" + U+2026
+        {36, 6, 4}, // all of it kept does not fit: "abc" + U+2026
+    };
+    for (const Case& c : cases) {
+        surface_->fill(paper);
+        font_->draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {c.width, 16}, 0, 0, c.tail);
+        std::string expected;
+        for (int x = 0; x < 50; ++x)
+            expected += x < c.width && x < 8 * c.boxes && x % 8 != 7 ? '#' : '.';
+        EXPECT_EQ(row_text(5, 50), expected) << c.width << " " << c.tail;
+    }
+}
+
 // A shortened text is told to a listening recorder as an ellipsis, whole, with the width it
 // needs; one that fits is not, and the shortened line drawn fits its rectangle.
 TEST_F(FontDrawTest, EllipsisTellsARecorderOfTheWholeText)
