@@ -221,7 +221,7 @@ const char* nmea_read_date(const char* previous, const char* end, int& year, int
         return nullptr;
     if (!parse_int_in(field.begin + 4, field.end, y) || y < 0)
         return nullptr;
-    y += 2000;
+    y += y < nmea_first_year % 100 ? 2000 : 1900;
     if (d < 1 || d > days_in_month(y, m))
         return nullptr;
     year = y;

@@ -47,7 +47,10 @@ const char* nmea_read_time(const char* previous, const char* end, int& hours, in
 // rounding of the double.
 DateTime nmea_date_time(int year, int month, int day, int hours, int minutes, double seconds);
 
-// ddmmyy: exactly 6 characters; a day that exists in its month of the year 2000 + yy.
+// ddmmyy: exactly 6 characters; a day that exists in its month of the year. The two digits
+// of the year name one from 1980, where GPS time begins, to 2079: 80 to 99 are 1980 to 1999,
+// 00 to 79 are 2000 to 2079. A receiver's cold-start default (06-01-80) thus stays in 1980.
+inline constexpr int nmea_first_year = 1980;
 const char* nmea_read_date(const char* previous, const char* end, int& year, int& month, int& day);
 
 // dddmm.mmmm: empty leaves `degrees` unchanged. Otherwise 8 to 20 characters with a "." that

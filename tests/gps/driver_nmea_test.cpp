@@ -386,7 +386,7 @@ TEST(Epochs, GgaAfterRmcTakesOverPositionButKeepsTheDate)
                              rmc("000000.50", 'A', "010100")}));
     ASSERT_EQ(run.recorder.points.size(), 1u);
     const gps::Point& p = run.recorder.points[0];
-    EXPECT_EQ(p.time.year(), 2099);
+    EXPECT_EQ(p.time.year(), 1999);
     EXPECT_EQ(p.time.day(), 31);
     EXPECT_EQ(p.time.milliseconds(), 500);
     EXPECT_DOUBLE_EQ(p.latitude, 41.0 + 34.49822493 / 60);

@@ -228,8 +228,10 @@ TEST(NmeaFields, Date)
         int day;
     } cases[] = {
         {"010100", true, 2000, 1, 1},
-        {"230394", true, 2094, 3, 23},
-        {"311299", true, 2099, 12, 31},
+        {"230394", true, 1994, 3, 23},
+        {"311299", true, 1999, 12, 31},
+        {"060180", true, 1980, 1, 6}, // a cold-start default: GPS time begins in 1980
+        {"311279", true, 2079, 12, 31},
         {"290224", true, 2024, 2, 29},
         {"290200", true, 2000, 2, 29},
         {"000100", false, 0, 0, 0}, // day 0
@@ -337,7 +339,7 @@ TEST(CSRMC, Fields)
     gps::CSRMC rmc;
     ASSERT_TRUE(parse(rmc, "$GPRMC,123519.5,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W"));
     EXPECT_TRUE(rmc.valid);
-    EXPECT_EQ(rmc.time.year(), 2094);
+    EXPECT_EQ(rmc.time.year(), 1994);
     EXPECT_EQ(rmc.time.month(), 3);
     EXPECT_EQ(rmc.time.day(), 23);
     EXPECT_EQ(rmc.time.hour(), 12);
