@@ -16,6 +16,7 @@
 #include "app/document/document.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
 
 namespace {
@@ -68,6 +69,9 @@ gps::Point fix(std::int64_t i, bool stops)
 void intake(benchmark::State& state, bool stops)
 {
     const BenchHome home;
+    // The fixes are of 2009: dated as on a device built before and whose clock is not set.
+    const gps::FixDating::Replacement dating(DateTime::from_calendar({2000, 1, 6, 1}),
+                                             [] { return DateTime(); });
     os::Application application(0);
     Document document;
     NoDriver driver;

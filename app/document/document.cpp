@@ -1,6 +1,8 @@
 #include "app/document/document.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "app/document/saved_receiver.h"
 #include "app/settings/settings_file.h"
@@ -131,24 +133,53 @@ void Document::announce_gps_state(const gps::Driver* reporting)
 
 void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time)
 {
-    if (!passes_fix_tests(point))
+    const std::optional<gps::Point> dated = dated_fix(point);
+    if (!dated)
         return;
+    const std::vector<gps::Point> taken = time_line_.take(*dated);
+    if (taken.size() > 1)
+        os::log() << u"Document: the receiver's time moved; " << static_cast<int>(taken.size())
+                  << u" agreeing fixes continue the recording from there\n";
+    for (const gps::Point& fix : taken)
+        take_fix(fix);
+}
+
+// A fix dated wrong would name the day's track and its archive after another day; its date
+// is put right (a week rollover) or the fix is dropped. The first fix dropped after a good
+// one is logged.
+std::optional<gps::Point> Document::dated_fix(const gps::Point& point)
+{
+    if (!gps::is_valid_fix(point))
+        return std::nullopt;
+    const std::optional<DateTime> time = fix_dating_.true_time(point.time);
+    if (!time) {
+        if (!date_refusal_logged_) {
+            std::string text;
+            point.time.to_spaced_text(text);
+            os::log() << u"Document: a fix dated " << text
+                      << u" is not recorded: no receiver date can lie before this build or a "
+                         u"day from the device's clock\n";
+        }
+        date_refusal_logged_ = true;
+        return std::nullopt;
+    }
+    date_refusal_logged_ = false;
+    gps::Point dated = point;
+    dated.time = *time;
+    return dated;
+}
+
+void Document::take_fix(const gps::Point& fix)
+{
     send_hint(Hint::fix);
     if (paused)
         return;
-    if (!prepare_track_for(to_local_time(point.time)))
+    if (!prepare_track_for(to_local_time(fix.time)))
         return;
-    process_point(point);
-    track->track.append(point, false);
+    process_point(fix);
+    track->track.append(fix, false);
     flush_when_due();
     send_hint(Hint::track_changed);
-}
-
-bool Document::passes_fix_tests(const gps::Point& point) const
-{
-    if (!gps::is_valid_fix(point))
-        return false;
-    return recorder.recent.empty() || gps::is_plausible_fix(point, recorder.recent.back());
 }
 
 // Makes sure that a track takes the fix: the current one, or a new day's track once the

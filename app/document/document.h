@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
+#include "app/document/time_line.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_folders.h"
@@ -26,6 +28,7 @@
 #include "base/fundo/timer.h"
 #include "base/time/date_time.h"
 #include "base/time/stopwatch.h"
+#include "gps/geo/fix_dating.h"
 #include "gps/receiver/driver.h"
 #include "ui/skin/properties.h"
 
@@ -73,7 +76,9 @@ public:
     // or when the GPS set-up returned no driver.
     void announce_gps_state(const gps::Driver* reporting);
     // Tests the fix, announces it, and records it unless paused; a fix of another local day
-    // after a break in the recording starts a new day's track.
+    // after a break in the recording starts a new day's track. A fix whose date cannot be
+    // right is dropped (see gps::FixDating), and so is one off the receiver's time line until
+    // the fixes after it move the line there (see TimeLine).
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
@@ -150,7 +155,8 @@ private:
 
     void watch_for_lost_port();
     void reconnect();
-    bool passes_fix_tests(const gps::Point& point) const;
+    std::optional<gps::Point> dated_fix(const gps::Point& point);
+    void take_fix(const gps::Point& fix);
     bool prepare_track_for(const DateTime& local);
     bool is_reset_retry_due(const DateTime& local) const;
     bool is_waiting_track_due(const DateTime& local) const;
@@ -163,6 +169,11 @@ private:
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 
+    // Which dates a fix may carry, and which fixes continue the receiver's time line.
+    gps::FixDating fix_dating_;
+    TimeLine time_line_;
+    // A refused date was logged since the last fix dated right.
+    bool date_refusal_logged_ = false;
     // Runs while the Document's own driver is off after its port was lost.
     fundo::Timer reconnect_timer_;
     // Since the last flush of the level files.

@@ -76,6 +76,13 @@ gps::Point walk(double seconds)
 
 constexpr double hour = 3600.0;
 
+// The device time that passes between two fixes `seconds` apart: a receiver that was off, or
+// a recorder that was not running, for that long.
+std::uint64_t gap_ms(double seconds)
+{
+    return static_cast<std::uint64_t>(seconds * 1000.0);
+}
+
 class DocumentTest : public testing::Test {
 protected:
     void deliver(const gps::Point& point, std::uint64_t step_ms = 1000)
@@ -437,7 +444,7 @@ TEST_P(DocumentDayChangeTest, FixOfAnotherDayAfterABreakStartsANewTrack)
     if (GetParam().kind_after_last_fix)
         document_->add_mark(u"", GetParam().kind_after_last_fix, 0.0);
     const std::size_t marks_before = document_->track->marks.size();
-    deliver(walk(GetParam().next_fix));
+    deliver(walk(GetParam().next_fix), gap_ms(GetParam().next_fix - 3));
     ASSERT_NE(document_->track, nullptr);
     if (GetParam().new_track) {
         EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05")));
@@ -485,7 +492,7 @@ TEST_F(DocumentTest, DayChangeWhoseArchiveFailsKeepsRecordingIntoTheOldTrack)
     std::ofstream(rig_.sandbox.track_folder()) << "in the way";
     walk_from(0, 3);
     document_->add_mark(u"", mark_kind_disconnect, 0.0);
-    deliver(walk(4.5 * hour));
+    deliver(walk(4.5 * hour), gap_ms(4.5 * hour - 3));
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(points(), 5);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
@@ -523,7 +530,7 @@ TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetrie
     walk_from(0, 3);
     document_->add_mark(u"", mark_kind_disconnect, 0.0);
     block_level_five(rig_.sandbox);
-    deliver(walk(4.5 * hour));
+    deliver(walk(4.5 * hour), gap_ms(4.5 * hour - 3));
     ASSERT_NE(document_->track, nullptr);
     EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05")));
     EXPECT_EQ(points(), 5);
@@ -616,8 +623,8 @@ TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
     EXPECT_TRUE(std::filesystem::is_empty(rig_.sandbox.today()));
     EXPECT_TRUE(document_->recorder.recent.empty());
     EXPECT_EQ(hints_.take(), std::vector<int>{Hint::track_changed});
-    // The next fix begins a new track, far from the last one without a plausibility test.
-    deliver(walk(600));
+    // The next fix, ten minutes on, begins a new track.
+    deliver(walk(600), gap_ms(595));
     EXPECT_EQ(points(), 1);
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
     walk_from(601, 602);

@@ -927,6 +927,8 @@ TEST_F(FormViewTest, TodaysTrackStaysWhileAViewShowsItAndTheNewDayBeginsAfter)
     {
         FormView view(nullptr, doc.main_skin, today);
         EXPECT_TRUE(doc.is_track_held());
+        // The receiver was off until then.
+        sandbox_.clock().advance(static_cast<std::uint64_t>(4.5 * 3600 * 1000));
         sandbox_.feed(next_day);
         EXPECT_EQ(doc.track.get(), today);
         EXPECT_EQ(view.track()->point_count(), 6);

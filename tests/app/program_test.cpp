@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/time/date_time.h"
 #include "gps/track/track.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/log_fixes.h"
@@ -157,14 +158,14 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
     const fs::path today = folder_.path() / "tracks" / "today";
     const fs::path scratch = folder_.path() / "logs";
     fs::create_directories(scratch);
-    // Two walks with a gap of more than a minute between them: the Disconnect mark of the gap
-    // brings the first walk's points to disk. The start later walks again ten minutes on.
+    // Two walks today with a gap of more than a minute between them: the Disconnect mark of the
+    // gap brings the first walk's points to disk. The start later walks again ten minutes on.
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::int64_t to_today = app_test::shift_to_today(walk);
     const std::string before_kill = (scratch / "before.log").string();
     const std::string after_start = (scratch / "after.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/haicom-305N.log", before_kill,
-                                            0, 2, 160));
-    ASSERT_TRUE(
-        app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/haicom-305N.log", after_start, 600));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, before_kill, to_today, 2, 160));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, after_start, to_today + 600));
     fs::remove_all(documents());
     {
         test_support::ReplayPeer receiver(before_kill, {"--pace", "20"});
@@ -194,7 +195,7 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
         ASSERT_NEAR(day[i].first, killed[i].first, 1e-9) << i;
         ASSERT_NEAR(day[i].second, killed[i].second, 1e-9) << i;
     }
-    const fs::path archive = documents() / "2007-04-08.kmz";
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
     // The day's archive goes with the test: the tests after it count today's archives.
     const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
         &archive, [](const fs::path* path) { fs::remove(*path); });
@@ -222,9 +223,12 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const std::string log = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::int64_t to_today = app_test::shift_to_today(walk);
+    const std::string log = (folder_.path() / "today.log").string();
     const std::string later = (folder_.path() / "later.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(log, later, 3600));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, log, to_today));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, later, to_today + 3600));
     const fs::path link = folder_.path() / "demo-receiver";
     write_registry(link.string());
     fs::remove_all(documents());
@@ -244,7 +248,7 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait(), 0);
 
-    const fs::path archive = documents() / "2007-04-08.kmz";
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
     ASSERT_TRUE(fs::exists(archive));
     const std::string exported = read_back(archive);
     const auto runs = line_strings(exported);
@@ -252,7 +256,14 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     ASSERT_EQ(runs.size(), 2u) << exported;
     EXPECT_GT(runs[1].size(), served / 2) << exported;
     EXPECT_LE(runs[1].size(), served) << exported;
-    EXPECT_NE(exported.find("\"Name\": \"Resumed Sunday April  8 2007 10:5"), std::string::npos)
+    const std::string today = app_test::today_text();
+    const std::u16string long_date =
+        DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(today.substr(0, 4))),
+                                 static_cast<std::uint16_t>(std::stoi(today.substr(5, 2))), 0,
+                                 static_cast<std::uint16_t>(std::stoi(today.substr(8, 2)))})
+            .to_long_date_text();
+    EXPECT_NE(exported.find("\"Name\": \"Resumed " + platform::utf16_to_utf8(long_date) + " 10:5"),
+              std::string::npos)
         << exported;
     // The later tests find today's archive alone.
     fs::remove(archive);

@@ -22,6 +22,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/window/screen_band.h"
 #include "tests/app/support/program_window.h"
+#include "tests/app/support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/log_reader.h"
@@ -45,7 +46,15 @@ namespace fs = std::filesystem;
 // Up a lift, a stop at the top, down a run: every kind of statistics row gets a value.
 constexpr const char* ski_day_plan = "stand 5\nlift 600 150 60\nstand 5\nslope 500 120 30\n"
                                      "stand 5\n";
-constexpr const char* ski_day_archive = "2026-02-14.kmz";
+// The day is skied today, at 22:00 UTC: a recorder takes only fixes within a day of its clock.
+std::string ski_day_start()
+{
+    return app_test::today_text() + "T22:00:00Z";
+}
+std::string ski_day_archive()
+{
+    return app_test::today_text() + ".kmz";
+}
 constexpr int ski_day_fixes = 106;
 
 // The receiver answers at the saved speed only, so the day starts once the recorder listens.
@@ -141,7 +150,8 @@ TEST_P(UserPath, FromTheMenuToTheStatisticsAndBackThenExit)
     ScratchFolder::write_file(scratch_.file("plan.txt"), ski_day_plan);
     const std::string day = scratch_.file("day.nmea").string();
     const std::string write_day = MARVENTO_BINARY_DIR "/tools/ski-day '" + day + "' --plan '" +
-                                  scratch_.file("plan.txt").string() + "'";
+                                  scratch_.file("plan.txt").string() + "' --start " +
+                                  ski_day_start();
     ASSERT_EQ(std::system(write_day.c_str()), 0);
     test_support::ReplayPeer receiver(day, {"--pace", "50", "--baud", saved_baud_rate});
     ASSERT_FALSE(receiver.path().empty());
@@ -179,7 +189,7 @@ TEST_P(UserPath, FromTheMenuToTheStatisticsAndBackThenExit)
     ASSERT_TRUE(xdotool("key Up Return"));
     EXPECT_EQ(run.wait(std::chrono::seconds(30)), 0);
 
-    const std::string exported = app_test::read_back(documents() / ski_day_archive);
+    const std::string exported = app_test::read_back(documents() / ski_day_archive());
     const std::size_t line = exported.find("\"LineString\"");
     ASSERT_NE(line, std::string::npos) << exported;
     const std::string coordinates = exported.substr(line, exported.find("}", line) - line);

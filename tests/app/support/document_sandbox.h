@@ -5,12 +5,14 @@
 // test, and the test program's home with its documents folder (where the archives go). The
 // documents folder is looked up once per process, so each test starts with an empty track
 // folder in the program's one. The time zone is fixed, so local dates do not depend on the
-// machine.
+// machine. Fixes are dated as on a device built in 2000 whose clock is not set, so the fixed
+// dates of the tests (2007, 2009) are recorded whatever today is.
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "gps/geo/fix_dating.h"
 #include "platform/files/special_folders.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/support/scratch_folder.h"
@@ -51,6 +53,8 @@ public:
 
 private:
     test_support::SchedulerSandbox scheduler_;
+    gps::FixDating::Replacement dating_{DateTime::from_calendar({2000, 1, 6, 1}),
+                                        [] { return DateTime(); }};
     test_support::ScratchFolder app_;
 };
 

@@ -100,6 +100,11 @@ bool read_sentence_bodies(const std::string& source, std::vector<std::string>& b
     return true;
 }
 
+std::chrono::sys_days today()
+{
+    return std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+}
+
 } // namespace
 
 bool write_shifted_log(const std::string& source, const std::string& target,
@@ -114,6 +119,33 @@ bool write_shifted_log(const std::string& source, const std::string& target,
             out << nmea_test::sentence(shift_sentence(body, shift_seconds + loop * loop_seconds));
     }
     return static_cast<bool>(out.flush());
+}
+
+std::int64_t shift_to_today(const std::string& source)
+{
+    std::vector<std::string> bodies;
+    if (!read_sentence_bodies(source, bodies))
+        return 0;
+    for (const std::string& body : bodies) {
+        const std::vector<std::string> fields = split_fields(body);
+        if (fields.size() < 10 || fields[0].substr(2) != "RMC" || fields[9].size() != 6)
+            continue;
+        using namespace std::chrono;
+        const year_month_day date{year{2000 + std::stoi(fields[9].substr(4, 2))},
+                                  month{static_cast<unsigned>(std::stoi(fields[9].substr(2, 2)))},
+                                  day{static_cast<unsigned>(std::stoi(fields[9].substr(0, 2)))}};
+        return (today() - sys_days{date}).count() * seconds_per_day;
+    }
+    return 0;
+}
+
+std::string today_text()
+{
+    const std::chrono::year_month_day date{today()};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
 }
 
 } // namespace app_test

@@ -16,4 +16,12 @@ namespace app_test {
 bool write_shifted_log(const std::string& source, const std::string& target,
                        std::int64_t shift_seconds, int loops = 1, std::int64_t loop_seconds = 0);
 
+// The whole days, in seconds, from the date of the first RMC sentence of the log `source` to
+// today (UTC): the shift that makes a recorder, which takes only fixes near its clock, record
+// the log today at its own times of day. 0 when the log has no dated RMC.
+std::int64_t shift_to_today(const std::string& source);
+
+// Today's date (UTC), "2009-01-05".
+std::string today_text();
+
 } // namespace app_test

@@ -1,0 +1,91 @@
+#include "gps/geo/fix_dating.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "platform/device/local_time.h"
+
+namespace gps {
+
+namespace {
+
+FixDating::Replacement* dating_replacement = nullptr;
+
+DateTime from_day_number(long yyyymmdd)
+{
+    DateTime::Calendar calendar;
+    calendar.year = static_cast<std::uint16_t>(yyyymmdd / 10000);
+    calendar.month = static_cast<std::uint16_t>(yyyymmdd / 100 % 100);
+    calendar.day = static_cast<std::uint16_t>(yyyymmdd % 100);
+    return DateTime::from_calendar(calendar);
+}
+
+DateTime moved_by(const DateTime& time, double seconds)
+{
+    const double ticks = static_cast<double>(time.ticks()) + seconds * DateTime::ticks_per_second;
+    return DateTime::from_ticks(static_cast<std::uint64_t>(ticks));
+}
+
+// The rollovers that bring time within a day of clock; 0 when none do.
+double rollovers_before(const DateTime& time, const DateTime& clock)
+{
+    const double behind = clock.diff_seconds(time);
+    if (behind <= FixDating::clock_tolerance_seconds)
+        return 0.0;
+    const double count = std::round(behind / static_cast<double>(FixDating::rollover_seconds));
+    const double rest = behind - count * static_cast<double>(FixDating::rollover_seconds);
+    return std::fabs(rest) <= FixDating::clock_tolerance_seconds ? count : 0.0;
+}
+
+} // namespace
+
+std::optional<DateTime> FixDating::true_time(const DateTime& time) const
+{
+    const DateTime build = dating_replacement ? dating_replacement->build_ : build_date();
+    const DateTime clock = dating_replacement ? dating_replacement->clock_() : device_clock();
+    DateTime result = time;
+    const bool clock_set = clock.is_later_than(build);
+    if (clock_set) {
+        const double rollovers = rollovers_before(time, clock);
+        if (rollovers > 0.0)
+            result = moved_by(time, rollovers * static_cast<double>(rollover_seconds));
+        if (std::fabs(result.diff_seconds(clock)) > clock_tolerance_seconds)
+            return std::nullopt;
+    }
+    if (build.is_later_than(result))
+        return std::nullopt;
+    return result;
+}
+
+DateTime FixDating::build_date()
+{
+    return from_day_number(MARVENTO_BUILD_DAY);
+}
+
+DateTime FixDating::device_clock()
+{
+    const platform::CivilTime now = platform::utc_now();
+    DateTime::Calendar calendar;
+    calendar.year = static_cast<std::uint16_t>(now.year);
+    calendar.month = static_cast<std::uint16_t>(now.month);
+    calendar.day = static_cast<std::uint16_t>(now.day);
+    calendar.hour = static_cast<std::uint16_t>(now.hour);
+    calendar.minute = static_cast<std::uint16_t>(now.minute);
+    calendar.second = static_cast<std::uint16_t>(now.second);
+    calendar.milliseconds = static_cast<std::uint16_t>(now.milliseconds);
+    return DateTime::from_calendar(calendar);
+}
+
+FixDating::Replacement::Replacement(const DateTime& build, Clock clock)
+    : build_(build), clock_(std::move(clock)), previous_(dating_replacement)
+{
+    dating_replacement = this;
+}
+
+FixDating::Replacement::~Replacement()
+{
+    dating_replacement = previous_;
+}
+
+} // namespace gps

@@ -1,0 +1,206 @@
+// Receivers that get their time wrong, through the Document's intake: a spike ahead, a
+// cold-start default date, an old week counter, epochs sent twice, a clock that really moved.
+// The device was built before the day and its clock is set; the true fixes must be recorded,
+// under today's date, and the archive of the day must be the only one.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "app/document/document.h"
+#include "gps/geo/fix_dating.h"
+#include "gps/geo/geodesy.h"
+#include "tests/app/support/document_rig.h"
+#include "tests/app/support/utc_time.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double hour = 3600.0;
+constexpr double day = 24 * hour;
+
+// Today on the device: 2026-12-17 08:00 UTC, 18:00 local ten hours east (the sandbox's zone).
+DateTime today()
+{
+    return app_test::utc(2026, 12, 17, 8);
+}
+
+DateTime moved(const DateTime& time, double seconds)
+{
+    return DateTime::from_ticks(static_cast<std::uint64_t>(static_cast<double>(time.ticks()) +
+                                                           seconds * DateTime::ticks_per_second));
+}
+
+// The true fix of second i: a walker going east at 2 m/s.
+gps::Point walk(int i)
+{
+    gps::Point point;
+    point.latitude = 46.0;
+    point.longitude =
+        7.0 +
+        2.0 * i / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
+    point.altitude = 500.0;
+    point.time = moved(today(), i);
+    point.speed = 2.0;
+    point.satellites = 7;
+    point.course = std::numbers::pi / 2;
+    point.hdop = 1.0;
+    return point;
+}
+
+gps::Point dated(gps::Point point, const DateTime& time)
+{
+    point.time = time;
+    return point;
+}
+
+using Fixes = std::vector<gps::Point>;
+
+// 100 true fixes, one dated `ahead` seconds later than it should be, then 199 true ones.
+Fixes spike(double ahead)
+{
+    Fixes fixes;
+    for (int i = 0; i < 300; ++i)
+        fixes.push_back(i == 100 ? dated(walk(i), moved(walk(i).time, ahead)) : walk(i));
+    return fixes;
+}
+
+// The first 10 fixes with the receiver's default date before it has the almanac, counting
+// from its time of day, then 290 true ones.
+Fixes cold_start(const DateTime& default_date)
+{
+    Fixes fixes;
+    for (int i = 0; i < 300; ++i)
+        fixes.push_back(i < 10 ? dated(walk(i), moved(default_date, i)) : walk(i));
+    return fixes;
+}
+
+// Every fix 1024 weeks early, from a receiver with the old week counter.
+Fixes week_rollover()
+{
+    Fixes fixes;
+    for (int i = 0; i < 300; ++i)
+        fixes.push_back(dated(walk(i), moved(walk(i).time, -1024.0 * 7 * day)));
+    return fixes;
+}
+
+// 150 epochs, each sent twice.
+Fixes repeated_epochs()
+{
+    Fixes fixes;
+    for (int i = 0; i < 150; ++i) {
+        fixes.push_back(walk(i));
+        fixes.push_back(walk(i));
+    }
+    return fixes;
+}
+
+struct TimeCase {
+    const char* name;
+    std::function<Fixes()> fixes;
+    // The seconds of the true fixes that must be recorded, in order.
+    int first_true;
+    int last_true;
+    // Except this one, when not -1 (the spike's second).
+    int lost = -1;
+};
+
+class DocumentTime : public testing::Test {
+protected:
+    std::vector<int> kinds() const
+    {
+        std::vector<int> kinds;
+        for (const Mark& mark : document_->track->marks)
+            kinds.push_back(mark.kind);
+        return kinds;
+    }
+    std::vector<int> indices() const
+    {
+        std::vector<int> indices;
+        for (const Mark& mark : document_->track->marks)
+            indices.push_back(mark.index);
+        return indices;
+    }
+
+    app_test::DocumentRig rig_;
+    const gps::FixDating::Replacement dating_{app_test::utc(2026, 12, 1, 0),
+                                              [] { return today(); }};
+    std::unique_ptr<Document> document_ = std::make_unique<Document>();
+};
+
+class DocumentTimeTest : public DocumentTime, public testing::WithParamInterface<TimeCase> {};
+
+TEST_P(DocumentTimeTest, TheTrueFixesAreRecordedUnderTodaysDateAndArchivedAsToday)
+{
+    for (const gps::Point& fix : GetParam().fixes())
+        rig_.deliver(*document_, fix);
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(date_text(document_->track->date), u"2026-12-17");
+    std::vector<std::int64_t> recorded;
+    for (std::int32_t i = 0; i < document_->track->point_count(); ++i)
+        recorded.push_back(static_cast<std::int64_t>(
+            std::llround(document_->track->track.point_at(i).time.diff_seconds(today()))));
+    std::vector<std::int64_t> expected;
+    for (int i = GetParam().first_true; i <= GetParam().last_true; ++i)
+        if (i != GetParam().lost)
+            expected.push_back(i);
+    EXPECT_EQ(recorded, expected);
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    std::vector<std::string> archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(rig_.sandbox.track_folder()))
+        archives.push_back(entry.path().filename().string());
+    EXPECT_EQ(archives, std::vector<std::string>{"2026-12-17.kmz"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentTimeTest,
+    testing::Values(TimeCase{"SpikeOfAnHour", [] { return spike(hour); }, 0, 299, 100},
+                    TimeCase{"SpikeOfADay", [] { return spike(day); }, 0, 299, 100},
+                    TimeCase{"ColdStartYear80",
+                             [] { return cold_start(app_test::utc(1980, 1, 6, 0)); }, 10, 299},
+                    TimeCase{"ColdStartYear99",
+                             [] { return cold_start(app_test::utc(1999, 12, 17, 8)); }, 10, 299},
+                    TimeCase{"WeekRollover", week_rollover, 0, 299},
+                    TimeCase{"RepeatedEpochs", repeated_epochs, 0, 149}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A receiver whose clock is put right by an hour goes on from there: once a few fixes agree
+// with each other, they are recorded after a Disconnect mark, and nothing is lost.
+TEST_F(DocumentTime, AReceiverTimeThatReallyMovesBackStartsANewLineAfterAFewAgreeingFixes)
+{
+    const int moving = static_cast<int>(TimeLine::moving_fixes);
+    for (int i = 0; i < 100; ++i)
+        rig_.deliver(*document_, walk(i));
+    for (int i = 100; i < 100 + moving; ++i) {
+        rig_.deliver(*document_, dated(walk(i), moved(walk(i).time, -hour)));
+        EXPECT_EQ(document_->track->point_count(), i < 99 + moving ? 100 : i + 1);
+    }
+    for (int i = 100 + moving; i < 300; ++i)
+        rig_.deliver(*document_, dated(walk(i), moved(walk(i).time, -hour)));
+    EXPECT_EQ(document_->track->point_count(), 300);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 100}));
+}
+
+// Fixes held off the line that do not agree with each other never move it.
+TEST_F(DocumentTime, SpikesThatDisagreeWithEachOtherNeverMoveTheLine)
+{
+    for (int i = 0; i < 10; ++i)
+        rig_.deliver(*document_, walk(i));
+    for (int i = 10; i < 20; ++i)
+        rig_.deliver(*document_, dated(walk(i), moved(walk(i).time, (i % 2 ? 1 : 2) * hour)));
+    rig_.deliver(*document_, walk(20));
+    EXPECT_EQ(document_->track->point_count(), 11);
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+}
+
+} // namespace
