@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
@@ -211,6 +212,55 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
                    std::abs(vertex.second - day[i].second) < 1e-6;
         });
         ASSERT_TRUE(found) << "point " << i << " of " << day.size() << " is not in the archive";
+    }
+}
+
+// A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch
+// an hour ahead: the archive written at SIGTERM is today's alone, and holds the walk's true
+// fixes, all but the spike, as one run.
+TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/walk-with-spike.log";
+    const std::string served = (folder_.path() / "served.log").string();
+    const std::string walk_today = (folder_.path() / "walk.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(walk, walk_today, app_test::shift_to_today(walk)));
+    {
+        std::ofstream out(served, std::ios::binary);
+        out << std::ifstream(MARVENTO_TEST_DATA "/nmea/cold-start-1980.log").rdbuf()
+            << std::ifstream(walk_today).rdbuf();
+    }
+    fs::remove_all(documents());
+    {
+        test_support::ReplayPeer receiver(served, {"--pace", "20"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+            << folder_.log();
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(), 0);
+    }
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    std::vector<std::string> archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents()))
+        archives.push_back(entry.path().filename().string());
+    EXPECT_EQ(archives, std::vector<std::string>{archive.filename().string()}) << folder_.log();
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string json = read_back(archive);
+    const auto runs = line_strings(json);
+    ASSERT_EQ(runs.size(), 1u) << json;
+    // The walk's 60 epochs along 46.5 N, each 2 m east of the one before, less the spike's.
+    ASSERT_EQ(runs[0].size(), 59u) << json;
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
+        if (i > 0) {
+            EXPECT_GT(runs[0][i].first, runs[0][i - 1].first) << i;
+        }
     }
 }
 
