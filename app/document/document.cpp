@@ -157,7 +157,7 @@ std::optional<gps::Point> Document::dated_fix(const gps::Point& point)
             std::string text;
             point.time.to_spaced_text(text);
             os::log() << u"Document: a fix dated " << text
-                      << u" is not recorded: no receiver date can lie before this build or a "
+                      << u" is not recorded: no fix is dated before this build, or more than a "
                          u"day from the device's clock\n";
         }
         date_refusal_logged_ = true;

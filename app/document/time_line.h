@@ -3,12 +3,11 @@
 // The receiver's time line: which of its fixes continue it. A fix continues the line when it
 // comes after the line's last fix, not much more than the time that passed on the device
 // meanwhile, and fits it (gps::is_plausible_fix). A fix off the line, behind it or far ahead,
-// is held instead: a
-// lone spike (a bit error in the hour or the day) is dropped when the next fix continues the
-// line, while a receiver whose time really moved (its clock corrected, a replayed stretch)
-// starts a new line once several consecutive fixes agree with each other. So no single fix
-// can shut out the fixes after it. A fix with the time of the line's last one repeats that
-// epoch and is dropped.
+// is held instead: a lone spike (a bit error in the hour or the day) is dropped when the next
+// fix continues the line, while a receiver whose time really moved (its clock corrected, a
+// replayed stretch) starts a new line once several consecutive fixes agree with each other.
+// So no single fix can shut out the fixes after it. A fix with the time of the line's last
+// one repeats that epoch and is dropped.
 //
 //   for (const gps::Point& fix : time_line.take(point))
 //       record(fix);                   // none, the point, or the run that moved the line
