@@ -404,19 +404,27 @@ std::int32_t FormView::default_points_item() const
 void FormView::show_points_panel(bool on)
 {
     panel_points_.set_visible(on);
-    const vestro::ControlFrame& place = on ? panel_track_small_ : panel_track_big_;
-    panel_track_.set_design_rect(place.design_position(), place.design_size());
+    place_track_panel();
     if (!on) {
         pointer_point_ = -1;
         selection_start_ = -1;
     }
 }
 
+// The map keeps the rectangle its skin designed, and with it the form's needed size: a map
+// designed at the small size would make the form grow by the difference at its next placing,
+// pushing the zoom buttons, the scale bar and the points list under the menu bar.
+void FormView::place_track_panel()
+{
+    const vestro::ControlFrame& place =
+        panel_points_.is_visible() ? panel_track_small_ : panel_track_big_;
+    panel_track_.set_rect(place.position(), place.size());
+}
+
 void FormView::set_rect(vestro::Point position, vestro::Size size)
 {
     vestro::Form::set_rect(position, size);
-    if (panel_points_.is_visible())
-        panel_track_.set_rect(panel_track_small_.position(), panel_track_small_.size());
+    place_track_panel();
 }
 
 void FormView::set_view_point(std::int32_t mode, std::int32_t point)
@@ -927,8 +935,6 @@ void FormView::show_statistics()
     }
     FormStatistics form(this, properties(), *shown);
     form.do_modal();
-    const std::int32_t point = form.values().point_index();
-    if (point >= 0 && panel_points_.is_visible())
-        show_points_panel(false);
-    set_view_point(form.values().chart_mode(), point);
+    // The points list stays as it was: the user came from it and goes on with it.
+    set_view_point(form.values().chart_mode(), form.values().point_index());
 }

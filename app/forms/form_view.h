@@ -111,6 +111,8 @@ public:
     // The item the points list opens on.
     std::int32_t default_points_item() const;
     void show_points_panel(bool on);
+    // The map takes the place of the small or the big frame, as the points list is shown.
+    void place_track_panel();
     // The read-out and its pointer at (x, y) of the form, or hidden.
     void show_tooltip(bool show, double x, double y);
 

@@ -818,6 +818,73 @@ TEST_F(FormViewTest, StatisticsOfTheItemAfterTheCurrentOneIsExactlyOneSegment)
     EXPECT_EQ(shown, 101);
 }
 
+// A row of the statistics chosen from a view with its points list: the view comes back as it
+// was, centred on the extreme's point, and the list keeps working afterwards.
+TEST_F(FormViewTest, AStatisticsRowBringsTheViewBackWholeOnItsPoint)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true},
+                                          {100, mark_kind_break, true},
+                                          {200, mark_kind_pushpin, true}});
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    const vestro::Size big = view.track_panel().size();
+    view.on_menu_item_click_broadcast(u"Points");
+    sandbox_.pump();
+    const vestro::Size small = view.track_panel().size();
+    const std::int32_t item = view.points_panel().get_selected();
+    const vestro::Size form = view.get_size();
+
+    const struct {
+        const char16_t* row;
+        std::int32_t point;
+    } rows[] = {{u"Max_speed", view.totals().max_speed_index},
+                {u"Max_altitude", view.totals().max_altitude_index},
+                {u"Total_distance", -1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(platform::utf16_to_utf8(row.row));
+        // Chosen from inside the statistics' loop; the view stays open.
+        std::vector<std::string> log;
+        RecordingControl trigger(view, u"", log, vestro::ControlMode::NO_SKIN);
+        trigger.set_want_focus(false);
+        trigger.on_timer_do = [&] {
+            trigger.stop_timer();
+            auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
+            ASSERT_NE(statistics, nullptr);
+            ListValues& values = statistics->values();
+            for (std::size_t i = 0; i < values.rows().size(); ++i)
+                if (values.rows()[i].name == row.row)
+                    values.select(static_cast<int>(i));
+            values.activate_row();
+        };
+        trigger.start_timer(0.001);
+        sandbox_.clock().advance(10);
+        view.on_menu_item_click_broadcast(u"Statistics");
+        sandbox_.pump();
+
+        EXPECT_EQ(view.get_size(), form);
+        EXPECT_TRUE(view.is_points_panel_shown());
+        EXPECT_EQ(view.points_panel().get_selected(), item);
+        EXPECT_EQ(view.track_panel().size(), small);
+        EXPECT_TRUE(view.zoom_in_button().is_visible());
+        EXPECT_TRUE(view.zoom_out_button().is_visible());
+        EXPECT_TRUE(view.scale_bar().is_visible());
+        if (row.point >= 0) {
+            EXPECT_EQ(view.pointer_point(), row.point);
+            EXPECT_NEAR(view.transformation().centre_latitude(),
+                        track.track.point_at(row.point).latitude, 1e-6);
+        }
+    }
+    view.on_menu_item_click_broadcast(u"Points");
+    sandbox_.pump();
+    EXPECT_FALSE(view.is_points_panel_shown());
+    EXPECT_EQ(view.track_panel().size(), big);
+    EXPECT_TRUE(view.zoom_in_button().is_visible());
+    view.on_menu_item_click_broadcast(u"Points");
+    sandbox_.pump();
+    EXPECT_TRUE(view.is_points_panel_shown());
+    EXPECT_EQ(view.track_panel().size(), small);
+}
+
 TEST_F(FormViewTest, CloseDuringTheFirstPassReturnsToTheCallersLoopWithoutTheViewsOwn)
 {
     StoredTrack& track = make_track(3000, {{0, mark_kind_track_begin, true},
