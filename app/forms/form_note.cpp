@@ -11,6 +11,9 @@ FormNote::FormNote(vestro::Form* owner, vestro::Properties& skin,
 {
     btn_ok_.set_want_focus(false);
     btn_cancel_.set_want_focus(false);
+    // On a keyboard Enter confirms (while OK is enabled) and Escape cancels.
+    set_default_button(&btn_ok_);
+    set_cancel_button(&btn_cancel_);
     edit_.set_text(proposed_text);
     edit_.set_selection(0, static_cast<int>(proposed_text.size()));
 }

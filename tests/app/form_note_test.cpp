@@ -23,6 +23,8 @@ namespace {
 
 // Delete, not Backspace: the Smartphone's Back key belongs to the shell.
 constexpr std::uint32_t vk_delete = 0x2E;
+constexpr std::uint32_t vk_return = 0x0D;
+constexpr std::uint32_t vk_escape = 0x1B;
 constexpr std::uint32_t vk_f1 = 0x70;
 constexpr std::uint32_t vk_f2 = 0x71;
 
@@ -142,6 +144,40 @@ TEST_F(NoteTest, TheSkinButtonsConfirmAndCancelAndNeverTakeTheFocus)
             screen_.tap(*note, c.ok ? note->ok_button() : note->cancel_button());
         });
         note->do_modal();
+        EXPECT_EQ(note->text(), c.expected);
+    }
+}
+
+// A keyboard's Enter confirms while OK is offered and Escape cancels.
+TEST_F(NoteTest, EnterConfirmsWhileOkIsOfferedAndEscapeCancels)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "Escape is the Smartphone's Back key";
+    struct Case {
+        const char* name;
+        const char16_t* typed;
+        std::uint32_t key;
+        bool closes;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"Enter", u"Spring", vk_return, true, u"Spring"},
+        {"Enter while empty", u"", vk_return, false, u""},
+        {"Escape", u"Spring", vk_escape, true, u""},
+        {"Escape while empty", u"", vk_escape, true, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto note = open();
+        bool closed = false;
+        LoopSteps steps(*note, [&] {
+            screen_.key(vk_delete);
+            type(c.typed);
+            screen_.key(c.key);
+            closed = !platform::is_window_visible(note->window());
+        });
+        note->do_modal();
+        EXPECT_EQ(closed, c.closes);
         EXPECT_EQ(note->text(), c.expected);
     }
 }
