@@ -13,6 +13,7 @@ FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
     // The skin lets the text's frame grow with its lines: the box is placed for them.
     update_position();
     make_ready(ready);
+    set_cancel_button(cancel_answer());
 }
 
 FormMessage::~FormMessage() = default;
@@ -27,6 +28,14 @@ void FormMessage::make_ready(const std::u16string& id)
     // A soft key takes no focus: only the action key shows that it is ready.
     if (button->want_focus())
         button->set_focus();
+}
+
+vestro::ControlButtonBase* FormMessage::cancel_answer()
+{
+    for (const char16_t* id : {u"btnNo", u"btnCancel"})
+        if (auto* button = dynamic_cast<vestro::ControlButtonBase*>(find_control(id)))
+            return button;
+    return nullptr;
 }
 
 void FormMessage::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)

@@ -7,6 +7,15 @@
 
 namespace platform {
 
+bool focus_takes_back()
+{
+    const WindowHandle focus = get_focus();
+    if (focus == 0)
+        return false;
+    const std::u16string name = get_class_name(focus);
+    return (name == u"EDIT" || name == u"CAPEDIT") && !get_window_text(focus).empty();
+}
+
 bool send_back_to_focus_window(std::uint32_t message, WParam, LParam lparam)
 {
     const WindowHandle focus = get_focus();

@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// The focus window is an edit window (class "EDIT" or "CAPEDIT") that holds text: Back deletes a
+// character there. An empty edit has nothing to delete, so Back goes on to the program.
+bool focus_takes_back();
+
 // Gives a Back key that arrived as WM_HOTKEY (`message`, `wparam`, `lparam` as received) to the
 // focus window as the Backspace key: a press queues WM_KEYDOWN and WM_CHAR (8), a release
 // WM_KEYUP. False when nothing has the focus or the message is no Back hot key.

@@ -530,7 +530,7 @@ TEST_F(MenuBarTest, SoftKeyMenusOpenAboveTheirKeyAtTheWorkAreasBottomCorners)
     EXPECT_EQ(requests[1].point, platform::client_to_screen(form().window(), {work.x, work.y + 1}));
 }
 
-TEST_F(MenuBarTest, BackIsEscapeAndBackspaceThenGoesBackFromAFormWithoutOwner)
+TEST_F(MenuBarTest, BackIsEscapeAndBackspaceThenClosesAnOwnedFormOrGoesBackFromOneWithout)
 {
     if (!FormImpl::is_smartphone())
         GTEST_SKIP() << "the Back key of the Smartphone";
@@ -545,17 +545,21 @@ TEST_F(MenuBarTest, BackIsEscapeAndBackspaceThenGoesBackFromAFormWithoutOwner)
     EXPECT_EQ(form().events, both_keys);
     EXPECT_EQ(platform::get_active_window(), form().window());
 
-    // Unused, on an owned form: the keys only.
-    {
+    // Unused, on an owned form: the keys, then the release closes the form as its Close does;
+    // used, the form stays.
+    for (const bool used : {true, false}) {
+        SCOPED_TRACE(used ? "used" : "unused");
         MenuForm dialog(skin_->properties(), u"Other", &form());
         ControlMenuMain dialog_main(dialog, u"menuMain");
+        dialog.consumes_keys = used;
         platform::post_message(dialog.window(), platform::WM_NULL, 0, 0);
         FormImpl::pump_messages();
         ASSERT_EQ(platform::get_active_window(), dialog.window());
         display().press_key(vk_back);
         FormImpl::pump_messages();
         EXPECT_EQ(dialog.events, both_keys);
-        EXPECT_EQ(platform::get_active_window(), dialog.window());
+        EXPECT_EQ(platform::is_window_visible(dialog.window()), used);
+        EXPECT_EQ(platform::get_active_window() == dialog.window(), used);
     }
 
     // Unused, without owner: the press asks to go back, the release goes back to the window

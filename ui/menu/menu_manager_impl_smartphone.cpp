@@ -28,13 +28,6 @@ void set_key(platform::WindowHandle bar, int command, std::uint8_t state,
         bar, command, platform::ToolbarButtonInfo{soft_key_info_mask, command, state, text});
 }
 
-// Edit windows take the Back key as Backspace.
-bool focus_is_edit_window()
-{
-    const std::u16string name = platform::get_class_name(platform::get_focus());
-    return name == u"EDIT" || name == u"CAPEDIT";
-}
-
 } // namespace
 
 MenuManagerImplSmartphone::~MenuManagerImplSmartphone()
@@ -117,11 +110,14 @@ void MenuManagerImplSmartphone::on_hotkey(Form& form, platform::WParam wparam,
 {
     if (((static_cast<std::uint64_t>(lparam) >> 16) & 0xFFFF) != back_key)
         return;
-    if (focus_is_edit_window()) {
+    const bool release = (lparam & platform::MOD_KEYUP) != 0;
+    // The release goes where the press went, even when the press emptied the edit.
+    if (release ? back_in_edit_ : platform::focus_takes_back()) {
+        back_in_edit_ = !release;
         platform::send_back_to_focus_window(platform::WM_HOTKEY, wparam, lparam);
         return;
     }
-    if (lparam & platform::MOD_KEYUP)
+    if (release)
         back_released(form);
     else
         back_pressed(form);
@@ -131,8 +127,12 @@ void MenuManagerImplSmartphone::back_pressed(Form& form)
 {
     const bool escape_used = form.on_key_down(KeyCode::escape);
     const bool backspace_used = form.on_key_down(KeyCode::backspace);
-    if (escape_used || backspace_used || form.owner())
+    if (escape_used || backspace_used)
         return;
+    if (form.owner()) {
+        want_to_close_ = true;
+        return;
+    }
     os::log() << u"want_to_go_back = true\n";
     want_to_go_back_ = true;
 }
@@ -141,6 +141,12 @@ void MenuManagerImplSmartphone::back_released(Form& form)
 {
     form.on_key_up(KeyCode::escape);
     form.on_key_up(KeyCode::backspace);
+    if (want_to_close_) {
+        // As the form's Close or Cancel: the window is told to close, which asks the form.
+        want_to_close_ = false;
+        form.close();
+        return;
+    }
     if (!want_to_go_back_)
         return;
     want_to_go_back_ = false;

@@ -3,8 +3,9 @@
 // The Smartphone soft keys of a form window: the left key shows the "#smartphone_ok#" entries,
 // the right key everything else; a key standing for one entry chooses it at once, a key with
 // several opens their popup menu above it. The Back key is taken over: in an edit window it
-// deletes a character, elsewhere it is Escape and Backspace for the form, and when the form
-// has no owner and uses neither, its release goes back to the program used before.
+// deletes a character while the edit holds text, elsewhere it is Escape and Backspace for the
+// form; when the form uses neither, its release closes an owned form as the form's Close or
+// Cancel does, and from a form without owner goes back to the program used before.
 //
 // UI thread only.
 
@@ -29,6 +30,7 @@ public:
     // The soft-key bar, 0 until it exists.
     platform::WindowHandle bar() const { return bar_; }
     bool wants_to_go_back() const { return want_to_go_back_; }
+    bool wants_to_close() const { return want_to_close_; }
 
 private:
     void build(Form& form);
@@ -38,6 +40,10 @@ private:
     platform::WindowHandle bar_ = 0;
     bool dirty_ = false;
     bool want_to_go_back_ = false;
+    // Between a Back press that the form left unused and its release.
+    bool want_to_close_ = false;
+    // Between a Back press handed to the edit window and its release.
+    bool back_in_edit_ = false;
 };
 
 } // namespace vestro
