@@ -5,6 +5,7 @@
 #include "platform/window/detail/window_system.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/input.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
 #include "platform/window/virtual_key.h"
@@ -96,7 +97,7 @@ public:
                 post_quit_message(static_cast<int>(msg.wparam));
                 return 0;
             }
-            if (is_key_message(msg.message))
+            if (is_key_message(msg.message) || msg.message == WM_IME_COMPOSITION)
                 key(msg);
             else if (is_pointer_message(msg.message))
                 pointer(msg);
@@ -199,8 +200,12 @@ private:
         }
     }
 
+    // Key input, the input method's committed text among it, is the menu's: none of it reaches
+    // the window under the menu.
     void key(const Message& msg)
     {
+        if (msg.message == WM_IME_COMPOSITION && (msg.lparam & GCS_RESULTSTR))
+            detail::drop_composition_result(msg.window);
         if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN)
             return;
         detail::MenuWindow& level = innermost();

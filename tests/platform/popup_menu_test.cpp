@@ -4,8 +4,10 @@
 #include "platform/gdi/gdi_owner.h"
 #include "platform/gdi/paint_dc.h"
 #include "platform/menu/menu_owner.h"
+#include "platform/window/edit_window.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/input.h"
+#include "platform/window/input_method.h"
 #include "platform/window/message.h"
 #include "platform/window/owned_loop.h"
 #include "platform/window/virtual_key.h"
@@ -327,6 +329,36 @@ TEST_F(PopupMenuTest, AMenuCoveredByAnotherWindowIsGoneAndTakesNoKey)
     EXPECT_FALSE(shown_while_covered);
     EXPECT_EQ(chosen, 0u);
     EXPECT_EQ(open_level(), 0u);
+}
+
+// Text the input method commits while a menu is open is key input of the menu: the edit under
+// the menu never gets it, then or later.
+TEST_F(PopupMenuTest, CommittedTextWithAMenuOpenNeverReachesTheEditBeneath)
+{
+    CreateInfo info;
+    info.class_name = edit_window_class;
+    info.style = WS_CHILD | WS_VISIBLE;
+    info.width = 80;
+    info.height = 20;
+    info.parent = window_;
+    const WindowHandle edit = create_window(info);
+    ASSERT_NE(edit, 0u);
+    set_focus(edit);
+    const MenuOwner menu = sample_menu();
+    const auto chosen = track(
+        menu.get(),
+        [&] {
+            EXPECT_TRUE(inject_composition_result(u"\U0001F600\u65E5\u672C"));
+            display_->press_key(VK_ESCAPE);
+        },
+        0, {10, 20}, Opening::key);
+    EXPECT_EQ(chosen, 0u);
+    drain();
+    EXPECT_EQ(get_window_text(edit), u"");
+    EXPECT_TRUE(inject_composition_result(u"ok"));
+    drain();
+    EXPECT_EQ(get_window_text(edit), u"ok");
+    destroy_window(edit);
 }
 
 TEST_F(PopupMenuTest, OwnerFillsEachLevelBeforeItOpens)
