@@ -56,6 +56,13 @@ void HeadlessDisplay::press_key(std::uint32_t virtual_key, char16_t character)
     inject_key(virtual_key, false, 0);
 }
 
+void HeadlessDisplay::hold_key(std::uint32_t virtual_key, int repeats, char16_t character)
+{
+    for (int press = 0; press <= repeats; ++press)
+        inject_key(virtual_key, true, character);
+    inject_key(virtual_key, false, 0);
+}
+
 int HeadlessDisplay::screen_saver_hold_offs() const
 {
     std::lock_guard<std::mutex> hold(mutex_);

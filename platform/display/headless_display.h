@@ -26,6 +26,8 @@ public:
     void drag(Point from, Point to);
     // A key pressed and released, with the character it produces (0 for none).
     void press_key(std::uint32_t virtual_key, char16_t character = 0);
+    // A key held down: pressed, repeated `repeats` times by the key repeat, then released.
+    void hold_key(std::uint32_t virtual_key, int repeats, char16_t character = 0);
 
     // How often the screen saver was held off.
     int screen_saver_hold_offs() const;

@@ -72,7 +72,7 @@ bool unregister_hot_key(WindowHandle window, int id)
 
 namespace detail {
 
-bool take_hot_key(std::uint32_t virtual_key, bool down)
+bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat)
 {
     std::vector<HotKey> candidates;
     {
@@ -88,7 +88,7 @@ bool take_hot_key(std::uint32_t virtual_key, bool down)
     const auto chosen = std::find_if(candidates.begin(), candidates.end(),
                                      [](const HotKey& k) { return belongs_to_active(k.window); });
     const HotKey& key = chosen != candidates.end() ? *chosen : candidates.front();
-    if (!down && !(key.modifiers & MOD_KEYUP))
+    if (repeat || (!down && !(key.modifiers & MOD_KEYUP)))
         return true;
     const unsigned modifiers = (key.modifiers & ~MOD_KEYUP) | (down ? 0 : MOD_KEYUP);
     post_message(key.window, WM_HOTKEY, static_cast<WParam>(key.id),

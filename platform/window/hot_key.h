@@ -25,8 +25,9 @@ bool register_hot_key(WindowHandle window, int id, unsigned modifiers, std::uint
 bool unregister_hot_key(WindowHandle window, int id);
 
 namespace detail {
-// The display's key input passes here first: true when a hot key took it.
-bool take_hot_key(std::uint32_t virtual_key, bool down);
+// The display's key input passes here first: true when a hot key took it. A hot key acts once
+// for each press: the repeats of a held key are taken and go nowhere.
+bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat);
 } // namespace detail
 
 } // namespace platform

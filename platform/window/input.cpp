@@ -83,17 +83,30 @@ void inject_pointer(PointerAction action, Point screen_point)
     }
 }
 
+// Whether a press is the repeat of a key already down; a release lets go of it.
+static bool note_key_held(std::uint32_t virtual_key, bool down)
+{
+    std::lock_guard<std::mutex> hold(ws().mutex);
+    bool& held = ws().keys_held[virtual_key & 0xFF];
+    const bool repeat = down && held;
+    held = down;
+    return repeat;
+}
+
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system)
 {
-    if (detail::take_hot_key(virtual_key, down))
+    const bool repeat = note_key_held(virtual_key, down);
+    if (detail::take_hot_key(virtual_key, down, repeat))
         return;
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     const WindowHandle target = s.key_target();
     if (target == 0)
         return;
-    // Repeat count 1; a release also carries the previous-state and transition bits.
-    const LParam flags = down ? 1 : static_cast<LParam>(0xC0000001u);
+    // Repeat count 1; a repeat carries the previous-state bit, a release also the transition
+    // bit.
+    const LParam flags = down ? (repeat ? key_previous_state | 1 : 1)
+                              : static_cast<LParam>(key_previous_state | key_transition | 1);
     const std::uint32_t message =
         down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
     queue_input(s, target, message, virtual_key, flags, down ? character : 0);
@@ -133,6 +146,8 @@ void set_display_events(DisplayEvents* events)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     ws().display = events;
+    // A display that comes or goes holds no key down.
+    ws().keys_held.fill(false);
 }
 
 } // namespace platform

@@ -22,12 +22,18 @@ namespace platform {
 enum class PointerAction { down, move, up };
 void inject_pointer(PointerAction action, Point screen_point);
 
+// Bits of a key message's lParam: the key was down before this message (a held key's repeat,
+// and every release), and the key is being released.
+inline constexpr LParam key_previous_state = 0x40000000;
+inline constexpr LParam key_transition = static_cast<LParam>(0x80000000u);
+
 // A key (virtual-key code) pressed or released, with the character it produces when pressed
 // (0 when none; `translate_message` queues it as WM_CHAR). A hot key (hot_key.h) takes it
 // first; otherwise it goes to the focus window, or to the active window when nothing has the
 // focus. A window that a modal box or form disabled, or one inside it, takes no key: the key
 // goes to the active window instead, or nowhere when that is disabled too. `system` gives
-// WM_SYSKEYDOWN / WM_SYSKEYUP.
+// WM_SYSKEYDOWN / WM_SYSKEYUP. A press of a key that is already down is its repeat, and carries
+// `key_previous_state`.
 void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
 
 // The state of a virtual key as of the key input the UI thread last took from its queue: bit 15

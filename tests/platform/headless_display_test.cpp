@@ -199,6 +199,28 @@ TEST_F(HeadlessDisplayTest, KeysGoToTheActiveWindowWithTheirCharacters)
     }
 }
 
+// A held key repeats its press with the previous-state bit, as the device's keyboard does; the
+// key pressed again after its release is a new press.
+TEST_F(HeadlessDisplayTest, AHeldKeyRepeatsWithThePreviousStateBit)
+{
+    headless_->hold_key('5', 2, u'5');
+    headless_->press_key('5', u'5');
+    dispatch_waiting_messages();
+    std::vector<std::pair<std::uint32_t, LParam>> keys;
+    for (const auto& got : DisplayScene::input())
+        if (got.message == WM_KEYDOWN || got.message == WM_KEYUP)
+            keys.emplace_back(got.message, got.lparam & (key_previous_state | key_transition));
+    const std::vector<std::pair<std::uint32_t, LParam>> expected = {
+        {WM_KEYDOWN, 0},
+        {WM_KEYDOWN, key_previous_state},
+        {WM_KEYDOWN, key_previous_state},
+        {WM_KEYUP, key_previous_state | key_transition},
+        {WM_KEYDOWN, 0},
+        {WM_KEYUP, key_previous_state | key_transition},
+    };
+    EXPECT_EQ(keys, expected);
+}
+
 TEST_F(HeadlessDisplayTest, IdleTimerResetHoldsOffTheScreenSaverOfTheOpenDisplay)
 {
     hold_off_screen_saver();

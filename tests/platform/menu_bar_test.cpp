@@ -457,6 +457,28 @@ TEST_F(MenuBarTest, SoftButtonsTakeTheSoftKeysOfTheActiveForm)
     EXPECT_EQ(seen_[0].window, dialog);
 }
 
+// However long a key is held, its button acts once for the press: the key's repeats are no
+// presses of their own.
+TEST_F(MenuBarTest, AHeldSoftButtonKeyActsOncePerPress)
+{
+    const WindowHandle b = bar(1117, true);
+    ASSERT_TRUE(set_menu_bar_button(
+        b, 40000, {TBIF_TEXT | TBIF_STATE | TBIF_COMMAND, 100, TBSTATE_ENABLED, u"Done"}));
+    ASSERT_TRUE(set_menu_bar_button(
+        b, 40001, {TBIF_TEXT | TBIF_STATE | TBIF_COMMAND, 101, TBSTATE_ENABLED, u"Menu"}));
+    set_popup_menu_hook([](const PopupMenuRequest&) -> std::uintptr_t { return 0; });
+    display_->hold_key(0x71, 6);
+    drain();
+    display_->hold_key(0x70, 6);
+    drain();
+    display_->press_key(0x70);
+    drain();
+    EXPECT_EQ(
+        commands(),
+        (Told{
+            {WM_INITMENUPOPUP, 101}, {WM_INITMENUPOPUP, 0}, {WM_COMMAND, 100}, {WM_COMMAND, 100}}));
+}
+
 class SoftKeysTest : public MenuBarTest {
 protected:
     SoftKeysTest() { profile_ = parse_device_profile("smartphone:176x220").value(); }
@@ -479,6 +501,17 @@ TEST_F(SoftKeysTest, KeysAndTapsGiveTheirCommands)
     EXPECT_EQ(
         commands(),
         (Told{{WM_COMMAND, 18201}, {WM_COMMAND, 18200}, {WM_COMMAND, 18200}, {WM_COMMAND, 18201}}));
+}
+
+TEST_F(SoftKeysTest, AHeldSoftKeyActsOncePerPress)
+{
+    const WindowHandle keys = soft_keys();
+    ASSERT_NE(keys, 0u);
+    display_->hold_key(0x70, 6);
+    display_->hold_key(0x71, 6);
+    display_->press_key(0x71);
+    drain();
+    EXPECT_EQ(commands(), (Told{{WM_COMMAND, 18201}, {WM_COMMAND, 18200}, {WM_COMMAND, 18200}}));
 }
 
 // The soft keys are as high as the shell's bands at the screen's width: 27 at 240, and at 320,

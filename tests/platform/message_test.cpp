@@ -233,21 +233,26 @@ TEST_F(MessageTest, NoKeyReachesADisabledWindow)
         return taken;
     };
     using Taken = std::vector<std::pair<WindowHandle, std::uint32_t>>;
+    // Pressed and released: a key held down would repeat.
+    const auto press = [](std::uint32_t key) {
+        inject_key(key, true, 0);
+        inject_key(key, false, 0);
+    };
 
     enable_window(a_, false);
-    inject_key(0x41, true, 0);
-    inject_key(VK_F1, true, 0);
+    press(0x41);
+    press(VK_F1);
     EXPECT_EQ(keys_taken(), Taken{}) << "the focus and the active window are disabled";
 
     set_active_window(b_);
     drain();
-    inject_key(VK_F1, true, 0);
+    press(VK_F1);
     EXPECT_EQ(keys_taken(), (Taken{{b_, WM_KEYDOWN}})) << "a plain key of the window in front";
 
     enable_window(a_, true);
     set_active_window(a_);
     drain();
-    inject_key(VK_F1, true, 0);
+    press(VK_F1);
     EXPECT_EQ(keys_taken(), (Taken{{a_, WM_HOTKEY}}));
     unregister_hot_key(a_, 1);
     destroy_window(edit);

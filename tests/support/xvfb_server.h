@@ -91,8 +91,10 @@ private:
         dup2(null, 1);
         dup2(null, 2);
         const std::string display = ":" + std::to_string(number);
+        // A key's release that comes late on a busy machine starts no key repeat: the repeat
+        // begins only after ten minutes held.
         execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               "-displayfd", "3", static_cast<char*>(nullptr));
+               "-ardelay", "600000", "-displayfd", "3", static_cast<char*>(nullptr));
         _exit(127);
     }
 

@@ -131,6 +131,9 @@ public:
     Point pointer;
     // Keys held down as of the key input last taken from a queue (`get_key_state`).
     std::array<bool, 256> keys_down{};
+    // Keys held down as the display reports them: a press of a key already down is the key's
+    // repeat.
+    std::array<bool, 256> keys_held{};
     DisplayEvents* display = nullptr;
     // Screen uncovered since it was last shown as the desktop, with no window beneath to draw
     // it again (desktop.h `show_desktop_where_bare`).
