@@ -572,6 +572,91 @@ TEST_F(Program, TheTrackViewsZoomKeysMoveTheScaleAtEveryPress)
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
 }
 
+// The statistics of the track view and back on Pocket PC 240x320, in a real window driven by
+// xdotool alone: the view with its points list opens the statistics from its menu, and the
+// "Max_speed" row brings it back whole, its points list where it stood, under the same bar.
+// Both screenshots are kept beside the build's test data. SIGTERM then ends the program with
+// today's track exported.
+TEST_F(Program, AStatisticsRowBringsTheTrackViewBackWhole)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    const std::string map_drawn = "FormView::update_screen_track5";
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("Return Return", map_drawn)) << "the row's Select opens today's track";
+    ASSERT_TRUE(press("Return", map_drawn)) << "the action key shows the points list";
+
+    // The points list and the bar below it: the bottom 68 rows of the screen.
+    const auto bottom = [&](const std::string& name) {
+        const fs::path shot = kept_shot("marvento_xvfb_statistics_" + name + "_240x320.png");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const platform::Surface screen = app_test::window_screen(origin(), {240, 320}, shot);
+        return screen.empty() ? screen : part_of(screen, 0, 252, 240, 68);
+    };
+    const platform::Surface before = bottom("before");
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(press("F2", "FormView::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", form_opened)) << "the menu's first entry, Statistics";
+    ASSERT_TRUE(press("Down Return", map_drawn)) << "the Max_speed row";
+    const platform::Surface after = bottom("after");
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(count_differing_pixels(before, after), 0) << "the points list and the bar moved";
+
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// Back on the small Smartphone in a real window, driven by xdotool alone: it closes the
+// statistics, the track view, the box of a bad archive, the track list, About and the receiver
+// dialog, each back to the form it opened from. The screenshots of the statistics and of the
+// main form at the end are kept beside the build's test data. SIGTERM then ends the program
+// with today's track exported.
+TEST_F(Program, BackClosesEveryDialogOfTheSmartphone)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(
+        start_in_window("smartphone:176x220", Documents::archive_without_track));
+    const std::string closed = " WM_CLOSE received";
+    const auto keep_shot = [&](const std::string& name) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        return !app_test::window_screen(
+                    origin(), {176, 220},
+                    kept_shot("marvento_xvfb_back_" + name + "_smartphone_176x220.png"))
+                    .empty();
+    };
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("F2", "FormView::update_screen_track5")) << "Select opens today's track";
+    ASSERT_TRUE(press("F2", "FormView::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", form_opened)) << "the view's menu, then Statistics";
+    EXPECT_TRUE(keep_shot("statistics"));
+    ASSERT_TRUE(press("Escape", closed)) << "Back closes the statistics";
+    ASSERT_TRUE(press("Escape", closed)) << "Back closes the track view";
+    ASSERT_TRUE(press("Down F2", "not opened")) << "the bad archive's box over the list";
+    ASSERT_TRUE(xdotool("key Escape")) << "Back answers the box";
+    ASSERT_TRUE(press("Escape", closed)) << "Back closes the list";
+
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(xdotool("key --delay 100 Down Down Down Right Down Down Down"))
+        << "General, then About below Units, Language and Help";
+    ASSERT_TRUE(press("Return", form_opened)) << "About";
+    ASSERT_TRUE(press("Escape", closed)) << "Back closes About";
+
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Down Down Return", form_opened)) << "the receiver dialog";
+    ASSERT_TRUE(press("Escape", closed)) << "Back closes the receiver dialog";
+
+    // Back at the main form, whose Menu opens again.
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(keep_shot("main"));
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
 // The track list on Pocket PC in a real window, driven by xdotool alone: a tap on the archive's
 // row opens its menu, and one tap on the Open soft key then opens the archive at once (it holds
 // no track, which the log tells). SIGTERM then ends the program with today's track exported.
