@@ -355,6 +355,11 @@ void DriverNMEA::note_first(const char* text, const DateTime& time, FirstOfType&
     first.time = time;
 }
 
+bool DriverNMEA::is_epoch_complete() const
+{
+    return first_rmc_.taken && first_gga_.taken && accumulated_.time.year() != DateTime().year();
+}
+
 void DriverNMEA::send_point()
 {
     if (accumulated_.time.year() != DateTime().year()) {
@@ -395,6 +400,9 @@ void DriverNMEA::switch_off()
 {
     if (state_ == GpsState::NO_GPS)
         return;
+    // Without this the last fix before every unplug would be lost: no next epoch closes it.
+    if (is_epoch_complete())
+        send_point();
     const GpsState previous = state_;
     state_ = GpsState::NO_GPS;
     satellites_.clear();

@@ -20,8 +20,9 @@ namespace gps {
 // An epoch is opened by the RMC or GGA sentence that brings a new time of day; it is closed,
 // and its point handed over, when the next one brings another time, or when the sentence type
 // that opened it, or a type already seen in it, comes again. Only a point whose date an RMC
-// with status A has set is handed over, so the last epoch before the receiver falls silent,
-// and an epoch without a valid RMC, never reach the listener.
+// with status A has set is handed over, so an epoch without a valid RMC never reaches the
+// listener. The last epoch before the port is lost has no next one to close it: switch_off
+// hands it over when it is complete (its valid RMC and its GGA came).
 //
 // A receiver of several constellations may send an RMC and a GGA per constellation, each with
 // its own talker (GP, GL, GA, GB, BD, GN...) and the same time of day. Such a sentence, of a
@@ -48,7 +49,8 @@ public:
     // Hands the accumulated point over (when it carries a date) and starts a new epoch.
     void send_point();
 
-    // The port is lost: state NO_GPS, no satellites; the listener hears of it once.
+    // The port is lost: the complete epoch in hand is handed over, then state NO_GPS, no
+    // satellites; the listener hears of it once.
     void switch_off();
 
     GpsState get_state() const override;
@@ -81,6 +83,7 @@ private:
     // True when the sentence `text` of time of day `time` repeats `first` from another talker.
     static bool from_other_talker(const char* text, const DateTime& time, const FirstOfType& first);
     static void note_first(const char* text, const DateTime& time, FirstOfType& first);
+    bool is_epoch_complete() const;
     // The local time at which points are handed over: read once for all that one read of bytes
     // completes, which arrive together.
     DateTime handover_time();

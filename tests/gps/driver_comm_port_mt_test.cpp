@@ -59,7 +59,7 @@ public:
     std::vector<std::thread::id> threads;
 };
 
-// The fixes the sentence layer hands over for the whole log fed at once.
+// The fixes the sentence layer hands over for the whole log fed at once and then the port lost.
 std::vector<gps::Point> reference_points(const std::string& log)
 {
     std::ifstream in(std::string(MARVENTO_TEST_DATA "/nmea/") + log, std::ios::binary);
@@ -76,6 +76,7 @@ std::vector<gps::Point> reference_points(const std::string& log)
     gps::DriverNMEA driver(&recorder);
     const std::string bytes = text.str();
     driver.process_bytes(bytes.data(), bytes.size());
+    driver.switch_off();
     return recorder.points;
 }
 

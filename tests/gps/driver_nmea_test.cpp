@@ -284,7 +284,7 @@ TEST(Epochs, WhichSentenceClosesAnEpoch)
         {"the usual order, three seconds",
          {rmc("120000"), gga("120000"), rmc("120001"), gga("120001"), rmc("120002"), gga("120002")},
          2},
-        {"the last epoch is never handed over", {rmc("120000"), gga("120000")}, 0},
+        {"the last epoch waits for the next one", {rmc("120000"), gga("120000")}, 0},
         {"a new time of day in GGA closes", {rmc("120000"), gga("120001")}, 1},
         {"milliseconds count", {rmc("120000.10"), gga("120000.20")}, 1},
         {"GGA alone has no date", {gga("120000"), gga("120001"), gga("120002")}, 0},
@@ -311,6 +311,66 @@ TEST(Epochs, WhichSentenceClosesAnEpoch)
         SCOPED_TRACE(c.what);
         const Outcome run = run_everywhere(join(c.sentences));
         EXPECT_EQ(run.recorder.points.size(), c.points);
+    }
+}
+
+// Notes how many points had come when a change came.
+struct OrderRecorder : Recorder {
+    void on_gps_change(gps::Driver& driver, GpsState previous) override
+    {
+        points_at_last_change = points.size();
+        Recorder::on_gps_change(driver, previous);
+    }
+    std::size_t points_at_last_change = 0;
+};
+
+// The port goes while an epoch is in hand: no next epoch will close it. A complete one (its
+// valid RMC and its GGA) is handed over once, before the listener hears NO_GPS; one that still
+// lacks a part is not.
+TEST(Epochs, ThePortLostHandsOverTheCompleteEpochInHand)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> sentences;
+        std::size_t points;
+        const char* last_time;
+    } cases[] = {
+        {"RMC and GGA", {rmc("120000"), gga("120000")}, 1, "120000"},
+        {"GGA and RMC, after a closed epoch",
+         {gga("120000"), rmc("120000"), gga("120001"), rmc("120001")},
+         2,
+         "120001"},
+        {"RMC and GGA, then satellites",
+         {rmc("120000"), gga("120000"), sentence("GPGSA,A,3,05,,,,,,,,,,,,2.5,1.3,2.1")},
+         1,
+         "120000"},
+        {"RMC alone: its GGA did not come",
+         {rmc("120000"), gga("120000"), rmc("120001")},
+         1,
+         "120000"},
+        {"GGA alone: no date", {gga("120000")}, 0, ""},
+        {"RMC void", {rmc("120000", 'V'), gga("120000")}, 0, ""},
+        {"nothing in hand", {}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OrderRecorder recorder;
+        gps::DriverNMEA driver(&recorder);
+        const std::string stream = join(c.sentences);
+        driver.process_bytes(stream.data(), stream.size());
+        const std::size_t changes = recorder.changes.size();
+        driver.switch_off();
+        driver.switch_off();
+        ASSERT_EQ(recorder.points.size(), c.points);
+        ASSERT_EQ(recorder.changes.size(), changes + 1);
+        EXPECT_EQ(recorder.points_at_last_change, c.points) << "the fix comes before NO_GPS";
+        if (c.points == 0)
+            continue;
+        const gps::Point& last = recorder.points.back();
+        EXPECT_EQ(last.time.hour() * 10000 + last.time.minute() * 100 + last.time.calendar().second,
+                  std::stoi(c.last_time));
+        EXPECT_DOUBLE_EQ(last.altitude, 278.02) << "the GGA's part is in";
+        EXPECT_EQ(last.time.year(), 2020);
     }
 }
 

@@ -36,6 +36,8 @@ std::vector<gps::Point> recorded_fixes(const std::string& log_path)
     Keeper keeper;
     gps::DriverNMEA driver(&keeper);
     driver.process_bytes(text.data(), text.size());
+    // The replay closes its terminal after the log: the port is lost.
+    driver.switch_off();
     return keeper.kept;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The fixes of a receiver log as a recorder keeps them: what the sentence layer hands over,
-// less the fixes that are not valid or not plausible after the previous kept one.
+// The fixes of a receiver log as a recorder keeps them when the log is served and the port
+// then lost: what the sentence layer hands over, less the fixes that are not valid or not
+// plausible after the previous kept one.
 
 #include <string>
 #include <vector>
