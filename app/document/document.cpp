@@ -50,41 +50,85 @@ std::u16string Document::translate(const std::u16string& key) const
 
 void Document::create_driver()
 {
+    renewals_ = 0;
+    install_saved_driver(gps::DriverCommPort::Logging::full);
+}
+
+void Document::install_saved_driver(gps::DriverCommPort::Logging logging)
+{
     // The old driver goes first: it holds the port, which the new one may have to open.
     reconnect_timer_.cancel();
     driver.reset();
-    driver = create_saved_driver(this);
+    driver = create_saved_driver(this, logging);
+    own_driver_ = true;
+    driver_quiet_ = logging == gps::DriverCommPort::Logging::once_open;
 }
 
 void Document::use_driver(std::unique_ptr<gps::Driver> chosen)
 {
     reconnect_timer_.cancel();
     driver = std::move(chosen);
-    watch_for_lost_port();
+    own_driver_ = false;
+    driver_quiet_ = false;
+    renewals_ = 0;
+    watch_for_switched_off();
     announce_gps_state(driver.get());
 }
 
-// A receiver unplugged for a moment, or a cable that slipped, would otherwise cost the rest of
-// the day: a driver stays off once its port is lost.
-void Document::watch_for_lost_port()
+std::unique_ptr<gps::Driver> Document::lend_driver()
 {
-    if (!driver || !driver->lost_its_port() || reconnect_timer_.is_active())
+    reconnect_timer_.cancel();
+    lent_driver_ = driver != nullptr;
+    return std::move(driver);
+}
+
+// A search drops the driver it was lent; the receiver in use then is the saved one.
+void Document::take_back_driver(std::unique_ptr<gps::Driver> given_back)
+{
+    if (given_back)
+        driver = std::move(given_back);
+    else if (lent_driver_)
+        create_driver();
+    lent_driver_ = false;
+    watch_for_switched_off();
+    announce_gps_state(driver.get());
+}
+
+// A receiver unplugged for a moment, a cable that slipped, or a receiver switched on after the
+// start would otherwise cost the rest of the day: a driver stays off once its port is lost or
+// did not open.
+void Document::watch_for_switched_off()
+{
+    if (!driver || reconnect_timer_.is_active() || !is_renewal_due())
         return;
-    os::log() << u"Document: the receiver's port was lost; a new driver every "
-              << static_cast<int>(reconnect_seconds) << u" s until one opens it\n";
+    if (renewals_ == 0)
+        os::log() << u"Document: the receiver's port is lost or did not open; a new driver every "
+                  << static_cast<int>(reconnect_seconds) << u" s until one opens it\n";
     reconnect_timer_.start(reconnect_seconds);
 }
 
+// A driver the user chose is renewed only once it lost the port it had opened; one made here
+// from the saved receiver also when its port never opened.
+bool Document::is_renewal_due() const
+{
+    return driver->lost_its_port() || (own_driver_ && driver->get_state() == GpsState::NO_GPS);
+}
+
 // Only the switched-off driver is replaced; a driver that runs (the last one made opened its
-// port, or the user chose another) or none at all ends the retries.
+// port, or the user chose another) or none at all ends the retries. The first new driver tells
+// the log how it fares, the later ones only once one opens its port, so a receiver that stays
+// away does not fill the log.
 void Document::reconnect()
 {
     if (!driver || driver->get_state() != GpsState::NO_GPS) {
         os::log() << u"Document: no more new drivers: the receiver's port is open, or another "
                      u"driver took its place\n";
+        renewals_ = 0;
         return;
     }
-    create_driver();
+    install_saved_driver(renewals_ == 0 ? gps::DriverCommPort::Logging::full
+                                        : gps::DriverCommPort::Logging::once_open);
+    ++renewals_;
     if (driver)
         reconnect_timer_.start(reconnect_seconds);
 }
@@ -113,20 +157,32 @@ void Document::on_timer_event(fundo::Timer* timer)
         return;
     reconnect_timer_.cancel();
     driver.reset();
+    own_driver_ = false;
     announce_gps_state(nullptr);
 }
 
 void Document::on_gps_change(gps::Driver& source, GpsState previous)
 {
-    if (&source == driver.get())
-        watch_for_lost_port();
-    announce_gps_state(&source);
+    if (&source != driver.get()) {
+        announce_gps_state(&source);
+        return;
+    }
+    watch_for_switched_off();
+    if (driver_quiet_ && source.get_state() == GpsState::NO_GPS && !source.lost_its_port())
+        send_gps_state_hint(&source);
+    else
+        announce_gps_state(&source);
 }
 
 void Document::announce_gps_state(const gps::Driver* reporting)
 {
     os::log() << u"Document::on_gps_change " << identity(this) << u" " << identity(reporting)
               << u"\n";
+    send_gps_state_hint(reporting);
+}
+
+void Document::send_gps_state_hint(const gps::Driver* reporting)
+{
     const bool position = reporting && reporting->get_state() == GpsState::POSITION;
     send_hint(position ? Hint::position : Hint::no_position);
 }

@@ -30,6 +30,7 @@
 #include "base/time/stopwatch.h"
 #include "gps/geo/fix_dating.h"
 #include "gps/receiver/driver.h"
+#include "gps/receiver/driver_comm_port.h"
 #include "ui/skin/properties.h"
 
 class Document : public fundo::Timer::Listener,
@@ -56,14 +57,23 @@ public:
     std::u16string translate(const std::u16string& key) const;
 
     // Installs a driver on the saved receiver (none when nothing usable is saved), replacing
-    // the current one.
+    // the current one. When its port is lost, or does not open (a receiver switched on later),
+    // a new driver on the saved receiver follows every reconnect_seconds until one opens its
+    // port. A driver taken away meanwhile (by the GPS set-up), one put in its place, or none
+    // after the pause switched the receiver off, ends that.
     void create_driver();
-    // Installs the driver that the GPS set-up gives back (none allowed) and tells the views. A
-    // driver whose port was lost is renewed as the Document's own always is: when its port is
-    // lost, a new driver on the saved receiver every reconnect_seconds until one opens its port.
-    // A driver taken away meanwhile (by the GPS set-up), one put in its place, or none after the
-    // pause switched the receiver off, ends that.
+    // Installs the receiver newly accepted in the GPS set-up (none allowed) and tells the views.
+    // It is renewed as the Document's own driver is once it has lost the port it opened.
     void use_driver(std::unique_ptr<gps::Driver> chosen);
+    // Hands the driver to the GPS set-up, which holds it while it runs (none when there is
+    // none).
+    std::unique_ptr<gps::Driver> lend_driver();
+    // Takes back the lent driver from a GPS set-up that accepted no new receiver, or none when
+    // the set-up dropped it (a search): the receiver used before then gets a driver on the
+    // saved receiver, as the renewal makes. Tells the views.
+    void take_back_driver(std::unique_ptr<gps::Driver> given_back);
+    // New drivers made since the renewal of a switched-off driver began.
+    std::int32_t renewals() const { return renewals_; }
     // false pauses: fixes are announced but not recorded, and the receiver is switched off
     // after pause_seconds. true resumes, with a new driver when the receiver was switched off.
     void set_paused(bool run);
@@ -153,10 +163,13 @@ private:
     std::int32_t recorded_point_count() override;
     void send_hint(std::int32_t code) override;
 
-    void watch_for_lost_port();
+    void install_saved_driver(gps::DriverCommPort::Logging logging);
+    void watch_for_switched_off();
+    bool is_renewal_due() const;
     void reconnect();
     std::optional<gps::Point> dated_fix(const gps::Point& point);
     void take_fix(const gps::Point& fix);
+    void send_gps_state_hint(const gps::Driver* reporting);
     bool prepare_track_for(const DateTime& local);
     bool is_reset_retry_due(const DateTime& local) const;
     bool is_waiting_track_due(const DateTime& local) const;
@@ -174,8 +187,15 @@ private:
     TimeLine time_line_;
     // A refused date was logged since the last fix dated right.
     bool date_refusal_logged_ = false;
-    // Runs while the Document's own driver is off after its port was lost.
+    // Runs while the driver is off after its port was lost or did not open.
     fundo::Timer reconnect_timer_;
+    std::int32_t renewals_ = 0;
+    // The driver was made here on the saved receiver.
+    bool own_driver_ = false;
+    // The driver was made with Logging::once_open.
+    bool driver_quiet_ = false;
+    // The GPS set-up holds the driver that lend_driver gave it.
+    bool lent_driver_ = false;
     // Since the last flush of the level files.
     Stopwatch flush_stopwatch_;
     // A new track was due but today's files could not be emptied; the next fix tries again.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "base/os/registry.h"
-#include "gps/receiver/driver_comm_port.h"
 
 namespace {
 
@@ -31,10 +30,11 @@ void save_gps_settings(const gps::PortSettings& settings)
                              static_cast<std::uint32_t>(settings.baud_rate));
 }
 
-std::unique_ptr<gps::Driver> create_saved_driver(gps::Driver::Listener* listener)
+std::unique_ptr<gps::Driver> create_saved_driver(gps::Driver::Listener* listener,
+                                                 gps::DriverCommPort::Logging logging)
 {
     const gps::PortSettings settings = load_gps_settings();
     if (settings.port.empty() || settings.baud_rate == 0)
         return nullptr;
-    return std::make_unique<gps::DriverCommPort>(listener, settings, false);
+    return std::make_unique<gps::DriverCommPort>(listener, settings, false, logging);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gps/receiver/driver.h"
+#include "gps/receiver/driver_comm_port.h"
 #include "gps/receiver/port_settings.h"
 
 // The key of the saved receiver; its values are "port" (string) and "baudrate" (DWORD).
@@ -22,4 +23,6 @@ void save_gps_settings(const gps::PortSettings& settings);
 
 // A serial driver on the saved receiver, reporting to the listener; none when the saved port
 // name is empty or its speed is 0.
-std::unique_ptr<gps::Driver> create_saved_driver(gps::Driver::Listener* listener);
+std::unique_ptr<gps::Driver>
+create_saved_driver(gps::Driver::Listener* listener,
+                    gps::DriverCommPort::Logging logging = gps::DriverCommPort::Logging::full);

@@ -117,7 +117,7 @@ void FormGPSScanner::on_menu_item_click_broadcast(const std::u16string& id)
     else if (id == u"Cancel")
         stop_search();
     else if (id == u"Ok")
-        save_and_close();
+        close();
 }
 
 void FormGPSScanner::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)
@@ -126,13 +126,7 @@ void FormGPSScanner::on_click_broadcast(vestro::Control& sender, const vestro::C
     if (&sender == &btn_manual_)
         run_manual_setup();
     else if (sender.id() == u"btnOk")
-        save_and_close();
-}
-
-void FormGPSScanner::save_and_close()
-{
-    save_settings();
-    close();
+        close();
 }
 
 void FormGPSScanner::start_search()
@@ -182,7 +176,7 @@ void FormGPSScanner::run_manual_setup()
     driver_.reset();
     port_settings_.baud_rate = manual.chosen_speed();
     port_settings_.port = manual.chosen_port();
-    save_settings();
+    accept_receiver();
     driver_ = std::make_unique<gps::DriverCommPort>(this, port_settings_, false);
     show_status();
     announce_driver();
@@ -234,17 +228,21 @@ void FormGPSScanner::on_finder_not_found(gps::DriverCommPortFinder& finder)
     stop_key_.set_visible(false);
     progress_.set_visible(false);
     show_status();
+    show_idle_entries();
 }
 
 void FormGPSScanner::on_finder_found(gps::DriverCommPortFinder& finder,
                                      const gps::PortSettings& settings, gps::DriverCommPort* driver)
 {
     std::unique_ptr<gps::Driver> offered(driver);
+    const gps::PortSettings before = port_settings_;
     port_settings_.assign(settings);
-    if (asks_to_keep(settings))
+    if (asks_to_keep(settings)) {
         keep_found(std::move(offered));
-    else
-        search_on(finder);
+        return;
+    }
+    port_settings_ = before;
+    search_on(finder);
 }
 
 bool FormGPSScanner::asks_to_keep(const gps::PortSettings& settings)
@@ -260,6 +258,7 @@ bool FormGPSScanner::asks_to_keep(const gps::PortSettings& settings)
 void FormGPSScanner::keep_found(std::unique_ptr<gps::Driver> driver)
 {
     driver_ = std::move(driver);
+    accept_receiver();
     os::log() << (driver_ ? u"FormGPSScanner::on_finder_found driver OK\n"
                           : u"FormGPSScanner::on_finder_found driver BAD\n");
     listen_to_held_driver();
@@ -285,6 +284,12 @@ void FormGPSScanner::save_settings()
     save_gps_settings(port_settings_);
 }
 
+void FormGPSScanner::accept_receiver()
+{
+    accepted_ = true;
+    save_settings();
+}
+
 void FormGPSScanner::load_settings()
 {
     port_settings_ = load_gps_settings();
@@ -302,17 +307,18 @@ void FormGPSScanner::show_status()
 
 // --- Showing the dialog ---------------------------------------------------------------------
 
-std::unique_ptr<gps::Driver> show_gps_settings(gps::Driver::Listener* previous, vestro::Form* owner,
-                                               vestro::Properties& skin,
-                                               const std::u16string& form_name,
-                                               std::unique_ptr<gps::Driver> driver)
+GpsChoice show_gps_settings(gps::Driver::Listener* previous, vestro::Form* owner,
+                            vestro::Properties& skin, const std::u16string& form_name,
+                            std::unique_ptr<gps::Driver> driver)
 {
     auto form = std::make_unique<FormGPSScanner>(previous, owner, skin, form_name);
     if (os::Application* application = os::Application::instance())
         application->release_instance_mutex();
-    std::unique_ptr<gps::Driver> result = form->do_modal(std::move(driver));
+    GpsChoice choice;
+    choice.driver = form->do_modal(std::move(driver));
+    choice.accepted = form->accepted();
     form.reset();
-    return result;
+    return choice;
 }
 
 } // namespace gps::controls

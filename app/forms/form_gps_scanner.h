@@ -4,15 +4,18 @@
 // receiver in use and its satellites on a sky plot, a search of the device's ports for a
 // receiver (the finder), the question whether to keep what the search found, and the manual
 // choice of port and speed (FormGPSManual). The caller hands its driver over and gets back the
-// driver to use from then on, possibly none, possibly another one:
+// driver to use from then on, possibly none, possibly another one, and whether the user
+// accepted a new receiver:
 //
-//   std::unique_ptr<gps::Driver> driver = gps::controls::show_gps_settings(
-//       &document, this, document.dialogs_skin, u"GPSSettings", std::move(document.driver));
+//   gps::controls::GpsChoice choice = gps::controls::show_gps_settings(
+//       &document, this, document.dialogs_skin, u"GPSSettings", document.lend_driver());
 //
 // While the dialog is open it is its driver's listener: every fix and every state change goes
 // on to the listener the caller named, so recording goes on (except during a search, when the
-// dialog holds no driver and the probes report to the finder). Only "Ok" (or a skin button
-// "btnOk") saves the receiver; any other way out keeps the registry as it was.
+// dialog holds no driver and the probes report to the finder). Only an accepted receiver is
+// saved, when it is accepted: "Yes" to a found one, or the manual set-up's "Ok". Whatever else
+// happens in the dialog keeps the registry as it was. Every state but a running search offers
+// a way out ("Ok") and the manual set-up beside Scan.
 //
 // UI thread only.
 
@@ -58,13 +61,15 @@ public:
     void on_finder_found(gps::DriverCommPortFinder& finder, const gps::PortSettings& settings,
                          gps::DriverCommPort* driver) override;
 
-    // The receiver that "Ok" saves, to and from the registry values "port" and "baudrate".
+    // The dialog's receiver, to and from the registry values "port" and "baudrate".
     void save_settings();
     void load_settings();
     // The status line: the held driver's port and speed, or "No_GPS_chosen" without one.
     void show_status();
 
     const gps::PortSettings& port_settings() const { return port_settings_; }
+    // The user accepted a receiver in the dialog: a found one, or one set up by hand.
+    bool accepted() const { return accepted_; }
     const gps::Driver* driver() const { return driver_.get(); }
     gps::DriverCommPortFinder* finder() const { return finder_.get(); }
     const ControlSkyView& sky_view() const { return sky_view_; }
@@ -87,13 +92,14 @@ private:
     void search_on(gps::DriverCommPortFinder& finder);
     bool asks_to_keep(const gps::PortSettings& settings);
     void run_manual_setup();
-    void save_and_close();
+    void accept_receiver();
     void show_idle_entries();
 
     std::unique_ptr<gps::DriverCommPortFinder> finder_;
     std::unique_ptr<gps::Driver> driver_;
     gps::Driver::Listener* previous_;
     gps::PortSettings port_settings_;
+    bool accepted_ = false;
     ControlSkyView sky_view_;
     ControlGPSState gps_state_;
     vestro::ControlProgress progress_;
@@ -105,12 +111,18 @@ private:
     vestro::ControlButton btn_manual_;
 };
 
-// Shows the dialog over `owner` and returns the driver to use (owned by the caller; may be
-// none). Releases the single-instance mutex first, as a dialog may run for long.
-std::unique_ptr<gps::Driver> show_gps_settings(gps::Driver::Listener* previous, vestro::Form* owner,
-                                               vestro::Properties& skin,
-                                               const std::u16string& form_name,
-                                               std::unique_ptr<gps::Driver> driver);
+// What the dialog gives back: the driver to use (owned by the caller; may be none), and whether
+// it is a receiver the user newly accepted.
+struct GpsChoice {
+    std::unique_ptr<gps::Driver> driver;
+    bool accepted = false;
+};
+
+// Shows the dialog over `owner` and returns its choice. Releases the single-instance mutex
+// first, as a dialog may run for long.
+GpsChoice show_gps_settings(gps::Driver::Listener* previous, vestro::Form* owner,
+                            vestro::Properties& skin, const std::u16string& form_name,
+                            std::unique_ptr<gps::Driver> driver);
 
 // The port text of the status line and of the found-receiver question: "COM3: @ 4800".
 std::u16string port_text(const gps::PortSettings& settings);

@@ -217,14 +217,17 @@ void FormMain::start_new_track()
     doc.set_paused(true);
 }
 
-// The dialog takes the receiver while it runs and gives back the one to use from then on.
+// The dialog takes the receiver while it runs and gives back the one to use from then on: a
+// newly accepted receiver, or the one lent to it (none after a search).
 void FormMain::set_up_receiver()
 {
     Document& doc = document();
-    std::unique_ptr<gps::Driver> held = std::move(doc.driver);
-    std::unique_ptr<gps::Driver> chosen = gps::controls::show_gps_settings(
-        &doc, this, doc.dialogs_skin, u"GPSSettings", std::move(held));
-    doc.use_driver(std::move(chosen));
+    gps::controls::GpsChoice choice = gps::controls::show_gps_settings(
+        &doc, this, doc.dialogs_skin, u"GPSSettings", doc.lend_driver());
+    if (choice.accepted)
+        doc.use_driver(std::move(choice.driver));
+    else
+        doc.take_back_driver(std::move(choice.driver));
 }
 
 void FormMain::show_track_list()

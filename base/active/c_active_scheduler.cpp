@@ -193,7 +193,8 @@ bool CActiveScheduler::on_ui_thread() const
 // Under the lock. An object being restarted (a timer) keeps its count.
 void CActiveScheduler::mark_active(CActive* object)
 {
-    os::log() << u"CActive::SetActive() " << object->id() << u"\n";
+    if (trace_log_.load())
+        os::log() << u"CActive::SetActive() " << object->id() << u"\n";
     if (!object->active_.exchange(true))
         fundo::atomic_increment(&active_counter_);
 }

@@ -66,8 +66,10 @@ public:
     // in one step. Any thread.
     void start_timer(fundo::Timer::Impl* timer, std::int32_t delay_ms);
 
-    // Also logs "In CActive::Notify() <id>" in every completion and "CActive::RunL() <id>"
-    // before every RunL (the launcher traces its few completions this way). Off at first.
+    // Logs "CActive::SetActive() <id>" at every activation (a timer's start among them), "In
+    // CActive::Notify() <id>" in every completion and "CActive::RunL() <id>" before every RunL
+    // (the launcher traces its few completions this way). Off at first: a recorder that starts
+    // a timer every few seconds all day would fill its log.
     void set_trace_log(bool on) { trace_log_.store(on); }
 
     platform::WindowHandle window() const { return window_; }

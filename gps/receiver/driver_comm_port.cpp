@@ -36,10 +36,12 @@ int stop_bits_number(platform::StopBits stop_bits)
 } // namespace
 
 DriverCommPort::DriverCommPort(Driver::Listener* listener, const PortSettings& settings,
-                               bool search_mode)
-    : DriverNMEA(listener), settings_(settings), baud_timer_(this), search_mode_(search_mode)
+                               bool search_mode, Logging logging)
+    : DriverNMEA(listener), quiet_(logging == Logging::once_open), settings_(settings),
+      baud_timer_(this), search_mode_(search_mode)
 {
-    os::log() << settings_.port << u" DriverCommPort::DriverCommPort()\n";
+    if (logs())
+        os::log() << settings_.port << u" DriverCommPort::DriverCommPort()\n";
     SetActive();
     start();
 }
@@ -47,7 +49,8 @@ DriverCommPort::DriverCommPort(Driver::Listener* listener, const PortSettings& s
 DriverCommPort::~DriverCommPort()
 {
     baud_timer_.cancel();
-    os::log() << settings_.port << u" DriverCommPort::~DriverCommPort\n";
+    if (logs())
+        os::log() << settings_.port << u" DriverCommPort::~DriverCommPort\n";
     Cancel();
     stop_reader();
     release_worker();
@@ -79,13 +82,21 @@ void DriverCommPort::stop_baud_steps()
 bool DriverCommPort::create_port()
 {
     const std::u16string head = u"DriverCommPort::create_port " + settings_.port;
-    os::log() << head << u" " << u" start\n";
+    if (logs())
+        os::log() << head << u" " << u" start\n";
     const platform::SerialPort port = platform::serial_open(settings_.port);
     if (port == platform::invalid_serial_port) {
-        os::log() << head << u" cannot create file\n";
-        os::log() << head << u" finish\n";
+        if (logs()) {
+            os::log() << head << u" cannot create file\n";
+            os::log() << head << u" finish\n";
+        }
         return false;
     }
+    // A quiet driver's port opening is news: what it held back until now is told.
+    if (!logs())
+        os::log() << settings_.port << u" DriverCommPort::DriverCommPort()\n"
+                  << head << u" " << u" start\n";
+    opened_.store(true);
     os::log() << head << u" created file\n";
     if (!platform::serial_make_raw(port)) {
         os::log() << head << u" SetCommTimeouts failed\n";
@@ -265,7 +276,8 @@ void DriverCommPort::close_port()
 bool DriverCommPort::on_completion()
 {
     if (port_.load() == platform::invalid_serial_port) {
-        os::log() << settings_.port << u" DriverCommPort::RunL() switch_off\n";
+        if (logs())
+            os::log() << settings_.port << u" DriverCommPort::RunL() switch_off\n";
         switch_off();
         return false;
     }
@@ -281,11 +293,13 @@ void DriverCommPort::DoCancel()
         speed = settings_.baud_rate;
     }
     const std::u16string head = u"DriverCommPort::DoCancel() " + settings_.port + u" ";
-    os::log() << head << speed << u"start\n";
+    if (logs())
+        os::log() << head << speed << u"start\n";
     // The reader, woken from its wait on the port, sees the request and closes the port itself.
     ActiveAdapter::DoCancel();
     wake_.ring();
-    os::log() << head << speed << u"finish\n";
+    if (logs())
+        os::log() << head << speed << u"finish\n";
 }
 
 PortSettings default_port_settings()

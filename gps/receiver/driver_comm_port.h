@@ -27,7 +27,9 @@ namespace gps {
 // hears NO_GPS once; the driver then stays silent until deleted (a lost port says so through
 // `lost_its_port`, so that its owner may make a new driver for a receiver that comes back).
 // Deleting the driver is prompt whatever the reader is doing. Only the reader thread closes the
-// port. Every port operation is logged.
+// port. Every port operation is logged, except by a driver made with Logging::once_open, which
+// says nothing until its port opens: an owner that makes a new driver every few seconds for a
+// receiver that stays away logs the first failure, not each one.
 class DriverCommPort final : public DriverNMEA,
                              public fundo::Timer::Listener,
                              public ActiveAdapter {
@@ -40,8 +42,11 @@ public:
     static constexpr std::array<std::int32_t, 7> rate_table = {57600, 38400, 19200, 9600,
                                                                4800,  2400,  0};
 
+    enum class Logging { full, once_open };
+
     // Starts the reader on `settings.port`. UI thread.
-    DriverCommPort(Driver::Listener* listener, const PortSettings& settings, bool search_mode);
+    DriverCommPort(Driver::Listener* listener, const PortSettings& settings, bool search_mode,
+                   Logging logging = Logging::full);
     // Stops and joins the reader. UI thread.
     ~DriverCommPort() override;
 
@@ -82,6 +87,8 @@ private:
     // Reads into the buffer; false when the reader must end (termination or loss).
     bool read_once();
     void close_port();
+    // The log hears of this driver: it logs fully, or its port has opened.
+    bool logs() const { return !quiet_ || opened_.load(); }
 
     // Written by the reader; the UI thread reads it in completions and uses the port under
     // `port_lock_`.
@@ -90,6 +97,9 @@ private:
     std::atomic<bool> drop_port_{false};
     // Set by the reader when the open port was lost (hang-up, EIO).
     std::atomic<bool> port_lost_{false};
+    // Set by the reader once the port is open.
+    std::atomic<bool> opened_{false};
+    const bool quiet_;
     // Ends the reader's wait on the port: a stop request or a port to drop.
     platform::SerialWake wake_;
     // Guards the settings and every use of the port off the reader thread.

@@ -26,9 +26,12 @@
 #include "base/os/registry.h"
 #include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
+#include "gps/nmea/driver_nmea.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/utc_time.h"
 #include "tests/gps/kmz_support.h"
+#include "tests/gps/nmea_test_support.h"
+#include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
 
@@ -99,6 +102,19 @@ protected:
     {
         rig_.clock.advance(ms);
         pump_messages();
+    }
+    // Pumps messages in real time until the condition holds or 20 s have passed: the fake
+    // clock stands still meanwhile, while receivers on their threads take real time.
+    template <class Condition>
+    static bool settle(Condition condition)
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (pump_messages(); !condition(); pump_messages()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     std::int32_t points() const { return document_->track ? document_->track->point_count() : -1; }
     std::vector<int> kinds() const
@@ -237,19 +253,14 @@ TEST_F(DocumentTest, ResumeWithNothingSavedLeavesNoDriver)
 
 // A driver of the Document's own whose port was lost gives way to a new one on the saved
 // receiver every 5 s while none opens its port (here the saved port never exists). A driver
-// that the GPS set-up holds, one that the user chose in its place, a driver that never opened
-// its port and a pause are left as they are; a lost driver given back by the set-up is renewed.
+// that the GPS set-up holds, one that the user chose in its place, a chosen driver that never
+// opened its port and a pause are left as they are; a lost driver given back by the set-up is
+// renewed.
 TEST_F(DocumentTest, ALostPortIsRenewedFromTheSavedReceiverEveryFiveSeconds)
 {
-    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
     const std::u16string port = (rig_.sandbox.app() / "no-receiver").u16string();
     save_gps_settings(gps::PortSettings(port, 4800, false));
-    const auto drivers_made = [&] {
-        os::log().flush();
-        return test_support::occurrences(test_support::log_text_utf8(),
-                                         std::string(port.begin(), port.end()) +
-                                             " DriverCommPort::DriverCommPort()");
-    };
+    const auto drivers_made = [&] { return static_cast<std::size_t>(document_->renewals()); };
     // Five seconds, then until the driver made meanwhile, if any, gave up on its port.
     const auto tick = [&] {
         const std::size_t made = drivers_made();
@@ -302,6 +313,90 @@ TEST_F(DocumentTest, ALostPortIsRenewedFromTheSavedReceiverEveryFiveSeconds)
     const std::size_t made = drivers_made();
     tick();
     EXPECT_EQ(drivers_made() - made, 1u) << "the set-up gave the lost driver back";
+}
+
+// A receiver switched on after the start (a Bluetooth receiver turned on at the lift, a USB
+// one plugged in later): the saved port does not exist when the driver is made. The state
+// picture shows NO_GPS, and once the port appears the next renewal records its fixes.
+TEST_F(DocumentTest, ASavedReceiverSwitchedOnAfterTheStartIsRecordedOnceItsPortAppears)
+{
+    const fs::path port = rig_.sandbox.app() / "receiver";
+    save_gps_settings(gps::PortSettings(port.u16string(), 57600, false));
+    document_->create_driver();
+    ASSERT_TRUE(settle(
+        [&] { return document_->driver && document_->driver->get_state() == GpsState::NO_GPS; }));
+    EXPECT_EQ(hints_.take().back(), Hint::no_position) << "the picture shows NO_GPS";
+
+    const test_support::ReplayPeer receiver("haicom-305N.log",
+                                            {"--rate", "50", "--loop", "--link", port.string()});
+    ASSERT_TRUE(settle([&] { return fs::exists(port); }));
+    advance(Document::reconnect_seconds * 1000);
+    EXPECT_TRUE(settle([&] { return points() > 0; }))
+        << "the receiver is recorded once its port is there";
+}
+
+// The last fix before the receiver's port goes (the replay's log ends, its terminal closes)
+// has no next epoch to close it; it is recorded all the same.
+TEST_F(DocumentTest, TheLastFixBeforeThePortIsLostIsRecorded)
+{
+    // The log's fixes as a receiver that went on would give them: a later sentence closes the
+    // last epoch.
+    const std::string log =
+        nmea_test::read_file(nmea_test::log_path("haicom-305N.log")) +
+        nmea_test::sentence("GPRMC,235959.00,V,4134.498,N,09345.033,W,0.0,0.0,080407,,,N");
+    nmea_test::Recorder whole;
+    gps::DriverNMEA reference(&whole);
+    reference.process_bytes(log.data(), log.size());
+    ASSERT_FALSE(whole.points.empty());
+
+    const test_support::ReplayPeer receiver("haicom-305N.log", {"--rate", "3000"});
+    save_gps_settings(gps::PortSettings(receiver.port(), 57600, false));
+    document_->create_driver();
+    ASSERT_TRUE(settle([&] { return document_->driver && document_->driver->lost_its_port(); }));
+    ASSERT_GT(points(), 0);
+    gps::Point last;
+    ASSERT_TRUE(document_->track->track.get_point(points() - 1, last));
+    EXPECT_EQ(last.time.ticks() / DateTime::ticks_per_second,
+              whole.points.back().time.ticks() / DateTime::ticks_per_second);
+}
+
+// A receiver that stays away: the renewal's retries tell the log of the first failed reopen,
+// and then nothing more while they keep failing, whether the port was lost or never there.
+TEST_F(DocumentTest, RetriesOfAnAbsentOrLostPortWriteAFewLinesAMinute)
+{
+    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+    const auto lines = [] {
+        os::log().flush();
+        return test_support::occurrences(test_support::log_text_utf8(), "\n");
+    };
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "absent");
+        std::unique_ptr<test_support::ReplayPeer> receiver;
+        std::u16string port = (rig_.sandbox.app() / "no-receiver").u16string();
+        if (lost) {
+            receiver = std::make_unique<test_support::ReplayPeer>(
+                "haicom-305N.log", std::vector<std::string>{"--rate", "50", "--loop"});
+            port = receiver->port();
+        }
+        save_gps_settings(gps::PortSettings(port, 57600, false));
+        document_->create_driver();
+        if (lost) {
+            ASSERT_TRUE(
+                settle([&] { return document_->driver->get_state() >= GpsState::NO_DATA; }));
+            receiver->stop();
+        }
+        ASSERT_TRUE(settle([&] { return document_->driver->get_state() == GpsState::NO_GPS; }));
+        const std::size_t before = lines();
+        for (int retry = 1; retry <= 12; ++retry) {
+            advance(Document::reconnect_seconds * 1000);
+            ASSERT_EQ(document_->renewals(), retry);
+            ASSERT_TRUE(settle([&] {
+                return document_->driver && document_->driver->get_state() == GpsState::NO_GPS;
+            }));
+        }
+        EXPECT_LE(lines() - before, 10u) << test_support::log_text_utf8();
+        EXPECT_EQ(hints_.take().back(), Hint::no_position);
+    }
 }
 
 TEST_F(DocumentTest, StateChangesGiveHint3OnlyWithAPositionAndNoDriverHint2)

@@ -73,13 +73,14 @@ protected:
     }
 
     // Answers the found-receiver question with its Yes button, keeping what it asked.
-    void answer_yes()
+    void answer_yes() { answer(u"btnYes"); }
+    void answer(const std::u16string& button)
     {
         pilot_.when([] { return current<FormMessage>(); },
-                    [this] {
+                    [this, button] {
                         FormMessage& box = *current<FormMessage>();
                         question_ = app_test::dialog_text(box);
-                        app_test::tap(display(), box, *box.find_control(u"btnYes"));
+                        app_test::tap(display(), box, *box.find_control(button));
                     });
     }
 
@@ -188,7 +189,7 @@ TEST_F(ScannerE2e, AReceiverPluggedInWhileTheProgramRunsIsFoundByTheNextSearch)
                 [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
     pilot_.when([] { return scanner() && !scanner()->finder(); },
                 [&] {
-                    EXPECT_FALSE(scanner()->ok_key().is_visible()) << "nothing was found";
+                    EXPECT_FALSE(scanner()->driver()) << "nothing was found";
                     std::filesystem::create_symlink(receiver.path(), devices() / "ttyUSB0");
                     app_test::press_soft_key(display(), false, translate(u"Scan"));
                 });
@@ -281,5 +282,51 @@ TEST_F(ScannerE2e, AReceiverLostWhileTheDialogIsOpenShowsNoGpsAndNothingWaits)
     EXPECT_EQ(document().driver->get_state(), GpsState::NO_GPS);
     EXPECT_EQ(sandbox_.form().receiver_state().state(), static_cast<int>(GpsState::NO_GPS));
 }
+
+// The dialog opened while the Document records, a search started and given up (its Stop, or
+// the receiver it found refused with No and the search run to its end), then Ok: the Document
+// records from the receiver in use again, and the registry still holds that receiver.
+class ScannerGivenUp : public ScannerE2e, public testing::WithParamInterface<bool> {};
+
+TEST_P(ScannerGivenUp, TheDocumentRecordsFromTheReceiverInUseAndNothingIsSaved)
+{
+    const bool refused = GetParam();
+    ReplayPeer in_use("haicom-305N.log", {"--rate", "50", "--loop"});
+    ReplayPeer other("haicom-305N.log", {"--rate", "50", "--loop"});
+    add_port(u"other", u"COM3:", other.port());
+    save_gps_settings(gps::PortSettings(in_use.port(), 57600, false));
+    document().create_driver();
+    ASSERT_TRUE(records_more_than(0));
+
+    pilot_.when([] { return scanner(); },
+                [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
+    if (refused) {
+        search_in_fake_time(u"COM3:", 57600);
+        answer(u"btnNo");
+    } else {
+        pilot_.when([] { return scanner() && scanner()->finder(); },
+                    [&] { app_test::press_soft_key(display(), false, translate(u"Cancel")); });
+    }
+    pilot_.when([] { return scanner() && !scanner()->finder(); },
+                [&] {
+                    EXPECT_FALSE(scanner()->driver());
+                    app_test::press_soft_key(display(), true);
+                });
+    open_settings();
+    ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
+    EXPECT_EQ(question_.empty(), !refused);
+
+    ASSERT_TRUE(port_driver(document()));
+    EXPECT_EQ(port_driver(document())->get_port_settings().port, in_use.port());
+    EXPECT_TRUE(records_more_than(document().track->point_count())) << "recording goes on";
+    EXPECT_GE(sandbox_.form().receiver_state().state(), static_cast<int>(GpsState::NO_DATA));
+    EXPECT_EQ(load_gps_settings().port, in_use.port()) << "nothing saved";
+    EXPECT_EQ(load_gps_settings().baud_rate, 57600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, ScannerGivenUp, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Refused" : "Stopped";
+                         });
 
 } // namespace

@@ -109,7 +109,7 @@ protected:
     Opener opener_;
 };
 
-TEST_F(ScannerTest, WithoutADriverTheDialogShowsTheUnknownStateAndOkSavesAnEmptyReceiver)
+TEST_F(ScannerTest, WithoutADriverTheDialogShowsTheUnknownStateAndOkSavesNothing)
 {
     const auto form = open();
     const std::u16string skin_text = form->status().text();
@@ -128,13 +128,9 @@ TEST_F(ScannerTest, WithoutADriverTheDialogShowsTheUnknownStateAndOkSavesAnEmpty
     EXPECT_FALSE(result);
     ASSERT_FALSE(opener_.changes.empty());
     EXPECT_EQ(opener_.changes.back().state, GpsState::UNKNOWN) << "told that there is none";
-
-    // An empty port saved by Ok gives no driver at the next start, not the default port.
-    std::u16string port = u"x";
-    EXPECT_TRUE(os::registry_read_string(gps_settings_key, u"port", port));
-    EXPECT_EQ(port, u"");
-    EXPECT_EQ(load_gps_settings().baud_rate, 0);
-    EXPECT_FALSE(create_saved_driver(nullptr));
+    EXPECT_FALSE(form->accepted());
+    std::u16string port;
+    EXPECT_FALSE(os::registry_read_string(gps_settings_key, u"port", port)) << "nothing accepted";
 }
 
 TEST_F(ScannerTest, FixesAndChangesReachTheOpenerWhileOpenAndTheDriverReportsToItAfterwards)
@@ -238,91 +234,86 @@ TEST_F(ScannerTest, ScanDeletesTheDriverAndStopLeavesNone)
     EXPECT_FALSE(result) << "no driver remains";
 }
 
-TEST_F(ScannerTest, ASearchThatFindsNothingOffersOnlyScanAgain)
-{
-    platform::FakeClock clock;
-    const auto form = open();
-    ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
-    pilot.when([&] { return current<FormGPSScanner>(); },
-               [&] { form->on_menu_item_click_broadcast(u"Scan"); });
-    pilot.when([&] { return !form->finder(); },
-               [&] {
-                   EXPECT_EQ(offered(*form), "Scan") << "Ok and Manual stay hidden";
-                   EXPECT_EQ(form->progress().get_progress(), 1.0);
-                   EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
-                   form->close();
-               });
-    pilot.advance_clock_while([&] { return form->finder() && form->finder()->waits_on_clock(); });
-    EXPECT_FALSE(form->do_modal(nullptr));
-    EXPECT_TRUE(pilot.finished());
-}
-
-// The question about a found receiver answered "No": the probe it offered is deleted once, when
-// the answer is given; the search goes on and ends without another receiver; the form still
-// describes the refused port, so a later Scan and Stop offer Ok again, and Ok saves that port.
-TEST_F(ScannerTest, ARefusedReceiverIsDeletedOnceAndALaterScanStopAndOkSaveItsPort)
+// A search that ends without a receiver accepted, whether nothing answered or the receiver
+// found was refused ("No"), offers Scan again, the manual set-up beside it and a way out: the
+// left soft key's Ok closes the dialog. Nothing is saved, and the dialog's receiver is still
+// the one saved before.
+TEST_F(ScannerTest, ASearchEndedWithoutAReceiverOffersAWayOutAndTheManualSetUp)
 {
     test_support::ScopedLog log;
-    const auto deletions = [&] {
-        return test_support::occurrences(log.text(), "COM3: DriverCommPort::~DriverCommPort");
-    };
     test_support::ReplayPeer receiver("haicom-305N.log",
                                       {"--rate", "50", "--baud", "4800", "--loop"});
     const std::u16string active = std::u16string(platform::serial_ports_key) + u"\\receiver";
     platform::RegistryStore& store = platform::RegistryStore::shared();
-    store.write_value(active, u"Name", platform::RegistryValue::of_string(u"COM3:"));
-    store.write_value(active, u"Device", platform::RegistryValue::of_string(receiver.port()));
-    save(u"COM7:", 9600);
-
-    platform::FakeClock clock;
-    bool deleted = false;
-    const auto form = open();
-    ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
-    pilot.when([&] { return current<FormGPSScanner>(); },
-               [&] { form->on_menu_item_click_broadcast(u"Scan"); });
-    pilot.when([&] { return current<FormMessage>(); },
-               [&] {
-                   EXPECT_EQ(deletions(), 0u) << "the offered probe lives while the user decides";
-                   EXPECT_EQ(form->port_settings().port, u"COM3:") << "taken before the question";
-                   FormMessage& box = *current<FormMessage>();
-                   if (vestro::FormImpl::is_smartphone())
-                       app_test::press_soft_key(screen_.display(), false);
-                   else
-                       app_test::tap(screen_.display(), box, *box.find_control(u"btnNo"));
-               });
-    pilot.when([&] { return current<FormGPSScanner>() && form->finder(); },
-               [&] {
-                   EXPECT_EQ(deletions(), 1u) << "deleted with the answer";
-                   EXPECT_FALSE(form->driver());
-                   EXPECT_FALSE(form->finder()->is_stopped()) << "the search goes on";
-               });
-    pilot.when([&] { return current<FormGPSScanner>() && !form->finder(); },
-               [&] {
-                   EXPECT_EQ(offered(*form), "Scan") << "Ok and Manual stay hidden";
-                   EXPECT_EQ(form->port_settings().port, u"COM3:");
-                   EXPECT_EQ(form->port_settings().baud_rate, 4800);
-                   form->on_menu_item_click_broadcast(u"Scan");
-                   form->on_menu_item_click_broadcast(u"Cancel");
-                   EXPECT_EQ(offered(*form), "Scan Ok Manual");
-                   app_test::press_soft_key(screen_.display(), true);
-               });
-    // Fake time while the search only waits, real time while the probe listens at the speed
-    // where the receiver answers.
-    pilot.advance_clock_while([&] {
-        const gps::DriverCommPortFinder* finder = form->finder();
-        if (!finder || !finder->waits_on_clock())
-            return false;
-        const gps::DriverCommPort* probe = finder->probe();
-        return !probe || probe->get_port_settings().port != u"COM3:" ||
-               probe->get_port_settings().baud_rate != 4800;
-    });
-    std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
-    ASSERT_TRUE(pilot.finished()) << pilot.steps_done();
-    EXPECT_FALSE(result);
-    EXPECT_EQ(deletions(), 1u);
-    const gps::PortSettings saved = load_gps_settings();
-    EXPECT_EQ(saved.port, u"COM3:");
-    EXPECT_EQ(saved.baud_rate, 4800);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "nothing found");
+        store.delete_key(active);
+        if (refused) {
+            store.write_value(active, u"Name", platform::RegistryValue::of_string(u"COM3:"));
+            store.write_value(active, u"Device",
+                              platform::RegistryValue::of_string(receiver.port()));
+        }
+        save(u"COM7:", 9600);
+        const auto deletions = [&] {
+            return test_support::occurrences(log.text(), "COM3: DriverCommPort::~DriverCommPort");
+        };
+        const std::size_t deleted_before = deletions();
+        platform::FakeClock clock;
+        bool deleted = false;
+        bool asked = false;
+        const auto form = open();
+        ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] { form->on_menu_item_click_broadcast(u"Scan"); });
+        if (refused) {
+            pilot.when([&] { return current<FormMessage>(); },
+                       [&] {
+                           asked = true;
+                           EXPECT_EQ(deletions(), deleted_before)
+                               << "the offered probe lives while the user decides";
+                           FormMessage& box = *current<FormMessage>();
+                           if (vestro::FormImpl::is_smartphone())
+                               app_test::press_soft_key(screen_.display(), false);
+                           else
+                               app_test::tap(screen_.display(), box, *box.find_control(u"btnNo"));
+                       });
+            pilot.when([&] { return current<FormGPSScanner>() && form->finder(); },
+                       [&] {
+                           EXPECT_EQ(deletions(), deleted_before + 1) << "deleted with the answer";
+                           EXPECT_FALSE(form->driver());
+                           EXPECT_FALSE(form->finder()->is_stopped()) << "the search goes on";
+                       });
+        }
+        pilot.when([&] { return current<FormGPSScanner>() && !form->finder(); },
+                   [&] {
+                       EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                       EXPECT_EQ(form->progress().get_progress(), 1.0);
+                       EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
+                       EXPECT_EQ(form->port_settings().port, u"COM7:") << "the saved one";
+                       app_test::press_soft_key(screen_.display(), true);
+                   });
+        // Fake time while the search only waits, real time while the probe listens at the
+        // speed where the receiver answers.
+        pilot.advance_clock_while([&] {
+            const gps::DriverCommPortFinder* finder = form->finder();
+            if (!finder || !finder->waits_on_clock())
+                return false;
+            const gps::DriverCommPort* probe = finder->probe();
+            return !probe || probe->get_port_settings().port != u"COM3:" ||
+                   probe->get_port_settings().baud_rate != 4800;
+        });
+        std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
+        ASSERT_TRUE(pilot.finished()) << pilot.steps_done();
+        EXPECT_EQ(asked, refused);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(form->accepted());
+        if (refused) {
+            EXPECT_EQ(deletions(), deleted_before + 1) << "deleted once";
+        }
+        const gps::PortSettings saved = load_gps_settings();
+        EXPECT_EQ(saved.port, u"COM7:") << "nothing saved";
+        EXPECT_EQ(saved.baud_rate, 9600);
+    }
 }
 
 // --- Manual set-up --------------------------------------------------------------------------
