@@ -319,6 +319,40 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     fs::remove(archive);
 }
 
+// A receiver switched on 5 s after the recorder started (a Bluetooth receiver turned on at the
+// lift): its port is not there at the start, the recorder tries it again, and what it serves
+// is in today's archive written at SIGTERM. Meanwhile the log tells of the missing port once at
+// the start and once more at the first retry, not at every one.
+TEST_F(Program, AReceiverSwitchedOnAfterTheStartIsRecorded)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const fs::path link = folder_.path() / "late-receiver";
+    write_registry(link.string());
+    fs::remove_all(documents());
+
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " cannot create file") == 1; }));
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    test_support::ReplayPeer receiver(MARVENTO_TEST_DATA "/nmea/haicom-305N.log",
+                                      {"--pace", "20", "--now", "--loop", "--link", link.string()});
+    ASSERT_FALSE(receiver.path().empty());
+    ASSERT_TRUE(wait_for_first_fix()) << "the receiver switched on later is recorded";
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), "Send point time=") > 15; }));
+    EXPECT_LE(occurrences(folder_.log(), " cannot create file"), 2u);
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0);
+
+    std::vector<fs::path> archives;
+    for (const auto& entry : fs::directory_iterator(documents()))
+        archives.push_back(entry.path());
+    ASSERT_EQ(archives.size(), 1u);
+    const auto runs = line_strings(read_back(archives.front()));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_GT(runs.back().size(), 10u);
+    fs::remove_all(documents());
+}
+
 TEST_F(Program, ASecondStartHandsItsCommandLineToTheFirstAndEnds)
 {
     write_registry("");

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -678,6 +679,58 @@ TEST_F(Program, ARowTapAndThenOneTapOnOpenOpensTheRow)
 
     const std::string exported = end_by_sigterm();
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// How many vertices the LineStrings of ogr2ogr's GeoJSON hold together.
+std::size_t line_vertices(const std::string& json)
+{
+    std::size_t vertices = 0;
+    std::istringstream text(json);
+    for (std::string line; std::getline(text, line);) {
+        const std::size_t coordinates = line.find("\"LineString\", \"coordinates\": [ ");
+        if (coordinates != std::string::npos)
+            vertices += occurrences(line.substr(coordinates), "[ ") - 1;
+    }
+    return vertices;
+}
+
+// The GPS receiver dialog on the small Smartphone while recording, driven by keys alone: Menu,
+// GPS receiver..., the menu's Search, then its Cancel, which ends the search; Ok, the left soft
+// key, closes the dialog. Recording goes on from the receiver in use: today's archive written
+// at SIGTERM holds the fixes that came after the dialog. The screenshot of the dialog after the
+// search is kept beside the build's test data.
+TEST_F(Program, ASearchCancelledInTheGpsDialogKeepsTheRecordingGoing)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    const test_support::ScratchFolder shots;
+    const fs::path shot = kept_shot("marvento_xvfb_gps_search_cancelled_smartphone_176x220.png");
+
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Down Down Return", "FormGPSScanner::do_modal driver get() OK"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(press("F2 Return", "FormGPSScanner::on_menu_item_click_broadcast 4")) << "Search";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t fixes_before = occurrences(folder_.log(), "Send point time=");
+    ASSERT_TRUE(press("F2 Return", "FormGPSScanner::on_gps_change stop")) << "Cancel";
+    // The menu offers Search again and the manual set-up; Back closes it.
+    ASSERT_TRUE(xdotool("key F2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    app_test::window_screen(origin(), {176, 220}, shot);
+    ASSERT_TRUE(xdotool("key Escape"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(press("F1", "FormGPSScanner::do_modal ")) << "Ok";
+    const std::string log_at_close = folder_.log();
+    EXPECT_NE(log_at_close.find("FormGPSScanner::do_modal no driver result"), std::string::npos);
+    const std::size_t fixes_at_close = occurrences(log_at_close, "Send point time=");
+    EXPECT_LE(fixes_at_close, fixes_before + 5) << "no fixes during the search";
+    ASSERT_TRUE(wait_for([&] {
+        return occurrences(folder_.log(), "Send point time=") > fixes_at_close + 40;
+    })) << "the receiver in use speaks again";
+
+    const std::size_t vertices = line_vertices(end_by_sigterm());
+    EXPECT_GT(vertices, fixes_at_close + 20) << "the fixes after the dialog are recorded";
 }
 
 // A landscape Smartphone screen, whose width the shell's table of band heights does not list,
