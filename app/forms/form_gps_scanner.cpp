@@ -133,6 +133,7 @@ void FormGPSScanner::start_search()
 {
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 1\n";
     driver_.reset();
+    accepted_ = false;
     announce_driver();
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 2\n";
     finder_.reset();

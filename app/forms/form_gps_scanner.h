@@ -68,7 +68,8 @@ public:
     void show_status();
 
     const gps::PortSettings& port_settings() const { return port_settings_; }
-    // The user accepted a receiver in the dialog: a found one, or one set up by hand.
+    // The driver held is a receiver the user accepted in the dialog: a found one, or one set up
+    // by hand (a later search drops it).
     bool accepted() const { return accepted_; }
     const gps::Driver* driver() const { return driver_.get(); }
     gps::DriverCommPortFinder* finder() const { return finder_.get(); }
