@@ -9,7 +9,9 @@
 #include "base/os/folder_walk.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
+#include "gps/geo/geodesy.h"
 #include "gps/kmz/kmz_writer.h"
+#include "gps/track/track_reader.h"
 
 namespace {
 
@@ -43,12 +45,32 @@ std::u16string stamp_text(const DateTime& local)
     return date_time_text(local, true) + u" " + format_clock(local, true);
 }
 
-std::u16string run_description(const Mark& mark, const DateTime& t0, const DateTime& t1,
+// The length of the run over its own points, first to end - 1, as its duration is taken (the
+// line goes on to the next run's first point, across a gap where there is one); in three
+// dimensions as the recorder measures its steps, ending at the first point that cannot be read.
+double run_length(const gps::Track& track, std::int32_t first, std::int32_t end)
+{
+    constexpr std::int32_t points_per_block = 1024;
+    gps::TrackReader reader(track, points_per_block);
+    double length = 0.0;
+    gps::Point previous;
+    gps::Point point;
+    for (std::int32_t index = first; index < end && reader.read_point(index, point); ++index) {
+        if (index > first)
+            length += gps::distance(point, previous, true);
+        previous = point;
+    }
+    return length;
+}
+
+// Not the mark's value: the recorder accumulates the whole day's distance in the track's first
+// mark and nothing in the others.
+std::u16string run_description(double length, const DateTime& t0, const DateTime& t1,
                                const TrackTexts& texts)
 {
     return stamp_text(t0) + u" - " + format_clock(t1, true) + u"<br>" +
            texts.translate(u"Distance") + u" " +
-           format_length(mark.value, true, true, texts.unit_system, texts.translate) + u"<br>" +
+           format_length(length, true, true, texts.unit_system, texts.translate) + u"<br>" +
            texts.translate(u"Duration") + u" " +
            format_duration(t1.diff_seconds(t0), texts.translate) + u"<br>";
 }
@@ -87,7 +109,8 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
     const DateTime t0 = to_local_time(first.time);
     const DateTime t1 = to_local_time(stored.track.point_at(next - 1).time);
     const std::u16string name = mark_display_name(mark, texts.translate) + u" " + stamp_text(t0);
-    const std::u16string description = run_description(mark, t0, t1, texts);
+    const std::u16string description =
+        run_description(run_length(stored.track, mark.index, next), t0, t1, texts);
     writer.add_track(stored.track, mark.index, std::min(next + 1, count), name, description,
                      run_color, run_width, false);
     writer.add_placemark(first, name, description, u"golf");

@@ -21,6 +21,7 @@
 #include "app/units/unit_system.h"
 #include "base/fundo/string_translator.h"
 #include "base/zip/zip_reader.h"
+#include "gps/geo/geodesy.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
@@ -216,8 +217,9 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
     const std::string date = narrow(date_time_text(start, true));
     // Points first, in the order added: golf at 0, coffee at 10, golf at 20, coffee at 25.
     EXPECT_EQ(found[0].name, "<Track_begin> " + date + " 10:00:00");
-    // A run's times are those of its first and its last own point (the line reaches one more).
-    EXPECT_EQ(found[0].description, date + " 10:00:00 - 10:00:19<br><Distance> 1.2 <Km><br>"
+    // A run's times and distance are those of its own points, the first to the last (the line
+    // reaches one more): 19 steps of about 10.2 m, whatever the marks' values.
+    EXPECT_EQ(found[0].description, date + " 10:00:00 - 10:00:19<br><Distance> 193 <Meter><br>"
                                            "<Duration> 19 <Second><br>");
     EXPECT_NE(found[0].icon.find("palette"), std::string::npos) << found[0].icon;
     expect_at(found[0], 0, points[0]);
@@ -226,7 +228,7 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
     expect_at(found[1], 0, points[10]);
     EXPECT_NE(found[1].icon, found[0].icon);
     EXPECT_EQ(found[2].name, "Lunch " + date + " 10:00:20");
-    EXPECT_EQ(found[2].description, date + " 10:00:20 - 10:00:29<br><Distance> 0 <Meter><br>"
+    EXPECT_EQ(found[2].description, date + " 10:00:20 - 10:00:29<br><Distance> 91.4 <Meter><br>"
                                            "<Duration> 9 <Second><br>");
     expect_at(found[2], 0, points[20]);
     EXPECT_EQ(found[3].description, "<Break> 42 <Second>");
@@ -251,6 +253,56 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
 
 // A mark's name may hold characters that XML 1.0 forbids (one read from a marks file written
 // elsewhere, or typed in): the archive's documents leave them out, and other readers take them.
+// A day with a gap: the recorder kept the whole day's distance in the first mark and none in
+// the Disconnect marks after the gaps, so the marks file holds those values while each run of the
+// archive reads the length of its own points, the jump across a gap to the next run left out.
+TEST_F(TrackFolders, EachRunOfADayWithGapsReadsTheLengthOfItsOwnPoints)
+{
+    const double whole_day = 12400.0;
+    auto track = today(0, {Mark(u"", 0, mark_kind_track_begin, whole_day, true),
+                           Mark(u"", 30, mark_kind_disconnect, 0.0, true),
+                           Mark(u"Hut", 45, mark_kind_pushpin, 0.0, true),
+                           Mark(u"", 60, mark_kind_disconnect, 0.0, true)});
+    // Three stretches: a second apart within each, a jump of 600 s and about 2 km between them.
+    points = marks_test::walk(start, 80);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int stretch = i >= 60 ? 2 : i >= 30 ? 1 : 0;
+        points[i].latitude += stretch * 0.02;
+        points[i].time.set_ticks(points[i].time.ticks() + static_cast<std::uint64_t>(stretch) *
+                                                              600 * DateTime::ticks_per_second);
+        ASSERT_TRUE(track->track.append(points[i], false));
+    }
+    const auto own_length = [&](std::size_t first, std::size_t end) {
+        double length = 0.0;
+        for (std::size_t i = first + 1; i < end; ++i)
+            length += gps::distance(points[i], points[i - 1], true);
+        return length;
+    };
+    const struct {
+        std::size_t first, end;
+    } runs[] = {{0, 30}, {30, 45}, {45, 60}, {60, 80}};
+    const fs::path kmz = archive("gaps.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    std::vector<std::string> distances;
+    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml")))
+        if (!placemark.line) {
+            const std::size_t at = placemark.description.find("<Distance> ");
+            ASSERT_NE(at, std::string::npos) << placemark.description;
+            distances.push_back(
+                placemark.description.substr(at, placemark.description.find("<br>", at) - at));
+        }
+    ASSERT_EQ(distances.size(), std::size(runs));
+    for (std::size_t k = 0; k < std::size(runs); ++k) {
+        const double length = own_length(runs[k].first, runs[k].end);
+        EXPECT_GT(length, 100.0);
+        EXPECT_EQ(distances[k],
+                  "<Distance> " + narrow(format_length(length, true, true, 0, texts.translate)))
+            << "run " << k;
+    }
+    EXPECT_NE(entry_text(kmz, u"track.xml").find("index=\"0\" type=\"6\" value=\"12400.000000\""),
+              std::string::npos);
+}
+
 TEST_F(TrackFolders, ExportedDocumentsAreWellFormedWhateverTheMarkNames)
 {
     if (!have("unzip") || !have("xmllint")) {
