@@ -891,6 +891,8 @@ void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
     std::int32_t last = count - 1;
     if (segment + 1 < marks.size())
         last = std::min(marks[segment + 1].index, count - 1);
+    if (first <= last)
+        lead_in_segment(result, first, reader);
     for (std::int32_t index = first; index <= last; ++index) {
         gps::Point point;
         reader.read_point(index, point);
@@ -900,6 +902,19 @@ void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
         ++counter;
         if (cancelled_)
             return;
+    }
+}
+
+// A mark does not start the track again: the segment's first steps are judged with the points
+// before it, as over the whole track, or a climb cut by a mark would count as two.
+void FormView::lead_in_segment(TrackStatistics& result, std::int32_t first,
+                               gps::TrackReader& reader)
+{
+    const std::int32_t window = static_cast<std::int32_t>(TrackStatistics::window_length);
+    for (std::int32_t index = std::max(first - window, 0); index < first; ++index) {
+        gps::Point point;
+        reader.read_point(index, point);
+        result.lead_in(point);
     }
 }
 

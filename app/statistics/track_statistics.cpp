@@ -23,11 +23,23 @@ void TrackStatistics::clear()
     *this = TrackStatistics();
 }
 
+void TrackStatistics::lead_in(const gps::Point& point)
+{
+    enter_window(point);
+    led_in_ = true;
+}
+
 void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
 {
     update_extremes(point, index);
     ++points;
     speed_sum += point.speed;
+    if (led_in_) {
+        // The step onto the first point belongs to the stretch before, which ends on it.
+        led_in_ = false;
+        enter_window(point);
+        return;
+    }
     window.push_back(point);
     angles.push_back(0.0);
     if (window.size() < 2)
@@ -35,6 +47,7 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
 
     const gps::Point& previous = window[window.size() - 2];
     const Step step = measure_step(point, previous);
+    total_distance += step.d;
     total_time += std::max(step.dt, 0.0);
     if (step.dt < 0.0 || step.dt > step_gap) {
         end_runs();
@@ -77,7 +90,6 @@ TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
 {
     Step step;
     step.d = gps::distance(point, previous, true);
-    total_distance += step.d;
     if (point.altitude != 0.0 && previous.altitude != 0.0) {
         step.dh = point.altitude - previous.altitude;
     }
@@ -85,6 +97,18 @@ TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
         angles.back() = step_angle(step.dh, step.d);
     step.dt = point.time.diff_seconds(previous.time);
     return step;
+}
+
+// The window as add_point leaves it, without a figure.
+void TrackStatistics::enter_window(const gps::Point& point)
+{
+    window.push_back(point);
+    angles.push_back(0.0);
+    if (window.size() < 2)
+        return;
+    const Step step = measure_step(point, window[window.size() - 2]);
+    if (step.dt >= 0.0 && step.dt <= step_gap)
+        prune_window(point);
 }
 
 void TrackStatistics::prune_window(const gps::Point& point)

@@ -34,6 +34,12 @@ struct TrackStatistics : TrackFigures {
     // Back to the empty record: every number 0, both windows empty.
     void clear();
 
+    // Before the first add_point of a stretch that goes on from the track before it: the points
+    // of the window span before the stretch's first point (the window_length points before it
+    // will do), oldest first. They count in no figure, but the stretch's first steps are judged
+    // with them as the whole track judges them, and the step onto its first point is left to
+    // the stretch before, which ends on that point.
+    void lead_in(const gps::Point& point);
     // Adds the next point of the track (points come in track order); index is the point's index
     // in the track, kept by the extremes.
     void add_point(const gps::Point& point, std::int32_t index);
@@ -52,6 +58,7 @@ private:
     };
 
     void update_extremes(const gps::Point& point, std::int32_t index);
+    void enter_window(const gps::Point& point);
     Step measure_step(const gps::Point& point, const gps::Point& previous);
     void prune_window(const gps::Point& point);
     void add_moving_step(const gps::Point& point, std::int32_t index, const Step& step);
@@ -59,4 +66,7 @@ private:
     double mean_angle() const;
     void add_lift_step(const gps::Point& point, std::int32_t index, const Step& step);
     void add_slope_step(const gps::Point& point, std::int32_t index, const Step& step);
+
+    // lead_in ran: the next add_point opens the stretch.
+    bool led_in_ = false;
 };

@@ -88,13 +88,21 @@ protected:
     // local time.
     StoredTrack& make_track(int count, const std::vector<MarkAt>& marks)
     {
+        std::vector<gps::Point> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(loop_point(i));
+        return make_track_of(points, marks);
+    }
+    StoredTrack& make_track_of(const std::vector<gps::Point>& points,
+                               const std::vector<MarkAt>& marks)
+    {
         const auto base =
             sandbox_.folders().app() / ("view" + std::to_string(++tracks_made_)) / "track";
         std::filesystem::create_directories(base.parent_path());
         track_ = std::make_unique<StoredTrack>(base.u16string());
-        for (int i = 0; i < count; ++i)
-            track_->track.append(loop_point(i), false);
-        track_->date = to_local_time(loop_point(0).time);
+        for (const gps::Point& point : points)
+            track_->track.append(point, false);
+        track_->date = to_local_time((points.empty() ? loop_point(0) : points.front()).time);
         for (const MarkAt& m : marks)
             track_->marks.emplace_back(m.name, m.index, m.kind, 0.0, m.checked);
         return *track_;
@@ -790,6 +798,63 @@ TEST_F(FormViewTest, TheTotalsJoinARunAcrossTheMarkOfTwoCountedSegmentsOnly)
     EXPECT_NEAR(view.totals().longest_lift_run,
                 std::max(counted_before.longest_lift_run, counted_after.longest_lift_run), 0.01);
     EXPECT_NEAR(view.totals().slope_run, counted_after.slope_run, 0.01);
+}
+
+// A 600 s lift, one fix a second, with a mark half-way and one fix half a metre below the one
+// before it a little after the mark. Over the whole track the window of ten seconds sees the
+// climb around that fix; the segments must see it so too, and give the whole track's figures
+// (each boundary point counted in both of its segments).
+TEST_F(FormViewTest, SegmentsGiveTheFiguresOfTheWholeStretchWithADipAfterAMark)
+{
+    constexpr int count = 600;
+    constexpr int mark = 300;
+    const auto lift_point = [](int i) {
+        gps::Point point;
+        point.latitude = centre_latitude + 3.0 * i / gps::metres_per_degree_latitude;
+        point.longitude = centre_longitude;
+        point.altitude = 1000.0 + i;
+        point.speed = 3.2;
+        point.time = base_time(i);
+        point.satellites = 7;
+        point.hdop = 1.0;
+        return point;
+    };
+    const struct {
+        const char* name;
+        double TrackFigures::*figure;
+    } figures[] = {{"longest lift run", &TrackFigures::longest_lift_run},
+                   {"lift distance", &TrackFigures::lift_distance},
+                   {"slope distance", &TrackFigures::slope_distance},
+                   {"longest slope run", &TrackFigures::longest_slope_run},
+                   {"lift time", &TrackFigures::lift_time},
+                   {"slope time", &TrackFigures::slope_time},
+                   {"climb", &TrackFigures::climb},
+                   {"descent", &TrackFigures::descent},
+                   {"total distance", &TrackFigures::total_distance},
+                   {"max lift angle", &TrackFigures::max_lift_angle},
+                   {"max slope angle", &TrackFigures::max_slope_angle},
+                   {"lift run", &TrackFigures::lift_run}};
+    for (const int dip_after : {1, 2, 5, 9}) {
+        std::vector<gps::Point> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back(lift_point(i));
+        points[mark + dip_after].altitude = points[mark + dip_after - 1].altitude - 0.5;
+        StoredTrack& track = make_track_of(
+            points, {{0, mark_kind_track_begin, true}, {mark, mark_kind_pushpin, true}});
+        // The whole track as it reads back from its files.
+        TrackStatistics whole;
+        for (int i = 0; i < count; ++i)
+            whole.add_point(track.track.point_at(i), i);
+        ASSERT_GT(whole.longest_lift_run, 1500.0) << "one climb over the dip";
+        FormView& view = open_view(&track);
+        view.compute_statistics();
+        for (const auto& f : figures)
+            EXPECT_NEAR(view.totals().*f.figure, whole.*f.figure, 1e-6)
+                << f.name << ", dip " << dip_after << " after the mark";
+        EXPECT_EQ(view.totals().lift_points, whole.lift_points) << "dip " << dip_after;
+        EXPECT_EQ(view.totals().slope_points, whole.slope_points) << "dip " << dip_after;
+        EXPECT_EQ(view.totals().points, whole.points + 1) << "dip " << dip_after;
+    }
 }
 
 TEST_F(FormViewTest, StatisticsOfTheItemAfterTheCurrentOneIsExactlyOneSegment)
