@@ -82,6 +82,12 @@ double long_length_unit(UnitSystem system)
     return system == unit_system_nautical ? metres_per_nautical_mile : metres_per_mile;
 }
 
+// A nautical mile is not a statute mile and must not read as one.
+const char16_t* long_length_key(UnitSystem system)
+{
+    return system == unit_system_nautical ? u"Nautical_mile" : u"Mile";
+}
+
 std::u16string two_digits(int number)
 {
     std::u16string text = number < 10 ? u"0" : u"";
@@ -185,7 +191,8 @@ std::u16string format_length(double metres, bool is_distance, bool show_unit, Un
     }
     const double long_unit = long_length_unit(system);
     if (is_distance && metres >= long_unit) {
-        return format_value_unit(metres / long_unit, true, translate(u"Mile"), show_unit);
+        return format_value_unit(metres / long_unit, true, translate(long_length_key(system)),
+                                 show_unit);
     }
     return format_value_unit(metres * feet_per_metre, is_distance, translate(u"Foot"), show_unit);
 }

@@ -53,8 +53,9 @@ std::u16string format_value_unit(double value, bool whole, const std::u16string&
 std::u16string format_speed(double metres_per_second, bool show_unit, UnitSystem system,
                             const Translator& translate);
 
-// A distance (is_distance: switches to km or miles from one long unit up, whole numbers
-// above 99.5) or an altitude (metres or feet only, one decimal).
+// A distance (is_distance: switches to km, miles ("Mile") or nautical miles ("Nautical_mile")
+// from one long unit up, whole numbers above 99.5) or an altitude (metres or feet only, one
+// decimal).
 std::u16string format_length(double metres, bool is_distance, bool show_unit, UnitSystem system,
                              const Translator& translate);
 

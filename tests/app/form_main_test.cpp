@@ -6,11 +6,14 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
+#include "app/forms/form_statistics.h"
+#include "app/statistics/track_statistics.h"
 #include "app/units/unit_system.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
@@ -21,6 +24,7 @@
 #include "tests/app/support/modal_pilot.h"
 #include "tests/app/support/utc_time.h"
 #include "tests/app/support/zoom_walk.h"
+#include "tests/gps/kmz_support.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
@@ -417,6 +421,45 @@ TEST_F(MainForm, APushpinOnATrackFullOfMarksGivesABoxInsteadOfTheNote)
     EXPECT_NE(text, u"Marks_full");
     EXPECT_EQ(marks.size(), TrackMarks::max_marks);
     EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_none);
+}
+
+// Nautical miles are not statute miles: the main form's distance, its scale bar, the
+// statistics and the archive's runs name them so.
+TEST_F(MainForm, NauticalMilesHaveANameOfTheirOwnInEveryPlace)
+{
+    // About 4.9 km, a fix every 50 s.
+    for (int i = 0; i < 50; ++i)
+        sandbox_.feed(walk(50.0 * i));
+    document().unit_system = unit_system_nautical;
+    form().update(Hint{Hint::track_changed});
+    form().set_zoom(5000.0 / form().scale_bar().size().x);
+    TrackStatistics figures;
+    for (int i = 0; i < 3000; i += 10)
+        figures.add_point(walk(i), i);
+    FormStatistics statistics(&form(), document().main_skin, figures);
+    std::u16string total_distance;
+    for (const StatisticsRow& row : statistics.values().rows())
+        if (row.name == u"Total_distance")
+            total_distance = row.value;
+    const std::u16string archive = (sandbox_.folders().app() / "nautical.kmz").u16string();
+    std::string kml;
+    if (document().export_kmz(document().track, archive) == ExportResult::exported)
+        kml = kmz_test::entry_text(archive, u"Doc.kml");
+    const std::u16string nmi = u" " + document().translate(u"Nautical_mile");
+    ASSERT_EQ(nmi, u" nmi");
+    const struct {
+        const char* place;
+        std::u16string text;
+    } places[] = {{"distance", form().distance().text()},
+                  {"scale bar", form().scale_bar().text()},
+                  {"statistics", total_distance},
+                  {"archive", platform::utf8_to_utf16(kml)}};
+    const std::regex statute_mile(" mi\\b");
+    for (const auto& place : places) {
+        const std::string text = platform::utf16_to_utf8(place.text);
+        EXPECT_NE(place.text.find(nmi), std::u16string::npos) << place.place << ": " << text;
+        EXPECT_FALSE(std::regex_search(text, statute_mile)) << place.place << ": " << text;
+    }
 }
 
 TEST_F(MainForm, TheReceiverPictureFollowsTheDocumentsDriver)

@@ -203,7 +203,7 @@ TEST(UnitSystem, LengthsSwitchToTheLongUnitForDistancesOnly)
         {2550.0, true, 0, "2.6 Km"},
         {500.0, true, 1, "1639 Foot"},
         {2000.0, true, 1, "1.2 Mile"},
-        {2000.0, true, 2, "1.1 Mile"},
+        {2000.0, true, 2, "1.1 Nautical_mile"},
         {1700.0, true, 2, "5574 Foot"},
         {1609.0, true, 1, "1 Mile"},
         {2000.0, false, 1, "6557.4 Foot"},
