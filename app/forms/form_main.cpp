@@ -254,7 +254,7 @@ void FormMain::set_units(const std::u16string& tail)
     Document& doc = document();
     doc.unit_system = system;
     doc.save_settings();
-    set_zoom(scale());
+    set_zoom(requested_scale_);
     doc.update_all_views(Hint{Hint::track_changed});
 }
 
@@ -304,7 +304,7 @@ void FormMain::on_copy_data(const std::u16string& command_line)
 void FormMain::reload()
 {
     vestro::Form::reload();
-    set_zoom(scale());
+    set_zoom(requested_scale_);
     update_track_preview();
 }
 
@@ -413,6 +413,7 @@ void FormMain::update(const Hint& hint)
 
 void FormMain::set_zoom(double metres_per_pixel)
 {
+    requested_scale_ = metres_per_pixel;
     const UnitSystem units = document().unit_system;
     double length = 0.0;
     transformation_.set_scale(
@@ -426,7 +427,7 @@ void FormMain::zoom_by(double factor)
     const bool allowed = factor > 1.0 ? s < coarsest_scale : s > finest_scale;
     if (!allowed)
         return;
-    set_zoom(s * factor);
+    set_zoom(requested_scale_ * factor);
     update_track_preview();
 }
 

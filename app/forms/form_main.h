@@ -55,7 +55,9 @@ public:
     void on_timer(std::uint32_t timer_id) override;
     void update(const Hint& hint) override;
 
-    // Brings the requested metres per pixel to a readable scale bar and shows its length.
+    // Brings the requested metres per pixel to a readable scale bar and shows its length. The
+    // zoom steps, a change of units and a reload start again from the request, not from the
+    // rounded scale, so zoom out after zoom in comes back to the scale before.
     void set_zoom(double metres_per_pixel);
     // Projects the track around the newest fix into the preview and styles its runs.
     void update_track_preview();
@@ -113,6 +115,8 @@ private:
     std::uint32_t idle_timer_id_ = 0;
     bool exit_chosen_ = false;
     gps::SimpleTransformation transformation_;
+    // The metres per pixel last asked of set_zoom, before the scale bar rounded them.
+    double requested_scale_ = 1.0;
 };
 
 // The language files ("*.lng") of the program folder whose names the settings file can hold

@@ -143,6 +143,7 @@ void FormView::load_level_colours()
 
 void FormView::update_scale_bar(double metres_per_pixel)
 {
+    requested_scale_ = metres_per_pixel;
     const UnitSystem units = document().unit_system;
     double length = 0.0;
     transformation_.set_scale(
@@ -535,7 +536,7 @@ void FormView::zoom_by(double factor)
     const bool allowed = factor > 1.0 ? s < coarsest_scale : s > finest_scale;
     if (!allowed)
         return;
-    update_scale_bar(s * factor);
+    update_scale_bar(requested_scale_ * factor);
     update_screen_track();
 }
 
@@ -628,7 +629,7 @@ void FormView::reload()
 {
     vestro::Form::reload();
     load_level_colours();
-    update_scale_bar(scale());
+    update_scale_bar(requested_scale_);
     fill_points_list();
     update_screen_track();
 }

@@ -99,7 +99,9 @@ public:
     void load_level_colours();
     // One item per mark (its name and its point's time), then the track's end.
     void fill_points_list();
-    // The scale nearest to `metres_per_pixel` for which the scale bar shows a round length.
+    // The scale nearest to `metres_per_pixel` for which the scale bar shows a round length. The
+    // zoom steps and a reload start again from the request, not from the rounded scale, so zoom
+    // out after zoom in comes back to the scale before.
     void update_scale_bar(double metres_per_pixel);
     // A mode (0 speed, 1 height; negative: unchanged, not saved) and a point to centre on and
     // point at (negative: none).
@@ -222,6 +224,8 @@ private:
     StoredTrack* track_;
     Document::TrackHold hold_;
     gps::SimpleTransformation transformation_;
+    // The metres per pixel last asked of set_zoom, before the scale bar rounded them.
+    double requested_scale_ = 1.0;
     std::int32_t hour_offset_ = 0;
     std::int32_t pointer_point_ = -1;
     std::int32_t selection_start_ = -1;

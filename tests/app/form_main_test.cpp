@@ -139,6 +139,15 @@ TEST_F(MainForm, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
         FormMain::finest_scale, FormMain::coarsest_scale);
 }
 
+TEST_F(MainForm, ZoomOutAfterZoomInComesBackToTheScaleBeforeAndTheOtherWayRound)
+{
+    vestro::ControlFrame& frame = form().scale_bar();
+    app_test::expect_zoom_round_trips_at_every_width(
+        frame, {frame.size().x, 20, 37, 60, 99, 140, 176, 233, 317, 480}, document().unit_system,
+        [&] { return form().scale(); }, [&] { press(digit(3)); }, [&] { press(digit(1)); },
+        FormMain::finest_scale, FormMain::coarsest_scale);
+}
+
 TEST_F(MainForm, PauseResumeAndNewDriveTheDocument)
 {
     walk_for(5);

@@ -703,6 +703,19 @@ TEST_F(FormViewTest, EveryZoomStepMovesTheScaleAtAnyFrameWidth)
         FormView::finest_scale, FormView::coarsest_scale);
 }
 
+TEST_F(FormViewTest, ZoomOutAfterZoomInComesBackToTheScaleBeforeAndTheOtherWayRound)
+{
+    StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    vestro::ControlFrame& frame = view.scale_bar();
+    app_test::expect_zoom_round_trips_at_every_width(
+        frame, {frame.size().x, 20, 37, 61, 99, 140, 176, 233, 317, 480}, document().unit_system,
+        [&] { return view.scale(); },
+        [&] { view.on_click_broadcast(view.zoom_in_button(), vestro::ClickInfo{}); },
+        [&] { view.on_click_broadcast(view.zoom_out_button(), vestro::ClickInfo{}); },
+        FormView::finest_scale, FormView::coarsest_scale);
+}
+
 TEST_F(FormViewTest, KeysPanByAQuarterOfTheMapAndZoomWithOneAndThree)
 {
     StoredTrack& track = make_track(300, {{0, mark_kind_track_begin, true}});

@@ -10,11 +10,14 @@
 //
 // `expect_zoom_moves_at_every_width` takes that walk at each width of the scale frame and in
 // each unit system, and expects every click to move and the walk to reach both bounds.
+// `expect_zoom_round_trips_at_every_width` expects zoom in then out, and out then in, to come
+// back to the scale it started from, all along the way.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/units/unit_system.h"
@@ -68,6 +71,61 @@ inline void expect_zoom_moves_at_every_width(
                 << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
             EXPECT_LE(walk.finest, finest_scale);
             EXPECT_GE(walk.coarsest, coarsest_scale);
+        }
+    }
+}
+
+// At every scale that zooming in from where the form stands reaches, zoom in then out must come
+// back to it; at every scale on the way out again, zoom out then in. The scales that did not
+// come back, each with the scale it came back to instead.
+struct ZoomRoundTrips {
+    std::vector<std::pair<double, double>> missed;
+};
+
+inline ZoomRoundTrips walk_zoom_round_trips(const std::function<double()>& scale,
+                                            const std::function<void()>& zoom_in,
+                                            const std::function<void()>& zoom_out,
+                                            double finest_scale, double coarsest_scale)
+{
+    ZoomRoundTrips trips;
+    const auto go = [&](const std::function<void()>& there, const std::function<void()>& back,
+                        bool inwards) {
+        for (int step = 0; step < 100; ++step) {
+            const double before = scale();
+            if (inwards ? before <= finest_scale : before >= coarsest_scale)
+                return;
+            there();
+            back();
+            if (scale() != before)
+                trips.missed.emplace_back(before, scale());
+            there();
+        }
+    };
+    go(zoom_in, zoom_out, true);
+    go(zoom_out, zoom_in, false);
+    return trips;
+}
+
+// walk_zoom_round_trips at each width of the scale frame and in each unit system.
+inline void expect_zoom_round_trips_at_every_width(
+    vestro::ControlFrame& frame, const std::vector<int>& widths, std::int32_t& unit_system,
+    const std::function<double()>& scale, const std::function<void()>& zoom_in,
+    const std::function<void()>& zoom_out, double finest_scale, double coarsest_scale)
+{
+    const vestro::Point position = frame.position();
+    const int height = frame.size().y;
+    for (const int pixels : widths) {
+        for (UnitSystem units = 0; units < unit_system_count; ++units) {
+            unit_system = units;
+            frame.set_rect(position, vestro::Size{pixels, height});
+            // The scale shown was rounded for the frame and units before; a step rounds it anew.
+            zoom_in();
+            const ZoomRoundTrips trips =
+                walk_zoom_round_trips(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
+            EXPECT_TRUE(trips.missed.empty())
+                << pixels << " px, units " << units << ": " << trips.missed.size()
+                << " round trips missed, the first from " << trips.missed.front().first << " to "
+                << trips.missed.front().second;
         }
     }
 }
