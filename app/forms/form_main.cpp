@@ -255,6 +255,8 @@ void FormMain::set_units(const std::u16string& tail)
     doc.unit_system = system;
     doc.save_settings();
     set_zoom(requested_scale_);
+    // No fix may come for a while to show the speed and the altitude in the new units.
+    show_fix_values();
     doc.update_all_views(Hint{Hint::track_changed});
 }
 
@@ -369,22 +371,29 @@ Translator FormMain::translator() const
 }
 
 // The last recorded fix: hint 9 comes before the new fix is recorded, and while paused the
-// list does not change.
+// list does not change. A new track has none yet, and shows none.
 void FormMain::show_fix_values()
 {
     const Document& doc = document();
-    if (doc.recorder.recent.empty())
+    if (doc.recorder.recent.empty()) {
+        frm_height_.set_text(u"");
+        frm_speed_.set_text(u"");
         return;
+    }
     const gps::Point& last = doc.recorder.recent.back();
     frm_height_.set_text(format_length(last.altitude, false, true, doc.unit_system, translator()));
     frm_speed_.set_text(format_speed(last.speed, true, doc.unit_system, translator()));
 }
 
+// Until the first fix of a new track there is no track, and nothing of the one before stays.
 void FormMain::show_track_values()
 {
     Document& doc = document();
-    if (!doc.track)
+    if (!doc.track) {
+        frm_duration_.set_text(u"");
+        frm_distance_.set_text(u"");
         return;
+    }
     const gps::Track& track = doc.track->track;
     gps::Point first;
     gps::Point last;
@@ -399,7 +408,7 @@ void FormMain::update(const Hint& hint)
 {
     ctrl_gps_.show_driver(document().driver.get());
     frm_head_.set_text(head_text());
-    if (hint.code == Hint::fix)
+    if (hint.code == Hint::fix || document().recorder.recent.empty())
         show_fix_values();
     if (hint.code == Hint::track_changed)
         show_track_values();

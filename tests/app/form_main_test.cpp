@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -430,6 +431,54 @@ TEST_F(MainForm, APushpinOnATrackFullOfMarksGivesABoxInsteadOfTheNote)
     EXPECT_NE(text, u"Marks_full");
     EXPECT_EQ(marks.size(), TrackMarks::max_marks);
     EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_none);
+}
+
+// A change of units shows every figure in the new units at once, with no fix to come.
+TEST_F(MainForm, UnitsChangedWithoutAFixShowEveryFigureInTheNewUnits)
+{
+    walk_for(20);
+    const struct {
+        const char16_t* command;
+        const char16_t* speed_unit;
+        const char16_t* length_unit;
+    } cases[] = {
+        {u"Units_1", u" mph", u" ft"}, {u"Units_2", u" kn", u" ft"}, {u"Units_0", u" km/h", u" m"}};
+    for (const auto& c : cases) {
+        form().on_menu_item_click_broadcast(c.command);
+        const std::string label = platform::utf16_to_utf8(c.command);
+        const auto ends_with = [](const std::u16string& text, const std::u16string& tail) {
+            return text.size() >= tail.size() &&
+                   text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        };
+        EXPECT_TRUE(ends_with(form().speed().text(), c.speed_unit))
+            << label << ": " << platform::utf16_to_utf8(form().speed().text());
+        EXPECT_TRUE(ends_with(form().altitude().text(), c.length_unit))
+            << label << ": " << platform::utf16_to_utf8(form().altitude().text());
+        EXPECT_TRUE(ends_with(form().distance().text(), c.length_unit))
+            << label << ": " << platform::utf16_to_utf8(form().distance().text());
+    }
+}
+
+// A new track while the receiver is off has no fix yet: none of the previous track's figures
+// stays in sight.
+TEST_F(MainForm, ANewTrackWithoutAFixShowsNoneOfThePreviousTracksFigures)
+{
+    walk_for(20);
+    document().driver.reset();
+    for (const vestro::ControlFrame* frame :
+         {&form().speed(), &form().altitude(), &form().distance(), &form().duration()})
+        ASSERT_FALSE(frame->text().empty());
+    form().on_menu_item_click_broadcast(u"New");
+    ASSERT_EQ(document().track, nullptr);
+    const struct {
+        const char* name;
+        const vestro::ControlFrame& frame;
+    } figures[] = {{"speed", form().speed()},
+                   {"altitude", form().altitude()},
+                   {"distance", form().distance()},
+                   {"duration", form().duration()}};
+    for (const auto& figure : figures)
+        EXPECT_EQ(platform::utf16_to_utf8(figure.frame.text()), "") << figure.name;
 }
 
 // Nautical miles are not statute miles: the main form's distance, its scale bar, the
