@@ -1,5 +1,6 @@
 #include "app/document/document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -316,6 +317,9 @@ bool Document::begin_new_track(const DateTime& local)
     recorder = RecorderState();
     marks_full_logged_ = false;
     add_mark(u"", mark_kind_track_begin, 0.0);
+    for (const std::u16string& note : waiting_pushpins_)
+        add_mark(note, mark_kind_pushpin, 0.0);
+    waiting_pushpins_.clear();
     return true;
 }
 
@@ -337,15 +341,49 @@ void Document::add_mark(const std::u16string& name, std::int32_t kind, double va
 {
     if (!track)
         return;
-    if (!track->put_mark(Mark(name, track->point_count(), kind, value, true))) {
-        log_marks_full();
+    const std::int32_t index = track->point_count();
+    if (!put_mark(Mark(name, index, kind, value, true)))
         return;
-    }
-    save_marks();
     if (kind == mark_kind_pushpin)
         recorder.pushpin_state = RecorderState::pushpin_set;
     if (kind > mark_kind_break)
         send_hint(Hint::track_changed);
+}
+
+std::int32_t Document::pushpin_index() const
+{
+    return track ? track->point_count() : -1;
+}
+
+// The user may take a while over the note; the pushpin stands where they pressed Pushpin, and a
+// point recorded since then is already the pushpin's point.
+void Document::add_pushpin(const std::u16string& note, std::int32_t index)
+{
+    if (!track) {
+        waiting_pushpins_.push_back(note);
+        return;
+    }
+    const std::int32_t count = track->point_count();
+    const std::int32_t at = std::clamp(index, 0, count);
+    if (!put_mark(Mark(note, at, mark_kind_pushpin, 0.0, true)))
+        return;
+    if (at < count) {
+        recorder.pushpin_point = track->track.point_at(at);
+        recorder.pushpin_state = RecorderState::pushpin_at;
+    } else {
+        recorder.pushpin_state = RecorderState::pushpin_set;
+    }
+    send_hint(Hint::track_changed);
+}
+
+bool Document::put_mark(const Mark& mark)
+{
+    if (!track->put_mark(mark)) {
+        log_marks_full();
+        return false;
+    }
+    save_marks();
+    return true;
 }
 
 bool Document::takes_mark(std::int32_t kind) const

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
@@ -95,6 +96,17 @@ public:
     // a track. A track that holds TrackMarks::max_marks takes no new mark: the first one refused
     // is logged, and the recording goes on without it.
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
+    // Where a pushpin set now stands: the index of the next recorded point of today's track;
+    // -1 without a track (no position is known yet).
+    std::int32_t pushpin_index() const;
+    // Adds a Pushpin mark with the note at the index pushpin_index gave when the user pressed
+    // Pushpin (within the track's points), saves the marks and tells the views. The pushpin point
+    // of the recorder is the point at that index once it is recorded, so the fixes recorded
+    // while the note was typed count from there. A full track takes none, as add_mark. Without
+    // a track the note waits for the first fix, which opens one, and the pushpin is set there.
+    void add_pushpin(const std::u16string& note, std::int32_t index);
+    // Notes of pushpins that wait for the first fix.
+    const std::vector<std::u16string>& waiting_pushpins() const { return waiting_pushpins_; }
     // add_mark would keep a mark of this kind now: there is no track (nothing is added), or
     // today's track has room for it.
     bool takes_mark(std::int32_t kind) const;
@@ -179,6 +191,8 @@ private:
     void flush_when_due();
     void flush_level_files();
     void log_marks_full();
+    // Puts the mark into today's track and saves the marks; false (logged) when it is full.
+    bool put_mark(const Mark& mark);
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 
@@ -205,4 +219,5 @@ private:
     bool new_track_waiting_ = false;
     // The refusal of a mark beyond the bound was logged for this track.
     bool marks_full_logged_ = false;
+    std::vector<std::u16string> waiting_pushpins_;
 };

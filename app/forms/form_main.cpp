@@ -191,20 +191,35 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     item.sub_items.add(menu_item(u"Exit"));
 }
 
-// A track full of marks takes no pushpin: the user hears so before typing a note in vain.
+// A track full of marks takes no pushpin: the user hears so before typing a note in vain. The
+// pushpin stands where it was asked for, however long the note takes; the track stays today's
+// meanwhile. Before the first fix there is no place yet: the note waits for it, and the user
+// hears so.
 void FormMain::set_pushpin()
 {
     Document& doc = document();
-    if (!doc.takes_mark(mark_kind_pushpin)) {
-        FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"),
-                        doc.translate(u"Marks_full"), u"MessageOk");
-        box.do_modal();
+    const std::int32_t index = doc.pushpin_index();
+    if (index >= 0 && !doc.takes_mark(mark_kind_pushpin)) {
+        warn(u"Marks_full");
         return;
     }
-    FormNote note(this, properties(), document().translate(u"Pushpin"));
+    const Document::TrackHold hold(doc.track.get());
+    FormNote note(this, properties(), doc.translate(u"Pushpin"));
     note.do_modal();
-    if (!note.text().empty())
-        document().add_mark(note.text(), mark_kind_pushpin, 0.0);
+    if (note.text().empty())
+        return;
+    const bool waits = !doc.track;
+    doc.add_pushpin(note.text(), index);
+    if (waits)
+        warn(u"No_position");
+}
+
+void FormMain::warn(const std::u16string& key)
+{
+    Document& doc = document();
+    FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"), doc.translate(key),
+                    u"MessageOk");
+    box.do_modal();
 }
 
 // A folder that refuses the archive keeps the track going on in today's files; the user hears

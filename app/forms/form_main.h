@@ -90,6 +90,8 @@ private:
     void open_help();
     void start_new_track();
     void set_pushpin();
+    // A message box with the translated text of key and an OK button.
+    void warn(const std::u16string& key);
     // The track list, built under the wait cursor (it walks the track folders), run modally.
     void show_track_list();
     void show_about();

@@ -433,6 +433,74 @@ TEST_F(MainForm, APushpinOnATrackFullOfMarksGivesABoxInsteadOfTheNote)
     EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_none);
 }
 
+// The note may stay open while the user rides on: the pushpin stands at the point recorded
+// when Pushpin was pressed, and the recorder counts the ride since then from there.
+TEST_F(MainForm, APushpinStandsWherePushpinWasPressedHoweverLateOKComes)
+{
+    walk_for(10);
+    const std::int32_t pressed_at = document().track->point_count();
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormNote>() != nullptr; },
+               [&] {
+                   for (int i = 10; i < 40; ++i)
+                       sandbox_.feed(walk(i));
+                   app_test::current<FormNote>()->on_menu_item_click_broadcast(u"Ok");
+               });
+    form().on_menu_item_click_broadcast(u"Pushpin");
+    ASSERT_TRUE(pilot.finished());
+    const MarkList& marks = document().track->marks;
+    const auto pushpin = std::find_if(marks.begin(), marks.end(), [](const Mark& mark) {
+        return mark.kind == mark_kind_pushpin;
+    });
+    ASSERT_NE(pushpin, marks.end());
+    EXPECT_EQ(pushpin->index, pressed_at);
+    const gps::Point pressed = walk(pressed_at);
+    EXPECT_NEAR(document().recorder.pushpin_point.latitude, pressed.latitude, 1e-7);
+    EXPECT_NEAR(document().recorder.pushpin_point.longitude, pressed.longitude, 1e-7);
+    // The pushpin point is known: the next fix, 60 m on, is away from it, so coming back is a
+    // pass.
+    EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_at);
+    for (int i = 1; i <= 30; ++i) {
+        gps::Point back = walk(39 - i);
+        back.time = walk(39 + i).time;
+        sandbox_.feed(back);
+    }
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
+                            [](const Mark& mark) { return mark.kind == mark_kind_pass; }));
+}
+
+// Before the first fix there is no track to set the pushpin on: the note waits for the first
+// fix, the user hears so, and the pushpin stands where that fix puts it.
+TEST_F(MainForm, APushpinBeforeTheFirstFixIsSetAtTheFirstFixAndSaysSo)
+{
+    ASSERT_EQ(document().track, nullptr);
+    std::u16string text;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormNote>() != nullptr; },
+               [] { app_test::current<FormNote>()->on_menu_item_click_broadcast(u"Ok"); });
+    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+               [&] {
+                   FormMessage& box = *app_test::current<FormMessage>();
+                   text = app_test::dialog_text(box);
+                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+               });
+    form().on_menu_item_click_broadcast(u"Pushpin");
+    ASSERT_TRUE(pilot.finished());
+    EXPECT_EQ(text, document().translate(u"No_position"));
+    EXPECT_NE(text, u"No_position");
+
+    walk_for(3);
+    const MarkList& marks = document().track->marks;
+    const auto pushpin = std::find_if(marks.begin(), marks.end(), [](const Mark& mark) {
+        return mark.kind == mark_kind_pushpin;
+    });
+    ASSERT_NE(pushpin, marks.end());
+    EXPECT_EQ(pushpin->index, 0);
+    EXPECT_EQ(pushpin->name, document().translate(u"Pushpin"));
+    EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_at);
+    EXPECT_NEAR(document().recorder.pushpin_point.longitude, walk(0).longitude, 1e-9);
+}
+
 // A change of units shows every figure in the new units at once, with no fix to come.
 TEST_F(MainForm, UnitsChangedWithoutAFixShowEveryFigureInTheNewUnits)
 {
