@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@
 #include "tests/app/support/program_window.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/xvfb_server.h"
@@ -112,6 +115,14 @@ protected:
         ASSERT_TRUE(wait_for_first_fix()) << run_->error_output();
         origin_ = point_at_window();
         ASSERT_GE(origin_.first, 0);
+    }
+
+    // The saved receiver replays `log` (an absolute path) with the arguments given, instead of
+    // haicom-305N.log.
+    void replay(const std::string& log, const std::vector<std::string>& arguments)
+    {
+        receiver_ = std::make_unique<test_support::ReplayPeer>(log, arguments);
+        write_registry(receiver_->path());
     }
 
     // The recorder started on `device` with the registry as it is, the run before it ended.
@@ -433,6 +444,78 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
 
     const std::string exported = end_by_sigterm();
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// The time of day, in seconds, that ends a placemark name "Pushpin <date> H:MM:SS" of the
+// archive as ogr2ogr reads it; -1 when there is none.
+long pushpin_time_of_day(const std::string& exported)
+{
+    const std::string key = "\"Name\": \"Pushpin ";
+    const std::size_t at = exported.find(key);
+    if (at == std::string::npos)
+        return -1;
+    const std::size_t end = exported.find('"', at + key.size());
+    const std::string name = exported.substr(at + key.size(), end - at - key.size());
+    int h = 0, m = 0, s = 0;
+    if (std::sscanf(name.substr(name.rfind(' ') + 1).c_str(), "%d:%d:%d", &h, &m, &s) != 3)
+        return -1;
+    return h * 3600L + m * 60L + s;
+}
+
+long local_time_of_day(std::chrono::system_clock::time_point when)
+{
+    const std::time_t t = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+}
+
+// On the Smartphone in a real window, driven by keys alone, a receiver riding a lift in real time
+// (a fix a second, about 3 m apart): Pushpin (the left soft key) opens the note, which stays
+// open for 30 s before its OK (the left soft key again). The archive that SIGTERM then leaves,
+// read back by ogr2ogr, starts the pushpin's run at the moment Pushpin was pressed, not at the
+// OK some 100 m further up. The screenshot of the open note is kept beside the build's test
+// data.
+TEST_F(Program, APushpinHeldOpenOnALiftStandsWherePushpinWasPressed)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScratchFolder day;
+    const fs::path log = day.file("lift.nmea");
+    const fs::path plan = day.file("lift.plan");
+    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
+    int status = -1;
+    const std::string errors =
+        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
+                            plan.string() + "' 2>&1",
+                        status);
+    ASSERT_EQ(status, 0) << errors;
+    replay(log.string(), {"--pace", "1", "--now"});
+    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const auto pressed = std::chrono::system_clock::now();
+    ASSERT_TRUE(press("F1", form_opened)) << "Pushpin opens the note";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(
+        app_test::window_screen(origin(), {176, 220}, kept_shot("marvento_xvfb_pushpin_note.png"))
+            .empty());
+    std::this_thread::sleep_for(std::chrono::seconds(28));
+    const auto confirmed = std::chrono::system_clock::now();
+    ASSERT_TRUE(xdotool("key F1")) << "the note's OK";
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks()).find("name=\"Pushpin\"") !=
+               std::string::npos;
+    })) << test_support::ScratchFolder::read_file(marks());
+    // A few fixes more, so that a pushpin set at the OK would have a run of its own too.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const std::string exported = end_by_sigterm();
+    const long pushpin = pushpin_time_of_day(exported);
+    ASSERT_GE(pushpin, 0) << exported;
+    // The first fix after the press; the replay keeps to the clock within a second or two.
+    EXPECT_LE(std::labs(pushpin - local_time_of_day(pressed)), 3L) << exported;
+    EXPECT_GE(local_time_of_day(confirmed) - pushpin, 25L) << exported;
 }
 
 // The highlighted entries of the open menus, one box per level: the shell marks the entry of
