@@ -105,8 +105,6 @@ public:
     // while the note was typed count from there. A full track takes none, as add_mark. Without
     // a track the note waits for the first fix, which opens one, and the pushpin is set there.
     void add_pushpin(const std::u16string& note, std::int32_t index);
-    // Notes of pushpins that wait for the first fix.
-    const std::vector<std::u16string>& waiting_pushpins() const { return waiting_pushpins_; }
     // add_mark would keep a mark of this kind now: there is no track (nothing is added), or
     // today's track has room for it.
     bool takes_mark(std::int32_t kind) const;
@@ -219,5 +217,6 @@ private:
     bool new_track_waiting_ = false;
     // The refusal of a mark beyond the bound was logged for this track.
     bool marks_full_logged_ = false;
+    // The notes of pushpins asked for before the first fix, which sets them.
     std::vector<std::u16string> waiting_pushpins_;
 };

@@ -224,7 +224,7 @@ private:
     StoredTrack* track_;
     Document::TrackHold hold_;
     gps::SimpleTransformation transformation_;
-    // The metres per pixel last asked of set_zoom, before the scale bar rounded them.
+    // The metres per pixel last asked of update_scale_bar, before the scale bar rounded them.
     double requested_scale_ = 1.0;
     std::int32_t hour_offset_ = 0;
     std::int32_t pointer_point_ = -1;
