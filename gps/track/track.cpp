@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "base/fundo/text_o_stream.h"
+#include "base/os/file_replace.h"
 #include "base/os/file_system.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
@@ -108,7 +111,36 @@ void Track::cut_torn_records()
                       << u" bytes, cut off\n";
             levels_[n]->truncate(size - torn);
         }
+        const std::int32_t count = get_count(n);
+        const std::int32_t kept = count_without_zero_tail(n);
+        if (kept < count) {
+            os::log() << u"Track: level " << n << u" ends in " << count - kept
+                      << u" records of zeros, cut off\n";
+            levels_[n]->truncate(kept * record_size(n));
+        }
     }
+}
+
+// The records of the level up to its last one that holds a byte other than zero, read back
+// from the end a block at a time.
+std::int32_t Track::count_without_zero_tail(int level)
+{
+    constexpr std::int32_t block = 128;
+    std::array<std::uint8_t, block * TrackPointRecord::kSize> bytes{};
+    const std::int32_t size = record_size(level);
+    std::int32_t end = get_count(level);
+    while (end > 0) {
+        const std::int32_t first = std::max(0, end - block);
+        if (read_records(level, first, end - first, bytes.data()) != end - first)
+            return end;
+        const auto last_set =
+            std::find_if(std::make_reverse_iterator(bytes.begin() + (end - first) * size),
+                         bytes.rend(), [](std::uint8_t b) { return b != 0; });
+        if (last_set != bytes.rend())
+            return first + static_cast<std::int32_t>(bytes.rend() - last_set - 1) / size + 1;
+        end = first;
+    }
+    return 0;
 }
 
 std::int32_t Track::get_count(int level) const
@@ -473,6 +505,79 @@ bool Track::rebuild_levels()
         }
     }
     return flush() && written;
+}
+
+std::vector<std::int32_t> Track::drop_non_fixes()
+{
+    std::vector<std::int32_t> dropped = find_non_fixes();
+    if (dropped.empty())
+        return dropped;
+    const std::u16string level_0 = os::expand_path(level_path(base_path_, 0));
+    const std::u16string rewritten = os::temporary_path_for(level_0);
+    const bool written = write_fixes(rewritten, dropped);
+    // The level is closed while it is replaced, and opened again whatever the outcome.
+    levels_[0].reset();
+    const bool replaced = written && os::replace_file(rewritten, level_0);
+    levels_[0] = std::make_unique<AppendReadFile>(level_0, level_buffer_size(0));
+    forget_references();
+    if (!replaced) {
+        os::delete_file(rewritten);
+        os::log() << u"Track::drop_non_fixes {" << base_path_ << u"}: level 0 could not be "
+                  << u"rewritten; its " << static_cast<std::int32_t>(dropped.size())
+                  << u" records that are no fixes stay\n";
+        return {};
+    }
+    os::log() << u"Track::drop_non_fixes {" << base_path_ << u"}: "
+              << static_cast<std::int32_t>(dropped.size())
+              << u" records that are no fixes left out\n";
+    rebuild_levels();
+    return dropped;
+}
+
+std::vector<std::int32_t> Track::find_non_fixes()
+{
+    std::vector<std::int32_t> found;
+    const std::int32_t points = get_count(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
+                                    TrackPointRecord::kSize);
+    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
+        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
+        if (got <= 0)
+            return {};
+        for (std::int32_t k = 0; k < got; ++k) {
+            if (!TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize).is_fix())
+                found.push_back(first + k);
+        }
+    }
+    return found;
+}
+
+// Level 0 without the dropped records, written whole and pushed to the device at path.
+bool Track::write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped)
+{
+    AppendReadFile file(path, level_buffer_size(0));
+    if (file.failed() || !file.truncate(0))
+        return false;
+    const std::int32_t points = get_count(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
+                                    TrackPointRecord::kSize);
+    auto next_dropped = dropped.begin();
+    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
+        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
+        if (got <= 0)
+            return false;
+        for (std::int32_t k = 0; k < got; ++k) {
+            if (next_dropped != dropped.end() && *next_dropped == first + k) {
+                ++next_dropped;
+                continue;
+            }
+            if (file.write(bytes.data() + k * TrackPointRecord::kSize, TrackPointRecord::kSize) !=
+                TrackPointRecord::kSize)
+                return false;
+        }
+    }
+    return file.flush() && file.size() == (points - static_cast<std::int32_t>(dropped.size())) *
+                                              TrackPointRecord::kSize;
 }
 
 bool Track::dimension(std::int32_t left, std::int32_t right, std::int32_t quota, Point& centre,

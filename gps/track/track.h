@@ -13,7 +13,8 @@
 //
 // Appends are buffered per level (gps::Track::level_buffer_size); whenever one level's buffer
 // is written to its file, all ten are flushed, so the files on disk stay consistent with each
-// other. Opening cuts a torn last record off every level (a crash mid-write). Every index read
+// other. Opening cuts a torn last record off every level (a crash mid-write), and the records of
+// zeros at a level's end (blocks a power loss left allocated but never written). Every index read
 // from a level file is checked before it is used, so damaged or hostile files give wrong
 // pictures at worst, never a crash; check_levels finds the damage and rebuild_levels repairs it
 // from level 0.
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/fundo/shared_buffer.h"
 #include "gps/geo/point.h"
@@ -73,7 +75,8 @@ public:
     };
 
     // Opens (creating when missing) the ten level files "<base path>.0" to ".9"; existing
-    // contents stay, a torn last record of a level is cut off.
+    // contents stay, a torn last record of a level and the all-zero records at its end are cut
+    // off.
     explicit Track(const std::u16string& base_path);
     // Flushes and closes the levels.
     ~Track();
@@ -141,6 +144,11 @@ public:
     // Rewrites levels 1 to 9 from level 0 (an empty level 0 leaves them empty); true when every
     // record was written.
     bool rebuild_levels();
+    // Rewrites level 0 without the records that are not fixes (TrackPointRecord::is_fix) and
+    // rebuilds the other levels from it; returns the level-0 indices dropped, ascending. The new
+    // level 0 replaces the old one only once it is whole, so a failure (logged) changes nothing
+    // and returns no index.
+    std::vector<std::int32_t> drop_non_fixes();
 
     // Centre and radius (metres) of the points with level-0 indices left to right - 1, read
     // from the coarsest level that needs at most quota records for the range. False when
@@ -161,6 +169,9 @@ public:
 private:
     std::int32_t record_size(int level) const { return level == 0 ? 32 : 16; }
     void cut_torn_records();
+    std::int32_t count_without_zero_tail(int level);
+    std::vector<std::int32_t> find_non_fixes();
+    bool write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped);
     std::int32_t levels_reached(const Point& point, bool force);
     bool has_room(std::int32_t reached);
     double measure_free_space();

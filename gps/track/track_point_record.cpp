@@ -39,6 +39,14 @@ gps::Point TrackPointRecord::to_point() const
     return point;
 }
 
+bool TrackPointRecord::is_fix() const
+{
+    if (longitude == 0 && latitude == 0 && altitude == 0)
+        return false;
+    DateTime time;
+    return time.set_file_time(DateTime::FileTime{time_low, time_high}) && !time.equals(DateTime());
+}
+
 void TrackPointRecord::encode(std::uint8_t* bytes) const
 {
     put_little_endian(bytes, longitude, 4);

@@ -42,6 +42,10 @@ struct TrackPointRecord {
     // time that no date can hold leaves the default time.
     gps::Point to_point() const;
 
+    // A record a receiver gave: not at 0 N 0 E with zero altitude (what a power loss leaves of
+    // blocks that were never written), and a time that gives a date.
+    bool is_fix() const;
+
     void encode(std::uint8_t* bytes) const;
     static TrackPointRecord decode(const std::uint8_t* bytes);
 

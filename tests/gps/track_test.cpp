@@ -411,6 +411,140 @@ TEST_F(TrackTest, ReopenKeepsThePointsAndCutsATornRecord)
     EXPECT_NEAR(gps::distance(last, moved(golden_point(), 30.0, 0), true), 0.0, 0.02);
 }
 
+// What a power loss can leave at the end of a level: blocks that were allocated but never
+// written read back as zeros.
+struct ZeroTailCase {
+    const char* name;
+    int level;
+    std::size_t zero_bytes;
+};
+
+class TrackZeroTailTest : public TrackTest, public ::testing::WithParamInterface<ZeroTailCase> {};
+
+TEST_P(TrackZeroTailTest, OpeningCutsTheZerosOffAndKeepsEveryRecord)
+{
+    const ZeroTailCase& c = GetParam();
+    std::vector<std::int32_t> before;
+    {
+        Track track(base());
+        for (int i = 0; i < 300; ++i)
+            ASSERT_TRUE(track.append(moved(golden_point(), 3.0 * i, 0), false));
+        before = counts(track);
+    }
+    {
+        std::ofstream(folder_.file(level_name(c.level)), std::ios::binary | std::ios::app)
+            << std::string(c.zero_bytes, '\0');
+    }
+    Track track(base());
+    EXPECT_EQ(counts(track), before);
+    EXPECT_TRUE(track.check_levels());
+    const gps::Point last = track.point_at(track.get_count(0) - 1);
+    EXPECT_NEAR(gps::distance(last, moved(golden_point(), 3.0 * 299, 0), true), 0.0, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, TrackZeroTailTest,
+                         ::testing::Values(ZeroTailCase{"Level0WholeRecords", 0, 32000},
+                                           ZeroTailCase{"Level0WithATornRecord", 0, 1000},
+                                           ZeroTailCase{"Level0OneRecord", 0, 32},
+                                           ZeroTailCase{"Level1", 1, 4096},
+                                           ZeroTailCase{"Level9", 9, 48}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A zero record inside a level, a legitimate point's zero bytes and the record before the zeros
+// stay: only the run of zeros at the very end goes.
+TEST_F(TrackTest, OpeningKeepsZerosThatAreNotAtTheEnd)
+{
+    {
+        Track track(base());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(track.append(moved(golden_point(), 10.0 * i, 0), false));
+    }
+    std::string level0 = folder_.read("track.0");
+    level0.replace(32, 32, std::string(32, '\0'));
+    level0[95] = '\0'; // the last record's last byte
+    folder_.write("track.0", level0);
+    Track track(base());
+    EXPECT_EQ(track.get_count(0), 3);
+}
+
+struct RecordFixCase {
+    const char* name;
+    void (*damage)(TrackPointRecord& record);
+    bool is_fix;
+};
+
+TEST(TrackPointRecord, IsAFixUnlessZeroedAtTheOriginOrWithATimeNoDateHolds)
+{
+    const RecordFixCase cases[] = {
+        {"AsRecorded", [](TrackPointRecord&) {}, true},
+        {"AllZero", [](TrackPointRecord& r) { r = TrackPointRecord(); }, false},
+        {"OriginWithoutAltitude",
+         [](TrackPointRecord& r) { r.longitude = r.latitude = r.altitude = 0; }, false},
+        {"OriginAtSea",
+         [](TrackPointRecord& r) {
+             r.longitude = r.latitude = 0;
+             r.altitude = 250;
+         },
+         true},
+        {"ZeroTime", [](TrackPointRecord& r) { r.time_high = r.time_low = 0; }, false},
+        {"TimeBeyondEveryDate", [](TrackPointRecord& r) { r.time_high = 0xFFFFFFFFu; }, false},
+        {"OnlyTheTimeLeft",
+         [](TrackPointRecord& r) {
+             r = TrackPointRecord{0, 0, 0, 0, 0, 0, 0, r.time_high, r.time_low};
+         },
+         false},
+    };
+    for (const RecordFixCase& c : cases) {
+        TrackPointRecord record = TrackPointRecord::from_point(golden_point());
+        c.damage(record);
+        EXPECT_EQ(record.is_fix(), c.is_fix) << c.name;
+    }
+}
+
+// Records a power loss zeroed in place leave level 0; the points around them keep their order
+// and the other levels are rebuilt from what stays.
+TEST_F(TrackTest, DropNonFixesLeavesOutZeroedRecordsAndRebuildsTheLevels)
+{
+    {
+        Track track(base());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(track.append(moved(golden_point(), 20.0 * i, 0), false));
+    }
+    std::string level0 = folder_.read("track.0");
+    for (const int zeroed : {0, 17, 18})
+        level0.replace(32 * zeroed, 32, std::string(32, '\0'));
+    TrackPointRecord undated = TrackPointRecord::from_point(moved(golden_point(), 5.0, 5.0));
+    undated.time_high = 0xFFFFFFFFu;
+    std::uint8_t bytes[TrackPointRecord::kSize];
+    undated.encode(bytes);
+    level0.replace(32 * 30, 32, std::string(reinterpret_cast<char*>(bytes), 32));
+    folder_.write("track.0", level0);
+
+    Track track(base());
+    EXPECT_EQ(track.drop_non_fixes(), (std::vector<std::int32_t>{0, 17, 18, 30}));
+    ASSERT_EQ(track.get_count(0), 36);
+    std::vector<int> kept;
+    for (int i = 0; i < 40; ++i)
+        if (i != 0 && i != 17 && i != 18 && i != 30)
+            kept.push_back(i);
+    for (std::int32_t k = 0; k < 36; ++k) {
+        const gps::Point point = track.point_at(k);
+        ASSERT_NEAR(gps::distance(point, moved(golden_point(), 20.0 * kept[k], 0), true), 0.0, 0.05)
+            << k;
+    }
+    EXPECT_TRUE(track.check_levels());
+    for (int n = 1; n < Track::kLevels; ++n) {
+        LevelRecord first;
+        ASSERT_TRUE(track.read_level_record(n, 0, first)) << n;
+        EXPECT_EQ(first.index, 0) << n;
+        EXPECT_NE(first.latitude, 0) << n;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("track.0.tmp")));
+    EXPECT_TRUE(track.drop_non_fixes().empty());
+    ASSERT_TRUE(track.append(moved(golden_point(), 20.0 * 40, 0), false));
+    EXPECT_EQ(track.get_count(0), 37);
+}
+
 TEST_F(TrackTest, ClearEmptiesEveryLevel)
 {
     Track track(base());
@@ -536,8 +670,8 @@ TEST_F(TrackTest, CheckLevelsRefusesDamagedLevels)
     build();
     EXPECT_TRUE(check());
 
-    // More records than level 0.
-    folder_.write("track.4", folder_.read("track.4") + std::string(100 * 16 + 16, '\0'));
+    // More records than level 0 (not zeros, which opening cuts off as unwritten blocks).
+    folder_.write("track.4", folder_.read("track.4") + std::string(100 * 16 + 16, '\x01'));
     EXPECT_FALSE(check());
 
     // The last record refers beyond level 0.
