@@ -244,10 +244,14 @@ void Document::take_fix(const gps::Point& fix)
 // recording, so nothing of it is lost; the next export tries again. Level files that cannot be
 // emptied for the new track keep it too (a new day never follows the old day's points in the
 // same files), and the next fix tries again; so does a view that shows today's track, which
-// keeps its object and files until it closes. False when no track can take the fix: only an
+// keeps its object and files until it closes. Files left in today's folder without a track
+// object (the recording was closed while they could not be deleted) are opened as at start-up
+// first, so that their points reach an archive. False when no track can take the fix: only an
 // undated track is there, whose files could not be emptied.
 bool Document::prepare_track_for(const DateTime& local)
 {
+    if (!track)
+        open_today_track();
     if (track) {
         if (!is_new_track_due(local) && !is_reset_retry_due(local) && !is_waiting_track_due(local))
             return true;
@@ -258,13 +262,25 @@ bool Document::prepare_track_for(const DateTime& local)
         new_track_waiting_ = false;
         if (reset_pending_)
             reopen_track();
-        if (export_kmz(track, u"") == ExportResult::failed)
+        if (!archive_finished_track())
             return true;
     }
     if (!track)
         create_today_track();
     reset_pending_ = !begin_new_track(local);
     return !reset_pending_ || track->has_date();
+}
+
+// The finished track is in its archive, or holds no point that an archive must take first: an
+// undated track's points (no archive can be named for them) keep recording into its files.
+bool Document::archive_finished_track()
+{
+    const ExportResult result = export_kmz(track, u"");
+    if (result == ExportResult::nothing_to_do && track->point_count() > 0) {
+        os::log() << u"Document: today's track holds points that no archive holds; they stay\n";
+        return false;
+    }
+    return result != ExportResult::failed;
 }
 
 bool Document::is_reset_retry_due(const DateTime& local) const
@@ -386,20 +402,20 @@ bool Document::put_mark(const Mark& mark)
     return true;
 }
 
-bool Document::takes_mark(std::int32_t kind) const
+bool Document::takes_mark(std::int32_t kind, const std::u16string& name) const
 {
-    return !track || track->has_room_for(Mark(u"", track->point_count(), kind, 0.0, true));
+    return !track || track->has_room_for(Mark(name, track->point_count(), kind, 0.0, true));
 }
 
-// A list at the bound would not read back whole once saved with one mark more; the recording
-// goes on without further marks.
+// A list at a bound (marks, or the marks file's bytes) would not read back whole once saved with
+// one mark more; the recording goes on without further marks.
 void Document::log_marks_full()
 {
     if (marks_full_logged_)
         return;
     marks_full_logged_ = true;
     os::log() << u"Document: today's track holds " << static_cast<std::int32_t>(track->marks.size())
-              << u" marks, the most a track keeps; no more marks are added to it\n";
+              << u" marks, as many as its marks file keeps; no more marks are added to it\n";
 }
 
 void Document::save_marks()

@@ -93,8 +93,8 @@ public:
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
-    // a track. A track that holds TrackMarks::max_marks takes no new mark: the first one refused
-    // is logged, and the recording goes on without it.
+    // a track. A track that has no room for it (TrackMarks::has_room_for) takes no new mark: the
+    // first one refused is logged, and the recording goes on without it.
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
     // Where a pushpin set now stands: the index of the next recorded point of today's track;
     // -1 without a track (no position is known yet).
@@ -105,9 +105,10 @@ public:
     // while the note was typed count from there. A full track takes none, as add_mark. Without
     // a track the note waits for the first fix, which opens one, and the pushpin is set there.
     void add_pushpin(const std::u16string& note, std::int32_t index);
-    // add_mark would keep a mark of this kind now: there is no track (nothing is added), or
-    // today's track has room for it.
-    bool takes_mark(std::int32_t kind) const;
+    // add_mark would keep a mark of this kind and name now: there is no track (nothing is
+    // added), or today's track has room for it, in its count of marks and in the bytes of its
+    // marks file (TrackMarks::max_file_bytes).
+    bool takes_mark(std::int32_t kind, const std::u16string& name = u"") const;
     // Sorts the marks, finds the recorder's mark positions again, saves the marks file and
     // flushes the level files.
     void save_marks() override;
@@ -181,6 +182,7 @@ private:
     void take_fix(const gps::Point& fix);
     void send_gps_state_hint(const gps::Driver* reporting);
     bool prepare_track_for(const DateTime& local);
+    bool archive_finished_track();
     bool is_reset_retry_due(const DateTime& local) const;
     bool is_waiting_track_due(const DateTime& local) const;
     void reopen_track();

@@ -191,7 +191,8 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
     item.sub_items.add(menu_item(u"Exit"));
 }
 
-// A track full of marks takes no pushpin: the user hears so before typing a note in vain. The
+// A track full of marks takes no pushpin: the user hears so before typing a note in vain. A
+// note too long for the track's marks file is refused the same way, once it is typed. The
 // pushpin stands where it was asked for, however long the note takes; the track stays today's
 // meanwhile. Before the first fix there is no place yet: the note waits for it, and the user
 // hears so.
@@ -208,6 +209,10 @@ void FormMain::set_pushpin()
     note.do_modal();
     if (note.text().empty())
         return;
+    if (!doc.takes_mark(mark_kind_pushpin, note.text())) {
+        warn(u"Note_too_long");
+        return;
+    }
     const bool waits = !doc.track;
     doc.add_pushpin(note.text(), index);
     if (waits)

@@ -162,6 +162,44 @@ void mark_write_xml(const Mark& mark, const fundo::XmlNode& element)
     fundo::xml_set_attribute_bool(element, u"checked", mark.checked);
 }
 
+namespace {
+
+// "\t\t<Mark name=\"\" index=\"\" type=\"\" value=\"\" checked=\"\" />\n" without the values.
+constexpr std::int64_t mark_element_bytes = 56;
+std::int64_t int_text_bytes(std::int32_t value)
+{
+    std::int64_t bytes = value < 0 ? 2 : 1;
+    for (std::int64_t rest = value < 0 ? -std::int64_t{value} : value; rest >= 10; rest /= 10)
+        ++bytes;
+    return bytes;
+}
+
+std::int64_t attribute_text_bytes(const std::u16string& text)
+{
+    std::int64_t bytes = 0;
+    for (const char16_t c : text) {
+        if (c == u'"' || c == u'\'') {
+            bytes += 6; // &quot; &apos;
+        } else if (c == u'&' || c < 0x20) {
+            bytes += 5; // &amp; &#NN;
+        } else if (c == u'<' || c == u'>') {
+            bytes += 4;
+        } else {
+            bytes += c < 0x80 ? 1 : c < 0x800 || (c >= 0xD800 && c < 0xE000) ? 2 : 3;
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::int64_t mark_file_bytes(const Mark& mark)
+{
+    return mark_element_bytes + attribute_text_bytes(mark.name) + int_text_bytes(mark.index) +
+           int_text_bytes(mark.kind) + fundo::format_double(mark.value).length() +
+           (mark.checked ? 4 : 5);
+}
+
 std::u16string mark_display_name(const Mark& mark, const Translator& translate)
 {
     if (!mark.name.empty()) {

@@ -64,5 +64,9 @@ bool mark_read_xml(const fundo::XmlNode& element, Mark& mark);
 // "false").
 void mark_write_xml(const Mark& mark, const fundo::XmlNode& element);
 
+// The most bytes the mark's element takes in a saved marks file, its line's indent and end
+// included: every character of the name counted as its escape or its UTF-8 bytes.
+std::int64_t mark_file_bytes(const Mark& mark);
+
 // The mark's name when it has one; else the translated key word of kinds 2 to 6; else "".
 std::u16string mark_display_name(const Mark& mark, const Translator& translate);

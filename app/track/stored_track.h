@@ -30,6 +30,11 @@ public:
     // Every level file truncated, then reset_marks. False when a level could not be emptied;
     // the date and the marks then stay, so the track is still the one its files hold.
     bool reset();
+    // Leaves out the level-0 records that are not fixes (what a power loss zeroed) and moves
+    // every mark after them down with its point; the marks must then be saved. True when some
+    // were left out. A marks file read only in part keeps the files as they are: its marks on
+    // disk would no longer fit level 0.
+    bool drop_non_fixes();
     // Bytes of the marks file (0 when it is missing) plus the level files.
     std::int64_t size() const;
     // Points in level 0.

@@ -126,14 +126,15 @@ void add_runs(KmzWriter& writer, const StoredTrack& stored, const TrackTexts& te
     }
 }
 
-// Puts every file of the track's folder that belongs to a stored track into the archive.
+// Puts every file of the track's folder that belongs to a stored track into the archive, and
+// the marks files kept aside beside it, whose marks no other file holds.
 bool add_track_files(KmzWriter& writer, const StoredTrack& stored)
 {
     FileCollector collector;
     walk_folder(collector, os::get_folder(stored.base_path), u"*.*", u"*", false);
     bool whole = true;
     for (const std::u16string& file : collector.files) {
-        if (is_track_file(file) && !writer.add_file(file, u"")) {
+        if ((is_track_file(file) || is_kept_marks_file(file)) && !writer.add_file(file, u"")) {
             whole = false;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
+#include "base/os/file.h"
 #include "base/os/file_info.h"
 #include "base/os/file_system.h"
 #include "base/os/folder_walk.h"
@@ -26,21 +27,29 @@ public:
     std::vector<std::u16string> folders;
 };
 
-// Deletes every file a walk meets.
+// Deletes every file a walk meets; with spare_kept, a marks file kept aside stays (no archive
+// holds it).
 class FileDeleter : public os::Finder {
 public:
+    explicit FileDeleter(bool spare_kept) : spare_kept_(spare_kept) {}
+
     bool on_file(const std::u16string& path) override
     {
+        if (spare_kept_ && is_kept_marks_file(path))
+            return true;
         if (!os::delete_file(path)) {
             os::log() << u"close_track could not delete " << os::expand_path(path) << u"\n";
         }
         return true;
     }
+
+private:
+    bool spare_kept_;
 };
 
-void delete_today_files()
+void delete_today_files(bool spare_kept)
 {
-    FileDeleter deleter;
+    FileDeleter deleter(spare_kept);
     walk_folder(deleter, today_folder, u"*.*", u"*", false);
 }
 
@@ -58,54 +67,99 @@ bool today_holds_points()
     return FileInfo(gps::Track::level_path(today_track_path, 0)).size() >= TrackPointRecord::kSize;
 }
 
-// The name that a marks file which gave no date is kept under: the first of
-// "track.xml.unreadable", "track.xml.unreadable_1" ... that is free. Neither is a track file,
-// so the archive leaves it out and it never stands in for the marks file.
-std::u16string free_kept_name(const std::u16string& marks_path)
+bool same_bytes(const std::u16string& a, const std::u16string& b)
 {
-    const std::u16string base = marks_path + u".unreadable";
+    if (FileInfo(a).size() != FileInfo(b).size())
+        return false;
+    std::string first;
+    std::string second;
+    return os::File::read_whole(a, first) && os::File::read_whole(b, second) && first == second;
+}
+
+// Where a marks file that gave no date is kept: the first of "track.xml.unreadable",
+// "track.xml.unreadable_1" ... that is free, or the one that already holds the same bytes (a
+// file is kept once, however often the program starts with it). Neither is a track file, so
+// it never stands in for the marks file.
+std::u16string kept_name_for(const std::u16string& marks_path, bool& already_kept)
+{
+    const std::u16string base = kept_marks_name(marks_path);
     std::u16string candidate = base;
+    already_kept = false;
     for (std::int32_t n = 1; FileInfo(candidate).exists() && n <= max_track_number; ++n) {
+        if (same_bytes(candidate, marks_path)) {
+            already_kept = true;
+            return candidate;
+        }
         candidate = base + u"_";
         fundo::append_int(candidate, n);
     }
     return candidate;
 }
 
-// Moves a marks file that gave no date out of the way of the one the track writes now; the
-// file stays as it was for whoever looks into it. A file that cannot be moved is not written
-// over when it was read only in part.
-void keep_undated_marks_file(StoredTrack& stored)
+// A marks file that gave no date and holds something (it was refused, or holds marks) is
+// moved out of the way of the one the track writes now, before anything can write over it;
+// the file stays as it was for whoever looks into it. True when the marks file's place is free
+// for the track's own. A file that cannot be moved is not written over when it was read only
+// in part.
+bool keep_undated_marks_file(const TrackMarks& marks)
 {
-    FileInfo file(stored.marks_path());
-    if (!file.exists())
-        return;
-    const std::u16string kept = free_kept_name(stored.marks_path());
+    const std::u16string path = marks.marks_path();
+    FileInfo file(path);
+    if (marks.has_date() || !file.exists() || (!marks.read_in_part && marks.marks.empty()))
+        return false;
+    bool already_kept = false;
+    const std::u16string kept = kept_name_for(path, already_kept);
+    if (already_kept) {
+        os::delete_file(path);
+        os::log() << u"open_today_track: " << os::expand_path(path) << u" gave no date; it is "
+                  << u"already kept as " << os::expand_path(kept) << u"\n";
+        return true;
+    }
     if (!file.move_to(kept)) {
-        os::log() << u"open_today_track: " << os::expand_path(stored.marks_path())
+        os::log() << u"open_today_track: " << os::expand_path(path)
                   << u" could not be kept under another name (error " << file.last_error()
                   << u")\n";
-        return;
+        return false;
     }
-    stored.read_in_part = false;
-    os::log() << u"open_today_track: " << os::expand_path(stored.marks_path())
-              << u" gave no date; it is kept as " << os::expand_path(kept) << u"\n";
+    os::log() << u"open_today_track: " << os::expand_path(path) << u" gave no date; it is kept as "
+              << os::expand_path(kept) << u"\n";
+    return true;
+}
+
+// The local time of the first point whose time gives a date; the default value when none does.
+DateTime first_point_date(const StoredTrack& stored)
+{
+    for (std::int32_t i = 0; i < stored.point_count(); ++i) {
+        const DateTime local = to_local_time(stored.track.point_at(i).time);
+        if (!local.equals(DateTime()))
+            return local;
+    }
+    return DateTime();
 }
 
 // Today's points whose marks file gave no date (missing, empty or torn): the track takes the
-// local date of its first point, as the recorder set it, and keeps the marks that could be
-// read; with none, it begins with a Track_begin mark at its first point.
+// local date of its first dated point, as the recorder set it, and keeps the marks that could
+// be read; with none, it begins with a Track_begin mark at its first point.
 void date_from_first_point(StoredTrack& stored)
 {
-    if (stored.point_count() == 0)
+    stored.date = first_point_date(stored);
+    if (!stored.has_date())
         return;
-    keep_undated_marks_file(stored);
-    stored.date = to_local_time(stored.track.point_at(0).time);
     if (stored.marks.empty())
         stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
     os::log() << u"open_today_track: today's " << stored.point_count()
               << u" points reopen with the date of their first point, "
               << stored.date.to_compact_text() << u"\n";
+}
+
+// What a power loss leaves of the level files: records of zeros (cut when the track opened, or
+// zeroed in place, which are left out here) and levels that no longer fit level 0.
+void repair_levels(StoredTrack& stored)
+{
+    if (!stored.track.is_open())
+        return;
+    if (!stored.drop_non_fixes() && !stored.track.check_levels())
+        stored.track.rebuild_levels();
 }
 
 void restore_pushpin(const StoredTrack& stored, PushpinRestore& pushpin)
@@ -203,20 +257,25 @@ ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& 
         return ExportResult::failed;
     }
     track.reset();
-    delete_today_files();
+    // An archive written now holds the marks files kept aside; without one they stay.
+    delete_today_files(result != ExportResult::exported);
     return result;
 }
 
 bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin)
 {
-    if (!TrackMarks(today_track_path).has_date() && !today_holds_points()) {
+    const TrackMarks marks(today_track_path);
+    if (!marks.has_date() && !today_holds_points()) {
+        keep_undated_marks_file(marks);
         return false;
     }
     track.reset();
     track = std::make_unique<StoredTrack>(today_track_path);
-    if (!track->has_date()) {
+    if (!track->has_date() && keep_undated_marks_file(*track))
+        track->read_in_part = false;
+    repair_levels(*track);
+    if (!track->has_date())
         date_from_first_point(*track);
-    }
     pushpin = PushpinRestore();
     restore_pushpin(*track, pushpin);
     return true;

@@ -114,7 +114,9 @@ TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>&
                                                 std::uint64_t& total)
 {
     for (const ZipEntryInfo& entry : entries) {
-        if (!is_track_file(entry.name) || zip_extract_name(entry.name).empty()) {
+        // A marks file kept aside goes along, so that writing the archive anew keeps it.
+        const bool taken = is_track_file(entry.name) || is_kept_marks_file(entry.name);
+        if (!taken || zip_extract_name(entry.name).empty()) {
             continue;
         }
         const Opened checked = check_entry(entry);
@@ -131,19 +133,24 @@ TrackImport::Opened TrackImport::select_entries(const std::vector<ZipEntryInfo>&
     return Opened::track;
 }
 
+// A marks file has a bound of its own, which every file the recorder writes keeps to however
+// well it packs (a note of one character repeated packs a thousandfold); the other entries are
+// held to the packing ratio.
 TrackImport::Opened TrackImport::check_entry(const ZipEntryInfo& entry)
 {
+    if (os::paths_equal(os::get_extension(entry.name), u"xml")) {
+        if (entry.size > limits_.max_marks_bytes) {
+            return refuse(Opened::too_large, u"its marks file '" + entry.name + u"' takes " +
+                                                 decimal(entry.size) + u" bytes, more than " +
+                                                 decimal(limits_.max_marks_bytes));
+        }
+        return Opened::track;
+    }
     if (entry.size > limits_.ratio_floor &&
         entry.size / limits_.max_ratio > entry.compressed_size) {
         return refuse(Opened::too_large, u"its entry '" + entry.name + u"' expands " +
                                              decimal(entry.compressed_size) + u" bytes to " +
                                              decimal(entry.size));
-    }
-    if (os::paths_equal(os::get_extension(entry.name), u"xml") &&
-        entry.size > limits_.max_marks_bytes) {
-        return refuse(Opened::too_large, u"its marks file '" + entry.name + u"' takes " +
-                                             decimal(entry.size) + u" bytes, more than " +
-                                             decimal(limits_.max_marks_bytes));
     }
     return Opened::track;
 }

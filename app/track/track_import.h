@@ -16,7 +16,8 @@
 // The archive is outside input and nothing in it is trusted:
 // - the import folder is emptied first, so files of an earlier import never mix in, and it is
 //   emptied again when the archive is refused, so a refused archive leaves nothing behind;
-// - only entries that is_track_file accepts are unpacked, each under the last component of its
+// - only entries that is_track_file or is_kept_marks_file accepts are unpacked, each under the last
+// component of its
 //   name (after "/" or "\"), so nothing lands outside the import folder;
 // - before anything is unpacked, the sizes the archive states are held to ImportLimits (a zip
 //   bomb is refused unread, and so is a marks file larger than any the recorder writes); once the
@@ -54,14 +55,15 @@ struct ImportLimits {
     std::uint64_t max_bytes = 256u * 1024u * 1024u;
     // Entries in the archive; one written by the export holds twelve.
     std::size_t max_entries = 1024;
-    // An entry above ratio_floor bytes may expand to at most max_ratio times the bytes it takes
-    // in the archive; the level files of a real track compress far less.
+    // An entry other than a marks file above ratio_floor bytes may expand to at most max_ratio
+    // times the bytes it takes in the archive; the level files of a real track compress far
+    // less.
     std::uint64_t ratio_floor = 1024u * 1024u;
     std::uint64_t max_ratio = 100;
-    // Each marks file ("*.xml"): TrackMarks::max_marks marks as the recorder writes them take
-    // about 7.3 MB (73 bytes a mark), and pushpin notes fit beside them. The file is read in
-    // bounded memory, so this bounds what its bytes and the marks' names take.
-    std::uint64_t max_marks_bytes = 8u * 1024u * 1024u;
+    // Each marks file ("*.xml"): the bound today's track keeps to (TrackMarks::max_file_bytes).
+    // The file is read in bounded memory, so this bounds what its bytes and the marks' names
+    // take.
+    std::uint64_t max_marks_bytes = static_cast<std::uint64_t>(TrackMarks::max_file_bytes);
 };
 
 class TrackImport {

@@ -61,23 +61,35 @@ bool TrackMarks::has_date() const
 
 bool TrackMarks::put_mark(const Mark& mark)
 {
+    if (!has_room_for(mark))
+        return false;
     const auto equal = std::find_if(marks.begin(), marks.end(),
                                     [&](const Mark& other) { return marks_equal(other, mark); });
     if (equal != marks.end()) {
         *equal = mark;
-    } else if (marks.size() < max_marks) {
-        marks.push_back(mark);
     } else {
-        return false;
+        marks.push_back(mark);
     }
     return true;
 }
 
 bool TrackMarks::has_room_for(const Mark& mark) const
 {
-    return marks.size() < max_marks ||
-           std::any_of(marks.begin(), marks.end(),
-                       [&](const Mark& other) { return marks_equal(other, mark); });
+    const auto equal = std::find_if(marks.begin(), marks.end(),
+                                    [&](const Mark& other) { return marks_equal(other, mark); });
+    if (equal == marks.end() && marks.size() >= max_marks)
+        return false;
+    const std::int64_t replaced = equal == marks.end() ? 0 : mark_file_bytes(*equal);
+    return file_bytes() - replaced + mark_file_bytes(mark) <= max_file_bytes;
+}
+
+std::int64_t TrackMarks::file_bytes() const
+{
+    // <Track date="..."> with its Marks element around the marks, each on its line.
+    std::int64_t bytes = 64 + static_cast<std::int64_t>(date.to_compact_text().size());
+    for (const Mark& mark : marks)
+        bytes += mark_file_bytes(mark);
+    return bytes;
 }
 
 void TrackMarks::sort_marks()
@@ -108,6 +120,11 @@ void TrackMarks::selection_range(std::int32_t count, std::int32_t& first, std::i
 void TrackMarks::load()
 {
     std::string text;
+    const FileInfo found(marks_path());
+    if (found.exists() && !found.is_folder() && found.size() > max_file_bytes) {
+        mark_read_in_part(u"is larger than a marks file can be");
+        return;
+    }
     if (!os::File::read_whole(marks_path(), text)) {
         const FileInfo file(marks_path());
         if (file.exists() && !file.is_folder())
@@ -189,6 +206,27 @@ DateTime to_local_time(const DateTime& utc)
 bool dates_differ(const DateTime& a, const DateTime& b)
 {
     return a.year() != b.year() || a.month() != b.month() || a.day() != b.day();
+}
+
+std::u16string kept_marks_name(const std::u16string& marks_path)
+{
+    return marks_path + u".unreadable";
+}
+
+bool is_kept_marks_file(const std::u16string& path)
+{
+    std::u16string name = os::get_file_name(path);
+    for (char16_t& c : name)
+        c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
+    const std::u16string marker = u".xml.unreadable";
+    const std::size_t at = name.find(marker);
+    if (at == std::u16string::npos || at == 0)
+        return false;
+    const std::u16string rest = name.substr(at + marker.size());
+    if (rest.empty())
+        return true;
+    return rest.size() > 1 && rest[0] == u'_' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char16_t c) { return fundo::is_digit(c); });
 }
 
 bool is_track_file(const std::u16string& path)

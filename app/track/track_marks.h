@@ -36,6 +36,11 @@ public:
     // twice that is out of the recorder's reach. A mark costs about 60 bytes here and about
     // 400 in the track view.
     static constexpr std::size_t max_marks = 100000;
+    // The most bytes of a marks file, the same for today's track and an imported archive, so
+    // that an archive the recorder wrote always opens again: TrackMarks::max_marks marks as the
+    // recorder writes them take about 7.3 MB, and pushpin notes fit beside them. A larger file
+    // is not read; a mark that would carry the saved file past it is not taken.
+    static constexpr std::int64_t max_file_bytes = 8 * 1024 * 1024;
 
     // Stores the path, then loads the marks file (default date and no marks when it is missing
     // or malformed).
@@ -59,8 +64,11 @@ public:
     // re-sorted. False, with the list unchanged, when it has no room for the mark.
     bool put_mark(const Mark& mark);
     // The list can take the mark: it replaces an equal one, or the list holds fewer than
-    // max_marks, so that what is saved always reads back whole.
+    // max_marks; and the saved file stays within max_file_bytes. So what is saved always reads
+    // back whole.
     bool has_room_for(const Mark& mark) const;
+    // The most bytes the marks file takes when saved from the list.
+    std::int64_t file_bytes() const;
 
     // Sorts the list by index, keeping the order of marks with equal indices.
     void sort_marks();
@@ -99,3 +107,10 @@ bool dates_differ(const DateTime& a, const DateTime& b);
 // The name of one of a stored track's own files: an extension of one digit "0" to "9", or
 // "xml" in any case. "Doc.kml", "track.10" and "track" are refused.
 bool is_track_file(const std::u16string& path);
+
+// The name a marks file that could not be read is kept under beside its track:
+// "track.xml.unreadable", "track.xml.unreadable_1" ... (any case). Not a track file; archives
+// carry it as an entry of its own.
+bool is_kept_marks_file(const std::u16string& path);
+// The kept name of a marks file: its path followed by ".unreadable".
+std::u16string kept_marks_name(const std::u16string& marks_path);

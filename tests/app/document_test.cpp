@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -646,7 +647,10 @@ TEST_F(DocumentTest, DayChangeWhoseFilesCannotBeEmptiedKeepsTheOldTrackAndRetrie
     EXPECT_EQ(points(), 2);
 }
 
-TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedTakeNoFixAndLoseNothing)
+// Files left in today's folder without a track object, undated and with a level that does not
+// open, are never emptied for a new track: they are opened as at a start, dated from their first
+// point, and take the day's fixes.
+TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedLoseNothing)
 {
     {
         std::filesystem::create_directories(rig_.sandbox.today());
@@ -655,18 +659,18 @@ TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedTakeNoFixAndLoseNoth
             leftover.append(walk(i), false);
     }
     block_level_five(rig_.sandbox);
-    hints_.take();
     deliver(walk(100));
-    EXPECT_EQ(hints_.take(), std::vector<int>{Hint::fix});
-    EXPECT_EQ(rig_.sandbox.points_on_disk(), 3u);
     ASSERT_NE(document_->track, nullptr);
-    EXPECT_FALSE(document_->track->has_date());
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(points(), 4);
 
     unblock_level_five(rig_.sandbox);
     deliver(walk(101));
-    EXPECT_EQ(points(), 1);
-    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
-    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+    EXPECT_EQ(points(), 5);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 3}));
+    for (const int i : {0, 1, 2})
+        EXPECT_TRUE(document_->track->track.point_at(i).time.equals(walk(i).time)) << i;
 }
 
 struct FlushCase {
@@ -903,6 +907,191 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What a power loss can leave of today's folder.
+struct PowerLossCase {
+    const char* name;
+    void (*damage)(const fs::path& today);
+    // Points of the 600 recorded that the damage leaves, from the first one kept on.
+    int first_kept;
+    int kept;
+    // The marks file the damage left is kept aside as it was.
+    bool marks_kept_aside;
+};
+
+void append_zeros(const fs::path& file, std::size_t bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::app) << std::string(bytes, '\0');
+}
+
+void zero_first_record(const fs::path& today)
+{
+    std::string level0 = test_support::ScratchFolder::read_file(today / "track.0");
+    level0.replace(0, 32, std::string(32, '\0'));
+    test_support::ScratchFolder::write_file(today / "track.0", level0);
+}
+
+const char refused_marks[] = "<Track date=\"20090105T200000\"><Marks><Mark name=\"the only copy\" "
+                             "index=\"3\" type=\"5\" value=\"0.000000\" checked=\"true\"/><Ma";
+
+// The kept copies of the marks file in today's folder.
+std::vector<fs::path> kept_marks_files(const app_test::DocumentSandbox& sandbox)
+{
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(sandbox.today()))
+        if (entry.path().filename().string().starts_with("track.xml.unreadable"))
+            kept.push_back(entry.path());
+    return kept;
+}
+
+// Vertices of the archive's lines at 0 N 0 E, and the lines' vertices in all.
+std::pair<std::size_t, std::size_t> origin_vertices(const app_test::DocumentSandbox& sandbox,
+                                                    const std::string& day)
+{
+    const std::string kml = kmz_test::entry_text(sandbox.archive(day).u16string(), u"Doc.kml");
+    pugi::xml_document document;
+    document.load_string(kml.c_str());
+    std::size_t origin = 0;
+    std::size_t all = 0;
+    for (pugi::xml_node placemark : document.child("kml").child("Document").children("Placemark")) {
+        const char* text = placemark.child("LineString").child_value("coordinates");
+        if (*text == '\0')
+            text = placemark.child("Point").child_value("coordinates");
+        std::istringstream in(text);
+        for (std::string triple; in >> triple; ++all) {
+            double longitude = 1.0;
+            double latitude = 1.0;
+            std::sscanf(triple.c_str(), "%lf,%lf", &longitude, &latitude);
+            origin += longitude == 0.0 && latitude == 0.0 ? 1 : 0;
+        }
+    }
+    return {origin, all};
+}
+
+class DocumentPowerLossTest : public DocumentTest,
+                              public testing::WithParamInterface<PowerLossCase> {};
+
+// Today's folder as a power loss leaves it, then two starts that record 100 more fixes: every
+// recorded point that is left is kept in order, none is made up, the day's archive holds them
+// all under the day's date, and a marks file that could not be read stays beside them, once.
+TEST_P(DocumentPowerLossTest, EveryRecordedPointIsKeptAndNoneIsInvented)
+{
+    const PowerLossCase& c = GetParam();
+    walk_from(0, 599);
+    document_.reset();
+    c.damage(rig_.sandbox.today());
+
+    for (int start = 0; start < 2; ++start) {
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        walk_from(600 + 50 * start, 649 + 50 * start);
+        document_.reset();
+    }
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    const int total = c.kept + 100;
+    ASSERT_EQ(points(), total);
+    for (int k = 0; k < total; ++k) {
+        const int walked = k < c.kept ? c.first_kept + k : 600 + k - c.kept;
+        ASSERT_TRUE(document_->track->track.point_at(k).time.equals(walk(walked).time)) << k;
+    }
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_TRUE(document_->track->track.check_levels());
+    for (const Mark& mark : document_->track->marks)
+        EXPECT_LE(mark.index, total);
+    const std::vector<fs::path> kept = kept_marks_files(rig_.sandbox);
+    ASSERT_EQ(kept.size(), c.marks_kept_aside ? 1u : 0u);
+    if (c.marks_kept_aside) {
+        EXPECT_EQ(test_support::ScratchFolder::read_file(kept[0]), refused_marks);
+    }
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    std::vector<std::string> archives;
+    for (const auto& entry : fs::directory_iterator(rig_.sandbox.track_folder()))
+        archives.push_back(entry.path().filename().string());
+    EXPECT_EQ(archives, std::vector<std::string>{"2009-01-05.kmz"});
+    EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"), static_cast<std::uintmax_t>(total));
+    const auto [origin, vertices] = origin_vertices(rig_.sandbox, "2009-01-05");
+    EXPECT_EQ(origin, 0u);
+    EXPECT_GE(vertices, static_cast<std::size_t>(total));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DocumentPowerLossTest,
+    testing::Values(
+        PowerLossCase{"ZeroTail",
+                      [](const fs::path& today) { append_zeros(today / "track.0", 32000); }, 0, 600,
+                      false},
+        PowerLossCase{"ZeroTailOnEveryLevelAndNoMarks",
+                      [](const fs::path& today) {
+                          for (int level = 0; level <= 9; ++level)
+                              append_zeros(today / ("track." + std::to_string(level)), 4096);
+                          fs::remove(today / "track.xml");
+                      },
+                      0, 600, false},
+        PowerLossCase{"UndatedFirstPointWithoutMarks",
+                      [](const fs::path& today) {
+                          zero_first_record(today);
+                          fs::remove(today / "track.xml");
+                      },
+                      1, 599, false},
+        PowerLossCase{"UndatedFirstPointWithItsMarks", zero_first_record, 1, 599, false},
+        PowerLossCase{"UndatedFirstPointAndRefusedMarks",
+                      [](const fs::path& today) {
+                          zero_first_record(today);
+                          test_support::ScratchFolder::write_file(today / "track.xml",
+                                                                  refused_marks);
+                      },
+                      1, 599, true},
+        PowerLossCase{"RefusedMarksBesideEmptyLevels",
+                      [](const fs::path& today) {
+                          for (int level = 0; level <= 9; ++level)
+                              fs::resize_file(today / ("track." + std::to_string(level)), 0);
+                          test_support::ScratchFolder::write_file(today / "track.xml",
+                                                                  refused_marks);
+                      },
+                      0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "New" never loses a marks file kept aside: an archive it writes holds it as an entry of its
+// own, and without an archive it stays in today's folder.
+TEST_F(DocumentTest, NewKeepsTheMarksOfAFileThatCouldNotBeRead)
+{
+    walk_from(0, 9);
+    document_.reset();
+    test_support::ScratchFolder::write_file(rig_.sandbox.today() / "track.xml", refused_marks);
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_EQ(points(), 10);
+    ASSERT_EQ(document_->close_track(), ExportResult::exported);
+    const std::u16string archive = rig_.sandbox.archive("2009-01-05_1").u16string();
+    EXPECT_EQ(kmz_test::entry_text(archive, u"track.xml.unreadable"), refused_marks);
+    // The track list opens the archive and writes it anew with the kept file in it.
+    {
+        TrackImport import(archive);
+        ASSERT_EQ(import.open(), TrackImport::Opened::track);
+        import.track()->put_mark(Mark(u"later", 5, mark_kind_pushpin, 0.0, true));
+        ASSERT_EQ(import.finish(*document_), TrackImport::Finished::written);
+    }
+    EXPECT_EQ(kmz_test::entry_text(archive, u"track.xml.unreadable"), refused_marks);
+
+    // A refused file beside empty level files: no archive is written, and the file stays.
+    fs::create_directories(rig_.sandbox.today());
+    test_support::ScratchFolder::write_file(rig_.sandbox.today() / "track.xml", refused_marks);
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    EXPECT_EQ(document_->track, nullptr);
+    deliver(walk(100));
+    ASSERT_EQ(points(), 1);
+    document_->track->reset();
+    document_->track->save();
+    EXPECT_EQ(document_->close_track(), ExportResult::nothing_to_do);
+    ASSERT_EQ(kept_marks_files(rig_.sandbox).size(), 1u);
+    EXPECT_EQ(test_support::ScratchFolder::read_file(kept_marks_files(rig_.sandbox)[0]),
+              refused_marks);
+}
+
 TEST_F(DocumentTest, NewLeavesEveryFileWhenALevelFileDidNotOpen)
 {
     walk_from(0, 9);
@@ -989,6 +1178,73 @@ TEST_F(DocumentTest, TodaysTrackAddsNoMarkBeyondTheBound)
         if (mark.kind != mark_kind_break)
             added.push_back(mark.kind * 100 + mark.index);
     EXPECT_EQ(added, std::vector<int>{mark_kind_disconnect * 100 + 10});
+}
+
+std::size_t pushpins(const StoredTrack& track)
+{
+    return static_cast<std::size_t>(
+        std::count_if(track.marks.begin(), track.marks.end(),
+                      [](const Mark& mark) { return mark.kind == mark_kind_pushpin; }));
+}
+
+// Today's track keeps to the import's bound of a marks file: a note that would carry the file
+// past it is refused, a note that fills the file up to it is kept, and the archive the recorder
+// writes with it opens again.
+TEST_F(DocumentTest, TheRecordersMarksBoundAndTheImportsAgree)
+{
+    const std::uint64_t bound = ImportLimits{}.max_marks_bytes;
+    const fs::path marks = rig_.sandbox.today() / "track.xml";
+    walk_from(0, 9);
+    // 3 Mi characters of CJK text take 9 MiB in the file.
+    document_->add_mark(std::u16string(3u << 20, u'\u4E00'), mark_kind_pushpin, 0.0);
+    EXPECT_EQ(pushpins(*document_->track), 0u);
+    EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_none);
+    EXPECT_LT(fs::file_size(marks), 4096u);
+
+    const std::u16string note((bound - fs::file_size(marks) - 200) / 3, u'\u4E00');
+    document_->add_mark(note, mark_kind_pushpin, 0.0);
+    ASSERT_EQ(pushpins(*document_->track), 1u);
+    walk_from(10, 12);
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(document_->track->marks.back().kind, mark_kind_disconnect);
+    document_.reset();
+    EXPECT_LE(fs::file_size(marks), bound);
+    EXPECT_GT(fs::file_size(marks), bound - 400);
+
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    TrackImport import(rig_.sandbox.archive("2009-01-05").u16string());
+    ASSERT_EQ(import.open(), TrackImport::Opened::track)
+        << std::string(import.problem().begin(), import.problem().end());
+    ASSERT_EQ(pushpins(*import.track()), 1u);
+    for (const Mark& mark : import.track()->marks) {
+        if (mark.kind == mark_kind_pushpin) {
+            EXPECT_TRUE(mark.name == note);
+        }
+    }
+}
+
+// A marks file larger than that bound is not read at the start: it is kept aside as it is, and
+// the day's points reopen with the date of their first point.
+TEST_F(DocumentTest, AMarksFileOverTheBoundIsKeptAsideAtTheStart)
+{
+    write_today(rig_.sandbox, 10, 3);
+    const std::string text = marks_file_text(rig_.sandbox) + "<!--" +
+                             std::string(ImportLimits{}.max_marks_bytes, ' ') + "-->";
+    test_support::ScratchFolder::write_file(rig_.sandbox.today() / "track.xml", text);
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 10);
+    EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+    EXPECT_EQ(document_->track->date.hour(), 20);
+    const fs::path kept = rig_.sandbox.today() / "track.xml.unreadable";
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_EQ(fs::file_size(kept), text.size());
+    EXPECT_LT(fs::file_size(rig_.sandbox.today() / "track.xml"), 4096u);
 }
 
 TEST_F(DocumentTest, NoDatedTrackOfTodayStartsWithoutTrack)
