@@ -588,6 +588,44 @@ TEST_F(MainForm, NauticalMilesHaveANameOfTheirOwnInEveryPlace)
     }
 }
 
+// A note that would carry the marks file past its bound is refused once it is confirmed: a box
+// says so, and the track takes no pushpin. A track whose file is that full still asks for one.
+TEST_F(MainForm, ANoteTooLongForTheMarksFileGivesABoxAndNoPushpin)
+{
+    walk_for(3);
+    StoredTrack& track = *document().track;
+    track.marks.push_back(Mark(u"", 1, mark_kind_break, 1.0, true));
+    // Room for a pushpin without a note, not for one with the proposed note.
+    const std::int64_t room =
+        mark_file_bytes(Mark(u"", track.point_count(), mark_kind_pushpin, 0.0, true)) + 2;
+    track.marks.back().name.assign(
+        static_cast<std::size_t>(TrackMarks::max_file_bytes - room - track.file_bytes()), u'x');
+    ASSERT_TRUE(document().takes_mark(mark_kind_pushpin));
+    const std::size_t marks_before = track.marks.size();
+    std::vector<std::string> opened;
+    std::u16string text;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormNote>() != nullptr; },
+               [&] {
+                   opened.push_back("note");
+                   app_test::press_soft_key(sandbox_.display(), true);
+               });
+    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+               [&] {
+                   FormMessage& box = *app_test::current<FormMessage>();
+                   opened.push_back("box");
+                   text = app_test::dialog_text(box);
+                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+               });
+    form().on_menu_item_click_broadcast(u"Pushpin");
+    ASSERT_TRUE(pilot.finished());
+    EXPECT_EQ(opened, (std::vector<std::string>{"note", "box"}));
+    EXPECT_EQ(text, document().translate(u"Note_too_long"));
+    EXPECT_NE(text, u"Note_too_long");
+    EXPECT_EQ(track.marks.size(), marks_before);
+    EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_none);
+}
+
 TEST_F(MainForm, TheReceiverPictureFollowsTheDocumentsDriver)
 {
     form().update(Hint{Hint::no_position});

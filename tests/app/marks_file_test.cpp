@@ -340,6 +340,57 @@ TEST(TrackNames, TrackFiles)
     }
 }
 
+TEST(TrackNames, KeptMarksFiles)
+{
+    const struct {
+        const char16_t* path;
+        bool accepted;
+    } cases[] = {{u"track.xml.unreadable", true},
+                 {u"/a/today/track.xml.unreadable_12", true},
+                 {u"TRACK.XML.UNREADABLE_1", true},
+                 {u"track.xml", false},
+                 {u"track.xml.unreadable_", false},
+                 {u"track.xml.unreadable_1x", false},
+                 {u"track.xml.unreadable.tmp", false},
+                 {u".xml.unreadable", false},
+                 {u"track.0", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_kept_marks_file(c.path), c.accepted) << platform::utf16_to_utf8(c.path);
+        EXPECT_FALSE(is_track_file(c.path) && is_kept_marks_file(c.path));
+    }
+}
+
+// What the list reckons its saved file takes is never less than the file the save writes, so
+// a track that keeps to the bound always writes a file the import takes; and it is close.
+TEST_F(MarksFile, TheReckonedBytesCoverTheSavedFile)
+{
+    const std::u16string names[] = {
+        u"",
+        u"plain note",
+        u"<&>\"' escaped",
+        u"tab\tline\nreturn\r",
+        u"\u00e9\u4e00\U0001F600",
+        std::u16string(1000, u'"'),
+        std::u16string(1, u'\x01') + u"control",
+        std::u16string(1, static_cast<char16_t>(0xD800)) + u"lone surrogate",
+    };
+    const double values[] = {0.0, -1.5, 123456.789, 1.0e12, -1.0e12};
+    TrackMarks marks(base());
+    marks.date = DateTime::from_ticks(DateTime::from_text(u"20090105T200000").ticks());
+    std::int32_t index = 0;
+    for (const std::u16string& name : names) {
+        for (const double value : values) {
+            marks.marks.push_back(Mark(name, index, mark_kind_pushpin, value, index % 2 == 0));
+            index = index * 7 + 1;
+        }
+    }
+    marks.marks.push_back(Mark(u"", max_mark_index, mark_kind_track_begin, 0.0, false));
+    ASSERT_TRUE(marks.save());
+    const auto saved = static_cast<std::int64_t>(std::filesystem::file_size(marks_file()));
+    EXPECT_GE(marks.file_bytes(), saved);
+    EXPECT_LE(marks.file_bytes(), saved + 6000);
+}
+
 TEST(TrackMarksSelection, RangesOfTheCheckedMarks)
 {
     const struct {

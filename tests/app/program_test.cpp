@@ -264,6 +264,120 @@ TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
     }
 }
 
+// What a power loss can leave of today's folder, as the program finds it at its next start.
+struct PowerLossDamage {
+    const char* name;
+    void (*damage)(const fs::path& today);
+    // Recorded points that the damage leaves, from the first on.
+    std::size_t first_kept;
+    bool all_kept;
+};
+
+const char refused_marks[] = "<Track date=\"20070408T090000\"><Marks><Mark name=\"only here\" "
+                             "index=\"2\" type=\"5\"";
+
+const PowerLossDamage power_loss_damages[] = {
+    {"zero tail",
+     [](const fs::path& today) {
+         std::ofstream(today / "track.0", std::ios::binary | std::ios::app)
+             << std::string(32000, '\0');
+     },
+     0, true},
+    {"undated first point",
+     [](const fs::path& today) {
+         std::string level0 = test_support::ScratchFolder::read_file(today / "track.0");
+         level0.replace(0, 32, std::string(32, '\0'));
+         test_support::ScratchFolder::write_file(today / "track.0", level0);
+         fs::remove(today / "track.xml");
+     },
+     1, true},
+    {"refused marks beside empty level files",
+     [](const fs::path& today) {
+         for (int level = 0; level <= 9; ++level)
+             fs::resize_file(today / ("track." + std::to_string(level)), 0);
+         test_support::ScratchFolder::write_file(today / "track.xml", refused_marks);
+     },
+     0, false},
+};
+
+// A day of 600 fixes, then each damage a power loss can leave in today's folder, then a start
+// that records 100 more: the archive written at SIGTERM, as ogr2ogr reads it, holds every point
+// the files keep, none at 0 N 0 E, under the day's name alone.
+TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    const fs::path scratch = folder_.path() / "logs";
+    fs::create_directories(scratch);
+    // Loops of the log with gaps between them: over 600 fixes, then over 100 more an hour later.
+    const std::string day_log = (scratch / "day.log").string();
+    const std::string later_log = (scratch / "later.log").string();
+    const std::string source = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::int64_t to_today = app_test::shift_to_today(source);
+    ASSERT_TRUE(app_test::write_shifted_log(source, day_log, to_today, 10, 160));
+    ASSERT_TRUE(app_test::write_shifted_log(source, later_log, to_today + 3600, 2, 160));
+    const auto record = [&](const std::string& log) {
+        fs::remove(folder_.path() / "Marvento.txt");
+        test_support::ReplayPeer receiver(log, {"--rate", "400"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        EXPECT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+            << folder_.log();
+        run.signal(SIGTERM);
+        EXPECT_EQ(run.wait(), 0);
+    };
+    fs::remove_all(documents());
+    record(day_log);
+    const std::vector<std::pair<double, double>> recorded = stored_points(today / "track");
+    ASSERT_GE(recorded.size(), 600u);
+    const fs::path kept_day = folder_.path() / "recorded";
+    fs::copy(today, kept_day);
+
+    for (const PowerLossDamage& loss : power_loss_damages) {
+        SCOPED_TRACE(loss.name);
+        fs::remove_all(today);
+        fs::remove_all(documents());
+        fs::copy(kept_day, today);
+        loss.damage(today);
+        record(later_log);
+
+        const std::vector<std::pair<double, double>> day = stored_points(today / "track");
+        const std::size_t kept = loss.all_kept ? recorded.size() - loss.first_kept : 0;
+        ASSERT_GE(day.size(), kept + 100);
+        for (std::size_t i = 0; i < kept; ++i) {
+            ASSERT_NEAR(day[i].first, recorded[loss.first_kept + i].first, 1e-9) << i;
+            ASSERT_NEAR(day[i].second, recorded[loss.first_kept + i].second, 1e-9) << i;
+        }
+        std::vector<std::string> archives;
+        for (const auto& entry : fs::directory_iterator(documents()))
+            archives.push_back(entry.path().filename().string());
+        const std::string archive = app_test::today_text() + ".kmz";
+        ASSERT_EQ(archives, std::vector<std::string>{archive});
+        const std::string json = read_back(documents() / archive);
+        std::vector<std::pair<double, double>> vertices;
+        for (const auto& run : line_strings(json))
+            vertices.insert(vertices.end(), run.begin(), run.end());
+        ASSERT_GE(vertices.size(), day.size()) << json;
+        EXPECT_TRUE(std::none_of(vertices.begin(), vertices.end(), [](const auto& vertex) {
+            return vertex.first == 0.0 && vertex.second == 0.0;
+        }));
+        for (std::size_t i = 0; i < day.size(); ++i) {
+            const bool found = std::any_of(vertices.begin(), vertices.end(), [&](const auto& v) {
+                return std::abs(v.first - day[i].first) < 1e-6 &&
+                       std::abs(v.second - day[i].second) < 1e-6;
+            });
+            ASSERT_TRUE(found) << "point " << i << " of " << day.size();
+        }
+        if (!loss.all_kept) {
+            EXPECT_EQ(test_support::ScratchFolder::read_file(today / "track.xml.unreadable"),
+                      refused_marks);
+        }
+    }
+    fs::remove_all(documents());
+}
+
 // The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its
 // replay ends (the terminal goes away with its link), and 10 s later a new one serves the same
 // link, an hour further into the log and slower, so that it still speaks when the recorder's
