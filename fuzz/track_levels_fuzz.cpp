@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as the ten level files of a track and runs every reader over them:
-// render, dimension, the block reader, the check and the rebuild. Nothing may crash or read
-// outside the files, rendered indices must lie in level 0, and a rebuilt track must pass the
-// check.
+// render, dimension, the block reader, the check, the rebuild and the dropping of records that
+// are no fixes. Nothing may crash or read outside the files, rendered indices must lie in level
+// 0, a rebuilt track must pass the check, and a track without its non-fixes holds fixes only.
 //
 // Input: ten 32-bit little-endian lengths, then the files' bytes one after the other (a length
 // past the end of the input takes what is left).
@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_file.h"
 #include "gps/track/track.h"
+#include "gps/track/track_point_record.h"
 #include "gps/track/track_reader.h"
 
 namespace {
@@ -93,5 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check(track.rebuild_levels());
         fuzz_check(track.check_levels());
     }
+
+    const std::vector<std::int32_t> dropped = track.drop_non_fixes();
+    fuzz_check(track.get_count(0) == points - static_cast<std::int32_t>(dropped.size()));
+    std::uint8_t record[TrackPointRecord::kSize];
+    for (std::int32_t i = 0; i < track.get_count(0) && i < 4096; ++i) {
+        fuzz_check(track.read_records(0, i, 1, record) == 1);
+        fuzz_check(TrackPointRecord::decode(record).is_fix());
+    }
+    fuzz_check(track.check_levels());
     return 0;
 }

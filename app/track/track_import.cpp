@@ -185,7 +185,11 @@ TrackImport::Opened TrackImport::open_track()
     if (!track_->track.is_open()) {
         return refuse(Opened::not_unpacked, u"the level files could not be opened");
     }
-    if (!track_->track.check_levels()) {
+    // The archive of a day a power loss damaged may hold records that are no fixes: they leave
+    // the track, and the archive is written anew without them.
+    if (track_->drop_non_fixes()) {
+        levels_rebuilt_ = true;
+    } else if (!track_->track.check_levels()) {
         levels_rebuilt_ = true;
         if (!track_->track.rebuild_levels()) {
             return refuse(Opened::not_unpacked, u"its level files could not be rebuilt");

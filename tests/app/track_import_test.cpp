@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -510,6 +512,47 @@ TEST_F(TrackImportTest, DamagedLevelsAndGarbageMarksOpenSafely)
     EXPECT_EQ(again.track()->marks[2].index, 400);
     EXPECT_EQ(again.track()->marks[2].kind, mark_kind_break);
     EXPECT_EQ(placemark_names(entry_text(path, u"Doc.kml")).size(), 3u);
+}
+
+// An archive of a day a power loss damaged: the records of zeros at level 0's end and in it
+// leave the track, the marks after them move with their points, and the archive written anew
+// holds no point at 0 N 0 E.
+TEST_F(TrackImportTest, RecordsThatAreNoFixesLeaveTheTrackAndTheArchive)
+{
+    Files files = recorded(40, walk_marks);
+    files["track.0"].replace(5 * 32, 32, std::string(32, '\0'));
+    files["track.0"] += std::string(32 * 100, '\0');
+    const fs::path path = archive_of("zeroed.kmz", files);
+
+    TrackImport import(path.u16string());
+    ASSERT_EQ(import.open(), TrackImport::Opened::track);
+    EXPECT_TRUE(import.levels_rebuilt());
+    EXPECT_EQ(import.track()->point_count(), 39);
+    EXPECT_TRUE(import.track()->track.check_levels());
+    std::vector<std::int32_t> indices;
+    for (const Mark& mark : import.track()->marks)
+        indices.push_back(mark.index);
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{0, 11, 29}));
+    ASSERT_EQ(import.finish(document_), TrackImport::Finished::written);
+
+    const std::string kml = entry_text(path, u"Doc.kml");
+    std::size_t vertices = 0;
+    for (std::size_t at = kml.find("<coordinates>"); at != std::string::npos;
+         at = kml.find("<coordinates>", at + 1)) {
+        const std::size_t begin = at + std::string("<coordinates>").size();
+        std::istringstream in(kml.substr(begin, kml.find("</coordinates>", begin) - begin));
+        for (std::string vertex; in >> vertex; ++vertices) {
+            double longitude = 0.0;
+            double latitude = 0.0;
+            ASSERT_EQ(std::sscanf(vertex.c_str(), "%lf,%lf", &longitude, &latitude), 2);
+            EXPECT_FALSE(longitude == 0.0 && latitude == 0.0) << vertex;
+        }
+    }
+    EXPECT_GE(vertices, 39u);
+    TrackImport again(path.u16string());
+    ASSERT_EQ(again.open(), TrackImport::Opened::track);
+    EXPECT_FALSE(again.levels_rebuilt());
+    EXPECT_EQ(again.track()->point_count(), 39);
 }
 
 // The view keeps a record per mark, so marks are bounded, each bound above what the recorder
