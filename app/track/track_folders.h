@@ -58,12 +58,13 @@ std::u16string kmz_file_name(const std::u16string& folder, const DateTime& date,
 std::u16string kmz_file_name(const DateTime& date, bool unique);
 
 // "New": exports a track with points under the first free numbered name of its date; then
-// deletes the track object and every file of today's folder, but only once nothing of them can
-// be lost: the archive is complete, or every level file opened and none holds a point. Returns
-// the export's result: nothing_to_do without a track or with empty level files (the files are
-// deleted); failed, with the track and its files as they were, when the export failed or when
-// no archive could take what the files hold (points without a date, a level file that did not
-// open). Unless it failed, the caller then resets its recorder state and tells its views.
+// deletes the track object and every file of today's folder (the marks files kept aside only
+// when the archive took them), but only once nothing of them can be lost: the archive is complete,
+// or every level file opened and none holds a point. Returns the export's result: nothing_to_do
+// without a track or with empty level files (the files are deleted); failed, with the track and its
+// files as they were, when the export failed or when no archive could take what the files hold
+// (points without a date, a level file that did not open). Unless it failed, the caller then resets
+// its recorder state and tells its views.
 ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts);
 
 // Where a reopened track's pushpin stands: state 0 none, 1 set after the last point, 2 at the
@@ -75,10 +76,13 @@ struct PushpinRestore {
 
 // Reopens today's track when its marks file has a date or its level 0 holds points: track
 // becomes a StoredTrack on today_track_path (the previous one deleted) and pushpin says where
-// the last Pushpin mark stands. Points whose marks file gave no date (missing, empty, torn)
-// are never lost to a new track: the track takes the local date of its first point and the
-// marks that could be read, a Track_begin mark at point 0 when none could, and the file that
-// gave no date is kept beside it as "track.xml.unreadable" (logged). False, with track and
-// pushpin unchanged, when there is neither. The caller then adds the Disconnect mark
-// (Document::add_mark).
+// the last Pushpin mark stands. What a power loss left is mended first: level records that are
+// no fixes are left out (the marks move with their points) and levels that do not fit level 0
+// are rebuilt. Points whose marks file gave no date (missing, empty, torn, over its bound) are
+// never lost to a new track: the track takes the local date of its first dated point and the
+// marks that could be read, a Track_begin mark at point 0 when none could. A marks file that
+// gave no date and holds something is kept beside it as "track.xml.unreadable" (logged), also
+// when no track reopens, and only once however often the program starts with it. False, with
+// track and pushpin unchanged, when there is neither date nor point. The caller then adds the
+// Disconnect mark (Document::add_mark).
 bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin);

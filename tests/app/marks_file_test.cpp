@@ -381,7 +381,7 @@ TEST_F(MarksFile, TheReckonedBytesCoverTheSavedFile)
     for (const std::u16string& name : names) {
         for (const double value : values) {
             marks.marks.push_back(Mark(name, index, mark_kind_pushpin, value, index % 2 == 0));
-            index = index * 7 + 1;
+            index = static_cast<std::int32_t>((std::int64_t{index} * 7 + 1) % max_mark_index);
         }
     }
     marks.marks.push_back(Mark(u"", max_mark_index, mark_kind_track_begin, 0.0, false));
