@@ -311,13 +311,14 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
     const fs::path today = folder_.path() / "tracks" / "today";
     const fs::path scratch = folder_.path() / "logs";
     fs::create_directories(scratch);
-    // Loops of the log with gaps between them: over 600 fixes, then over 100 more an hour later.
+    // Loops of the log with gaps between them: over 600 fixes, then over 100 more an hour later,
+    // with room for the sentences a start misses before it opens the port.
     const std::string day_log = (scratch / "day.log").string();
     const std::string later_log = (scratch / "later.log").string();
     const std::string source = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
     const std::int64_t to_today = app_test::shift_to_today(source);
-    ASSERT_TRUE(app_test::write_shifted_log(source, day_log, to_today, 10, 160));
-    ASSERT_TRUE(app_test::write_shifted_log(source, later_log, to_today + 3600, 2, 160));
+    ASSERT_TRUE(app_test::write_shifted_log(source, day_log, to_today, 12, 160));
+    ASSERT_TRUE(app_test::write_shifted_log(source, later_log, to_today + 3600, 3, 160));
     const auto record = [&](const std::string& log) {
         fs::remove(folder_.path() / "Marvento.txt");
         test_support::ReplayPeer receiver(log, {"--rate", "400"});
