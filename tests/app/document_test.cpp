@@ -1053,6 +1053,30 @@ INSTANTIATE_TEST_SUITE_P(
                       0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A marks file is kept aside once, however often the program starts with it; another file
+// that cannot be read is kept beside the first.
+TEST_F(DocumentTest, AnUnreadableMarksFileIsKeptAsideOnce)
+{
+    walk_from(0, 9);
+    document_.reset();
+    const std::string other = std::string(refused_marks) + "rk index=";
+    for (const std::string& marks :
+         {std::string(refused_marks), std::string(refused_marks), other}) {
+        test_support::ScratchFolder::write_file(rig_.sandbox.today() / "track.xml", marks);
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        ASSERT_EQ(points(), 10);
+        document_.reset();
+    }
+    std::vector<std::string> kept;
+    for (const fs::path& path : kept_marks_files(rig_.sandbox))
+        kept.push_back(path.filename().string() + ": " +
+                       test_support::ScratchFolder::read_file(path));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"track.xml.unreadable: " + std::string(refused_marks),
+                                              "track.xml.unreadable_1: " + other}));
+}
+
 // "New" never loses a marks file kept aside: an archive it writes holds it as an entry of its
 // own, and without an archive it stays in today's folder.
 TEST_F(DocumentTest, NewKeepsTheMarksOfAFileThatCouldNotBeRead)
