@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -133,18 +134,24 @@ std::vector<std::pair<double, double>> stored_points(const fs::path& base)
 }
 
 // The vertices of every LineString of ogr2ogr's GeoJSON of an archive, a run each, in order.
+// Read by hand: a regular expression over a day's coordinates recurses once per character.
 std::vector<std::vector<std::pair<double, double>>> line_strings(const std::string& json)
 {
+    static const std::string opening = "\"LineString\", \"coordinates\": [ ";
     std::vector<std::vector<std::pair<double, double>>> lines;
-    const std::regex line("\"LineString\", \"coordinates\": \\[ (.*?) \\] \\}");
-    const std::regex vertex("\\[ (-?[0-9.]+), (-?[0-9.]+)");
-    for (auto at = std::sregex_iterator(json.begin(), json.end(), line);
-         at != std::sregex_iterator(); ++at) {
-        const std::string coordinates = (*at)[1];
+    for (std::size_t at = json.find(opening); at != std::string::npos;
+         at = json.find(opening, at)) {
+        at += opening.size();
+        const std::size_t end = json.find(" ] }", at);
         auto& vertices = lines.emplace_back();
-        for (auto v = std::sregex_iterator(coordinates.begin(), coordinates.end(), vertex);
-             v != std::sregex_iterator(); ++v)
-            vertices.emplace_back(std::stod((*v)[1]), std::stod((*v)[2]));
+        for (std::size_t v = json.find("[ ", at); v < end; v = json.find("[ ", v)) {
+            char* rest = nullptr;
+            const double longitude = std::strtod(json.c_str() + v + 2, &rest);
+            const double latitude = std::strtod(rest + 1, &rest);
+            vertices.emplace_back(longitude, latitude);
+            v = static_cast<std::size_t>(rest - json.c_str());
+        }
+        at = end;
     }
     return lines;
 }
