@@ -142,12 +142,9 @@ bool read_field(const std::u16string& text, std::size_t begin, std::size_t count
     return fundo::parse_int_wide(value, first, first + count) != nullptr;
 }
 
-} // namespace
-
-DateTime DateTime::now()
+DateTime from_civil_time(const platform::CivilTime& t)
 {
-    const platform::CivilTime t = platform::local_now();
-    Calendar calendar;
+    DateTime::Calendar calendar;
     calendar.year = static_cast<std::uint16_t>(t.year);
     calendar.month = static_cast<std::uint16_t>(t.month);
     calendar.day = static_cast<std::uint16_t>(t.day);
@@ -155,7 +152,19 @@ DateTime DateTime::now()
     calendar.minute = static_cast<std::uint16_t>(t.minute);
     calendar.second = static_cast<std::uint16_t>(t.second);
     calendar.milliseconds = static_cast<std::uint16_t>(t.milliseconds);
-    return from_calendar(calendar);
+    return DateTime::from_calendar(calendar);
+}
+
+} // namespace
+
+DateTime DateTime::now()
+{
+    return from_civil_time(platform::local_now());
+}
+
+DateTime DateTime::utc_now()
+{
+    return from_civil_time(platform::utc_now());
 }
 
 DateTime DateTime::from_calendar(const Calendar& calendar)

@@ -44,8 +44,9 @@ public:
     DateTime(const DateTime& other) = default;
     DateTime& operator=(const DateTime& other) = default;
 
-    // The current local time of the device clock.
+    // The current local time of the device clock, and the same instant in UTC.
     static DateTime now();
+    static DateTime utc_now();
 
     // The calendar of `calendar` (see set_system_time) or the count `ticks`.
     static DateTime from_calendar(const Calendar& calendar);

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/device/local_time.h"
-
 namespace gps {
 
 namespace {
@@ -65,16 +63,7 @@ DateTime FixDating::build_date()
 
 DateTime FixDating::device_clock()
 {
-    const platform::CivilTime now = platform::utc_now();
-    DateTime::Calendar calendar;
-    calendar.year = static_cast<std::uint16_t>(now.year);
-    calendar.month = static_cast<std::uint16_t>(now.month);
-    calendar.day = static_cast<std::uint16_t>(now.day);
-    calendar.hour = static_cast<std::uint16_t>(now.hour);
-    calendar.minute = static_cast<std::uint16_t>(now.minute);
-    calendar.second = static_cast<std::uint16_t>(now.second);
-    calendar.milliseconds = static_cast<std::uint16_t>(now.milliseconds);
-    return DateTime::from_calendar(calendar);
+    return DateTime::utc_now();
 }
 
 FixDating::Replacement::Replacement(const DateTime& build, Clock clock)
