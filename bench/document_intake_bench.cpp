@@ -16,22 +16,11 @@
 #include "app/document/document.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "bench/support/no_driver.h"
 #include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
 
 namespace {
-
-class NoDriver : public gps::Driver {
-public:
-    GpsState get_state() const override { return GpsState::POSITION; }
-    bool is_dgps() const override { return false; }
-    std::uint64_t reserved() const override { return 0; }
-    gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites_; }
-
-private:
-    gps::SatelliteList satellites_;
-};
 
 // Fix number i, one second after the previous: 3 m/s north-east, or, when `stops`, standing
 // during the second half of every 40 s while the receiver's speed sinks towards 0.

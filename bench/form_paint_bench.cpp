@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 
+#include "bench/support/thread_time.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/font/font_engine.h"
@@ -22,15 +22,6 @@
 #include "ui/skin/properties.h"
 
 namespace {
-
-// CPU time of this thread in milliseconds: the machine may be shared, and the paint runs on
-// the calling thread alone.
-double thread_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Milliseconds of one plain copy of the form's size from a memory bitmap onto its window.
 double plain_copy_ms(platform::WindowHandle window, int width, int height)

@@ -21,7 +21,6 @@
 #include <stdlib.h>
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +31,7 @@
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
 #include "bench/support/shipped_skins.h"
+#include "bench/support/thread_time.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/files/special_folders.h"
@@ -49,13 +49,6 @@ struct Scratch : BenchHome {
         copy_shipped_language();
     }
 };
-
-double thread_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // A day of `count` fixes, one a second, winding around a valley, with a mark every
 // `mark_every` points, every other one checked.

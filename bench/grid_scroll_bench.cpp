@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/support/thread_time.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/font/font_engine.h"
@@ -68,15 +68,6 @@ kind Thumb
 )";
 
 constexpr int row_count = 10000;
-
-// CPU time of this thread in milliseconds: the machine may be shared, and the drag and the
-// paint run on the calling thread alone.
-double thread_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 void write_picture(const std::filesystem::path& path, std::uint32_t border, std::uint32_t fill)
 {

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
 #include "bench/support/shipped_skins.h"
+#include "bench/support/thread_time.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
@@ -27,13 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double thread_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // Today's track: a walk of `count` fixes, one a second, winding around a valley.
 void write_today_track(int count)

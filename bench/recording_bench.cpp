@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <numbers>
 
@@ -22,7 +21,9 @@
 #include "app/track/stored_track.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
+#include "bench/support/no_driver.h"
 #include "bench/support/shipped_skins.h"
+#include "bench/support/thread_time.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
@@ -32,25 +33,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-double thread_ms()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-class NoDriver : public gps::Driver {
-public:
-    GpsState get_state() const override { return GpsState::POSITION; }
-    bool is_dgps() const override { return false; }
-    std::uint64_t reserved() const override { return 0; }
-    gps::Point& get_last_point(gps::Point& out) const override { return out; }
-    const gps::SatelliteList& get_satellites() const override { return satellites_; }
-
-private:
-    gps::SatelliteList satellites_;
-};
 
 // One lap of 2000 fixes: 1400 up a straight lift of 1.7 km (600 m of climb), then 600 down a
 // slope that swings from side to side back to the lift's foot. Each pass lies a few metres
