@@ -29,6 +29,7 @@
 #include "gps/geo/geodesy.h"
 #include "gps/nmea/driver_nmea.h"
 #include "tests/app/support/document_rig.h"
+#include "tests/app/support/mark_fields.h"
 #include "tests/app/support/utc_time.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/gps/nmea_test_support.h"
@@ -118,20 +119,8 @@ protected:
         return true;
     }
     std::int32_t points() const { return document_->track ? document_->track->point_count() : -1; }
-    std::vector<int> kinds() const
-    {
-        std::vector<int> kinds;
-        for (const Mark& mark : document_->track->marks)
-            kinds.push_back(mark.kind);
-        return kinds;
-    }
-    std::vector<int> indices() const
-    {
-        std::vector<int> indices;
-        for (const Mark& mark : document_->track->marks)
-            indices.push_back(mark.index);
-        return indices;
-    }
+    std::vector<int> kinds() const { return app_test::mark_kinds(document_->track->marks); }
+    std::vector<int> indices() const { return app_test::mark_indices(document_->track->marks); }
 
     app_test::DocumentRig rig_;
     std::unique_ptr<Document> document_ = std::make_unique<Document>();

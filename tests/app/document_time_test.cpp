@@ -18,6 +18,7 @@
 #include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
 #include "tests/app/support/document_rig.h"
+#include "tests/app/support/mark_fields.h"
 #include "tests/app/support/utc_time.h"
 
 namespace {
@@ -115,20 +116,8 @@ struct TimeCase {
 
 class DocumentTime : public testing::Test {
 protected:
-    std::vector<int> kinds() const
-    {
-        std::vector<int> kinds;
-        for (const Mark& mark : document_->track->marks)
-            kinds.push_back(mark.kind);
-        return kinds;
-    }
-    std::vector<int> indices() const
-    {
-        std::vector<int> indices;
-        for (const Mark& mark : document_->track->marks)
-            indices.push_back(mark.index);
-        return indices;
-    }
+    std::vector<int> kinds() const { return app_test::mark_kinds(document_->track->marks); }
+    std::vector<int> indices() const { return app_test::mark_indices(document_->track->marks); }
 
     app_test::DocumentRig rig_;
     const gps::FixDating::Replacement dating_{app_test::utc(2026, 12, 1, 0),
