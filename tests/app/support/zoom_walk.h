@@ -55,10 +55,12 @@ inline ZoomWalk walk_zoom(const std::function<double()>& scale,
     return walk;
 }
 
-inline void expect_zoom_moves_at_every_width(
-    vestro::ControlFrame& frame, const std::vector<int>& widths, std::int32_t& unit_system,
-    const std::function<double()>& scale, const std::function<void()>& zoom_in,
-    const std::function<void()>& zoom_out, double finest_scale, double coarsest_scale)
+// Runs `check` with the scale frame at each of `widths` (its place and height kept) and, at each
+// width, in each unit system.
+inline void at_every_width_and_unit_system(vestro::ControlFrame& frame,
+                                           const std::vector<int>& widths,
+                                           std::int32_t& unit_system,
+                                           const std::function<void(int, UnitSystem)>& check)
 {
     const vestro::Point position = frame.position();
     const int height = frame.size().y;
@@ -66,13 +68,23 @@ inline void expect_zoom_moves_at_every_width(
         for (UnitSystem units = 0; units < unit_system_count; ++units) {
             unit_system = units;
             frame.set_rect(position, vestro::Size{pixels, height});
-            const ZoomWalk walk = walk_zoom(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
-            EXPECT_TRUE(walk.stuck.empty())
-                << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
-            EXPECT_LE(walk.finest, finest_scale);
-            EXPECT_GE(walk.coarsest, coarsest_scale);
+            check(pixels, units);
         }
     }
+}
+
+inline void expect_zoom_moves_at_every_width(
+    vestro::ControlFrame& frame, const std::vector<int>& widths, std::int32_t& unit_system,
+    const std::function<double()>& scale, const std::function<void()>& zoom_in,
+    const std::function<void()>& zoom_out, double finest_scale, double coarsest_scale)
+{
+    at_every_width_and_unit_system(frame, widths, unit_system, [&](int pixels, UnitSystem units) {
+        const ZoomWalk walk = walk_zoom(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
+        EXPECT_TRUE(walk.stuck.empty())
+            << pixels << " px, units " << units << ": stuck at " << walk.stuck.front();
+        EXPECT_LE(walk.finest, finest_scale);
+        EXPECT_GE(walk.coarsest, coarsest_scale);
+    });
 }
 
 // At every scale that zooming in from where the form stands reaches, zoom in then out must come
@@ -112,22 +124,16 @@ inline void expect_zoom_round_trips_at_every_width(
     const std::function<double()>& scale, const std::function<void()>& zoom_in,
     const std::function<void()>& zoom_out, double finest_scale, double coarsest_scale)
 {
-    const vestro::Point position = frame.position();
-    const int height = frame.size().y;
-    for (const int pixels : widths) {
-        for (UnitSystem units = 0; units < unit_system_count; ++units) {
-            unit_system = units;
-            frame.set_rect(position, vestro::Size{pixels, height});
-            // The scale shown was rounded for the frame and units before; a step rounds it anew.
-            zoom_in();
-            const ZoomRoundTrips trips =
-                walk_zoom_round_trips(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
-            EXPECT_TRUE(trips.missed.empty())
-                << pixels << " px, units " << units << ": " << trips.missed.size()
-                << " round trips missed, the first from " << trips.missed.front().first << " to "
-                << trips.missed.front().second;
-        }
-    }
+    at_every_width_and_unit_system(frame, widths, unit_system, [&](int pixels, UnitSystem units) {
+        // The scale shown was rounded for the frame and units before; a step rounds it anew.
+        zoom_in();
+        const ZoomRoundTrips trips =
+            walk_zoom_round_trips(scale, zoom_in, zoom_out, finest_scale, coarsest_scale);
+        EXPECT_TRUE(trips.missed.empty())
+            << pixels << " px, units " << units << ": " << trips.missed.size()
+            << " round trips missed, the first from " << trips.missed.front().first << " to "
+            << trips.missed.front().second;
+    });
 }
 
 } // namespace app_test
