@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -56,7 +57,22 @@ const std::vector<std::string> step_labels = {
     "load start: ", " load0: ", " load1: ", " load2: ", " load3: ",
     " load4: ",     " load5: ", " load6: ", " load7: ", " load total: "};
 
-class Program : public app_test::ProgramFixture {};
+class Program : public app_test::ProgramFixture {
+protected:
+    // Runs the program on a receiver that replays `log` at 20 sentences a second until the log
+    // tells of the port lost at the replay's end, then sends it `signal` and expects it to end
+    // with `status` (none for a killed program).
+    void record_until_port_lost(const std::string& log, int signal, std::optional<int> status)
+    {
+        test_support::ReplayPeer receiver(log, {"--pace", "20"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+            << folder_.log();
+        run.signal(signal);
+        EXPECT_EQ(run.wait(), status);
+    }
+};
 
 TEST_F(Program, LogsEveryStepInOrderAndExportsTodaysTrackWhenInterrupted)
 {
@@ -175,27 +191,13 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
     ASSERT_TRUE(app_test::write_shifted_log(walk, before_kill, to_today, 2, 160));
     ASSERT_TRUE(app_test::write_shifted_log(walk, after_start, to_today + 600));
     fs::remove_all(documents());
-    {
-        test_support::ReplayPeer receiver(before_kill, {"--pace", "20"});
-        write_registry(receiver.path());
-        ProgramRun run(folder_.program(), {});
-        ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
-            << folder_.log();
-        run.signal(SIGKILL);
-        EXPECT_EQ(run.wait(), std::nullopt);
-    }
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(before_kill, SIGKILL, std::nullopt));
     const std::vector<std::pair<double, double>> killed = stored_points(today / "track");
     ASSERT_GT(killed.size(), 10u);
     ASSERT_TRUE(fs::remove(today / "track.xml"));
     fs::remove(folder_.path() / "Marvento.txt");
 
-    test_support::ReplayPeer receiver(after_start, {"--pace", "20"});
-    write_registry(receiver.path());
-    ProgramRun restart(folder_.program(), {});
-    ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
-        << folder_.log();
-    restart.signal(SIGTERM);
-    EXPECT_EQ(restart.wait(), 0);
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(after_start, SIGTERM, 0));
 
     const std::vector<std::pair<double, double>> day = stored_points(today / "track");
     ASSERT_GT(day.size(), killed.size() + 10) << "the start recorded after the kept points";
@@ -240,15 +242,7 @@ TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
             << std::ifstream(walk_today).rdbuf();
     }
     fs::remove_all(documents());
-    {
-        test_support::ReplayPeer receiver(served, {"--pace", "20"});
-        write_registry(receiver.path());
-        ProgramRun run(folder_.program(), {});
-        ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
-            << folder_.log();
-        run.signal(SIGTERM);
-        EXPECT_EQ(run.wait(), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
 
     const fs::path archive = documents() / (app_test::today_text() + ".kmz");
     const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
