@@ -30,12 +30,12 @@
 #include "gps/nmea/driver_nmea.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
-#include "tests/app/support/utc_time.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
 // 2009-01-05 10:00:00 UTC, 20:00 local ten hours east.
 DateTime base_time()
 {
-    return app_test::utc(2009, 1, 5, 10);
+    return test_support::utc(2009, 1, 5, 10);
 }
 
 // A walker going east at 2 m/s: the fix `seconds` after the base time, `seconds` x 2 m east.

@@ -19,7 +19,7 @@
 #include "gps/geo/geodesy.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ constexpr double day = 24 * hour;
 // Today on the device: 2026-12-17 08:00 UTC, 18:00 local ten hours east (the sandbox's zone).
 DateTime today()
 {
-    return app_test::utc(2026, 12, 17, 8);
+    return test_support::utc(2026, 12, 17, 8);
 }
 
 DateTime moved(const DateTime& time, double seconds)
@@ -120,7 +120,7 @@ protected:
     std::vector<int> indices() const { return app_test::mark_indices(document_->track->marks); }
 
     app_test::DocumentRig rig_;
-    const gps::FixDating::Replacement dating_{app_test::utc(2026, 12, 1, 0),
+    const gps::FixDating::Replacement dating_{test_support::utc(2026, 12, 1, 0),
                                               [] { return today(); }};
     std::unique_ptr<Document> document_ = std::make_unique<Document>();
 };
@@ -155,9 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TimeCase{"SpikeOfAnHour", [] { return spike(hour); }, 0, 299, 100},
                     TimeCase{"SpikeOfADay", [] { return spike(day); }, 0, 299, 100},
                     TimeCase{"ColdStartYear80",
-                             [] { return cold_start(app_test::utc(1980, 1, 6, 0)); }, 10, 299},
+                             [] { return cold_start(test_support::utc(1980, 1, 6, 0)); }, 10, 299},
                     TimeCase{"ColdStartYear99",
-                             [] { return cold_start(app_test::utc(1999, 12, 17, 8)); }, 10, 299},
+                             [] { return cold_start(test_support::utc(1999, 12, 17, 8)); }, 10,
+                             299},
                     TimeCase{"WeekRollover", week_rollover, 0, 299},
                     TimeCase{"RepeatedEpochs", repeated_epochs, 0, 149}),
     [](const auto& info) { return std::string(info.param.name); });

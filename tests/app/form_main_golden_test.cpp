@@ -17,7 +17,7 @@
 #include "platform/window/window.h"
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 #include "tests/ui/support/golden.h"
 
 namespace {
@@ -33,7 +33,7 @@ gps::Point walk(int seconds)
         1.5 * t / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 1200.0 + 0.5 * t;
     point.time =
-        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+        DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
     point.speed = 1.5;
     point.satellites = 8;

@@ -23,12 +23,12 @@
 #include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
-#include "tests/app/support/utc_time.h"
 #include "tests/app/support/zoom_walk.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utc_time.h"
 #include "tests/ui/support/golden.h"
 
 namespace {
@@ -47,7 +47,7 @@ gps::Point walk(double seconds)
                   (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
     point.altitude = 500.0 + seconds;
     point.time =
-        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+        DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
     point.speed = 2.0;
     point.satellites = 7;

@@ -16,7 +16,7 @@
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/modal_pilot.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 #include "tests/ui/support/golden.h"
 
 namespace {
@@ -29,7 +29,7 @@ gps::Point step(double seconds, double speed, double climb)
     point.latitude = 46.0 + speed * seconds / gps::metres_per_degree_latitude;
     point.longitude = 7.0;
     point.altitude = 1000.0 + climb * seconds;
-    point.time = DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+    point.time = DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
                                       static_cast<std::uint64_t>(static_cast<std::int64_t>(
                                           seconds * DateTime::ticks_per_second)));
     point.speed = speed;

@@ -9,7 +9,7 @@
 
 #include "app/document/hint.h"
 #include "gps/geo/geodesy.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ private:
 
 DateTime base_time()
 {
-    return app_test::utc(2009, 1, 5, 10);
+    return test_support::utc(2009, 1, 5, 10);
 }
 
 // A valid fix `east` and `north` metres from a fixed origin, `seconds` after a fixed time.

@@ -41,8 +41,8 @@
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
-#include "tests/app/support/utc_time.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ gps::Point ski(int seconds)
     point.longitude = 7.0 + 0.0001 * (seconds / 600);
     point.altitude = 1500.0 + up;
     point.time =
-        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+        DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
     point.speed = phase < 300.0 ? 3.0 : 12.5;
     point.satellites = 8;

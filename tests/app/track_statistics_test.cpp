@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gps/geo/geodesy.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class TrackBuilder {
 public:
     TrackBuilder()
     {
-        start_ = app_test::utc(2009, 1, 5, 9);
+        start_ = test_support::utc(2009, 1, 5, 9);
         current_.latitude = 46.0;
         current_.longitude = 7.0;
         current_.altitude = 1000.0;

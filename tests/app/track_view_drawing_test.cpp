@@ -19,7 +19,7 @@
 #include "platform/window/window.h"
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
-#include "tests/app/support/utc_time.h"
+#include "tests/support/utc_time.h"
 #include "ui/form/form_impl.h"
 
 namespace {
@@ -41,7 +41,7 @@ gps::Point at(double north_metres, double east_metres, int second, double speed)
     point.altitude = 1500.0 + north_metres / 10.0;
     point.speed = speed;
     point.time =
-        DateTime::from_ticks(app_test::utc(2009, 1, 5, 10).ticks() +
+        DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
                              static_cast<std::uint64_t>(second) * DateTime::ticks_per_second);
     point.satellites = 7;
     point.hdop = 1.0;

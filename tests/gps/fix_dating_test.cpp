@@ -8,19 +8,11 @@
 
 #include "gps/geo/fix_dating.h"
 #include "gps/nmea/cs_rmc.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
-DateTime utc(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    DateTime::Calendar calendar;
-    calendar.year = static_cast<std::uint16_t>(year);
-    calendar.month = static_cast<std::uint16_t>(month);
-    calendar.day = static_cast<std::uint16_t>(day);
-    calendar.hour = static_cast<std::uint16_t>(hour);
-    calendar.minute = static_cast<std::uint16_t>(minute);
-    return DateTime::from_calendar(calendar);
-}
+using test_support::utc;
 
 std::string text_of(const std::optional<DateTime>& time)
 {

@@ -23,13 +23,13 @@
 #include "platform/files/file_system.h"
 #include "platform/files/special_folders.h"
 #include "platform/text/utf8.h"
-#include "tests/app/support/utc_time.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/utc_time.h"
 
 namespace marks_test {
 
-using app_test::utc;
+using test_support::utc;
 
 class Sandbox {
 public:

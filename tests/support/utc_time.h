@@ -6,9 +6,9 @@
 
 #include "base/time/date_time.h"
 
-namespace app_test {
+namespace test_support {
 
-inline DateTime utc(int year, int month, int day, int hour, int minute = 0, int second = 0)
+inline DateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     DateTime::Calendar calendar;
     calendar.year = static_cast<std::uint16_t>(year);
@@ -20,4 +20,4 @@ inline DateTime utc(int year, int month, int day, int hour, int minute = 0, int 
     return DateTime::from_calendar(calendar);
 }
 
-} // namespace app_test
+} // namespace test_support
