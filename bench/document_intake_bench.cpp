@@ -19,6 +19,7 @@
 #include "bench/support/no_driver.h"
 #include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -26,14 +27,7 @@ namespace {
 // during the second half of every 40 s while the receiver's speed sinks towards 0.
 gps::Point fix(std::int64_t i, bool stops)
 {
-    static const std::uint64_t start = [] {
-        DateTime::Calendar calendar;
-        calendar.year = 2009;
-        calendar.month = 1;
-        calendar.day = 5;
-        calendar.hour = 8;
-        return DateTime::from_calendar(calendar).ticks();
-    }();
+    static const std::uint64_t start = test_support::utc(2009, 1, 5, 8).ticks();
     constexpr double pace = 3.0;
     const std::int64_t in_cycle = i % 40;
     const bool standing = stops && in_cycle >= 20;

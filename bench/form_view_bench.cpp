@@ -36,6 +36,7 @@
 #include "platform/display/display.h"
 #include "platform/files/special_folders.h"
 #include "platform/window/window.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ struct Scratch : BenchHome {
 std::unique_ptr<StoredTrack> write_track(int count, int mark_every)
 {
     auto track = std::make_unique<StoredTrack>(u"%app_path%/tracks/view/track");
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 6;
-    const DateTime start = DateTime::from_calendar(calendar);
+    const DateTime start = test_support::utc(2009, 1, 5, 6);
     track->date = start;
     for (int i = 0; i < count; i += mark_every)
         track->marks.emplace_back(u"", i, i == 0 ? mark_kind_track_begin : mark_kind_break, 0.0,

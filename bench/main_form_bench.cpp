@@ -22,6 +22,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/utc_time.h"
 #include "ui/form/form_impl.h"
 
 namespace {
@@ -33,12 +34,7 @@ void write_today_track(int count)
 {
     StoredTrack today(u"%app_path%/tracks/today/track");
     today.reset();
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 6;
-    const DateTime start = DateTime::from_calendar(calendar);
+    const DateTime start = test_support::utc(2009, 1, 5, 6);
     today.date = start;
     today.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
     for (int i = 0; i < count; ++i) {

@@ -28,6 +28,7 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/utc_time.h"
 #include "ui/form/form_impl.h"
 
 namespace {
@@ -45,14 +46,7 @@ constexpr std::uint64_t ticks_per_fix = DateTime::ticks_per_second / 20;
 
 gps::Point fix(std::int64_t i)
 {
-    static const std::uint64_t start = [] {
-        DateTime::Calendar calendar;
-        calendar.year = 2009;
-        calendar.month = 1;
-        calendar.day = 5;
-        calendar.hour = 1;
-        return DateTime::from_calendar(calendar).ticks();
-    }();
+    static const std::uint64_t start = test_support::utc(2009, 1, 5, 1).ticks();
     const std::int64_t in_lap = i % lap_fixes;
     double north = 0.0;
     double east = 0.0;

@@ -12,6 +12,7 @@
 
 #include "app/statistics/track_statistics.h"
 #include "gps/geo/geodesy.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ constexpr std::int64_t track_points = 100000;
 // headings, pauses between them.
 std::vector<gps::Point> ski_day(std::int64_t count)
 {
-    DateTime::Calendar calendar;
-    calendar.year = 2009;
-    calendar.month = 1;
-    calendar.day = 5;
-    calendar.hour = 8;
-    const std::uint64_t start = DateTime::from_calendar(calendar).ticks();
+    const std::uint64_t start = test_support::utc(2009, 1, 5, 8).ticks();
     std::vector<gps::Point> points;
     points.reserve(static_cast<std::size_t>(count));
     const double metres_per_degree_longitude =
