@@ -24,6 +24,7 @@
 #include "bench/support/no_driver.h"
 #include "bench/support/shipped_skins.h"
 #include "bench/support/thread_time.h"
+#include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
@@ -96,6 +97,9 @@ void BM_RecordFix(benchmark::State& state)
         setenv("TMPDIR", "/dev/shm", 1);
     }
     const BenchHome home;
+    // The fixes are of 2009: dated as on a device built before and whose clock is not set.
+    const gps::FixDating::Replacement dating(DateTime::from_calendar({2000, 1, 6, 1}),
+                                             [] { return DateTime(); });
     fs::create_directories(home.app() / "tracks" / "today");
     home.copy_shipped_language();
     platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
@@ -118,10 +122,13 @@ void BM_RecordFix(benchmark::State& state)
             platform::update_window(form.window());
             ++i;
         }
+        const double recorded = document.track ? document.track->point_count() : 0;
+        // A figure of fixes the intake refused would measure nothing of the recording path.
+        if (recorded < static_cast<double>(state.range(0) + state.iterations()))
+            state.SkipWithError("the Document refused fixes of the run");
         state.counters["fix_ms"] = (thread_ms() - start) / static_cast<double>(state.iterations());
         state.counters["preview_points"] = static_cast<double>(form.preview().points.size());
-        state.counters["points"] =
-            static_cast<double>(document.track ? document.track->point_count() : 0);
+        state.counters["points"] = recorded;
         state.counters["level_6"] =
             static_cast<double>(document.track ? document.track->track.get_count(6) : 0);
     }
