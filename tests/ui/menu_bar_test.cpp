@@ -530,6 +530,36 @@ TEST_F(MenuBarTest, SoftKeyMenusOpenAboveTheirKeyAtTheWorkAreasBottomCorners)
     EXPECT_EQ(requests[1].point, platform::client_to_screen(form().window(), {work.x, work.y + 1}));
 }
 
+// A box (About, a message) has a window smaller than the screen and lower than its top: its
+// soft-key menus still open above the keys, not over the bar.
+TEST_F(MenuBarTest, SoftKeyMenusOfABoxOpenAboveTheKeysAsAFullFormsDo)
+{
+    if (!FormImpl::is_smartphone())
+        GTEST_SKIP() << "Smartphone soft keys";
+    entry(u"Done", u"Done", 0, vestro::action_smartphone_ok);
+    entry(u"Save", u"Save", 1, vestro::action_smartphone_ok);
+    entry(u"Help", u"Help", 2, u"");
+    entry(u"Quit", u"Quit", 3, u"");
+    settle();
+    const platform::Point box = platform::client_to_screen(form().window(), {0, 0});
+    ASSERT_TRUE(platform::move_window(form().window(), box.x + 8, box.y + 40,
+                                      FormImpl::get_screen_size().x - 16, 100, true));
+
+    std::vector<platform::PopupMenuRequest> requests;
+    platform::set_popup_menu_hook([&](const platform::PopupMenuRequest& r) {
+        requests.push_back(r);
+        return std::uintptr_t{0};
+    });
+    for (std::uint32_t key : {vk_f1, vk_f2})
+        display().press_key(key);
+    FormImpl::pump_messages();
+
+    const int below_work_area = platform::get_window_rect(bar()).top + 1;
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].point, (platform::Point{0, below_work_area}));
+    EXPECT_EQ(requests[1].point, (platform::Point{FormImpl::get_screen_size().x, below_work_area}));
+}
+
 TEST_F(MenuBarTest, BackIsEscapeAndBackspaceThenClosesAnOwnedFormOrGoesBackFromOneWithout)
 {
     if (!FormImpl::is_smartphone())

@@ -96,8 +96,12 @@ void MenuManagerImplSmartphone::on_command(Form& form, platform::WParam wparam,
             root.listener->on_menu_item_click_broadcast(root.id);
         return;
     }
-    const Size work = FormImpl::get_work_area(true).size;
-    const Point at{left ? 0 : work.x, work.y + 1};
+    // The keys lie under the work area, wherever the form's own window stands (a box sits lower).
+    const FormImpl::Area work = FormImpl::get_work_area(true);
+    const platform::Point corner{left ? work.origin.x : work.origin.x + work.size.x,
+                                 work.origin.y + work.size.y + 1};
+    const platform::Point client = platform::screen_to_client(form.window(), corner);
+    const Point at{client.x, client.y};
     Listener* listener = nullptr;
     const std::u16string id = popup_menu(
         form, root, at, left ? HAlignment::LEFT : HAlignment::RIGHT, VAlignment::BOTTOM, &listener);
