@@ -367,6 +367,17 @@ TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
     EXPECT_EQ(manual.chosen_port(), u"COM1:");
 }
 
+// The manual set-up is read top down: the port first, then its speed below it.
+TEST_F(ScannerTest, TheManualSetUpFocusesThePortFirstAndDownGoesToTheSpeed)
+{
+    FormGPSManual manual(nullptr, screen_.skin(), u"GPSManual");
+    manual.offer(gps::controls::manual_port_names(), gps::PortSettings(u"COM3:", 4800, false));
+    manual.set_active(true);
+    EXPECT_EQ(manual.focused(), &manual.port_list());
+    EXPECT_TRUE(manual.on_key_down(vestro::KeyCode::down));
+    EXPECT_EQ(manual.focused(), &manual.speed_list());
+}
+
 // The manual choice runs from the dialog: accepted, it is saved and a driver opens on it;
 // cancelled, nothing changes.
 TEST_F(ScannerTest, AnAcceptedManualChoiceIsSavedAndDrivenAndACancelledOneChangesNothing)
