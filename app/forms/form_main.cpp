@@ -307,12 +307,8 @@ void FormMain::open_help()
         os::log() << u"FormMain: help link refused {" << name << u"}\n";
         return;
     }
-    if (execute_file(u"%app_path%/" + name, u""))
-        return;
-    Document& doc = document();
-    FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"),
-                    doc.translate(u"Help_not_opened"), u"MessageOk");
-    box.do_modal();
+    if (!execute_file(u"%app_path%/" + name, u""))
+        warn(u"Help_not_opened");
 }
 
 // The program takes no command line yet; the hand-over is logged and brings the program to the
