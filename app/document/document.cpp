@@ -233,6 +233,7 @@ void Document::take_fix(const gps::Point& fix)
         return;
     if (!prepare_track_for(to_local_time(fix.time)))
         return;
+    place_waiting_pushpins();
     process_point(fix);
     track->track.append(fix, false);
     flush_when_due();
@@ -333,9 +334,6 @@ bool Document::begin_new_track(const DateTime& local)
     recorder = RecorderState();
     marks_full_logged_ = false;
     add_mark(u"", mark_kind_track_begin, 0.0);
-    for (const std::u16string& note : waiting_pushpins_)
-        add_mark(note, mark_kind_pushpin, 0.0);
-    waiting_pushpins_.clear();
     return true;
 }
 
@@ -390,6 +388,16 @@ void Document::add_pushpin(const std::u16string& note, std::int32_t index)
         recorder.pushpin_state = RecorderState::pushpin_set;
     }
     send_hint(Hint::track_changed);
+}
+
+// Pushpins set before any track was there stand at the first fix a track takes, whether the
+// track began with it or today's files were opened for it.
+void Document::place_waiting_pushpins()
+{
+    std::vector<std::u16string> notes;
+    notes.swap(waiting_pushpins_);
+    for (const std::u16string& note : notes)
+        add_pushpin(note, track->point_count());
 }
 
 bool Document::put_mark(const Mark& mark)

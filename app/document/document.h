@@ -180,6 +180,7 @@ private:
     void reconnect();
     std::optional<gps::Point> dated_fix(const gps::Point& point);
     void take_fix(const gps::Point& fix);
+    void place_waiting_pushpins();
     void send_gps_state_hint(const gps::Driver* reporting);
     bool prepare_track_for(const DateTime& local);
     bool archive_finished_track();
