@@ -19,21 +19,17 @@ DateTime from_day_number(long yyyymmdd)
     return DateTime::from_calendar(calendar);
 }
 
-DateTime moved_by(const DateTime& time, double seconds)
-{
-    const double ticks = static_cast<double>(time.ticks()) + seconds * DateTime::ticks_per_second;
-    return DateTime::from_ticks(static_cast<std::uint64_t>(ticks));
-}
+constexpr int rollover_hours = static_cast<int>(FixDating::rollover_seconds / 3600);
 
 // The rollovers that bring time within a day of clock; 0 when none do.
-double rollovers_before(const DateTime& time, const DateTime& clock)
+int rollovers_before(const DateTime& time, const DateTime& clock)
 {
     const double behind = clock.diff_seconds(time);
     if (behind <= FixDating::clock_tolerance_seconds)
-        return 0.0;
+        return 0;
     const double count = std::round(behind / static_cast<double>(FixDating::rollover_seconds));
     const double rest = behind - count * static_cast<double>(FixDating::rollover_seconds);
-    return std::fabs(rest) <= FixDating::clock_tolerance_seconds ? count : 0.0;
+    return std::fabs(rest) <= FixDating::clock_tolerance_seconds ? static_cast<int>(count) : 0;
 }
 
 } // namespace
@@ -45,9 +41,7 @@ std::optional<DateTime> FixDating::true_time(const DateTime& time) const
     DateTime result = time;
     const bool clock_set = clock.is_later_than(build);
     if (clock_set) {
-        const double rollovers = rollovers_before(time, clock);
-        if (rollovers > 0.0)
-            result = moved_by(time, rollovers * static_cast<double>(rollover_seconds));
+        result.add_hours(rollovers_before(time, clock) * rollover_hours);
         if (std::fabs(result.diff_seconds(clock)) > clock_tolerance_seconds)
             return std::nullopt;
     }
