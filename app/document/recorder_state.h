@@ -95,6 +95,10 @@ private:
     void remember(const gps::Point& fix);
 };
 
+// A step the track's distance leaves out, where the recorder sets a Disconnect mark: more than
+// disconnection_gap seconds from last to fix, or a fix older than the last.
+bool is_disconnection(const gps::Point& last, const gps::Point& fix);
+
 // The four detectors over the recent fixes: true only when the list holds one or two fixes and
 // every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age:
 //   slow down:  fix's speed below its speed / (1 + factor x dt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/document/recorder_state.h"
 #include "app/track/track_folders.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
@@ -45,10 +46,33 @@ std::u16string stamp_text(const DateTime& local)
     return date_time_text(local, true) + u" " + format_clock(local, true);
 }
 
-// The length of the run over its own points, first to end - 1, as its duration is taken (the
-// line goes on to the next run's first point, across a gap where there is one); in three
-// dimensions as the recorder measures its steps, ending at the first point that cannot be read.
-double run_length(const gps::Track& track, std::int32_t first, std::int32_t end)
+// A Disconnect mark among the run marks that stand at the same index from position on.
+bool opens_with_disconnect(const MarkList& marks, std::size_t position)
+{
+    for (std::size_t i = position; i < marks.size() && marks[i].index == marks[position].index;
+         ++i) {
+        if (marks[i].kind == mark_kind_disconnect)
+            return true;
+    }
+    return false;
+}
+
+// Where the line of a run ends when the next run (its mark at next_position) begins at next: on
+// that run's first point, so that the lines join, unless a gap lies between (a Disconnect mark
+// there, or a step the recorder's distance leaves out); then, as at the end of the track, on the
+// run's own last point.
+std::int32_t line_end(const StoredTrack& stored, std::size_t next_position, std::int32_t next)
+{
+    if (next >= stored.point_count() || opens_with_disconnect(stored.marks, next_position) ||
+        is_disconnection(stored.track.point_at(next - 1), stored.track.point_at(next))) {
+        return next;
+    }
+    return next + 1;
+}
+
+// The length of the line over the points first to end - 1, in three dimensions as the recorder
+// measures its steps, ending at the first point that cannot be read.
+double line_length(const gps::Track& track, std::int32_t first, std::int32_t end)
 {
     constexpr std::int32_t points_per_block = 1024;
     gps::TrackReader reader(track, points_per_block);
@@ -63,8 +87,9 @@ double run_length(const gps::Track& track, std::int32_t first, std::int32_t end)
     return length;
 }
 
-// Not the mark's value: the recorder accumulates the whole day's distance in the track's first
-// mark and nothing in the others.
+// The distance is the length of the run's line, not the mark's value: the recorder accumulates
+// the whole day's distance in the track's first mark and nothing in the others. The times are
+// those of the run's own points.
 std::u16string run_description(double length, const DateTime& t0, const DateTime& t1,
                                const TrackTexts& texts)
 {
@@ -109,10 +134,10 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
     const DateTime t0 = to_local_time(first.time);
     const DateTime t1 = to_local_time(stored.track.point_at(next - 1).time);
     const std::u16string name = mark_display_name(mark, texts.translate) + u" " + stamp_text(t0);
+    const std::int32_t end = line_end(stored, next_position, next);
     const std::u16string description =
-        run_description(run_length(stored.track, mark.index, next), t0, t1, texts);
-    writer.add_track(stored.track, mark.index, std::min(next + 1, count), name, description,
-                     run_color, run_width, false);
+        run_description(line_length(stored.track, mark.index, end), t0, t1, texts);
+    writer.add_track(stored.track, mark.index, end, name, description, run_color, run_width, false);
     writer.add_placemark(first, name, description, u"golf");
     add_breaks(writer, stored, position + 1, next_position, texts);
 }

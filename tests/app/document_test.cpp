@@ -870,8 +870,9 @@ TEST_P(DocumentLostMarksTest, TheDaysPointsReopenAndReachTheArchive)
 
     ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
     EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"), 101u);
-    // The line of the day's run over every point, and the Disconnect's run at the last one.
-    EXPECT_EQ(line_points_in_archive(rig_.sandbox, "2009-01-05"), 102u);
+    // The line of the day's run over every point before the restart, which ends there, and the
+    // Disconnect's run at the last one.
+    EXPECT_EQ(line_points_in_archive(rig_.sandbox, "2009-01-05"), 101u);
     // A later start finds the day dated again.
     document_.reset();
     document_ = std::make_unique<Document>();

@@ -217,9 +217,10 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
     const std::string date = narrow(date_time_text(start, true));
     // Points first, in the order added: golf at 0, coffee at 10, golf at 20, coffee at 25.
     EXPECT_EQ(found[0].name, "<Track_begin> " + date + " 10:00:00");
-    // A run's times and distance are those of its own points, the first to the last (the line
-    // reaches one more): 19 steps of about 10.2 m, whatever the marks' values.
-    EXPECT_EQ(found[0].description, date + " 10:00:00 - 10:00:19<br><Distance> 193 <Meter><br>"
+    // A run's times are those of its own points, the first to the last; its distance is its
+    // line's, which reaches the next run's first point: 20 steps of about 10.2 m, whatever the
+    // marks' values.
+    EXPECT_EQ(found[0].description, date + " 10:00:00 - 10:00:19<br><Distance> 203 <Meter><br>"
                                            "<Duration> 19 <Second><br>");
     EXPECT_NE(found[0].icon.find("palette"), std::string::npos) << found[0].icon;
     expect_at(found[0], 0, points[0]);
@@ -251,50 +252,64 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
     EXPECT_EQ(again->marks.size(), 6u);
 }
 
-// A mark's name may hold characters that XML 1.0 forbids (one read from a marks file written
-// elsewhere, or typed in): the archive's documents leave them out, and other readers take them.
-// A day with a gap: the recorder kept the whole day's distance in the first mark and none in
-// the Disconnect marks after the gaps, so the marks file holds those values while each run of the
-// archive reads the length of its own points, the jump across a gap to the next run left out.
-TEST_F(TrackFolders, EachRunOfADayWithGapsReadsTheLengthOfItsOwnPoints)
+// A day with gaps: the recorder kept the whole day's distance in the first mark and none in the
+// Disconnect marks after the gaps, so the marks file holds those values while each run of the
+// archive reads the length of its own line. A line never crosses a gap: it ends on its own last
+// point before a Disconnect mark, and before a step that the recorder's distance leaves out (a
+// marks file that lost its Disconnect mark); where runs meet without a gap, it reaches the next
+// run's first point, and its distance counts that step.
+TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
 {
     const double whole_day = 12400.0;
     auto track = today(0, {Mark(u"", 0, mark_kind_track_begin, whole_day, true),
                            Mark(u"", 30, mark_kind_disconnect, 0.0, true),
                            Mark(u"Hut", 45, mark_kind_pushpin, 0.0, true),
-                           Mark(u"", 60, mark_kind_disconnect, 0.0, true)});
-    // Three stretches: a second apart within each, a jump of 600 s and about 2 km between them.
+                           Mark(u"", 60, mark_kind_disconnect, 0.0, true),
+                           Mark(u"", 70, mark_kind_pass, 3.0, true)});
+    // Stretches a second apart within each; between them about 2 km and 600 s (at 30 and 60),
+    // or 2 km and 120 s with no Disconnect mark (at 70).
     points = marks_test::walk(start, 80);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const int stretch = i >= 60 ? 2 : i >= 30 ? 1 : 0;
+        const int stretch = i >= 70 ? 3 : i >= 60 ? 2 : i >= 30 ? 1 : 0;
+        const int seconds = stretch * 600 - (i >= 70 ? 480 : 0);
         points[i].latitude += stretch * 0.02;
-        points[i].time.set_ticks(points[i].time.ticks() + static_cast<std::uint64_t>(stretch) *
-                                                              600 * DateTime::ticks_per_second);
+        points[i].time.set_ticks(points[i].time.ticks() +
+                                 static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
         ASSERT_TRUE(track->track.append(points[i], false));
     }
-    const auto own_length = [&](std::size_t first, std::size_t end) {
+    const auto line_length = [&](std::size_t first, std::size_t end) {
         double length = 0.0;
         for (std::size_t i = first + 1; i < end; ++i)
             length += gps::distance(points[i], points[i - 1], true);
         return length;
     };
+    // Each run's line, from its first point up to (not including) the end.
     const struct {
         std::size_t first, end;
-    } runs[] = {{0, 30}, {30, 45}, {45, 60}, {60, 80}};
+    } runs[] = {{0, 30}, {30, 46}, {45, 60}, {60, 70}, {70, 80}};
     const fs::path kmz = archive("gaps.kmz");
     ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
     std::vector<std::string> distances;
-    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml")))
-        if (!placemark.line) {
-            const std::size_t at = placemark.description.find("<Distance> ");
-            ASSERT_NE(at, std::string::npos) << placemark.description;
-            distances.push_back(
-                placemark.description.substr(at, placemark.description.find("<br>", at) - at));
+    std::vector<Placemark> lines;
+    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml"))) {
+        if (placemark.line) {
+            lines.push_back(placemark);
+            continue;
         }
+        const std::size_t at = placemark.description.find("<Distance> ");
+        ASSERT_NE(at, std::string::npos) << placemark.description;
+        distances.push_back(
+            placemark.description.substr(at, placemark.description.find("<br>", at) - at));
+    }
     ASSERT_EQ(distances.size(), std::size(runs));
+    ASSERT_EQ(lines.size(), std::size(runs));
     for (std::size_t k = 0; k < std::size(runs); ++k) {
-        const double length = own_length(runs[k].first, runs[k].end);
-        EXPECT_GT(length, 100.0);
+        const std::size_t vertices = runs[k].end - runs[k].first;
+        ASSERT_EQ(lines[k].coordinates.size(), 2 * vertices) << "run " << k;
+        expect_at(lines[k], 0, points[runs[k].first]);
+        expect_at(lines[k], vertices - 1, points[runs[k].end - 1]);
+        const double length = line_length(runs[k].first, runs[k].end);
+        EXPECT_GT(length, 90.0);
         EXPECT_EQ(distances[k],
                   "<Distance> " + narrow(format_length(length, true, true, 0, texts.translate)))
             << "run " << k;
@@ -303,6 +318,8 @@ TEST_F(TrackFolders, EachRunOfADayWithGapsReadsTheLengthOfItsOwnPoints)
               std::string::npos);
 }
 
+// A mark's name may hold characters that XML 1.0 forbids (one read from a marks file written
+// elsewhere, or typed in): the archive's documents leave them out, and other readers take them.
 TEST_F(TrackFolders, ExportedDocumentsAreWellFormedWhateverTheMarkNames)
 {
     if (!have("unzip") || !have("xmllint")) {
@@ -624,7 +641,8 @@ TEST_F(TrackFolders, OgrReadsTheExportedTrack)
             EXPECT_NEAR(line[3 * static_cast<std::size_t>(i) + 1], point.latitude, 1e-6);
         }
     };
-    check(lines[0], 0, 26);
+    // The first line ends before the Disconnect mark; the second goes to the last point.
+    check(lines[0], 0, 25);
     check(lines[1], 25, 15);
 }
 
