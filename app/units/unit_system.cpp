@@ -8,15 +8,17 @@ const char16_t* const unit_system_names[unit_system_count] = {u"Metric", u"Engli
 
 namespace {
 
-constexpr double kmh_per_mps = 3.6;
-constexpr double mileh_per_mps = 2.2374145431945305;
-constexpr double knots_per_mps = 1.9438444924406049;
-constexpr double feet_per_metre = 3.278688524590164; // a foot of 0.305 m
-constexpr double metres_per_foot = 0.305;
+// The international foot and mile, and the nautical mile: a foot rounded to 0.305 m reads a mile
+// as 5245.9 ft instead of 5280.
+constexpr double metres_per_foot = 0.3048;
+constexpr double metres_per_mile = 1609.344;
+constexpr double metres_per_nautical_mile = 1852.0;
 constexpr double metres_per_km = 1000.0;
 constexpr double km_per_metre = 0.001;
-constexpr double metres_per_mile = 1609.0;
-constexpr double metres_per_nautical_mile = 1852.0;
+constexpr double seconds_per_hour = 3600.0;
+constexpr double kmh_per_mps = seconds_per_hour / metres_per_km;
+constexpr double mileh_per_mps = seconds_per_hour / metres_per_mile;
+constexpr double knots_per_mps = seconds_per_hour / metres_per_nautical_mile;
 constexpr double degrees_per_radian = 57.29577951308232;
 constexpr double minutes_per_second = 0.016666666666666666;
 constexpr std::uint64_t kibibyte = 1024;
@@ -194,7 +196,7 @@ std::u16string format_length(double metres, bool is_distance, bool show_unit, Un
         return format_value_unit(metres / long_unit, true, translate(long_length_key(system)),
                                  show_unit);
     }
-    return format_value_unit(metres * feet_per_metre, is_distance, translate(u"Foot"), show_unit);
+    return format_value_unit(metres / metres_per_foot, is_distance, translate(u"Foot"), show_unit);
 }
 
 std::u16string format_angle(double radians)
@@ -271,7 +273,7 @@ double scale_bar_length(double metres_per_pixel, int pixels, double& length, Uni
         const double long_unit = long_length_unit(system);
         const double long_units = nice_number(width / long_unit);
         metres = long_units >= 1.0 ? long_units * long_unit
-                                   : nice_number(width * feet_per_metre) * metres_per_foot;
+                                   : nice_number(width / metres_per_foot) * metres_per_foot;
     }
     length = metres;
     return metres / pixels;

@@ -32,8 +32,8 @@ constexpr UnitSystem unit_system_nautical = 2;
 constexpr int unit_system_count = 3;
 extern const char16_t* const unit_system_names[unit_system_count];
 
-// The factor from metres per second to the system's speed unit: 3.6 km/h, or the exact doubles
-// for miles and knots per hour.
+// The factor from metres per second to the system's speed unit: km/h, miles per hour (a mile of
+// 1609.344 m) or knots (1852 m an hour).
 double speed_factor(UnitSystem system);
 
 // The translated unit words: "Mileh" for 1, "Knots" for 2, else "Kmh"; "Meter" for 0, else

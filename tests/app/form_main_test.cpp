@@ -549,6 +549,46 @@ TEST_F(MainForm, ANewTrackWithoutAFixShowsNoneOfThePreviousTracksFigures)
         EXPECT_EQ(platform::utf16_to_utf8(figure.frame.text()), "") << figure.name;
 }
 
+// Feet of 0.3048 m and miles of 1609.344 m wherever a length is shown: the main form's
+// altitude, distance and scale bar, and the statistics.
+TEST_F(MainForm, FeetAndMilesAreExactInEveryPlace)
+{
+    for (int i = 0; i < 3; ++i) {
+        gps::Point fix = walk(i);
+        fix.altitude = 1200.0;
+        sandbox_.feed(fix);
+    }
+    document().track->marks.front().value = 1600.0;
+    form().on_menu_item_click_broadcast(u"Units_1");
+    const int width = form().scale_bar().size().x;
+    form().set_zoom(230.0 / width);
+    TrackStatistics figures;
+    figures.add_point(walk(0), 0);
+    figures.total_distance = 1609.2;
+    figures.max_altitude = 1600.0;
+    FormStatistics statistics(&form(), document().main_skin, figures);
+    std::u16string total_distance;
+    std::u16string max_altitude;
+    for (const StatisticsRow& row : statistics.values().rows()) {
+        if (row.name == u"Total_distance")
+            total_distance = row.value;
+        if (row.name == u"Max_altitude")
+            max_altitude = row.value;
+    }
+    const struct {
+        const char* place;
+        std::u16string text;
+        const char* exact;
+    } places[] = {{"altitude", form().altitude().text(), "3937 ft"},
+                  {"distance", form().distance().text(), "5249 ft"},
+                  {"scale bar", form().scale_bar().text(), "800 ft"},
+                  {"statistics' distance", total_distance, "5280 ft"},
+                  {"statistics' altitude", max_altitude, "5249.3"}};
+    for (const auto& place : places)
+        EXPECT_EQ(platform::utf16_to_utf8(place.text), place.exact) << place.place;
+    EXPECT_NEAR(form().scale() * width, 800 * 0.3048, 1e-9) << "the scale bar's 800 feet";
+}
+
 // Nautical miles are not statute miles: the main form's distance, its scale bar, the
 // statistics and the archive's runs name them so.
 TEST_F(MainForm, NauticalMilesHaveANameOfTheirOwnInEveryPlace)

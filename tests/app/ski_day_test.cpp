@@ -263,8 +263,8 @@ std::vector<Figure> expected_figures(const DaySummary& day, int extra_points = 0
     return figures;
 }
 
-// The units of the three systems as the recorder defines them: a foot of 0.305 m, the land
-// mile of 1609 m, the sea mile of 1852 m.
+// The units of the three systems: the international foot of 0.3048 m and mile of 1609.344 m,
+// and the sea mile of 1852 m.
 struct Units {
     double speed; // shown per m/s
     const char* short_unit;
@@ -278,9 +278,9 @@ Units units_of(UnitSystem system)
 {
     switch (system) {
     case unit_system_english:
-        return {3.6 / 1.609, "ft", 0.305, "mi", 1609.0, 0.305};
+        return {3.6 / 1.609344, "ft", 0.3048, "mi", 1609.344, 0.3048};
     case unit_system_nautical:
-        return {3.6 / 1.852, "ft", 0.305, "mi", 1852.0, 0.305};
+        return {3.6 / 1.852, "ft", 0.3048, "mi", 1852.0, 0.3048};
     default:
         return {3.6, "m", 1.0, "km", 1000.0, 1.0};
     }

@@ -165,8 +165,11 @@ TEST(UnitSystem, SpeedInEachSystem)
         EXPECT_EQ(narrow(format_speed(10.0, true, c.system, keys)), c.with_unit) << c.system;
     }
     EXPECT_EQ(narrow(format_speed(10.0, false, 1, keys)), "22.4");
-    EXPECT_DOUBLE_EQ(speed_factor(1), 2.2374145431945305);
-    EXPECT_DOUBLE_EQ(speed_factor(2), 1.9438444924406049);
+    // A mile of 1609.344 m: 250 mph exactly, where a mile of 1609 m read 250.1.
+    EXPECT_EQ(narrow(format_speed(111.76, true, 1, keys)), "250 Mileh");
+    EXPECT_EQ(narrow(format_speed(1852.0 / 36.0, true, 2, keys)), "100 Knots");
+    EXPECT_DOUBLE_EQ(speed_factor(1), 3600.0 / 1609.344);
+    EXPECT_DOUBLE_EQ(speed_factor(2), 3600.0 / 1852.0);
     EXPECT_DOUBLE_EQ(speed_factor(7), 3.6);
 }
 
@@ -201,14 +204,20 @@ TEST(UnitSystem, LengthsSwitchToTheLongUnitForDistancesOnly)
         // Kilometres are metres x 0.001, whose last bit lifts these to the next tenth.
         {1150.0, true, 0, "1.2 Km"},
         {2550.0, true, 0, "2.6 Km"},
-        {500.0, true, 1, "1639 Foot"},
+        // The international foot of 0.3048 m and mile of 1609.344 m.
+        {500.0, true, 1, "1640 Foot"},
         {2000.0, true, 1, "1.2 Mile"},
         {2000.0, true, 2, "1.1 Nautical_mile"},
-        {1700.0, true, 2, "5574 Foot"},
-        {1609.0, true, 1, "1 Mile"},
-        {2000.0, false, 1, "6557.4 Foot"},
+        {1700.0, true, 2, "5577 Foot"},
+        {1609.0, true, 1, "5279 Foot"},
+        {1609.344, true, 1, "1 Mile"},
+        {1852.0, true, 2, "1 Nautical_mile"},
+        {2000.0, false, 1, "6561.7 Foot"},
+        {1600.0, false, 1, "5249.3 Foot"},
+        {1200.0, false, 2, "3937 Foot"},
+        {0.3048, false, 1, "1 Foot"},
         // A hand-edited unit system: English lengths.
-        {500.0, true, 3, "1639 Foot"},
+        {500.0, true, 3, "1640 Foot"},
         {2000.0, true, 3, "1.2 Mile"},
         {-20.0, false, 0, "-20 Meter"},
     };
@@ -332,14 +341,17 @@ TEST(UnitSystem, ScaleBarSnapsToOneSignificantDigitOfTheUnit)
     EXPECT_NEAR(scale_bar_length(2.3, 100, length, 0), 3.0, 1e-12);
     EXPECT_NEAR(length, 300.0, 1e-9);
 
-    EXPECT_NEAR(scale_bar_length(2.3, 100, length, 1), 2.44, 1e-12);
-    EXPECT_NEAR(length, 244.0, 1e-9);
+    // 230 m: 800 feet of 0.3048 m.
+    EXPECT_NEAR(scale_bar_length(2.3, 100, length, 1), 2.4384, 1e-12);
+    EXPECT_NEAR(length, 243.84, 1e-9);
+    EXPECT_EQ(narrow(format_length(length, true, true, 1, keys)), "800 Foot");
 
     // 5000 m: 2.7 nautical miles become 3, 3.1 statute miles 4.
     EXPECT_NEAR(scale_bar_length(50.0, 100, length, 2), 55.56, 1e-9);
     EXPECT_NEAR(length, 5556.0, 1e-9);
-    EXPECT_NEAR(scale_bar_length(50.0, 100, length, 3), 64.36, 1e-9);
-    EXPECT_NEAR(length, 6436.0, 1e-9);
+    EXPECT_NEAR(scale_bar_length(50.0, 100, length, 3), 64.37376, 1e-9);
+    EXPECT_NEAR(length, 6437.376, 1e-9);
+    EXPECT_EQ(narrow(format_length(length, true, true, 3, keys)), "4 Mile");
 }
 
 // A zoom step halves or doubles the scale and snaps it again; from any frame width, unit system
