@@ -184,8 +184,18 @@ void Document::announce_gps_state(const gps::Driver* reporting)
 
 void Document::send_gps_state_hint(const gps::Driver* reporting)
 {
-    const bool position = reporting && reporting->get_state() == GpsState::POSITION;
+    const GpsState state = reporting ? reporting->get_state() : GpsState::NO_GPS;
+    // A receiver that sends no GGA stays at NO_DATA while its fixes come.
+    if (state != GpsState::POSITION && state != GpsState::NO_DATA)
+        position_lost_ = true;
+    const bool position = state == GpsState::POSITION;
     send_hint(position ? Hint::position : Hint::no_position);
+}
+
+bool Document::has_recent_fix() const
+{
+    return !recorder.recent.empty() && !position_lost_ &&
+           fix_age_.elapsed() <= RecorderState::disconnection_gap;
 }
 
 void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time)
@@ -235,6 +245,8 @@ void Document::take_fix(const gps::Point& fix)
         return;
     place_waiting_pushpins();
     process_point(fix);
+    position_lost_ = false;
+    fix_age_.lap();
     track->track.append(fix, false);
     flush_when_due();
     send_hint(Hint::track_changed);

@@ -75,6 +75,10 @@ public:
     void take_back_driver(std::unique_ptr<gps::Driver> given_back);
     // New drivers made since the renewal of a switched-off driver began.
     std::int32_t renewals() const { return renewals_; }
+    // The recorder's last fix still tells where the receiver is: it was recorded after the
+    // receiver last reported no position (or went away), and no longer ago than a gap between
+    // fixes lasts (RecorderState::disconnection_gap). Speed and altitude are shown only then.
+    bool has_recent_fix() const;
     // false pauses: fixes are announced but not recorded, and the receiver is switched off
     // after pause_seconds. true resumes, with a new driver when the receiver was switched off.
     void set_paused(bool run);
@@ -202,6 +206,10 @@ private:
     TimeLine time_line_;
     // A refused date was logged since the last fix dated right.
     bool date_refusal_logged_ = false;
+    // The receiver reported no position (or there was none) after the last recorded fix.
+    bool position_lost_ = false;
+    // Since the last recorded fix.
+    Stopwatch fix_age_;
     // Runs while the driver is off after its port was lost or did not open.
     fundo::Timer reconnect_timer_;
     std::int32_t renewals_ = 0;

@@ -359,8 +359,12 @@ bool FormMain::on_key_up(vestro::KeyCode key)
 
 void FormMain::on_timer(std::uint32_t timer_id)
 {
-    if (timer_id == idle_timer_id_)
+    if (timer_id == idle_timer_id_) {
         platform::hold_off_screen_saver();
+        // A receiver that falls silent sends no hint.
+        if (!document().has_recent_fix())
+            show_fix_values();
+    }
     vestro::Form::on_timer(timer_id);
 }
 
@@ -387,11 +391,12 @@ Translator FormMain::translator() const
 }
 
 // The last recorded fix: hint 9 comes before the new fix is recorded, and while paused the
-// list does not change. A new track has none yet, and shows none.
+// list does not change. A new track has none yet, and shows none; nor does a receiver that lost
+// its position, until a fix is recorded again.
 void FormMain::show_fix_values()
 {
     const Document& doc = document();
-    if (doc.recorder.recent.empty()) {
+    if (!doc.has_recent_fix()) {
         frm_height_.set_text(u"");
         frm_speed_.set_text(u"");
         return;
@@ -424,7 +429,7 @@ void FormMain::update(const Hint& hint)
 {
     ctrl_gps_.show_driver(document().driver.get());
     frm_head_.set_text(head_text());
-    if (hint.code == Hint::fix || document().recorder.recent.empty())
+    if (hint.code == Hint::fix || !document().has_recent_fix())
         show_fix_values();
     if (hint.code == Hint::track_changed)
         show_track_values();

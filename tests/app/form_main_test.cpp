@@ -549,6 +549,59 @@ TEST_F(MainForm, ANewTrackWithoutAFixShowsNoneOfThePreviousTracksFigures)
         EXPECT_EQ(platform::utf16_to_utf8(figure.frame.text()), "") << figure.name;
 }
 
+// Speed and altitude are those of a fix that still tells where the receiver is: none once the
+// receiver lost its position or its port, or fell silent for longer than a gap between fixes,
+// until a fix is recorded again. A receiver that sends no GGA (NO_DATA) keeps them.
+TEST_F(MainForm, SpeedAndAltitudeShowNothingWithoutARecentFix)
+{
+    const struct {
+        const char* name;
+        GpsState state;
+        bool port_lost;
+        std::uint64_t silent_ms;
+        bool shown;
+    } cases[] = {{"port lost", GpsState::NO_GPS, true, 0, false},
+                 {"no position", GpsState::NO_POSITION, false, 0, false},
+                 {"silent over a minute", GpsState::POSITION, false, 61000, false},
+                 {"silent a while", GpsState::POSITION, false, 30000, true},
+                 {"no GGA", GpsState::NO_DATA, false, 0, true}};
+    double seconds = 0.0;
+    const auto walk_on = [&](int fixes) {
+        for (int i = 0; i < fixes; ++i)
+            sandbox_.feed(walk(seconds++));
+    };
+    for (const auto& c : cases) {
+        sandbox_.driver().state = GpsState::POSITION;
+        sandbox_.driver().port_lost = false;
+        document().on_gps_change(sandbox_.driver(), GpsState::NO_POSITION);
+        walk_on(3);
+        ASSERT_FALSE(form().speed().text().empty()) << c.name;
+        ASSERT_FALSE(form().altitude().text().empty()) << c.name;
+        sandbox_.driver().state = c.state;
+        sandbox_.driver().port_lost = c.port_lost;
+        document().on_gps_change(sandbox_.driver(), GpsState::POSITION);
+        sandbox_.advance(c.silent_ms);
+        seconds += static_cast<double>(c.silent_ms) / 1000.0;
+        EXPECT_EQ(form().speed().text().empty(), !c.shown)
+            << c.name << ": " << platform::utf16_to_utf8(form().speed().text());
+        EXPECT_EQ(form().altitude().text().empty(), !c.shown)
+            << c.name << ": " << platform::utf16_to_utf8(form().altitude().text());
+        form().on_menu_item_click_broadcast(u"Units_1");
+        form().on_menu_item_click_broadcast(u"Units_0");
+        EXPECT_EQ(form().speed().text().empty(), !c.shown) << c.name << " after a change of units";
+    }
+    // The position back: the fix from before the loss is not shown again; the first fix after it
+    // is, once the next one comes.
+    sandbox_.driver().state = GpsState::NO_POSITION;
+    document().on_gps_change(sandbox_.driver(), GpsState::POSITION);
+    sandbox_.driver().state = GpsState::POSITION;
+    document().on_gps_change(sandbox_.driver(), GpsState::NO_POSITION);
+    walk_on(1);
+    EXPECT_EQ(platform::utf16_to_utf8(form().speed().text()), "");
+    walk_on(1);
+    EXPECT_EQ(platform::utf16_to_utf8(form().speed().text()), "7.2 km/h");
+}
+
 // Feet of 0.3048 m and miles of 1609.344 m wherever a length is shown: the main form's
 // altitude, distance and scale bar, and the statistics.
 TEST_F(MainForm, FeetAndMilesAreExactInEveryPlace)
