@@ -1,6 +1,8 @@
 #include "app/track/track_export.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/document/recorder_state.h"
 #include "app/track/track_folders.h"
@@ -70,21 +72,36 @@ std::int32_t line_end(const StoredTrack& stored, std::size_t next_position, std:
     return next + 1;
 }
 
-// The length of the line over the points first to end - 1, in three dimensions as the recorder
-// measures its steps, ending at the first point that cannot be read.
-double line_length(const gps::Track& track, std::int32_t first, std::int32_t end)
+// A run's line over the points first to end - 1, cut where a gap lies between two of them
+// (a marks file that lost its Disconnect marks leaves such gaps inside a run): the stretches,
+// each from its first point up to its end, and their length in three dimensions as the recorder
+// measures its steps. The line ends at the first point that cannot be read.
+struct RunLine {
+    std::vector<std::pair<std::int32_t, std::int32_t>> stretches;
+    double length = 0.0;
+};
+
+RunLine run_line(const gps::Track& track, std::int32_t first, std::int32_t end)
 {
     constexpr std::int32_t points_per_block = 1024;
     gps::TrackReader reader(track, points_per_block);
-    double length = 0.0;
+    RunLine line;
+    std::int32_t stretch_first = first;
     gps::Point previous;
     gps::Point point;
-    for (std::int32_t index = first; index < end && reader.read_point(index, point); ++index) {
-        if (index > first)
-            length += gps::distance(point, previous, true);
+    std::int32_t index = first;
+    for (; index < end && reader.read_point(index, point); ++index) {
+        if (index > first && is_disconnection(previous, point)) {
+            line.stretches.emplace_back(stretch_first, index);
+            stretch_first = index;
+        } else if (index > first) {
+            line.length += gps::distance(point, previous, true);
+        }
         previous = point;
     }
-    return length;
+    if (index > stretch_first)
+        line.stretches.emplace_back(stretch_first, index);
+    return line;
 }
 
 // The distance is the length of the run's line, not the mark's value: the recorder accumulates
@@ -134,10 +151,10 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
     const DateTime t0 = to_local_time(first.time);
     const DateTime t1 = to_local_time(stored.track.point_at(next - 1).time);
     const std::u16string name = mark_display_name(mark, texts.translate) + u" " + stamp_text(t0);
-    const std::int32_t end = line_end(stored, next_position, next);
-    const std::u16string description =
-        run_description(line_length(stored.track, mark.index, end), t0, t1, texts);
-    writer.add_track(stored.track, mark.index, end, name, description, run_color, run_width, false);
+    const RunLine line = run_line(stored.track, mark.index, line_end(stored, next_position, next));
+    const std::u16string description = run_description(line.length, t0, t1, texts);
+    for (const auto& [from, to] : line.stretches)
+        writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
     writer.add_placemark(first, name, description, u"golf");
     add_breaks(writer, stored, position + 1, next_position, texts);
 }

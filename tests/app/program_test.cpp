@@ -149,6 +149,20 @@ std::vector<std::pair<double, double>> stored_points(const fs::path& base)
     return points;
 }
 
+// The indices of the level-0 points of a track's files that follow a gap: more than a minute
+// after the point before, or older than it.
+std::vector<std::size_t> points_after_gaps(const fs::path& base)
+{
+    gps::Track track(platform::utf8_to_utf16(base.string()));
+    std::vector<std::size_t> after_gaps;
+    for (std::int32_t i = 1; i < track.get_count(0); ++i) {
+        const double step = track.point_at(i).time.diff_seconds(track.point_at(i - 1).time);
+        if (step > 60.0 || step < 0.0)
+            after_gaps.push_back(static_cast<std::size_t>(i));
+    }
+    return after_gaps;
+}
+
 // The vertices of every LineString of ogr2ogr's GeoJSON of an archive, a run each, in order.
 // Read by hand: a regular expression over a day's coordinates recurses once per character.
 std::vector<std::vector<std::pair<double, double>>> line_strings(const std::string& json)
@@ -212,16 +226,23 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
     ASSERT_TRUE(fs::exists(archive)) << folder_.log();
     const std::string json = read_back(archive);
     std::vector<std::pair<double, double>> vertices;
-    for (const auto& run : line_strings(json))
+    std::vector<std::size_t> line_starts;
+    for (const auto& run : line_strings(json)) {
+        line_starts.push_back(vertices.size());
         vertices.insert(vertices.end(), run.begin(), run.end());
-    ASSERT_GE(vertices.size(), day.size()) << json;
-    for (std::size_t i = 0; i < day.size(); ++i) {
-        const bool found = std::any_of(vertices.begin(), vertices.end(), [&](const auto& vertex) {
-            return std::abs(vertex.first - day[i].first) < 1e-6 &&
-                   std::abs(vertex.second - day[i].second) < 1e-6;
-        });
-        ASSERT_TRUE(found) << "point " << i << " of " << day.size() << " is not in the archive";
     }
+    // Every point once, in order: no line steps across the gap between the kill and the start,
+    // where a line begins.
+    ASSERT_EQ(vertices.size(), day.size()) << json;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        ASSERT_NEAR(vertices[i].first, day[i].first, 1e-6) << i;
+        ASSERT_NEAR(vertices[i].second, day[i].second, 1e-6) << i;
+    }
+    const std::vector<std::size_t> after_gaps = points_after_gaps(today / "track");
+    EXPECT_FALSE(after_gaps.empty());
+    for (const std::size_t first : after_gaps)
+        EXPECT_NE(std::find(line_starts.begin(), line_starts.end(), first), line_starts.end())
+            << "no line begins at point " << first << " after a gap";
 }
 
 // A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -256,8 +257,9 @@ TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
 // Disconnect marks after the gaps, so the marks file holds those values while each run of the
 // archive reads the length of its own line. A line never crosses a gap: it ends on its own last
 // point before a Disconnect mark, and before a step that the recorder's distance leaves out (a
-// marks file that lost its Disconnect mark); where runs meet without a gap, it reaches the next
-// run's first point, and its distance counts that step.
+// marks file that lost its Disconnect marks), within a run too, where it goes on after the gap;
+// where runs meet without a gap, it reaches the next run's first point, and its distance counts
+// that step.
 TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
 {
     const double whole_day = 12400.0;
@@ -267,11 +269,11 @@ TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
                            Mark(u"", 60, mark_kind_disconnect, 0.0, true),
                            Mark(u"", 70, mark_kind_pass, 3.0, true)});
     // Stretches a second apart within each; between them about 2 km and 600 s (at 30 and 60),
-    // or 2 km and 120 s with no Disconnect mark (at 70).
+    // or 2 km and 120 s with no Disconnect mark (at 70 and 75).
     points = marks_test::walk(start, 80);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const int stretch = i >= 70 ? 3 : i >= 60 ? 2 : i >= 30 ? 1 : 0;
-        const int seconds = stretch * 600 - (i >= 70 ? 480 : 0);
+        const int stretch = i >= 75 ? 4 : i >= 70 ? 3 : i >= 60 ? 2 : i >= 30 ? 1 : 0;
+        const int seconds = std::min(stretch, 2) * 600 + std::max(stretch - 2, 0) * 120;
         points[i].latitude += stretch * 0.02;
         points[i].time.set_ticks(points[i].time.ticks() +
                                  static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
@@ -283,10 +285,12 @@ TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
             length += gps::distance(points[i], points[i - 1], true);
         return length;
     };
-    // Each run's line, from its first point up to (not including) the end.
+    // The lines, each from its first point up to (not including) the end, and the lines of each
+    // run.
     const struct {
         std::size_t first, end;
-    } runs[] = {{0, 30}, {30, 46}, {45, 60}, {60, 70}, {70, 80}};
+    } lines_drawn[] = {{0, 30}, {30, 46}, {45, 60}, {60, 70}, {70, 75}, {75, 80}};
+    const std::vector<std::size_t> runs[] = {{0}, {1}, {2}, {3}, {4, 5}};
     const fs::path kmz = archive("gaps.kmz");
     ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
     std::vector<std::string> distances;
@@ -301,15 +305,19 @@ TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
         distances.push_back(
             placemark.description.substr(at, placemark.description.find("<br>", at) - at));
     }
+    ASSERT_EQ(lines.size(), std::size(lines_drawn));
+    for (std::size_t k = 0; k < std::size(lines_drawn); ++k) {
+        const std::size_t vertices = lines_drawn[k].end - lines_drawn[k].first;
+        ASSERT_EQ(lines[k].coordinates.size(), 2 * vertices) << "line " << k;
+        expect_at(lines[k], 0, points[lines_drawn[k].first]);
+        expect_at(lines[k], vertices - 1, points[lines_drawn[k].end - 1]);
+    }
     ASSERT_EQ(distances.size(), std::size(runs));
-    ASSERT_EQ(lines.size(), std::size(runs));
     for (std::size_t k = 0; k < std::size(runs); ++k) {
-        const std::size_t vertices = runs[k].end - runs[k].first;
-        ASSERT_EQ(lines[k].coordinates.size(), 2 * vertices) << "run " << k;
-        expect_at(lines[k], 0, points[runs[k].first]);
-        expect_at(lines[k], vertices - 1, points[runs[k].end - 1]);
-        const double length = line_length(runs[k].first, runs[k].end);
-        EXPECT_GT(length, 90.0);
+        double length = 0.0;
+        for (const std::size_t line : runs[k])
+            length += line_length(lines_drawn[line].first, lines_drawn[line].end);
+        EXPECT_GT(length, 40.0);
         EXPECT_EQ(distances[k],
                   "<Distance> " + narrow(format_length(length, true, true, 0, texts.translate)))
             << "run " << k;
@@ -535,8 +543,10 @@ TEST_F(TrackFolders, ExitingTwiceRewritesTheSameArchive)
     ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
     const std::vector<Placemark> found =
         placemarks(entry_text(archive("2009-01-05.kmz"), u"Doc.kml"));
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[1].coordinates.size(), 2u * 10);
+    // The hour between the two exports is a gap in the line.
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[1].coordinates.size(), 2u * 6);
+    EXPECT_EQ(found[2].coordinates.size(), 2u * 4);
     EXPECT_EQ(std::distance(fs::directory_iterator(sandbox.tracks()), fs::directory_iterator()), 1);
 }
 
