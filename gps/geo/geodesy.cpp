@@ -88,8 +88,9 @@ bool points_equal(const Point& a, const Point& b)
 
 bool is_valid_fix(const Point& p)
 {
-    return !points_equal(p, Point()) && all_finite(p) && p.satellites >= min_satellites &&
-           p.hdop <= max_hdop && p.speed <= max_speed;
+    return !points_equal(p, Point()) && all_finite(p) &&
+           (p.satellites >= min_satellites || p.satellites_unknown) && p.hdop <= max_hdop &&
+           p.speed <= max_speed;
 }
 
 bool is_plausible_fix(const Point& fix, const Point& previous)

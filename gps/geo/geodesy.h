@@ -26,8 +26,8 @@ double distance_to_segment(const Point& p, const Point& a, const Point& b, bool 
 // Latitude, longitude and altitude exactly equal; the rest is ignored.
 bool points_equal(const Point& a, const Point& b);
 
-// A fix worth using: not the empty point, every number finite, at least 3 satellites, hdop at
-// most 8 and speed at most 100 m/s.
+// A fix worth using: not the empty point, every number finite, at least 3 satellites (or a count
+// the receiver did not report), hdop at most 8 and speed at most 100 m/s.
 bool is_valid_fix(const Point& p);
 
 // A valid fix that fits the previous accepted one: it moved at most 100 m/s, changed speed by

@@ -12,8 +12,8 @@ bool CSGGA::parse(const char* text, std::size_t length)
     double seconds = 0.0;
     double lat = 0.0;
     double lon = 0.0;
-    int fix_quality = 0;
-    int used = 0;
+    std::optional<int> fix_quality;
+    std::optional<int> used;
     double dilution = 0.0;
     double height = 0.0;
     const char* p = nmea_check_id(text, end, "GGA");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/time/date_time.h"
 #include "gps/nmea/parser_nmea.h"
 
@@ -13,10 +15,11 @@ public:
     DateTime time; // only the time of day is set (the date is the default one)
     double latitude = 0.0;
     double longitude = 0.0;
-    int quality = 0;    // 0 no fix, 1 fix, 2 differential fix, higher: other fix kinds
-    int satellites = 0; // satellites used
-    double hdop = 0.0;
-    double altitude = 0.0; // metres, as sent
+    // Real receivers leave fields empty: the quality and the count are then unknown, not 0.
+    std::optional<int> quality;    // 0 no fix, 1 fix, 2 differential fix, higher: other fix kinds
+    std::optional<int> satellites; // satellites used
+    double hdop = 0.0;             // 0 when the field was empty
+    double altitude = 0.0;         // metres, as sent; 0 when the field was empty
     // Managed by the driver: a GGA was seen in the current epoch.
     bool seen = false;
 };

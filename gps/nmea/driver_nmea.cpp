@@ -288,6 +288,8 @@ void DriverNMEA::on_rmc(const char* text, std::size_t length)
         state_ = GpsState::NO_POSITION;
         return;
     }
+    if (gga_without_quality_)
+        state_ = GpsState::POSITION;
     accumulated_.time = rmc_.time;
     accumulated_.latitude = rmc_.latitude;
     accumulated_.longitude = rmc_.longitude;
@@ -307,15 +309,35 @@ void DriverNMEA::on_gga(const char* text, std::size_t length)
         state_ = GpsState::NO_POSITION;
         return;
     }
-    constexpr int differential_fix = 2;
-    dgps_ = gga_.quality == differential_fix;
-    state_ = GpsState::POSITION;
+    take_gga_state();
     copy_time_of_day(gga_.time, accumulated_.time);
     accumulated_.latitude = gga_.latitude;
     accumulated_.longitude = gga_.longitude;
     accumulated_.altitude = gga_.altitude;
     accumulated_.hdop = gga_.hdop;
-    accumulated_.satellites = static_cast<std::uint8_t>(gga_.satellites);
+    take_gga_satellites();
+}
+
+// A GGA without a fix quality leaves it to the epoch's RMC to tell whether there is a position:
+// with status A, whichever of the two came first, the receiver has one.
+void DriverNMEA::take_gga_state()
+{
+    constexpr int differential_fix = 2;
+    gga_without_quality_ = !gga_.quality;
+    dgps_ = gga_.quality == differential_fix;
+    if (gga_.quality || is_dated())
+        state_ = GpsState::POSITION;
+}
+
+// A count of 0 beside a fix is as unknown as an empty one; the satellites that the last GSA
+// used then tell how many there may be.
+void DriverNMEA::take_gga_satellites()
+{
+    const bool reported = gga_.satellites > 0;
+    const std::size_t count =
+        reported ? static_cast<std::size_t>(*gga_.satellites) : gsa_.prns.size();
+    accumulated_.satellites = static_cast<std::uint8_t>(count);
+    accumulated_.satellites_unknown = !reported;
 }
 
 bool DriverNMEA::on_gsa(const char* text, std::size_t length)
@@ -355,14 +377,19 @@ void DriverNMEA::note_first(const char* text, const DateTime& time, FirstOfType&
     first.time = time;
 }
 
+bool DriverNMEA::is_dated() const
+{
+    return accumulated_.time.year() != DateTime().year();
+}
+
 bool DriverNMEA::is_epoch_complete() const
 {
-    return first_rmc_.taken && first_gga_.taken && accumulated_.time.year() != DateTime().year();
+    return first_rmc_.taken && first_gga_.taken && is_dated();
 }
 
 void DriverNMEA::send_point()
 {
-    if (accumulated_.time.year() != DateTime().year()) {
+    if (is_dated()) {
         log_point();
         if (listener_ != nullptr) {
             last_point_ = accumulated_;
@@ -372,6 +399,7 @@ void DriverNMEA::send_point()
     accumulated_ = Point();
     rmc_.seen = false;
     gga_.seen = false;
+    gga_without_quality_ = false;
     first_rmc_ = FirstOfType();
     first_gga_ = FirstOfType();
 }

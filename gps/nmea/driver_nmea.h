@@ -24,6 +24,11 @@ namespace gps {
 // listener. The last epoch before the port is lost has no next one to close it: switch_off
 // hands it over when it is complete (its valid RMC and its GGA came).
 //
+// Real receivers leave GGA fields empty, and a field left empty is unknown, not 0. A GGA
+// without a fix quality leaves the epoch's RMC to tell whether there is a position. A GGA that
+// has a fix but leaves its count of satellites empty, or sends 0, refuses no fix for it: the
+// point is marked as of an unknown count. A GGA with quality 0 still means no position.
+//
 // A receiver of several constellations may send an RMC and a GGA per constellation, each with
 // its own talker (GP, GL, GA, GB, BD, GN...) and the same time of day. Such a sentence, of a
 // type already taken into the epoch from another talker at that time, adds nothing and does
@@ -77,12 +82,16 @@ private:
     void on_rmc(const char* text, std::size_t length);
     void on_gga(const char* text, std::size_t length);
     bool on_gsa(const char* text, std::size_t length);
+    void take_gga_state();
+    void take_gga_satellites();
     // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
     // belong to it; `type` then opens the next one.
     void test_epoch(const DateTime& time, Opener type, bool seen_before);
     // True when the sentence `text` of time of day `time` repeats `first` from another talker.
     static bool from_other_talker(const char* text, const DateTime& time, const FirstOfType& first);
     static void note_first(const char* text, const DateTime& time, FirstOfType& first);
+    // An RMC with status A gave the epoch its date.
+    bool is_dated() const;
     bool is_epoch_complete() const;
     // The local time at which points are handed over: read once for all that one read of bytes
     // completes, which arrive together.
@@ -102,6 +111,8 @@ private:
     Point last_point_;
     GpsState state_ = GpsState::UNKNOWN;
     bool dgps_ = false;
+    // The epoch's GGA left its fix quality empty.
+    bool gga_without_quality_ = false;
     Listener* listener_;
     // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
     std::u16string sentence_text_;

@@ -150,12 +150,27 @@ const char* nmea_read_char(const char* previous, const char* end, char& value)
 
 const char* nmea_read_int(const char* previous, const char* end, int& value)
 {
+    std::optional<int> read;
+    const char* field_end = nmea_read_int(previous, end, read);
+    if (read)
+        value = *read;
+    return field_end;
+}
+
+const char* nmea_read_int(const char* previous, const char* end, std::optional<int>& value)
+{
     Field field;
     if (!next_field(previous, end, field))
         return nullptr;
-    if (field.empty())
+    if (field.empty()) {
+        value.reset();
         return field.end;
-    return parse_int_in(field.begin, field.end, value) ? field.end : nullptr;
+    }
+    int read = 0;
+    if (!parse_int_in(field.begin, field.end, read))
+        return nullptr;
+    value = read;
+    return field.end;
 }
 
 const char* nmea_read_double(const char* previous, const char* end, double& value)

@@ -12,6 +12,8 @@
 // can chain the readers and test only the last result. An output is written only when its field
 // is well formed.
 
+#include <optional>
+
 #include "base/time/date_time.h"
 
 namespace gps {
@@ -32,6 +34,9 @@ const char* nmea_read_char(const char* previous, const char* end, char& value);
 // Empty: `value` unchanged. Otherwise a decimal integer must start the field (leading blanks and
 // a sign allowed, characters after it ignored) and fit 32 bits.
 const char* nmea_read_int(const char* previous, const char* end, int& value);
+
+// Empty: `value` emptied, as the receiver does not know it. Otherwise as the reader above.
+const char* nmea_read_int(const char* previous, const char* end, std::optional<int>& value);
 
 // Empty: `value` unchanged. Otherwise a number must start the field (as the base library reads
 // doubles, characters after it ignored) and be finite.

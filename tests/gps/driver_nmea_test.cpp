@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,12 +115,19 @@ std::string rmc(const char* time, char status = 'A', const char* date = "180320"
                     ",W,3.252,92.308," + date + ",11.5985,E,D");
 }
 
+// A GGA whose quality, count, HDOP and altitude are given as the receiver writes them, empty
+// fields included.
+std::string gga_fields(const char* time, const std::string& quality, const char* satellites,
+                       const char* hdop, const char* altitude)
+{
+    return sentence(std::string("GPGGA,") + time + ",4134.49822493,N,09345.03347183,W," + quality +
+                    "," + satellites + "," + hdop + "," + altitude + ",M,-31.442,M,7.6,0133");
+}
+
 std::string gga(const char* time, int quality = 1, const char* satellites = "09",
                 const char* altitude = "278.020")
 {
-    return sentence(std::string("GPGGA,") + time + ",4134.49822493,N,09345.03347183,W," +
-                    std::to_string(quality) + "," + satellites + ",1.0," + altitude +
-                    ",M,-31.442,M,7.6,0133");
+    return gga_fields(time, std::to_string(quality), satellites, "1.0", altitude);
 }
 
 // The same sentence from another talker (two letters), with its checksum redone.
@@ -566,6 +574,102 @@ TEST(States, SwitchOff)
     gps::DriverNMEA silent(nullptr);
     silent.switch_off();
     EXPECT_EQ(silent.get_state(), GpsState::NO_GPS);
+}
+
+// ---- Fields left empty ------------------------------------------------------------------------
+
+// Real receivers leave GGA fields empty. The epochs below are closed by the next RMC.
+TEST(EmptyFields, AreUnknownNotZero)
+{
+    const std::string gsa = sentence("GPGSA,A,3,08,07,11,17,32,26,,,,,,,02.6,01.5,02.1");
+    const std::string empty_quality = gga_fields("120000", "", "11", "0.9", "545.4");
+    const struct {
+        const char* what;
+        std::vector<std::string> epoch;
+        bool fix; // a valid fix is handed over
+        int satellites;
+        bool satellites_unknown;
+        GpsState state;
+        bool dgps;
+    } cases[] = {
+        {"empty quality, 11 satellites",
+         {empty_quality, rmc("120000")},
+         true,
+         11,
+         false,
+         GpsState::POSITION,
+         false},
+        {"empty quality after the RMC",
+         {rmc("120000"), empty_quality},
+         true,
+         11,
+         false,
+         GpsState::POSITION,
+         false},
+        {"empty quality before a void RMC",
+         {empty_quality, rmc("120000", 'V')},
+         false,
+         0,
+         false,
+         GpsState::NO_POSITION,
+         false},
+        {"empty quality after a void RMC",
+         {rmc("120000", 'V'), empty_quality},
+         false,
+         0,
+         false,
+         GpsState::NO_POSITION,
+         false},
+        {"differential, satellites 00",
+         {gga_fields("120000", "2", "00", "0.9", "545.4"), rmc("120000")},
+         true,
+         0,
+         true,
+         GpsState::POSITION,
+         true},
+        {"differential, satellites, HDOP and altitude empty",
+         {gga_fields("120000", "2", "", "", ""), rmc("120000")},
+         true,
+         0,
+         true,
+         GpsState::POSITION,
+         true},
+        {"an empty count after a GSA takes the satellites it used",
+         {gsa, gga_fields("120000", "2", "", "", ""), rmc("120000")},
+         true,
+         6,
+         true,
+         GpsState::POSITION,
+         true},
+        {"a count the receiver reports still counts",
+         {gsa, gga_fields("120000", "1", "02", "0.9", "545.4"), rmc("120000")},
+         false,
+         2,
+         false,
+         GpsState::POSITION,
+         false},
+        {"quality 0 is still no position",
+         {gga_fields("120000", "0", "11", "0.9", "545.4"), rmc("120000")},
+         false,
+         0,
+         false,
+         GpsState::NO_POSITION,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> sentences = c.epoch;
+        sentences.push_back(rmc("120001"));
+        const Outcome run = run_everywhere(join(sentences));
+        const std::vector<gps::Point>& points = run.recorder.points;
+        EXPECT_EQ(std::count_if(points.begin(), points.end(), gps::is_valid_fix), c.fix ? 1 : 0);
+        if (!points.empty()) {
+            EXPECT_EQ(points[0].satellites, c.satellites);
+            EXPECT_EQ(points[0].satellites_unknown, c.satellites_unknown);
+        }
+        EXPECT_EQ(run.state, c.state);
+        EXPECT_EQ(run.dgps, c.dgps);
+    }
 }
 
 // ---- Satellites ---------------------------------------------------------------------------

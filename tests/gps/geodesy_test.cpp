@@ -119,6 +119,18 @@ TEST(ValidFix, Limits)
         {"hdop 8.01", [](gps::Point& p) { p.hdop = 8.01; }, false},
         {"speed 100.01", [](gps::Point& p) { p.speed = 100.01; }, false},
         {"2 satellites", [](gps::Point& p) { p.satellites = 2; }, false},
+        {"a count the receiver left out",
+         [](gps::Point& p) {
+             p.satellites = 0;
+             p.satellites_unknown = true;
+         },
+         true},
+        {"a count left out, 2 satellites used in the last GSA",
+         [](gps::Point& p) {
+             p.satellites = 2;
+             p.satellites_unknown = true;
+         },
+         true},
         {"empty point", [](gps::Point& p) { p.latitude = p.longitude = p.altitude = 0; }, false},
         {"only altitude", [](gps::Point& p) { p.latitude = p.longitude = 0; }, true},
         {"latitude NaN",

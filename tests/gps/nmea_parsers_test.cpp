@@ -427,9 +427,10 @@ TEST(CSGGA, Rejected)
         EXPECT_EQ(gga.quality, 0) << sentence;
         EXPECT_DOUBLE_EQ(gga.altitude, 280.2) << sentence;
     }
-    // Empty fields read as 0.
+    // An empty quality or count is unknown; empty numbers read as 0.
     ASSERT_TRUE(parse(gga, "$GPGGA,030130,,,,,,,,"));
-    EXPECT_EQ(gga.satellites, 0);
+    EXPECT_FALSE(gga.quality.has_value());
+    EXPECT_FALSE(gga.satellites.has_value());
     EXPECT_EQ(gga.altitude, 0.0);
     EXPECT_EQ(gga.latitude, 0.0);
 }
