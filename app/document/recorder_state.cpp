@@ -84,8 +84,8 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
         }
         return;
     }
-    if (fix.speed > 0.0 && fix.speed < stop_speed &&
-        is_slow_down(recent, fix, stop_detector_factor)) {
+    // A fix at rest begins a stop as a slow one does: many receivers report exactly 0 there.
+    if (fix.speed < stop_speed && is_slow_down(recent, fix, stop_detector_factor)) {
         stopped = true;
         stop_point = fix;
         stop_time = fix.time;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -237,7 +239,11 @@ TEST_F(DocumentEndToEnd, AReceiverThatComesBackOnItsLinkIsRecordedAgain)
         [&] { return document.track->point_count() == static_cast<std::int32_t>(fixes.size()); },
         std::chrono::seconds(20)));
     expect_same_places(*document.track, fixes);
-    const MarkList& marks = document.track->marks;
+    // Besides the Break marks of the walk's stops.
+    MarkList marks;
+    std::copy_if(document.track->marks.begin(), document.track->marks.end(),
+                 std::back_inserter(marks),
+                 [](const Mark& mark) { return mark.kind != mark_kind_break; });
     ASSERT_EQ(marks.size(), 2u);
     EXPECT_EQ(marks[0].kind, mark_kind_track_begin);
     EXPECT_EQ(marks[1].kind, mark_kind_disconnect);

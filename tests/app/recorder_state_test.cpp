@@ -176,13 +176,21 @@ TEST_F(RecorderStateTest, DistanceAccumulatesUntilAGapOrATimeReversal)
     }
 }
 
-TEST_F(RecorderStateTest, ZeroSpeedNeverBeginsAStop)
+// Many receivers report exactly 0 at rest.
+TEST_F(RecorderStateTest, ZeroSpeedBeginsAStopAsASlowFixDoes)
 {
     recording.record(fix_at(0, 0, 0, 2.0));
     recording.record(fix_at(1, 0, 2, 2.0));
     recording.record(fix_at(2, 0, 2, 0.0));
-    EXPECT_FALSE(state.stopped);
-    EXPECT_EQ(recording.count_of_kind(mark_kind_break), 0);
+    ASSERT_TRUE(state.stopped);
+    const Mark* stop = recording.last_of_kind(mark_kind_break);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->index, 2);
+    EXPECT_TRUE(recording.heard(Hint::stop));
+
+    recording.record(fix_at(60, 0, 3, 0.0)); // still at rest: the stop goes on
+    EXPECT_EQ(recording.count_of_kind(mark_kind_break), 1);
+    EXPECT_EQ(recording.last_of_kind(mark_kind_break)->value, 58.0);
 }
 
 TEST_F(RecorderStateTest, StopBeginsMovesToSlowerFixesAndEndsBeyondFiftyMetres)
@@ -235,6 +243,8 @@ TEST_F(RecorderStateTest, StopNeedsClearlyFasterRecentFixes)
         {"older than 2 s", 2.0, 2.5, 0.3, false},
         {"at walking pace", 2.0, 1.0, 0.4166666, false},
         {"just below walking pace", 2.0, 1.0, 0.4166665, true},
+        {"at rest", 2.0, 1.0, 0.0, true},
+        {"at rest after a fix at rest", 0.0, 1.0, 0.0, false},
     };
     for (const Case& c : cases) {
         RecorderState fresh;
@@ -347,7 +357,10 @@ TEST_F(RecorderStateTest, DetectorsStaySilentWithoutGoodFixes)
         r.record(c.newer);
         r.hints.clear();
         r.record(c.fix);
-        EXPECT_TRUE(r.hints.empty()) << c.name;
+        // A fix at rest after faster ones begins a stop, which is no detector's hint.
+        for (const std::int32_t hint :
+             {Hint::slow_down, Hint::speed_up, Hint::climb, Hint::descent})
+            EXPECT_FALSE(r.heard(hint)) << c.name;
     }
     RecorderState one;
     Recording r(one);
