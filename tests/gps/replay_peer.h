@@ -2,6 +2,7 @@
 
 // An nmea-replay process serving a log on a pseudo-terminal: the peer of the serial tests.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,8 +18,10 @@ namespace test_support {
 class ReplayPeer {
 public:
     // Starts nmea-replay on the log (a name under tests/data/nmea, or an absolute path) with
-    // extra arguments and reads the terminal's path it prints.
-    ReplayPeer(const std::string& log, std::vector<std::string> extra)
+    // extra arguments and reads the terminal's path it prints. Its standard error goes to the
+    // file `errors` when one is named.
+    ReplayPeer(const std::string& log, std::vector<std::string> extra,
+               const std::string& errors = "")
     {
         const std::string log_path = log.starts_with('/') ? log : MARVENTO_TEST_DATA "/nmea/" + log;
         std::vector<std::string> args = {MARVENTO_BINARY_DIR "/tools/nmea-replay", log_path};
@@ -34,6 +37,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (!errors.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

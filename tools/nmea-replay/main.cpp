@@ -5,10 +5,12 @@
 // ended by CR LF, at the given rate (default 10 per second), skipping empty lines and lines
 // beginning with "#". With --pace it keeps to the log's own timestamps instead, N times faster:
 // the sentences of one epoch go out together, and the next epoch follows after the time
-// between the two epochs' times of day (RMC and GGA; at most 10 s, and 1 s when the time goes
-// back, as at the start of a loop). With --now the times and dates of the RMC and GGA sentences
-// are moved so that the log's first fix is the present moment, and each loop goes on after the
-// last (checksums recomputed): a recorder fed by it records today. With --baud it speaks only while
+// between the two epochs' times of day (RMC and GGA; 1 s when the time goes back, as at the
+// start of a loop). A longer step than 10 s is a gap in the log (logging stopped for hours, say):
+// it is served as 10 s, and said once on the standard error. With --now the times and dates of
+// the RMC and GGA sentences are moved so that the log's first fix is the present moment, the
+// gaps shortened alike, and each loop goes on after the last (checksums recomputed): a recorder
+// fed by it records today, at the pace it is served. With --baud it speaks only while
 // the terminal is set to that speed, as a receiver that answers at one speed only. It ends after
 // the last sentence (--loop: starts over) or on SIGINT / SIGTERM, closing the terminal, which its
 // reader sees as a lost port.
@@ -313,6 +315,61 @@ std::string shifted(const std::string& sentence, long shift)
     return join_with_checksum(fields);
 }
 
+// The longest step of the log's clock served as it is: a longer one is a gap in the log.
+constexpr double longest_step = 10.0;
+
+// The gaps in the log's clock, shortened to the longest step: the whole seconds that the gaps
+// before each sentence lose, those of the whole log, and the first gap's ends (times of day).
+struct Gaps {
+    std::vector<long> lost_before;
+    long lost = 0;
+    double first_from = -1.0;
+    double first_to = -1.0;
+};
+
+Gaps find_gaps(const std::vector<std::string>& sentences)
+{
+    Gaps gaps;
+    double epoch = -1.0;
+    double lost = 0.0;
+    for (const std::string& sentence : sentences) {
+        const double time = time_of_day(sentence);
+        if (time >= 0.0 && time != epoch) {
+            if (epoch >= 0.0 && time - epoch > longest_step) {
+                if (gaps.first_from < 0.0) {
+                    gaps.first_from = epoch;
+                    gaps.first_to = time;
+                }
+                lost += time - epoch - longest_step;
+            }
+            epoch = time;
+        }
+        gaps.lost_before.push_back(static_cast<long>(lost));
+    }
+    gaps.lost = static_cast<long>(lost);
+    return gaps;
+}
+
+std::string clock_text(double time_of_day)
+{
+    const long seconds = static_cast<long>(time_of_day);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+    return text;
+}
+
+void tell_gaps(const Gaps& gaps)
+{
+    if (gaps.first_from < 0.0)
+        return;
+    std::fprintf(stderr,
+                 "nmea-replay: the log's clock jumps from %s to %s; every gap over %g s is "
+                 "served as %g s\n",
+                 clock_text(gaps.first_from).c_str(), clock_text(gaps.first_to).c_str(),
+                 longest_step, longest_step);
+}
+
 // Moves the log to the present: the shift of the first loop and the length of one loop, in
 // whole seconds.
 struct Shift {
@@ -353,7 +410,7 @@ std::chrono::duration<double> wait_before(const std::string& sentence, double& e
     if (step <= 0.0)
         step = 1.0;
     epoch = time;
-    return std::chrono::duration<double>(std::min(step, 10.0) / options.pace);
+    return std::chrono::duration<double>(std::min(step, longest_step) / options.pace);
 }
 
 void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
@@ -365,6 +422,9 @@ void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
     double epoch = -1.0;
     std::size_t index = 0;
     const Shift shift = options.now ? shift_to_now(sentences) : Shift{};
+    const Gaps gaps = find_gaps(sentences);
+    if (options.pace > 0.0 || options.now)
+        tell_gaps(gaps);
     long loops = 0;
     // The first sentence goes out at once; at pace, it sets the log's clock.
     auto next = clock::now();
@@ -379,8 +439,8 @@ void replay(const Terminal& terminal, const std::vector<std::string>& sentences,
             continue;
         }
         const std::string& sentence = sentences[index];
-        if (!write_all(terminal, options.now ? shifted(sentence, shift.first + loops * shift.loop)
-                                             : sentence))
+        const long moved = shift.first + loops * (shift.loop - gaps.lost) - gaps.lost_before[index];
+        if (!write_all(terminal, options.now ? shifted(sentence, moved) : sentence))
             return;
         ++index;
         if (index == sentences.size() && options.loop) {
