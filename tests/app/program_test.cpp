@@ -59,12 +59,13 @@ const std::vector<std::string> step_labels = {
 
 class Program : public app_test::ProgramFixture {
 protected:
-    // Runs the program on a receiver that replays `log` at 20 sentences a second until the log
+    // Runs the program on a receiver that replays `log` at 20 times its pace until the log
     // tells of the port lost at the replay's end, then sends it `signal` and expects it to end
-    // with `status` (none for a killed program).
+    // with `status` (none for a killed program). The receiver speaks once the program has set
+    // its port to the registry's 4800 baud, so no epoch is lost to the port's opening.
     void record_until_port_lost(const std::string& log, int signal, std::optional<int> status)
     {
-        test_support::ReplayPeer receiver(log, {"--pace", "20"});
+        test_support::ReplayPeer receiver(log, {"--pace", "20", "--baud", "4800"});
         write_registry(receiver.path());
         ProgramRun run(folder_.program(), {});
         ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
@@ -285,6 +286,40 @@ TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
         }
     }
 }
+
+// Real receivers that leave fields of their GGA empty (the logs' three shapes), every RMC with
+// status A: the archive written at SIGTERM holds the walk's 20 fixes as one run.
+class ProgramGgaShapes : public Program, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ProgramGgaShapes, EveryFixOfTheWalkReachesTodaysArchive)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/" + std::string(GetParam());
+    const std::string served = (folder_.path() / "walk.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(walk, served, app_test::shift_to_today(walk)));
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    const std::string json = read_back(archive);
+    const auto runs = line_strings(json);
+    ASSERT_EQ(runs.size(), 1u) << json;
+    ASSERT_EQ(runs[0].size(), 20u) << json;
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
+        // 2 m east a second; the log's minutes have four decimals, the archive's degrees six.
+        EXPECT_NEAR(runs[0][i].first, 7.25 + 0.001566 * static_cast<double>(i) / 60, 3e-6) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, ProgramGgaShapes,
+                         testing::Values("gga-empty-quality.log", "gga-dgps-00-satellites.log",
+                                         "gga-empty-count-hdop-altitude.log"));
 
 // What a power loss can leave of today's folder, as the program finds it at its next start.
 struct PowerLossDamage {
