@@ -150,27 +150,26 @@ const char* nmea_read_char(const char* previous, const char* end, char& value)
 
 const char* nmea_read_int(const char* previous, const char* end, int& value)
 {
-    std::optional<int> read;
-    const char* field_end = nmea_read_int(previous, end, read);
-    if (read)
-        value = *read;
-    return field_end;
+    Field field;
+    if (!next_field(previous, end, field))
+        return nullptr;
+    if (field.empty())
+        return field.end;
+    return parse_int_in(field.begin, field.end, value) ? field.end : nullptr;
 }
 
 const char* nmea_read_int(const char* previous, const char* end, std::optional<int>& value)
 {
-    Field field;
-    if (!next_field(previous, end, field))
-        return nullptr;
-    if (field.empty()) {
-        value.reset();
-        return field.end;
-    }
     int read = 0;
-    if (!parse_int_in(field.begin, field.end, read))
+    const char* field_end = nmea_read_int(previous, end, read);
+    if (field_end == nullptr)
         return nullptr;
-    value = read;
-    return field.end;
+    // The field begins after the "," at `previous`: an empty one ends there.
+    if (field_end == previous + 1)
+        value.reset();
+    else
+        value = read;
+    return field_end;
 }
 
 const char* nmea_read_double(const char* previous, const char* end, double& value)
