@@ -1,11 +1,20 @@
-// The recording path of one fix on a skier's day, one lift and one slope ridden over and over:
-// the Document's intake into today's track, the main form's preview rebuilt from the track
-// store and the form painted at 480x640, as the program does for every fix. Today's track
-// already holds 10^4 or 10^6 points of the same laps. Reported as CPU time of the thread per fix
-// ("fix_ms"); the figure at 10^6 points stays within 1.5 times the one at 10^4.
+// The recording path of one fix: the Document's intake into today's track, the main form's
+// preview rebuilt from the track store and the form painted, as the program does for every fix.
+// Reported as CPU time of the thread per fix ("fix_ms"), with the process's read calls per fix
+// ("reads") and the points the preview holds at the end ("preview_points").
 //
-// The program folder lies in /dev/shm when there is one: writing 10^6 points ahead of the run
-// would otherwise wait on the disk for minutes, and the measure is the thread's CPU anyway.
+// BM_RecordFix: a skier's day of one lift and one slope ridden over and over, at 480x640, today's
+// track already holding 10^4 or 10^6 points of the same laps; the figure at 10^6 points stays
+// within 1.5 times the one at 10^4. Its program folder lies in /dev/shm when there is one.
+//
+// BM_RecordFixToAndFro: one 2 km path ridden to and fro all day, at the program's own screens
+// (the Pocket PC's 240x320 and the Smartphone's 176x220), today's level files on the disk and
+// already holding 2,000, 40,000 or 10^6 points; the figures at 40,000 and 10^6 points stay within
+// 1.5 times the one at 2,000 on the same screen.
+//
+// Writing 10^6 points ahead of a run on the disk would wait on its flushes for minutes, so the
+// track is written in /dev/shm when there is one and its files copied; the measure is the
+// thread's CPU anyway.
 
 #include <benchmark/benchmark.h>
 
@@ -29,12 +38,30 @@
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
+#include "tests/support/read_calls.h"
 #include "tests/support/utc_time.h"
 #include "ui/form/form_impl.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using Path = gps::Point (*)(std::int64_t);
+
+gps::Point fix_at(double north, double east, double up, std::uint64_t ticks)
+{
+    gps::Point point;
+    point.latitude = 46.5 + north / gps::metres_per_degree_latitude;
+    point.longitude =
+        7.5 + east / (gps::metres_per_degree_longitude * std::cos(46.5 * gps::radians_per_degree));
+    point.altitude = 1500.0 + up;
+    point.time = DateTime::from_ticks(ticks);
+    point.speed = 5.0;
+    point.satellites = 8;
+    point.course = 0.0;
+    point.hdop = 1.0;
+    return point;
+}
 
 // One lap of 2000 fixes: 1400 up a straight lift of 1.7 km (600 m of climb), then 600 down a
 // slope that swings from side to side back to the lift's foot. Each pass lies a few metres
@@ -43,9 +70,8 @@ namespace fs = std::filesystem;
 // the fix tests take.
 constexpr std::int64_t lift_fixes = 1400;
 constexpr std::int64_t lap_fixes = 2000;
-constexpr std::uint64_t ticks_per_fix = DateTime::ticks_per_second / 20;
 
-gps::Point fix(std::int64_t i)
+gps::Point lap_fix(std::int64_t i)
 {
     static const std::uint64_t start = test_support::utc(2009, 1, 5, 1).ticks();
     const std::int64_t in_lap = i % lap_fixes;
@@ -65,47 +91,72 @@ gps::Point fix(std::int64_t i)
     const auto lap = static_cast<double>(i / lap_fixes);
     east += 3.0 * std::sin(lap * 1.7);
     north += 3.0 * std::cos(lap * 2.3);
-
-    gps::Point point;
-    point.latitude = 46.5 + north / gps::metres_per_degree_latitude;
-    point.longitude =
-        7.5 + east / (gps::metres_per_degree_longitude * std::cos(46.5 * gps::radians_per_degree));
-    point.altitude = 1500.0 + up;
-    point.time = DateTime::from_ticks(start + static_cast<std::uint64_t>(i) * ticks_per_fix);
-    point.speed = 5.0;
-    point.satellites = 8;
-    point.course = 0.0;
-    point.hdop = 1.0;
-    return point;
+    return fix_at(north, east, up,
+                  start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 20);
 }
 
-void write_today_track(std::int64_t count)
+// One way of 400 fixes 5 m apart along a 2 km path that bends gently, up to its top 300 m above,
+// then the same way back. Each way lies a metre or two beside the last. The fixes come 12 a
+// second from midnight, so that 10^6 of them fit in one day.
+constexpr std::int64_t way_fixes = 400;
+
+gps::Point to_and_fro_fix(std::int64_t i)
+{
+    static const std::uint64_t start = test_support::utc(2009, 1, 5).ticks();
+    const std::int64_t way = i / way_fixes;
+    const std::int64_t step = i % way_fixes;
+    const double along = 5.0 * static_cast<double>(way % 2 == 0 ? step : way_fixes - step);
+    const double share = along / 2000.0;
+    const double beside = 1.5 * std::sin(static_cast<double>(way) * 1.3);
+    const double east = 120.0 * std::sin(share * 2.0 * std::numbers::pi) + beside;
+    return fix_at(along, east, 300.0 * share,
+                  start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 12);
+}
+
+void write_today_track(Path path, std::int64_t count)
 {
     StoredTrack today(u"%app_path%/tracks/today/track");
     today.reset();
-    today.date = fix(0).time;
+    today.date = path(0).time;
     today.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
     for (std::int64_t i = 0; i < count; ++i) {
-        today.track.append(fix(i), false);
+        today.track.append(path(i), false);
     }
     today.save();
 }
 
-void BM_RecordFix(benchmark::State& state)
+// Writes today's track in a program folder of /dev/shm when there is one, then copies its files
+// into the program folder of home.
+void write_today_track_in_home(const BenchHome& home, Path path, std::int64_t count)
 {
-    if (fs::is_directory("/dev/shm")) {
-        setenv("TMPDIR", "/dev/shm", 1);
+    const fs::path today = home.app() / "tracks" / "today";
+    if (!fs::is_directory("/dev/shm")) {
+        write_today_track(path, count);
+        return;
     }
-    const BenchHome home;
+    const fs::path scratch = fs::path("/dev/shm") / (home.home().filename().string() + "-written");
+    fs::create_directories(scratch / "tracks" / "today");
+    platform::set_app_path_for_tests(scratch.u16string());
+    write_today_track(path, count);
+    platform::set_app_path_for_tests(home.app().u16string());
+    fs::copy(scratch / "tracks" / "today", today,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove_all(scratch);
+}
+
+// Records the fixes of path after `state.range(0)` of them already in today's track, on the
+// given device profile.
+void record_fixes(benchmark::State& state, const BenchHome& home, Path path, const char* device)
+{
     // The fixes are of 2009: dated as on a device built before and whose clock is not set.
     const gps::FixDating::Replacement dating(DateTime::from_calendar({2000, 1, 6, 1}),
                                              [] { return DateTime(); });
     fs::create_directories(home.app() / "tracks" / "today");
     home.copy_shipped_language();
-    platform::set_device_profile(*platform::parse_device_profile("pocketpc:480x640"));
+    platform::set_device_profile(*platform::parse_device_profile(device));
     auto display = platform::open_display(platform::DisplayKind::headless);
     std::int64_t i = state.range(0);
-    write_today_track(i);
+    write_today_track_in_home(home, path, i);
     {
         os::Application application(0);
         Document document;
@@ -116,9 +167,10 @@ void BM_RecordFix(benchmark::State& state)
         vestro::FormImpl::pump_messages();
         NoDriver driver;
 
+        const std::uint64_t reads = test_support::read_call_count().value_or(0);
         const double start = thread_ms();
         for (auto _ : state) {
-            document.on_gps_point(driver, fix(i), DateTime());
+            document.on_gps_point(driver, path(i), DateTime());
             platform::update_window(form.window());
             ++i;
         }
@@ -127,6 +179,9 @@ void BM_RecordFix(benchmark::State& state)
         if (recorded < static_cast<double>(state.range(0) + state.iterations()))
             state.SkipWithError("the Document refused fixes of the run");
         state.counters["fix_ms"] = (thread_ms() - start) / static_cast<double>(state.iterations());
+        state.counters["reads"] =
+            static_cast<double>(test_support::read_call_count().value_or(0) - reads) /
+            static_cast<double>(state.iterations());
         state.counters["preview_points"] = static_cast<double>(form.preview().points.size());
         state.counters["points"] = recorded;
         state.counters["level_6"] =
@@ -134,6 +189,30 @@ void BM_RecordFix(benchmark::State& state)
     }
     platform::reset_device_profile();
 }
+
+void BM_RecordFix(benchmark::State& state)
+{
+    if (fs::is_directory("/dev/shm")) {
+        setenv("TMPDIR", "/dev/shm", 1);
+    }
+    const BenchHome home;
+    record_fixes(state, home, lap_fix, "pocketpc:480x640");
+}
 BENCHMARK(BM_RecordFix)->ArgName("points")->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+const char* const screens[] = {"pocketpc:240x320", "smartphone:176x220"};
+
+void BM_RecordFixToAndFro(benchmark::State& state)
+{
+    unsetenv("TMPDIR"); // the system's temporary folder, on the disk
+    const BenchHome home;
+    const char* screen = screens[state.range(1)];
+    state.SetLabel(screen);
+    record_fixes(state, home, to_and_fro_fix, screen);
+}
+BENCHMARK(BM_RecordFixToAndFro)
+    ->ArgNames({"points", "screen"})
+    ->ArgsProduct({{2000, 40000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
