@@ -18,8 +18,9 @@ LevelReader::LevelReader(const Track& track, fundo::SharedBuffer& cache, std::in
 bool LevelReader::read(int level, std::int32_t index, std::int32_t until, LevelRecord& record)
 {
     if (level != level_ || index < first_ || index >= first_ + count_) {
+        const std::int64_t asked = std::int64_t{until} - index + 1;
         const std::int32_t wanted = static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(std::int64_t{until} - index + 1, 1, capacity_));
+            std::clamp<std::int64_t>(std::max<std::int64_t>(asked, kBlockRecords), 1, capacity_));
         level_ = level;
         first_ = index;
         count_ = std::max(track_.read_records(level, index, wanted, cache_.data()), 0);

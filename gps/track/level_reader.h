@@ -2,7 +2,9 @@
 
 // Reads level records of a track through a cache buffer that is refilled in blocks, so that a
 // walk that moves forward through a level costs one file read per block. The caller says how
-// far it expects to read on (until), so a refill never reads much more than is needed.
+// far it expects to read on (until): a refill reads that far, as far as the cache reaches, and
+// never less than a page of records, which costs one read as a single record does and holds the
+// stretches a walk takes next along a path ridden over and over.
 
 #include <cstdint>
 
@@ -16,6 +18,7 @@ class Track;
 class LevelReader {
 public:
     static constexpr std::int32_t kCacheBytes = 65536;
+    static constexpr std::int32_t kBlockRecords = 4096 / LevelRecord::kSize;
 
     // The cache grows to at least cache_bytes and is reused by the caller between readers.
     LevelReader(const Track& track, fundo::SharedBuffer& cache, std::int32_t cache_bytes);

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gps/geo/geodesy.h"
+#include "gps/track/level_reader.h"
 #include "gps/track/level_record.h"
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track.h"
 #include "gps/track/track_point_record.h"
 #include "gps/track/track_reader.h"
+#include "tests/support/read_calls.h"
 #include "track_test_support.h"
 
 namespace {
@@ -365,6 +368,30 @@ TEST_F(TrackRenderTest, TrackReaderReadsEveryPointInBlocks)
     EXPECT_EQ(reader.skip(32 * 5000), 32 * (1024 - 8)); // the block starts at point 3
     std::uint8_t byte = 0;
     EXPECT_EQ(reader.read(&byte, 1), 0);
+}
+
+// The renderer asks for a record at a time where a selection's stretches are short, as they are
+// along a path ridden over and over: a refill still reads a page of records ahead.
+TEST_F(TrackRenderTest, LevelReaderReadsAPageOfRecordsAtATime)
+{
+    Track track(base());
+    append_line(track, fix(7, 46), 3000, 5);
+    track.flush();
+    ASSERT_EQ(track.get_count(1), 3000);
+    fundo::SharedBuffer cache;
+    gps::LevelReader reader(track, cache, gps::LevelReader::kCacheBytes);
+    std::vector<std::int32_t> indices;
+    const std::optional<std::uint64_t> reads = test_support::read_calls([&] {
+        for (std::int32_t r = 0; r < 3000; ++r) {
+            LevelRecord record;
+            ASSERT_TRUE(reader.read(1, r, r, record));
+            indices.push_back(record.index);
+        }
+    });
+    EXPECT_EQ(indices, level_indices(track, 1));
+    if (reads) {
+        EXPECT_LE(*reads, 3000u / 256 + 2);
+    }
 }
 
 // Files a crash, a bad card or a hostile archive could leave: nothing may crash, hang or read
