@@ -19,6 +19,12 @@ namespace {
 
 constexpr double kLatitudeUnitsPerMetre = 107.35123607328933;
 constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
+// A finer level is walked whole up to this many budgets of visible segments, so that its repeats
+// can be dropped before it is judged against the budget; beyond that the coarser selection
+// stands.
+constexpr std::int64_t kWalkBudgets = 4;
+// A level is coarse for an area when its threshold is at least this share of the area's radius.
+constexpr double kCoarseShare = 8.0;
 
 // Metres to stored units, truncated to an unsigned 32-bit half-size.
 std::int64_t to_half_size(double units)
@@ -71,12 +77,12 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
     bool refined = false;
     Selection current;
     for (int level = start;; --level) {
-        current = walk(level, previous, refined ? quota : kNoLimit);
+        current = walk(level, previous, refined ? std::int64_t{quota} * kWalkBudgets : kNoLimit);
         if (current.visible == 0) {
             os::log() << u"TrackRenderer::render: nothing visible\n";
             return 0;
         }
-        if (!refined && current.visible > quota) {
+        if (laps_crowd(level, start, current, quota)) {
             drop_repeats(level, current);
         }
         const bool worth_refining =
@@ -200,6 +206,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
                 ++out.visible;
                 previous_appended = true;
                 if (out.visible > stop_above) {
+                    out.complete = false;
                     return out;
                 }
             } else {
@@ -233,6 +240,17 @@ bool TrackRenderer::read_point(int level, std::int32_t record, std::int32_t unti
     return true;
 }
 
+// A path ridden over and over piles the segments of a coarse level on each other, each drawn
+// across the whole area, and holds the refinement back on them once they take half the budget:
+// their repeats are dropped. A fine level's laps lie within a few pixels of each other, each of
+// its segments a short stretch of the area, and they are drawn as recorded.
+bool TrackRenderer::laps_crowd(int level, int start, const Selection& selection,
+                               std::int32_t quota) const
+{
+    const bool coarse = level == start || track_.threshold(level) * kCoarseShare >= radius_;
+    return coarse && selection.complete && selection.visible * 2 > quota;
+}
+
 TrackRenderer::Box TrackRenderer::box_of(int level) const
 {
     const double metres = radius_ + track_.threshold(level);
@@ -256,10 +274,8 @@ bool TrackRenderer::segment_visible(const Entry& a, const Entry& b, const Box& b
     return !(west || east || south || north);
 }
 
-// A path ridden over and over keeps adding records to the coarsest level that holds more than
-// one, so that this level alone may exceed the budget, with nothing coarser to fall back on. Its
-// laps lie on each other: of the segments that run between the same two cells of the level's
-// threshold, only the newest is kept, and the refinement goes on along those.
+// The laps lie on each other: of the segments that join the same two cells of the level's
+// threshold, either way, only the newest is kept, and the refinement goes on along those.
 void TrackRenderer::drop_repeats(int level, Selection& selection) const
 {
     std::vector<Entry>& entries = selection.entries;
@@ -276,9 +292,10 @@ void TrackRenderer::drop_repeats(int level, Selection& selection) const
         if (entries[k].kind != kContinues) {
             continue;
         }
-        const auto [from_x, from_y] = cell(entries[k - 1]);
-        const auto [to_x, to_y] = cell(entries[k]);
-        kept[k] = seen.insert({from_x, from_y, to_x, to_y}).second;
+        const auto a = cell(entries[k - 1]);
+        const auto b = cell(entries[k]);
+        const auto& [from, to] = a < b ? std::pair{a, b} : std::pair{b, a};
+        kept[k] = seen.insert({from.first, from.second, to.first, to.second}).second;
     }
     Selection out;
     bool joined = false;

@@ -3,7 +3,9 @@
 // The point selection behind gps::Track::render: starting from a coarse level, it keeps the
 // segments that may touch the viewport's circle and refines towards level 1 while the budget
 // (quota) allows and a finer level adds detail, then hands at most quota of the chosen points
-// to the line processor in track order.
+// to the line processor in track order. On a coarse level crowded with the laps of a path ridden
+// over and over, only the newest of the segments that repeat is kept and refined, so the line
+// drawn does not grow with the laps.
 
 #include <cstdint>
 #include <vector>
@@ -45,6 +47,7 @@ private:
         std::vector<Entry> entries;
         std::int64_t visible = 0; // visible segments
         std::int64_t covered = 0; // level-0 points those segments span
+        bool complete = true;     // false when the walk stopped at its limit
     };
 
     static bool levels_usable(const Track& track);
@@ -55,6 +58,7 @@ private:
     bool read_point(int level, std::int32_t record, std::int32_t until, Entry& entry);
     Box box_of(int level) const;
     bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
+    bool laps_crowd(int level, int start, const Selection& selection, std::int32_t quota) const;
     void drop_repeats(int level, Selection& selection) const;
     static void thin(std::vector<Entry>& entries, std::int32_t quota);
     static std::int32_t deliver(const std::vector<Entry>& entries, Track::LineProcessor& processor);

@@ -273,6 +273,49 @@ TEST_F(TrackRenderTest, PathRiddenAHundredTimesKeepsTheQuota)
     }
 }
 
+// One 2 km path ridden to and fro, a point every 10 m, each way a metre or so beside the last,
+// drawn as the preview draws it: 500 points around the middle of the path, 150 m each way. The
+// coarse levels' segments of every way cross the whole area; drawn, the line would grow with
+// every way. Ridden a hundred times, the path is drawn with no more line than ridden six times,
+// and still from one side of the area to the other.
+TEST_F(TrackRenderTest, PathRiddenToAndFroDrawsNoMoreLineThanAFewRides)
+{
+    const gps::Point foot = fix(7, 46);
+    const gps::Point middle = moved(foot, 0, 1000);
+    const auto drawn = [&](int ways, const std::string& name) {
+        Track track(folder_.wide(name));
+        for (int way = 0; way < ways; ++way) {
+            const double beside = 1.5 * std::sin(way * 1.3);
+            for (int step = 0; step < 200; ++step) {
+                const double north = 10.0 * (way % 2 == 0 ? step : 200 - step);
+                EXPECT_TRUE(track.append(moved(foot, beside, north), false));
+            }
+        }
+        Collector collector;
+        EXPECT_GT(track.render(Track::Viewport(middle, 150, 0), 500, &collector), 0);
+        double length = 0;
+        double south = 0;
+        double north = 0;
+        for (std::size_t k = 0; k < collector.points.size(); ++k) {
+            const gps::Point point = track.point_at(collector.points[k].location.index);
+            const double offset = (point.latitude - middle.latitude) * 110946.25761481377;
+            south = std::min(south, offset);
+            north = std::max(north, offset);
+            if (k > 0 && collector.points[k - 1].continues) {
+                length += gps::distance(track.point_at(collector.points[k - 1].location.index),
+                                        point, false);
+            }
+        }
+        EXPECT_LT(south, -140) << ways << " ways";
+        EXPECT_GT(north, 140) << ways << " ways";
+        return length;
+    };
+    const double few = drawn(6, "few");
+    const double many = drawn(100, "many");
+    EXPECT_GT(few, 6 * 300.0);
+    EXPECT_LE(many, few) << "a hundred ways draw " << many << " m, six " << few << " m";
+}
+
 TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
 {
     {
