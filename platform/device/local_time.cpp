@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -73,6 +74,51 @@ locale_t user_time_locale()
         locale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
 }
+
+// The variables that name the user's time locale, as one text.
+std::string time_locale_names()
+{
+    std::string names;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        const char* value = std::getenv(variable);
+        names += value != nullptr ? value : "";
+        names += '\n';
+    }
+    return names;
+}
+
+// The user's time locale of this thread, made again only when the variables that name it
+// change: making one maps the locale's files in and freeing it maps them out, which costs every
+// processor a flush of its address cache, and a date is formatted for every fix.
+class UserTimeLocale {
+public:
+    UserTimeLocale() = default;
+    UserTimeLocale(const UserTimeLocale&) = delete;
+    UserTimeLocale& operator=(const UserTimeLocale&) = delete;
+    ~UserTimeLocale() { release(); }
+
+    locale_t get()
+    {
+        std::string names = time_locale_names();
+        if (locale_ == static_cast<locale_t>(nullptr) || names != names_) {
+            release();
+            locale_ = user_time_locale();
+            names_ = std::move(names);
+        }
+        return locale_;
+    }
+
+private:
+    void release()
+    {
+        if (locale_ != static_cast<locale_t>(nullptr))
+            freelocale(locale_);
+        locale_ = static_cast<locale_t>(nullptr);
+    }
+
+    locale_t locale_ = static_cast<locale_t>(nullptr);
+    std::string names_;
+};
 
 bool is_conversion_flag(wchar_t c)
 {
@@ -179,7 +225,8 @@ std::u16string format_local_date(int year, int month, int day, int day_of_week, 
     tm.tm_wday = day_of_week;
     tm.tm_isdst = -1;
 
-    const locale_t locale = user_time_locale();
+    thread_local UserTimeLocale user_locale;
+    const locale_t locale = user_locale.get();
     if (locale == static_cast<locale_t>(nullptr))
         return {};
     const std::wstring format = long_form ? long_date_format(locale) : std::wstring(L"%x");
@@ -189,7 +236,6 @@ std::u16string format_local_date(int year, int month, int day, int day_of_week, 
     while ((length = wcsftime_l(buffer.data(), buffer.size(), format.c_str(), &tm, locale)) == 0 &&
            buffer.size() < 4096)
         buffer.resize(buffer.size() * 2);
-    freelocale(locale);
     return to_utf16(buffer.data(), length);
 }
 
