@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -41,6 +40,59 @@ std::int64_t longitude_offset(std::int32_t longitude, std::int32_t centre)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(longitude) -
                                      static_cast<std::uint32_t>(centre));
 }
+
+// The pairs of cells met so far, in one table of open addressing: a coarse level of a long
+// track holds thousands of segments, and their pairs are looked up for every rebuild.
+class CellPairs {
+public:
+    using Pair = std::array<std::int64_t, 4>;
+
+    explicit CellPairs(std::size_t most) : mask_(table_size(most) - 1), slots_(mask_ + 1) {}
+
+    // True when the pair was not met before.
+    bool insert(const Pair& pair)
+    {
+        for (std::size_t slot = hash(pair) & mask_;; slot = (slot + 1) & mask_) {
+            Slot& s = slots_[slot];
+            if (!s.used) {
+                s = Slot{pair, true};
+                return true;
+            }
+            if (s.pair == pair) {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        Pair pair{};
+        bool used = false;
+    };
+
+    // A power of two of at least twice the pairs, so that a lookup ends after a few slots.
+    static std::size_t table_size(std::size_t most)
+    {
+        std::size_t size = 16;
+        while (size < 2 * most) {
+            size *= 2;
+        }
+        return size;
+    }
+
+    static std::size_t hash(const Pair& pair)
+    {
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+        for (std::int64_t part : pair) {
+            h = (h ^ static_cast<std::uint64_t>(part)) * 0xBF58476D1CE4E5B9ULL;
+            h ^= h >> 31;
+        }
+        return static_cast<std::size_t>(h);
+    }
+
+    std::size_t mask_;
+    std::vector<Slot> slots_;
+};
 
 void append_line(std::u16string& text, const char* label, std::int64_t value)
 {
@@ -157,6 +209,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
                                              std::int64_t stop_above)
 {
     Selection out;
+    out.entries.reserve(previous.size());
     const std::int32_t count = track_.get_count(level);
     const Box box = box_of(level);
     std::int64_t last_visited = -1;
@@ -188,7 +241,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
         }
         for (std::int64_t r = std::max<std::int64_t>(from, last_visited + 1); r <= to; ++r) {
             Entry point;
-            if (!read_point(level, static_cast<std::int32_t>(r), run_until, point)) {
+            if (!read_point(level, count, static_cast<std::int32_t>(r), run_until, point)) {
                 continue;
             }
             if (r == count && point.index == last_index) {
@@ -220,9 +273,10 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
     return out;
 }
 
-bool TrackRenderer::read_point(int level, std::int32_t record, std::int32_t until, Entry& entry)
+bool TrackRenderer::read_point(int level, std::int32_t count, std::int32_t record,
+                               std::int32_t until, Entry& entry)
 {
-    if (record == track_.get_count(level)) {
+    if (record == count) {
         Track::Location newest;
         if (!track_.get_location(points_ - 1, newest)) {
             return false;
@@ -287,7 +341,7 @@ void TrackRenderer::drop_repeats(int level, Selection& selection) const
                          static_cast<std::int64_t>(std::floor(e.latitude / latitude_cell))};
     };
     std::vector<bool> kept(entries.size(), false);
-    std::set<std::array<std::int64_t, 4>> seen;
+    CellPairs seen(entries.size());
     for (std::size_t k = entries.size(); k-- > 1;) {
         if (entries[k].kind != kContinues) {
             continue;
@@ -295,7 +349,7 @@ void TrackRenderer::drop_repeats(int level, Selection& selection) const
         const auto a = cell(entries[k - 1]);
         const auto b = cell(entries[k]);
         const auto& [from, to] = a < b ? std::pair{a, b} : std::pair{b, a};
-        kept[k] = seen.insert({from.first, from.second, to.first, to.second}).second;
+        kept[k] = seen.insert({from.first, from.second, to.first, to.second});
     }
     Selection out;
     bool joined = false;

@@ -55,7 +55,9 @@ private:
     static int finest_level(const Track& track, double resolution);
     int start_level(int finest) const;
     Selection walk(int level, const std::vector<Entry>& previous, std::int64_t stop_above);
-    bool read_point(int level, std::int32_t record, std::int32_t until, Entry& entry);
+    // Record of level, or the newest point of level 0 when record is the level's count.
+    bool read_point(int level, std::int32_t count, std::int32_t record, std::int32_t until,
+                    Entry& entry);
     Box box_of(int level) const;
     bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
     bool laps_crowd(int level, int start, const Selection& selection, std::int32_t quota) const;
