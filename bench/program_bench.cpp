@@ -2,7 +2,9 @@
 // process on the headless 480x640 Pocket PC screen, in a program folder of its own:
 //
 //   bench_program_bench --benchmark_filter=LoadTotal   the "load total" the program logs, from
-//                                                      its load to the main form, per start
+//                                                      its load to the main form, per start;
+//                                                      /0 with no track of today, /1000000
+//                                                      with today's track of 10^6 points
 //   bench_program_bench --benchmark_filter=Recording   a minute of recording at 1 Hz from
 //                                                      nmea-replay: "cpu_s_per_min" (user and
 //                                                      system time after start-up) and
@@ -33,6 +35,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "app/track/stored_track.h"
+#include "gps/geo/geodesy.h"
+#include "tests/support/utc_time.h"
 
 extern char** environ;
 
@@ -186,10 +192,41 @@ double peak_resident_mb(pid_t pid)
     return 0.0;
 }
 
+// Today's track of count points in the folder: a walk north a metre a second, since midnight of
+// the local day, so a start reopens it.
+void write_today_track(const ProgramFolder& folder, std::int64_t count)
+{
+    if (count == 0)
+        return;
+    const fs::path today = folder.path / "app" / "tracks" / "today";
+    fs::create_directories(today);
+    StoredTrack stored((today / "track").u16string());
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const DateTime midnight =
+        test_support::utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    stored.date = midnight;
+    stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+    gps::Point point;
+    point.longitude = 7.0;
+    point.altitude = 500.0;
+    point.speed = 1.0;
+    point.satellites = 8;
+    point.hdop = 1.0;
+    for (std::int64_t i = 0; i < count; ++i) {
+        point.latitude = 46.0 + static_cast<double>(i) / gps::metres_per_degree_latitude;
+        point.time = DateTime::from_ticks(midnight.ticks() + static_cast<std::uint64_t>(i) *
+                                                                 DateTime::ticks_per_second / 20);
+        stored.track.append(point, false);
+    }
+}
+
 void BM_LoadTotal(benchmark::State& state)
 {
     ProgramFolder folder;
     folder.write_registry("");
+    write_today_track(folder, state.range(0));
     for (auto _ : state) {
         fs::remove(folder.path / "app" / "Marvento.txt");
         Process program({(folder.path / "app" / "Marvento").string()});
@@ -201,10 +238,20 @@ void BM_LoadTotal(benchmark::State& state)
             break;
         }
         state.SetIterationTime(seconds);
+        if (state.range(0) != 0 && folder.log().find("Track::Track {") == std::string::npos) {
+            state.SkipWithError("today's track was not reopened");
+            break;
+        }
         program.end();
     }
 }
-BENCHMARK(BM_LoadTotal)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTotal)
+    ->ArgName("points")
+    ->Arg(0)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Recording1Hz(benchmark::State& state)
 {
