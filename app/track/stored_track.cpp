@@ -4,6 +4,10 @@
 #include <vector>
 
 #include "base/os/file_info.h"
+#include "base/os/file_replace.h"
+#include "base/os/file_system.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
 
 StoredTrack::StoredTrack(const std::u16string& base_path) : TrackMarks(base_path), track(base_path)
 {}
@@ -30,16 +34,81 @@ bool StoredTrack::reset()
     return true;
 }
 
-bool StoredTrack::drop_non_fixes()
+bool StoredTrack::drop_non_fixes(const RepairSteps& after_step)
 {
     if (read_in_part)
         return false;
-    const std::vector<std::int32_t> dropped = track.drop_non_fixes();
-    for (Mark& mark : marks) {
+    const std::vector<std::int32_t> dropped = track.find_non_fixes();
+    if (dropped.empty() || !track.stage_fixes(dropped))
+        return false;
+    const auto reached = [&](int step) {
+        if (after_step)
+            after_step(step);
+    };
+    reached(1);
+    TrackMarks moved = *this;
+    for (Mark& mark : moved.marks) {
         const auto before = std::lower_bound(dropped.begin(), dropped.end(), mark.index);
         mark.index -= static_cast<std::int32_t>(before - dropped.begin());
     }
-    return !dropped.empty();
+    const std::u16string staged_marks = staged_marks_path(base_path);
+    const std::u16string staged_level_0 = gps::Track::staged_level_0_path(base_path);
+    if (!moved.save_to(staged_marks)) {
+        os::delete_file(staged_level_0);
+        return false;
+    }
+    reached(2);
+    if (!track.replace_level_0()) {
+        os::delete_file(staged_level_0);
+        os::delete_file(staged_marks);
+        return false;
+    }
+    reached(3);
+    marks = std::move(moved.marks);
+    track.rebuild_levels();
+    reached(4);
+    if (!put_staged_marks_in_place(base_path))
+        save();
+    reached(5);
+    return true;
+}
+
+void StoredTrack::finish_repair(const std::u16string& base_path)
+{
+    const std::u16string staged_level_0 = gps::Track::staged_level_0_path(base_path);
+    const std::u16string staged_marks = staged_marks_path(base_path);
+    if (FileInfo(staged_level_0).exists()) {
+        os::log() << u"StoredTrack: a repair of " << os::expand_path(base_path)
+                  << u" stopped before level 0 was replaced; it runs again\n";
+        os::delete_file(staged_level_0);
+        os::delete_file(staged_marks);
+        return;
+    }
+    if (!FileInfo(staged_marks).exists())
+        return;
+    os::log() << u"StoredTrack: a repair of " << os::expand_path(base_path)
+              << u" stopped after level 0 was replaced; its levels are rebuilt and its marks "
+                 u"put in place\n";
+    gps::Track(base_path).rebuild_levels();
+    put_staged_marks_in_place(base_path);
+}
+
+std::u16string StoredTrack::staged_marks_path(const std::u16string& base_path)
+{
+    return base_path + u".xml.fixes";
+}
+
+// Staged marks that cannot replace the marks file go all the same: the marks saved from now on are
+// the track's own, which a later start must not replace.
+bool StoredTrack::put_staged_marks_in_place(const std::u16string& base_path)
+{
+    const std::u16string staged = staged_marks_path(base_path);
+    if (os::replace_file(staged, base_path + u".xml"))
+        return true;
+    os::log() << u"StoredTrack: " << os::expand_path(staged)
+              << u" could not replace the marks file\n";
+    os::delete_file(staged);
+    return false;
 }
 
 std::int64_t StoredTrack::size() const

@@ -10,6 +10,7 @@
 //   today->track.append(fix, false);
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/track/track_marks.h"
@@ -30,15 +31,37 @@ public:
     // Every level file truncated, then reset_marks. False when a level could not be emptied;
     // the date and the marks then stay, so the track is still the one its files hold.
     bool reset();
-    // Leaves out the level-0 records that are not fixes (what a power loss zeroed) and moves
-    // every mark after them down with its point; the marks must then be saved. True when some
-    // were left out. A marks file read only in part keeps the files as they are: its marks on
-    // disk would no longer fit level 0.
-    bool drop_non_fixes();
+    // Called after each step of drop_non_fixes with its number, for tests that stop it there.
+    using RepairSteps = std::function<void(int step)>;
+    // Leaves out the level-0 records that are no fixes (gps::Track::find_non_fixes: what a power
+    // loss zeroed or tore) and moves every mark after them down with its point, on disk as in
+    // the list. True when some were left out. A marks file read only in part keeps the files as
+    // they are: its marks on disk would no longer fit level 0.
+    //
+    // The repair comes out the same whatever moment the process dies in it. Its steps:
+    //   1 level 0 without those records is staged whole (gps::Track::staged_level_0_path);
+    //   2 the marks moved down are staged whole beside it (staged_marks_path);
+    //   3 the staged level 0 replaces level 0, in one rename: the step that makes the repair
+    //     done but for
+    //   4 the rebuild of levels 1 to 9 from it and
+    //   5 the staged marks replacing the marks file.
+    // A failed step before 3 removes what it staged and changes nothing.
+    bool drop_non_fixes(const RepairSteps& after_step = {});
+    // What a repair that the process did not finish left on base_path, done before the marks file
+    // is read: a staged level 0 means that level 0 was not replaced, so the staged files go and
+    // the repair runs again whole; staged marks alone mean that it was, so levels 1 to 9 are
+    // rebuilt and the staged marks put in place of the marks file.
+    static void finish_repair(const std::u16string& base_path);
+    // "<base path>.xml.fixes": the marks of a repair waiting for level 0 to be replaced. Not a
+    // track file.
+    static std::u16string staged_marks_path(const std::u16string& base_path);
     // Bytes of the marks file (0 when it is missing) plus the level files.
     std::int64_t size() const;
     // Points in level 0.
     std::int32_t point_count() const { return track.get_count(0); }
 
     gps::Track track;
+
+private:
+    static bool put_staged_marks_in_place(const std::u16string& base_path);
 };

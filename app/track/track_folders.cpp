@@ -15,6 +15,9 @@
 
 namespace {
 
+// What follows the name of a file of today's track that was a link, set aside.
+constexpr const char16_t* link_suffix = u".link";
+
 // Collects the folders a walk or the card search meets.
 class FolderCollector : public os::Finder {
 public:
@@ -27,15 +30,15 @@ public:
     std::vector<std::u16string> folders;
 };
 
-// Deletes every file a walk meets; with spare_kept, a marks file kept aside stays (no archive
-// holds it).
+// Deletes every file a walk meets but links (set aside, never the track's own); with spare_kept,
+// a marks file kept aside stays (no archive holds it).
 class FileDeleter : public os::Finder {
 public:
     explicit FileDeleter(bool spare_kept) : spare_kept_(spare_kept) {}
 
     bool on_file(const std::u16string& path) override
     {
-        if (spare_kept_ && is_kept_marks_file(path))
+        if ((spare_kept_ && is_kept_marks_file(path)) || os::is_link(path))
             return true;
         if (!os::delete_file(path)) {
             os::log() << u"close_track could not delete " << os::expand_path(path) << u"\n";
@@ -76,17 +79,17 @@ bool same_bytes(const std::u16string& a, const std::u16string& b)
     return os::File::read_whole(a, first) && os::File::read_whole(b, second) && first == second;
 }
 
-// Where a marks file that gave no date is kept: the first of "track.xml.unreadable",
-// "track.xml.unreadable_1" ... that is free, or the one that already holds the same bytes (a
-// file is kept once, however often the program starts with it). Neither is a track file, so
-// it never stands in for the marks file.
-std::u16string kept_name_for(const std::u16string& marks_path, bool& already_kept)
+// Where a file of marks is kept aside under base's names: the first of base, base + "_1" ...
+// that is free, or the one that already holds the same bytes as file (a file is kept once,
+// however often the program starts with it). None of them is a track file, so it never stands
+// in for the marks file.
+std::u16string kept_name_for(const std::u16string& file, const std::u16string& base,
+                             bool& already_kept)
 {
-    const std::u16string base = kept_marks_name(marks_path);
     std::u16string candidate = base;
     already_kept = false;
     for (std::int32_t n = 1; FileInfo(candidate).exists() && n <= max_track_number; ++n) {
-        if (same_bytes(candidate, marks_path)) {
+        if (same_bytes(candidate, file)) {
             already_kept = true;
             return candidate;
         }
@@ -96,34 +99,72 @@ std::u16string kept_name_for(const std::u16string& marks_path, bool& already_kep
     return candidate;
 }
 
-// A marks file that gave no date and holds something (it was refused, or holds marks) is
-// moved out of the way of the one the track writes now, before anything can write over it;
-// the file stays as it was for whoever looks into it. True when the marks file's place is free
-// for the track's own. A file that cannot be moved is not written over when it was read only
-// in part.
-bool keep_undated_marks_file(const TrackMarks& marks)
+// Moves file aside under base's names, or removes it when they hold it already; the file stays
+// as it was for whoever looks into it. why tells the log what is wrong with it. True when file's
+// place is free.
+bool keep_aside(const std::u16string& file, const std::u16string& base, const char16_t* why)
 {
-    const std::u16string path = marks.marks_path();
-    FileInfo file(path);
-    if (marks.has_date() || !file.exists() || (!marks.read_in_part && marks.marks.empty()))
-        return false;
     bool already_kept = false;
-    const std::u16string kept = kept_name_for(path, already_kept);
+    const std::u16string kept = kept_name_for(file, base, already_kept);
     if (already_kept) {
-        os::delete_file(path);
-        os::log() << u"open_today_track: " << os::expand_path(path) << u" gave no date; it is "
+        os::delete_file(file);
+        os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why << u"; it is "
                   << u"already kept as " << os::expand_path(kept) << u"\n";
         return true;
     }
-    if (!file.move_to(kept)) {
-        os::log() << u"open_today_track: " << os::expand_path(path)
-                  << u" could not be kept under another name (error " << file.last_error()
+    FileInfo found(file);
+    if (!found.move_to(kept)) {
+        os::log() << u"open_today_track: " << os::expand_path(file)
+                  << u" could not be kept under another name (error " << found.last_error()
                   << u")\n";
         return false;
     }
-    os::log() << u"open_today_track: " << os::expand_path(path) << u" gave no date; it is kept as "
-              << os::expand_path(kept) << u"\n";
+    os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why
+              << u"; it is kept as " << os::expand_path(kept) << u"\n";
     return true;
+}
+
+// A marks file that gave no date and holds something (it was refused, or holds marks) is
+// moved out of the way of the one the track writes now, before anything can write over it.
+// True when the marks file's place is free for the track's own. A file that cannot be moved is
+// not written over when it was read only in part.
+bool keep_undated_marks_file(const TrackMarks& marks)
+{
+    const std::u16string path = marks.marks_path();
+    if (marks.has_date() || !FileInfo(path).exists() ||
+        (!marks.read_in_part && marks.marks.empty()))
+        return false;
+    return keep_aside(path, kept_marks_name(path), u"gave no date");
+}
+
+// A file of today's track that is a symbolic link would be read or written through: it is moved
+// aside as "<name>.link" (or "_1" ...; the link itself, its target untouched), and the track goes
+// on without it.
+void set_links_aside()
+{
+    std::vector<std::u16string> files;
+    for (int level = 0; level < gps::Track::kLevels; ++level)
+        files.push_back(gps::Track::level_path(today_track_path, level));
+    files.push_back(std::u16string(today_track_path) + u".xml");
+    for (const std::u16string& file : files) {
+        if (!os::is_link(file))
+            continue;
+        std::u16string kept = file + link_suffix;
+        for (std::int32_t n = 1;
+             (os::is_link(kept) || FileInfo(kept).exists()) && n <= max_track_number; ++n) {
+            kept = file + link_suffix + u"_";
+            fundo::append_int(kept, n);
+        }
+        FileInfo link(file);
+        if (link.move_to(kept))
+            os::log() << u"open_today_track: " << os::expand_path(file) << u" is a link; it is set "
+                      << u"aside as " << os::expand_path(kept)
+                      << u", never read or written through\n";
+        else
+            os::log() << u"open_today_track: " << os::expand_path(file) << u" is a link that could "
+                      << u"not be set aside (error " << link.last_error() << u"); it is never read "
+                      << u"or written through\n";
+    }
 }
 
 // The local time of the first point whose time gives a date; the default value when none does.
@@ -153,13 +194,37 @@ void date_from_first_point(StoredTrack& stored)
 }
 
 // What a power loss leaves of the level files: records of zeros (cut when the track opened, or
-// zeroed in place, which are left out here) and levels that no longer fit level 0.
-void repair_levels(StoredTrack& stored)
+// zeroed in place, which are left out here), records of other bytes, and levels that no longer
+// fit level 0.
+void repair_levels(StoredTrack& stored, const StoredTrack::RepairSteps& after_step)
 {
     if (!stored.track.is_open())
         return;
-    if (!stored.drop_non_fixes() && !stored.track.check_levels())
+    if (!stored.drop_non_fixes(after_step) && !stored.track.check_levels())
         stored.track.rebuild_levels();
+}
+
+// Marks past the end of level 0 lost their points (a level file lost or cut): left in the list,
+// they would stand on points recorded later. They leave it and are kept aside whole, their notes
+// with them, as a marks file of their own that goes into the archive. True when some left.
+bool keep_marks_beyond_points(StoredTrack& stored)
+{
+    const std::int32_t end = stored.point_count();
+    const auto beyond = [end](const Mark& mark) { return mark.index > end; };
+    if (std::none_of(stored.marks.begin(), stored.marks.end(), beyond))
+        return false;
+    TrackMarks aside = stored;
+    aside.marks.clear();
+    std::copy_if(stored.marks.begin(), stored.marks.end(), std::back_inserter(aside.marks), beyond);
+    const std::u16string kept = kept_beyond_marks_name(stored.marks_path());
+    const std::u16string written = kept + u".new";
+    if (aside.save_to(written))
+        keep_aside(written, kept, u"holds the marks beyond the track's points");
+    os::log() << u"open_today_track: " << static_cast<std::int32_t>(aside.marks.size())
+              << u" mark(s) beyond the track's " << end << u" points left out\n";
+    stored.marks.erase(std::remove_if(stored.marks.begin(), stored.marks.end(), beyond),
+                       stored.marks.end());
+    return true;
 }
 
 void restore_pushpin(const StoredTrack& stored, PushpinRestore& pushpin)
@@ -262,8 +327,11 @@ ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& 
     return result;
 }
 
-bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin)
+bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin,
+                      const StoredTrack::RepairSteps& after_repair_step)
 {
+    set_links_aside();
+    StoredTrack::finish_repair(today_track_path);
     const TrackMarks marks(today_track_path);
     if (!marks.has_date() && !today_holds_points()) {
         keep_undated_marks_file(marks);
@@ -273,9 +341,12 @@ bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushp
     track = std::make_unique<StoredTrack>(today_track_path);
     if (!track->has_date() && keep_undated_marks_file(*track))
         track->read_in_part = false;
-    repair_levels(*track);
+    repair_levels(*track, after_repair_step);
+    const bool marks_left = keep_marks_beyond_points(*track);
     if (!track->has_date())
         date_from_first_point(*track);
+    if (marks_left)
+        track->save();
     pushpin = PushpinRestore();
     restore_pushpin(*track, pushpin);
     return true;

@@ -85,4 +85,12 @@ struct PushpinRestore {
 // when no track reopens, and only once however often the program starts with it. False, with
 // track and pushpin unchanged, when there is neither date nor point. The caller then adds the
 // Disconnect mark (Document::add_mark).
-bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin);
+//
+// Before anything is read: a file of today's track that is a symbolic link is set aside as
+// "<name>.link" (never read, written through or deleted, also by close_track), and a repair that
+// an earlier run did not finish is finished (StoredTrack::finish_repair). After the repair,
+// marks beyond the end of level 0 leave the list, so that they never stand on points recorded
+// later, and are kept beside it whole as "track.xml.beyond" (an archive takes it as it takes a
+// marks file kept aside). after_repair_step is StoredTrack::drop_non_fixes's, for tests.
+bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin,
+                      const StoredTrack::RepairSteps& after_repair_step = {});

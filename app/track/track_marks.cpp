@@ -1,6 +1,7 @@
 #include "app/track/track_marks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -24,6 +25,22 @@ std::u16string two_digit_field(int value)
     return fundo::append_int(text, value);
 }
 
+// What follows a track's name in the names of the marks files kept beside it.
+const char16_t* const kept_markers[] = {u".xml.unreadable", u".xml.beyond"};
+
+// name (lower case) is a track's name, the marker, and nothing or "_" and a number.
+bool ends_in_kept_name(const std::u16string& name, const std::u16string& marker)
+{
+    const std::size_t at = name.find(marker);
+    if (at == std::u16string::npos || at == 0)
+        return false;
+    const std::u16string rest = name.substr(at + marker.size());
+    if (rest.empty())
+        return true;
+    return rest.size() > 1 && rest[0] == u'_' &&
+           std::all_of(rest.begin() + 1, rest.end(), [](char16_t c) { return fundo::is_digit(c); });
+}
+
 } // namespace
 
 TrackMarks::TrackMarks(std::u16string base_path) : base_path(std::move(base_path))
@@ -38,8 +55,11 @@ std::u16string TrackMarks::marks_path() const
 
 bool TrackMarks::save() const
 {
-    if (read_in_part)
-        return true;
+    return read_in_part || save_to(marks_path());
+}
+
+bool TrackMarks::save_to(const std::u16string& path) const
+{
     fundo::XmlNode document = fundo::xml_new_document();
     fundo::XmlNode track = fundo::xml_create_child(document, u"Track");
     fundo::xml_set_attribute(track, u"date", date.to_compact_text());
@@ -47,10 +67,10 @@ bool TrackMarks::save() const
     for (const Mark& mark : marks) {
         mark_write_xml(mark, fundo::xml_create_child(marks_element, u"Mark"));
     }
-    if (fundo::xml_save_document(document, marks_path())) {
+    if (fundo::xml_save_document(document, path)) {
         return true;
     }
-    os::log() << u"TrackMarks::save could not write " << os::expand_path(marks_path()) << u"\n";
+    os::log() << u"TrackMarks::save could not write " << os::expand_path(path) << u"\n";
     return false;
 }
 
@@ -213,20 +233,18 @@ std::u16string kept_marks_name(const std::u16string& marks_path)
     return marks_path + u".unreadable";
 }
 
+std::u16string kept_beyond_marks_name(const std::u16string& marks_path)
+{
+    return marks_path + u".beyond";
+}
+
 bool is_kept_marks_file(const std::u16string& path)
 {
     std::u16string name = os::get_file_name(path);
     for (char16_t& c : name)
         c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-    const std::u16string marker = u".xml.unreadable";
-    const std::size_t at = name.find(marker);
-    if (at == std::u16string::npos || at == 0)
-        return false;
-    const std::u16string rest = name.substr(at + marker.size());
-    if (rest.empty())
-        return true;
-    return rest.size() > 1 && rest[0] == u'_' &&
-           std::all_of(rest.begin() + 1, rest.end(), [](char16_t c) { return fundo::is_digit(c); });
+    return std::any_of(std::begin(kept_markers), std::end(kept_markers),
+                       [&](const char16_t* marker) { return ends_in_kept_name(name, marker); });
 }
 
 bool is_track_file(const std::u16string& path)

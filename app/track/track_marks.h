@@ -56,6 +56,9 @@ public:
     // whole. False, with a log line, when it could not be written (the list stays as it is).
     // A file read only in part stays as it is, and that counts as saved.
     bool save() const;
+    // Writes the list as a marks file at path (macro expanded) the same way, whatever was read;
+    // false, with a log line, when it could not be written.
+    bool save_to(const std::u16string& path) const;
 
     // The base path is not empty and the date is not the default value.
     bool has_date() const;
@@ -109,8 +112,11 @@ bool dates_differ(const DateTime& a, const DateTime& b);
 bool is_track_file(const std::u16string& path);
 
 // The name a marks file that could not be read is kept under beside its track:
-// "track.xml.unreadable", "track.xml.unreadable_1" ... (any case). Not a track file; archives
-// carry it as an entry of its own.
+// "track.xml.unreadable", "track.xml.unreadable_1" ... (any case), and the name of the marks
+// kept aside because their points are gone: "track.xml.beyond", "track.xml.beyond_1" ... Not a
+// track file; archives carry it as an entry of its own.
 bool is_kept_marks_file(const std::u16string& path);
 // The kept name of a marks file: its path followed by ".unreadable".
 std::u16string kept_marks_name(const std::u16string& marks_path);
+// The kept name of the marks beyond the points of a track: its marks path followed by ".beyond".
+std::u16string kept_beyond_marks_name(const std::u16string& marks_path);

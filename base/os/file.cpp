@@ -41,9 +41,11 @@ bool fits_count(std::int64_t value)
 
 } // namespace
 
-File::File(const std::u16string& path, int mode) : impl_()
+File::File(const std::u16string& path, int mode, Links links) : impl_()
 {
-    impl_->descriptor = platform::file_open(expand_path(path), open_mode_of(mode));
+    impl_->descriptor = platform::file_open(expand_path(path), open_mode_of(mode),
+                                            links == Links::refuse ? platform::FileLinks::refuse
+                                                                   : platform::FileLinks::follow);
     if (impl_->descriptor < 0)
         add_error(u"can't open file '" + path + u"'");
 }

@@ -39,7 +39,12 @@ public:
     static constexpr int open_read_write = 3; // read and write, creating the file when missing
                                               // (any value other than 0, 1 and 2 means this)
 
-    File(const std::u16string& path, int mode);
+    // Whether the file may be reached through a symbolic link that the path names.
+    enum class Links { follow, refuse };
+
+    // With Links::refuse a path that is a link fails the file: nothing is read or written
+    // through it.
+    File(const std::u16string& path, int mode, Links links = Links::follow);
     ~File() override; // closes the file
     File(const File&) = delete;
     File& operator=(const File&) = delete;

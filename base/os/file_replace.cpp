@@ -8,9 +8,10 @@
 namespace os {
 namespace {
 
+// A temporary name is the file's own: a link left under it is never written through.
 bool write_whole(const std::u16string& path, const void* bytes, std::int32_t count)
 {
-    File file(path, File::open_create);
+    File file(path, File::open_create, File::Links::refuse);
     bool written = count == 0 || file.write(bytes, count) == count;
     return written && file.flush() && !file.failed();
 }

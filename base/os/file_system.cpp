@@ -22,6 +22,11 @@ bool delete_file(const std::u16string& path)
     return platform::delete_file(expand_path(path));
 }
 
+bool is_link(const std::u16string& path)
+{
+    return platform::is_symbolic_link(expand_path(path));
+}
+
 bool is_same_file(const std::u16string& a, const std::u16string& b)
 {
     return platform::same_file(expand_path(a), expand_path(b));

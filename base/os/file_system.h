@@ -9,6 +9,9 @@ namespace os {
 // Deletes the file; true when it was deleted.
 bool delete_file(const std::u16string& path);
 
+// True when the path itself is a symbolic link (its target may be missing).
+bool is_link(const std::u16string& path);
+
 // True when both paths name one existing file, however each is spelled (another case on a
 // case-insensitive volume, another hard link).
 bool is_same_file(const std::u16string& a, const std::u16string& b);

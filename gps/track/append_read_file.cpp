@@ -11,7 +11,8 @@ constexpr std::int32_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 } // namespace
 
 AppendReadFile::AppendReadFile(const std::u16string& path, std::int32_t capacity)
-    : os::File(path, os::File::open_read_write), capacity_(std::max<std::int32_t>(capacity, 1)),
+    : os::File(path, os::File::open_read_write, os::File::Links::refuse),
+      capacity_(std::max<std::int32_t>(capacity, 1)),
       buffer_(fundo::SharedBuffer::with_size(capacity_))
 {
     size_ = os::File::size();

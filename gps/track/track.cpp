@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "base/fundo/text_o_stream.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
 // Level-0 records read at a time by the rebuild.
 constexpr std::int32_t kRebuildChunk = 4096;
+// The most that the time of a fix lies from the track's other fixes, in file-time units.
+constexpr std::uint64_t kDayTicks = 24ULL * 3600 * 10'000'000;
 // A free-space measurement is trusted this long while no buffer is written.
 constexpr double kFreeSpaceMaxAge = 1.0;
 
@@ -509,29 +512,48 @@ bool Track::rebuild_levels()
 
 std::vector<std::int32_t> Track::drop_non_fixes()
 {
-    std::vector<std::int32_t> dropped = find_non_fixes();
-    if (dropped.empty())
-        return dropped;
+    const std::vector<std::int32_t> dropped = find_non_fixes();
+    if (dropped.empty() || !stage_fixes(dropped) || !replace_level_0())
+        return {};
+    rebuild_levels();
+    return dropped;
+}
+
+std::u16string Track::staged_level_0_path(const std::u16string& base_path)
+{
+    return level_path(base_path, 0) + u".fixes";
+}
+
+bool Track::stage_fixes(const std::vector<std::int32_t>& dropped)
+{
+    const std::u16string staged = os::expand_path(staged_level_0_path(base_path_));
+    const std::u16string written = os::temporary_path_for(staged);
+    if (write_fixes(written, dropped) && os::replace_file(written, staged))
+        return true;
+    os::delete_file(written);
+    os::log() << u"Track::stage_fixes {" << base_path_ << u"}: level 0 without its "
+              << static_cast<std::int32_t>(dropped.size())
+              << u" records that are no fixes could not be written; they stay\n";
+    return false;
+}
+
+bool Track::replace_level_0()
+{
     const std::u16string level_0 = os::expand_path(level_path(base_path_, 0));
-    const std::u16string rewritten = os::temporary_path_for(level_0);
-    const bool written = write_fixes(rewritten, dropped);
+    const std::int32_t before = get_count(0);
     // The level is closed while it is replaced, and opened again whatever the outcome.
     levels_[0].reset();
-    const bool replaced = written && os::replace_file(rewritten, level_0);
+    const bool replaced = os::replace_file(staged_level_0_path(base_path_), level_0);
     levels_[0] = std::make_unique<AppendReadFile>(level_0, level_buffer_size(0));
     forget_references();
     if (!replaced) {
-        os::delete_file(rewritten);
-        os::log() << u"Track::drop_non_fixes {" << base_path_ << u"}: level 0 could not be "
-                  << u"rewritten; its " << static_cast<std::int32_t>(dropped.size())
-                  << u" records that are no fixes stay\n";
-        return {};
+        os::log() << u"Track::replace_level_0 {" << base_path_ << u"}: level 0 could not be "
+                  << u"replaced; it stays as it was\n";
+        return false;
     }
-    os::log() << u"Track::drop_non_fixes {" << base_path_ << u"}: "
-              << static_cast<std::int32_t>(dropped.size())
+    os::log() << u"Track::replace_level_0 {" << base_path_ << u"}: " << before - get_count(0)
               << u" records that are no fixes left out\n";
-    rebuild_levels();
-    return dropped;
+    return true;
 }
 
 std::vector<std::int32_t> Track::find_non_fixes()
@@ -540,16 +562,74 @@ std::vector<std::int32_t> Track::find_non_fixes()
     const std::int32_t points = get_count(0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
                                     TrackPointRecord::kSize);
+    // Fixes recorded one after another lie within a day of each other; only a jump further
+    // than that needs the times sorted.
+    std::optional<std::uint64_t> previous;
+    bool jumps = false;
     for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
         const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
         if (got <= 0)
             return {};
         for (std::int32_t k = 0; k < got; ++k) {
-            if (!TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize).is_fix())
+            const TrackPointRecord record =
+                TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize);
+            if (!record.is_fix()) {
                 found.push_back(first + k);
+                continue;
+            }
+            const std::uint64_t time = record.file_time();
+            jumps = jumps ||
+                    (previous && std::max(time, *previous) - std::min(time, *previous) > kDayTicks);
+            previous = time;
         }
     }
-    return found;
+    return jumps ? find_times_off_the_track(std::move(found)) : found;
+}
+
+// The refused records and those of the fixes whose times lie outside the track's run of times.
+std::vector<std::int32_t> Track::find_times_off_the_track(std::vector<std::int32_t> refused)
+{
+    std::vector<std::pair<std::uint64_t, std::int32_t>> times;
+    const std::int32_t points = get_count(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
+                                    TrackPointRecord::kSize);
+    auto next_refused = refused.begin();
+    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
+        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
+        if (got <= 0)
+            return refused;
+        for (std::int32_t k = 0; k < got; ++k) {
+            if (next_refused != refused.end() && *next_refused == first + k) {
+                ++next_refused;
+                continue;
+            }
+            times.emplace_back(
+                TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize).file_time(),
+                first + k);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    std::size_t best_first = 0;
+    std::size_t best_end = 0;
+    for (std::size_t first = 0, end = 0; first < times.size(); first = end) {
+        end = first + 1;
+        while (end < times.size() && times[end].first - times[end - 1].first <= kDayTicks)
+            ++end;
+        if (end - first > best_end - best_first) {
+            best_first = first;
+            best_end = end;
+        }
+    }
+    for (std::size_t k = 0; k < times.size(); ++k)
+        if (k < best_first || k >= best_end)
+            refused.push_back(times[k].second);
+    std::sort(refused.begin(), refused.end());
+    const std::size_t off = times.size() - (best_end - best_first);
+    if (off > 0)
+        os::log() << u"Track::find_non_fixes {" << base_path_ << u"}: "
+                  << static_cast<std::int32_t>(off)
+                  << u" records dated more than a day from the track's other points\n";
+    return refused;
 }
 
 // Level 0 without the dropped records, written whole and pushed to the device at path.

@@ -144,11 +144,27 @@ public:
     // Rewrites levels 1 to 9 from level 0 (an empty level 0 leaves them empty); true when every
     // record was written.
     bool rebuild_levels();
-    // Rewrites level 0 without the records that are not fixes (TrackPointRecord::is_fix) and
-    // rebuilds the other levels from it; returns the level-0 indices dropped, ascending. The new
-    // level 0 replaces the old one only once it is whole, so a failure (logged) changes nothing
-    // and returns no index.
+    // Rewrites level 0 without the records that are not fixes (find_non_fixes) and rebuilds the
+    // other levels from it; returns the level-0 indices dropped, ascending. The new level 0
+    // replaces the old one only once it is whole, so a failure (logged) changes nothing and
+    // returns no index. The same as stage_fixes, replace_level_0 and rebuild_levels in turn.
     std::vector<std::int32_t> drop_non_fixes();
+    // The level-0 indices, ascending, of the records that are no fixes: those that
+    // TrackPointRecord::is_fix refuses, and those whose time lies more than a day from the times
+    // that the track's other fixes agree on (a torn write of other bytes). The fixes agree where
+    // their times, sorted, follow each other within a day; the largest such run is the track's
+    // (the earliest of equal ones).
+    std::vector<std::int32_t> find_non_fixes();
+    // Where a level 0 without the records that are no fixes waits to replace level 0:
+    // "<base path>.0.fixes". Not a track file.
+    static std::u16string staged_level_0_path(const std::u16string& base_path);
+    // Writes level 0 without the dropped records (ascending indices) to the staged path, through
+    // a temporary file, so that the staged file is whole whenever it is there. Level 0 stays as
+    // it is. False (logged) when it could not be written; nothing is left staged then.
+    bool stage_fixes(const std::vector<std::int32_t>& dropped);
+    // Puts the staged level 0 in the place of level 0 in one rename and opens it again; the
+    // other levels must then be rebuilt. False when that failed: level 0 stays as it was.
+    bool replace_level_0();
 
     // Centre and radius (metres) of the points with level-0 indices left to right - 1, read
     // from the coarsest level that needs at most quota records for the range. False when
@@ -170,7 +186,7 @@ private:
     std::int32_t record_size(int level) const { return level == 0 ? 32 : 16; }
     void cut_torn_records();
     std::int32_t count_without_zero_tail(int level);
-    std::vector<std::int32_t> find_non_fixes();
+    std::vector<std::int32_t> find_times_off_the_track(std::vector<std::int32_t> refused);
     bool write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped);
     std::int32_t levels_reached(const Point& point, bool force);
     bool has_room(std::int32_t reached);

@@ -45,6 +45,8 @@ struct TrackPointRecord {
     // A record a receiver gave: not at 0 N 0 E with zero altitude (what a power loss leaves of
     // blocks that were never written), and a time that gives a date.
     bool is_fix() const;
+    // The time as one file-time count (100-ns units since 1601-01-01).
+    std::uint64_t file_time() const { return std::uint64_t{time_high} << 32 | time_low; }
 
     void encode(std::uint8_t* bytes) const;
     static TrackPointRecord decode(const std::uint8_t* bytes);

@@ -269,12 +269,13 @@ std::string parent_of(const std::string& path)
 
 } // namespace
 
-int file_open(const std::u16string& path, FileOpenMode mode)
+int file_open(const std::u16string& path, FileOpenMode mode, FileLinks links)
 {
     const std::string name = native(path);
+    const int flags = open_flags(mode) | O_CLOEXEC | (links == FileLinks::refuse ? O_NOFOLLOW : 0);
     int descriptor;
     do {
-        descriptor = ::open(name.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+        descriptor = ::open(name.c_str(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
         return -1;
@@ -362,6 +363,12 @@ bool file_flush(int descriptor)
 bool file_close(int descriptor)
 {
     return ::close(descriptor) == 0 || errno == EINTR;
+}
+
+bool is_symbolic_link(const std::u16string& path)
+{
+    struct stat info {};
+    return ::lstat(native(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::optional<FileStatus> file_status(const std::u16string& path)

@@ -26,11 +26,17 @@ enum class FileOpenMode {
     read_write,    // read and write; created when missing
 };
 
+// Whether an open goes on through a symbolic link that the path names.
+enum class FileLinks {
+    follow, // the link's target is opened
+    refuse, // the open fails (errno ELOOP); nothing is written through the link
+};
+
 // Where a seek counts from.
 enum class SeekOrigin { start, current, end };
 
 // A descriptor, or -1 when the file cannot be opened.
-int file_open(const std::u16string& path, FileOpenMode mode);
+int file_open(const std::u16string& path, FileOpenMode mode, FileLinks links = FileLinks::follow);
 
 // Reads up to count bytes, looping over partial reads and interruptions until count bytes
 // arrived or the file ended. The bytes read; -1 when an error came before any byte.
@@ -73,6 +79,9 @@ struct FileStatus {
 
 // The path looked up (links followed); nothing when it does not exist or cannot be reached.
 std::optional<FileStatus> file_status(const std::u16string& path);
+
+// True when the path itself is a symbolic link, whether its target exists or not.
+bool is_symbolic_link(const std::u16string& path);
 
 // True when both paths name one file that exists (same device and inode, links followed),
 // however they are spelled: the same name in another case on a case-insensitive volume, or

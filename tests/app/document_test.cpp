@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -1150,18 +1154,19 @@ void write_today(const app_test::DocumentSandbox& sandbox, int count, std::size_
 // through the reopening's Disconnect, recorded fixes, a pushpin, the exit's archive and the end.
 TEST_F(DocumentTest, AMarksFileCutOnReadingStaysWhole)
 {
-    const std::size_t written = TrackMarks::max_marks + 5;
-    write_today(rig_.sandbox, 10, written);
+    // Each mark on a point of its own: marks beyond the points would leave the list.
+    const int written = static_cast<int>(TrackMarks::max_marks) + 5;
+    write_today(rig_.sandbox, written, written);
     const std::string before = marks_file_text(rig_.sandbox);
     LogOn log;
     document_->open_today_track();
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
-    walk_from(10, 12);
+    walk_from(written, written + 2);
     document_->add_mark(u"note", mark_kind_pushpin, 0.0);
     EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_none);
     EXPECT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
-    EXPECT_EQ(points(), 13);
+    EXPECT_EQ(points(), written + 3);
     EXPECT_EQ(marks_file_text(rig_.sandbox), before);
 
     ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
@@ -1169,9 +1174,10 @@ TEST_F(DocumentTest, AMarksFileCutOnReadingStaysWhole)
         test_support::occurrences(
             kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"track.xml"),
             "<Mark "),
-        written);
+        static_cast<std::size_t>(written));
     document_.reset();
-    EXPECT_EQ(test_support::occurrences(marks_file_text(rig_.sandbox), "<Mark "), written);
+    EXPECT_EQ(test_support::occurrences(marks_file_text(rig_.sandbox), "<Mark "),
+              static_cast<std::size_t>(written));
     EXPECT_EQ(test_support::occurrences(log.text(), "no more marks are added"), 1u) << log.text();
 }
 
@@ -1179,7 +1185,8 @@ TEST_F(DocumentTest, AMarksFileCutOnReadingStaysWhole)
 // reads back whole; a mark that replaces its equal still goes in.
 TEST_F(DocumentTest, TodaysTrackAddsNoMarkBeyondTheBound)
 {
-    write_today(rig_.sandbox, 10, TrackMarks::max_marks - 1);
+    const int count = static_cast<int>(TrackMarks::max_marks) - 1;
+    write_today(rig_.sandbox, count, TrackMarks::max_marks - 1);
     document_->open_today_track();
     ASSERT_EQ(document_->track->marks.size(), TrackMarks::max_marks);
     EXPECT_FALSE(document_->takes_mark(mark_kind_pushpin));
@@ -1195,7 +1202,7 @@ TEST_F(DocumentTest, TodaysTrackAddsNoMarkBeyondTheBound)
     for (const Mark& mark : saved.marks)
         if (mark.kind != mark_kind_break)
             added.push_back(mark.kind * 100 + mark.index);
-    EXPECT_EQ(added, std::vector<int>{mark_kind_disconnect * 100 + 10});
+    EXPECT_EQ(added, std::vector<int>{mark_kind_disconnect * 100 + count});
 }
 
 std::size_t pushpins(const StoredTrack& track)
@@ -1263,6 +1270,169 @@ TEST_F(DocumentTest, AMarksFileOverTheBoundIsKeptAsideAtTheStart)
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_EQ(fs::file_size(kept), text.size());
     EXPECT_LT(fs::file_size(rig_.sandbox.today() / "track.xml"), 4096u);
+}
+
+// Every file of today's folder, by name, with its bytes (a link's target path for a link).
+std::map<std::string, std::string> today_files(const app_test::DocumentSandbox& sandbox)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(sandbox.today()))
+        files[entry.path().filename().string()] =
+            entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                               : test_support::ScratchFolder::read_file(entry.path());
+    return files;
+}
+
+void zero_record(const fs::path& level0, int index)
+{
+    std::string bytes = test_support::ScratchFolder::read_file(level0);
+    bytes.replace(32 * static_cast<std::size_t>(index), 32, std::string(32, '\0'));
+    test_support::ScratchFolder::write_file(level0, bytes);
+}
+
+// Today's folder of a 60-fix walk whose record 10 a power loss zeroed, with a pushpin "P40" at
+// index 40, repaired by a start that is stopped after each step of the repair in turn (a child
+// process that ends there, as a kill does); a normal start then gives the very files of a start
+// that was not stopped: "P40" on the walk's point 40, now index 39.
+TEST_F(DocumentTest, ARepairStoppedAfterAnyOfItsStepsEndsAsOneThatWasNot)
+{
+    walk_from(0, 59);
+    document_.reset();
+    const std::u16string base = (rig_.sandbox.today() / "track").u16string();
+    {
+        TrackMarks marks(base);
+        ASSERT_TRUE(marks.put_mark(Mark(u"P40", 40, mark_kind_pushpin, 0.0, true)));
+        ASSERT_TRUE(marks.save());
+    }
+    zero_record(rig_.sandbox.today() / "track.0", 10);
+    const fs::path damaged = rig_.sandbox.app() / "damaged";
+    fs::copy(rig_.sandbox.today(), damaged);
+    const auto start = [&] {
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        document_.reset();
+        return today_files(rig_.sandbox);
+    };
+    const std::map<std::string, std::string> uninterrupted = start();
+    {
+        const StoredTrack repaired(base);
+        ASSERT_EQ(repaired.point_count(), 59);
+        EXPECT_TRUE(repaired.track.point_at(39).time.equals(walk(40).time));
+        const auto pushpin = std::find_if(repaired.marks.begin(), repaired.marks.end(),
+                                          [](const Mark& mark) { return mark.name == u"P40"; });
+        ASSERT_NE(pushpin, repaired.marks.end());
+        EXPECT_EQ(pushpin->index, 39);
+    }
+    for (int step = 1; step <= 5; ++step) {
+        SCOPED_TRACE("stopped after step " + std::to_string(step));
+        fs::remove_all(rig_.sandbox.today());
+        fs::copy(damaged, rig_.sandbox.today());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::unique_ptr<StoredTrack> track;
+            PushpinRestore pushpin;
+            open_today_track(track, pushpin, [step](int reached) {
+                if (reached == step)
+                    _exit(0);
+            });
+            _exit(1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not reached";
+        EXPECT_EQ(start(), uninterrupted);
+    }
+}
+
+// Each file of today's track replaced by a link to a file outside: the link is set aside and
+// never written through, its target stays as it was, and today's track goes on without the file.
+TEST_F(DocumentTest, ALinkAmongTodaysFilesIsSetAsideAndNeverWrittenThrough)
+{
+    walk_from(0, 59);
+    document_.reset();
+    const fs::path recorded = rig_.sandbox.app() / "recorded";
+    fs::copy(rig_.sandbox.today(), recorded);
+    const fs::path outside = rig_.sandbox.app() / "outside.txt";
+    const std::string text(680, 'x');
+    std::vector<std::string> names = {"track.xml"};
+    for (int level = 0; level <= 9; ++level)
+        names.push_back("track." + std::to_string(level));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        fs::remove_all(rig_.sandbox.today());
+        fs::copy(recorded, rig_.sandbox.today());
+        fs::remove_all(rig_.sandbox.track_folder());
+        test_support::ScratchFolder::write_file(outside, text);
+        const fs::path file = rig_.sandbox.today() / name;
+        fs::remove(file);
+        fs::create_symlink(outside, file);
+
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        walk_from(100, 109);
+        // Level 0 gone, the track goes on from the new fixes alone.
+        const int kept = name == "track.0" ? 0 : 60;
+        ASSERT_EQ(points(), kept + 10);
+        EXPECT_TRUE(document_->track->track.check_levels());
+        EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
+        ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+        EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"),
+                  static_cast<std::uintmax_t>(kept + 10));
+        // "New" deletes today's files, but not the link.
+        document_.reset();
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        ASSERT_EQ(document_->close_track(), ExportResult::exported);
+        document_.reset();
+        EXPECT_EQ(test_support::ScratchFolder::read_file(outside), text);
+        const fs::path aside = rig_.sandbox.today() / (name + ".link");
+        EXPECT_TRUE(fs::is_symlink(aside));
+        EXPECT_EQ(fs::read_symlink(aside), outside);
+        EXPECT_FALSE(fs::is_symlink(file));
+    }
+}
+
+// The level files of today lost while the marks file stayed: the pushpins "P60" and "P80" that
+// stood beyond the points left are never pinned on the points recorded later; their notes are
+// kept beside today's track and in the archive.
+TEST_F(DocumentTest, MarksBeyondThePointsAreKeptOffNewPointsWithTheirNotes)
+{
+    walk_from(0, 99);
+    document_->add_pushpin(u"sixty", 60);
+    document_->add_pushpin(u"eighty", 80);
+    document_.reset();
+    for (int level = 0; level <= 9; ++level)
+        fs::remove(rig_.sandbox.today() / ("track." + std::to_string(level)));
+
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_none);
+    walk_from(3600, 3699);
+    ASSERT_EQ(points(), 100);
+    for (const Mark& mark : document_->track->marks)
+        EXPECT_NE(mark.kind, mark_kind_pushpin) << mark.index;
+    const fs::path kept = rig_.sandbox.today() / "track.xml.beyond";
+    ASSERT_TRUE(fs::exists(kept));
+    const std::string kept_text = test_support::ScratchFolder::read_file(kept);
+    EXPECT_NE(kept_text.find("name=\"sixty\" index=\"60\" type=\"5\""), std::string::npos)
+        << kept_text;
+    EXPECT_NE(kept_text.find("name=\"eighty\" index=\"80\" type=\"5\""), std::string::npos)
+        << kept_text;
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    EXPECT_EQ(
+        kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"track.xml.beyond"),
+        kept_text);
+    // A later start keeps them aside once.
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    document_.reset();
+    std::size_t kept_files = 0;
+    for (const auto& entry : fs::directory_iterator(rig_.sandbox.today()))
+        kept_files += entry.path().filename().string().starts_with("track.xml.beyond") ? 1 : 0;
+    EXPECT_EQ(kept_files, 1u);
 }
 
 TEST_F(DocumentTest, NoDatedTrackOfTodayStartsWithoutTrack)

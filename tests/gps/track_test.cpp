@@ -545,6 +545,52 @@ TEST_F(TrackTest, DropNonFixesLeavesOutZeroedRecordsAndRebuildsTheLevels)
     EXPECT_EQ(track.get_count(0), 37);
 }
 
+// How far the times of some records of a walk of 60 fixes lie from the others, and which
+// records are then no fixes.
+struct WildTimeCase {
+    const char* name;
+    // The seconds after the walk's start at which record i was taken.
+    double (*seconds)(int i);
+    std::vector<std::int32_t> dropped;
+};
+
+TEST_F(TrackTest, RecordsDatedMoreThanADayFromTheTracksOtherPointsAreNoFixes)
+{
+    constexpr double day = 86400.0;
+    const WildTimeCase cases[] = {
+        // A torn write of other bytes: records 20 to 29 in the year 9000.
+        {"TenInTheYear9000",
+         [](int i) { return i >= 20 && i < 30 ? 7000.0 * 365.25 * day : 1.0 * i; },
+         {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
+        {"OneADayAndAMinuteLater",
+         [](int i) { return i == 59 ? 59.0 + day + 60.0 : 1.0 * i; },
+         {59}},
+        {"OneADayEarlier", [](int i) { return i == 0 ? -day - 1.0 : 1.0 * i; }, {0}},
+        // Three days recorded without a break of a day: one track.
+        {"ThreeDaysInSteps", [](int i) { return i * day / 20.0; }, {}},
+        {"BackAndForthWithinADay", [](int i) { return i % 2 == 0 ? 1.0 * i : day - i; }, {}},
+    };
+    for (const WildTimeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder_.file("track.0"));
+        Track track(base());
+        ASSERT_TRUE(track.clear());
+        const DateTime start = golden_point().time;
+        for (int i = 0; i < 60; ++i) {
+            gps::Point point = moved(golden_point(), 2.0 * i, 0);
+            point.time = DateTime::from_ticks(
+                start.ticks() +
+                static_cast<std::int64_t>(c.seconds(i) * DateTime::ticks_per_second));
+            ASSERT_TRUE(track.append(point, false));
+        }
+        EXPECT_EQ(track.find_non_fixes(), c.dropped);
+        EXPECT_EQ(track.drop_non_fixes(), c.dropped);
+        EXPECT_EQ(track.get_count(0), 60 - static_cast<std::int32_t>(c.dropped.size()));
+        EXPECT_TRUE(track.find_non_fixes().empty());
+        EXPECT_TRUE(track.check_levels());
+    }
+}
+
 TEST_F(TrackTest, ClearEmptiesEveryLevel)
 {
     Track track(base());
