@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/track/stored_track.h"
 #include "base/time/date_time.h"
 #include "gps/track/track.h"
 #include "platform/text/utf8.h"
@@ -434,6 +435,145 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
         }
     }
     fs::remove_all(documents());
+}
+
+// Today's track of count points as a recorder leaves it, from midnight today (UTC) at 20 a second,
+// a metre apart going north, with a pushpin "P40" at index 40 and the point at index 10 zeroed
+// as a power loss zeroes a block. The points' longitudes and latitudes as they were recorded.
+std::vector<std::pair<double, double>> write_damaged_walk(const fs::path& today, int count)
+{
+    fs::create_directories(today);
+    const std::string date = app_test::today_text();
+    const DateTime midnight =
+        DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(date.substr(0, 4))),
+                                 static_cast<std::uint16_t>(std::stoi(date.substr(5, 2))), 0,
+                                 static_cast<std::uint16_t>(std::stoi(date.substr(8, 2)))});
+    {
+        StoredTrack walk(platform::utf8_to_utf16((today / "track").string()));
+        walk.date = midnight;
+        walk.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+        walk.put_mark(Mark(u"P40", 40, mark_kind_pushpin, 0.0, true));
+        gps::Point point;
+        point.longitude = 7.0;
+        point.altitude = 500.0;
+        point.speed = 20.0;
+        point.satellites = 8;
+        point.hdop = 1.0;
+        for (int i = 0; i < count; ++i) {
+            point.latitude = 46.0 + i / 110946.25761481377;
+            point.time = DateTime::from_ticks(
+                midnight.ticks() + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 20);
+            walk.track.append(point, false);
+        }
+    }
+    const std::vector<std::pair<double, double>> walked = stored_points(today / "track");
+    std::string level0 = test_support::ScratchFolder::read_file(today / "track.0");
+    level0.replace(32 * 10, 32, std::string(32, '\0'));
+    test_support::ScratchFolder::write_file(today / "track.0", level0);
+    return walked;
+}
+
+// The longitude and latitude of the first vertex of the feature whose name begins with name.
+std::pair<double, double> first_vertex_of(const std::string& json, const std::string& name)
+{
+    const std::size_t named = json.find("\"Name\": \"" + name);
+    const std::size_t at = json.find("\"coordinates\": ", named);
+    if (named == std::string::npos || at == std::string::npos)
+        return {0.0, 0.0};
+    const char* text = json.c_str() + json.find_first_not_of("[ ", at + 15);
+    char* rest = nullptr;
+    const double longitude = std::strtod(text, &rest);
+    return {longitude, std::strtod(rest + 1, nullptr)};
+}
+
+// The program killed while it repairs today's folder, after it replaced level 0 and before the
+// marks are in place (as it rebuilds the other levels), then started normally and ended by
+// SIGTERM: the archive's pushpin "P40" stands on the point it was set on, one place down with the
+// zeroed record before it, as a repair that was not killed puts it.
+TEST_F(Program, ARepairKilledInsideIsFinishedByTheNextStart)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    // Enough points that the rebuild of the levels takes a while to be killed in.
+    const std::vector<std::pair<double, double>> walked = write_damaged_walk(today, 100000);
+    const fs::path staged_level_0 = today / "track.0.fixes";
+    const fs::path staged_marks = today / "track.xml.fixes";
+    write_registry("");
+    fs::remove_all(documents());
+    {
+        ProgramRun run(folder_.program(), {});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(fs::exists(staged_marks) && !fs::exists(staged_level_0)) &&
+               std::chrono::steady_clock::now() < limit) {
+        }
+        run.signal(SIGKILL);
+        EXPECT_EQ(run.wait(), std::nullopt);
+    }
+    ASSERT_TRUE(fs::exists(staged_marks)) << "the kill came after the repair";
+    ASSERT_FALSE(fs::exists(staged_level_0));
+
+    ProgramRun start(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return folder_.log().find(" load total: ") != std::string::npos; }));
+    start.signal(SIGTERM);
+    EXPECT_EQ(start.wait(), 0);
+    EXPECT_FALSE(fs::exists(staged_marks));
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    const std::string json = read_back(archive);
+    const std::pair<double, double> pushpin = first_vertex_of(json, "P40 ");
+    EXPECT_NEAR(pushpin.first, walked[40].first, 1e-7);
+    // The GeoJSON's degrees are good to about 1e-7; the points lie 9e-6 apart.
+    EXPECT_NEAR(pushpin.second, walked[40].second, 1e-6) << "the walk's point 40, not 41";
+    EXPECT_EQ(stored_points(today / "track").size(), walked.size() - 1);
+}
+
+// A symbolic link in place of today's level 0, to a text file outside the folder: the recorder
+// sets it aside, never cuts or appends to the file, and records the day on without it; the
+// archive written at SIGTERM holds the fixes served and nothing read from the text.
+TEST_F(Program, ALinkAsLevel0IsSetAsideAndTheFileOutsideStaysAsItWas)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    write_damaged_walk(today, 60);
+    const fs::path outside = folder_.path() / "notes.txt";
+    std::string text;
+    while (text.size() < 680)
+        text += "Lift passes, 9:00 to 16:30, valley station. ";
+    text.resize(680);
+    test_support::ScratchFolder::write_file(outside, text);
+    fs::remove(today / "track.0");
+    fs::create_symlink(outside, today / "track.0");
+    const std::string source = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::string log = (folder_.path() / "today.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(source, log, app_test::shift_to_today(source)));
+    fs::remove_all(documents());
+
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
+
+    EXPECT_EQ(test_support::ScratchFolder::read_file(outside), text);
+    EXPECT_TRUE(fs::is_symlink(today / "track.0.link"));
+    EXPECT_FALSE(fs::is_symlink(today / "track.0"));
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    const std::string json = read_back(archive);
+    std::vector<std::pair<double, double>> vertices;
+    for (const auto& run : line_strings(json))
+        vertices.insert(vertices.end(), run.begin(), run.end());
+    ASSERT_FALSE(vertices.empty()) << json;
+    const std::vector<gps::Point> served = app_test::recorded_fixes(log);
+    for (const auto& vertex : vertices) {
+        const bool found = std::any_of(served.begin(), served.end(), [&](const gps::Point& fix) {
+            return std::abs(fix.longitude - vertex.first) < 1e-6 &&
+                   std::abs(fix.latitude - vertex.second) < 1e-6;
+        });
+        ASSERT_TRUE(found) << vertex.first << " " << vertex.second;
+    }
 }
 
 // The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its
