@@ -1345,6 +1345,31 @@ TEST_F(DocumentTest, ARepairStoppedAfterAnyOfItsStepsEndsAsOneThatWasNot)
     }
 }
 
+// With the marks list full, the reopening's Disconnect mark is refused and saves nothing: the
+// repair itself puts the marks moved with their points on disk, not only the track's end.
+TEST_F(DocumentTest, ARepairOfAFullMarksListPutsTheMovedMarksOnDisk)
+{
+    const int count = static_cast<int>(TrackMarks::max_marks);
+    write_today(rig_.sandbox, count, TrackMarks::max_marks);
+    const fs::path marks = rig_.sandbox.today() / "track.xml";
+    std::string text = test_support::ScratchFolder::read_file(marks);
+    const std::string at_40 = "<Mark name=\"\" index=\"40\" type=\"2\"";
+    ASSERT_NE(text.find(at_40), std::string::npos);
+    text.replace(text.find(at_40), at_40.size(), "<Mark name=\"P40\" index=\"40\" type=\"5\"");
+    test_support::ScratchFolder::write_file(marks, text);
+    zero_record(rig_.sandbox.today() / "track.0", 10);
+
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_FALSE(document_->takes_mark(mark_kind_disconnect));
+    // Read while the Document records on: a kill now would leave these.
+    const TrackMarks saved((rig_.sandbox.today() / "track").u16string());
+    const auto pushpin = std::find_if(saved.marks.begin(), saved.marks.end(),
+                                      [](const Mark& mark) { return mark.name == u"P40"; });
+    ASSERT_NE(pushpin, saved.marks.end());
+    EXPECT_EQ(pushpin->index, 39);
+}
+
 // Each file of today's track replaced by a link to a file outside: the link is set aside and
 // never written through, its target stays as it was, and today's track goes on without the file.
 TEST_F(DocumentTest, ALinkAmongTodaysFilesIsSetAsideAndNeverWrittenThrough)
