@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "app/track/stored_track.h"
-#include "gps/geo/geodesy.h"
+#include "tests/support/north_walk.h"
 #include "tests/support/utc_time.h"
 
 extern char** environ;
@@ -192,8 +192,8 @@ double peak_resident_mb(pid_t pid)
     return 0.0;
 }
 
-// Today's track of count points in the folder: a walk north a metre a second, since midnight of
-// the local day, so a start reopens it.
+// Today's track of count points in the folder: a walk north since midnight of the local day, so
+// a start reopens it.
 void write_today_track(const ProgramFolder& folder, std::int64_t count)
 {
     if (count == 0)
@@ -208,18 +208,8 @@ void write_today_track(const ProgramFolder& folder, std::int64_t count)
         test_support::utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     stored.date = midnight;
     stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
-    gps::Point point;
-    point.longitude = 7.0;
-    point.altitude = 500.0;
-    point.speed = 1.0;
-    point.satellites = 8;
-    point.hdop = 1.0;
-    for (std::int64_t i = 0; i < count; ++i) {
-        point.latitude = 46.0 + static_cast<double>(i) / gps::metres_per_degree_latitude;
-        point.time = DateTime::from_ticks(midnight.ticks() + static_cast<std::uint64_t>(i) *
-                                                                 DateTime::ticks_per_second / 20);
-        stored.track.append(point, false);
-    }
+    for (std::int64_t i = 0; i < count; ++i)
+        stored.track.append(test_support::north_walk(midnight, i), false);
 }
 
 void BM_LoadTotal(benchmark::State& state)

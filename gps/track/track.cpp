@@ -590,24 +590,11 @@ std::vector<std::int32_t> Track::find_non_fixes()
 std::vector<std::int32_t> Track::find_times_off_the_track(std::vector<std::int32_t> refused)
 {
     std::vector<std::pair<std::uint64_t, std::int32_t>> times;
-    const std::int32_t points = get_count(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
-                                    TrackPointRecord::kSize);
-    auto next_refused = refused.begin();
-    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
-        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
-        if (got <= 0)
-            return refused;
-        for (std::int32_t k = 0; k < got; ++k) {
-            if (next_refused != refused.end() && *next_refused == first + k) {
-                ++next_refused;
-                continue;
-            }
-            times.emplace_back(
-                TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize).file_time(),
-                first + k);
-        }
-    }
+    if (!for_each_kept_record(refused, [&](std::int32_t index, const std::uint8_t* bytes) {
+            times.emplace_back(TrackPointRecord::decode(bytes).file_time(), index);
+            return true;
+        }))
+        return refused;
     std::sort(times.begin(), times.end());
     std::size_t best_first = 0;
     std::size_t best_end = 0;
@@ -632,6 +619,32 @@ std::vector<std::int32_t> Track::find_times_off_the_track(std::vector<std::int32
     return refused;
 }
 
+// Hands every level-0 record but the left-out ones (ascending indices) to visit, in order, until
+// visit returns false; false then, or when level 0 could not be read.
+bool Track::for_each_kept_record(
+    const std::vector<std::int32_t>& left_out,
+    const std::function<bool(std::int32_t index, const std::uint8_t* bytes)>& visit)
+{
+    const std::int32_t points = get_count(0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
+                                    TrackPointRecord::kSize);
+    auto next_left_out = left_out.begin();
+    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
+        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
+        if (got <= 0)
+            return false;
+        for (std::int32_t k = 0; k < got; ++k) {
+            if (next_left_out != left_out.end() && *next_left_out == first + k) {
+                ++next_left_out;
+                continue;
+            }
+            if (!visit(first + k, bytes.data() + k * TrackPointRecord::kSize))
+                return false;
+        }
+    }
+    return true;
+}
+
 // Level 0 without the dropped records, written whole and pushed to the device at path.
 bool Track::write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped)
 {
@@ -639,23 +652,10 @@ bool Track::write_fixes(const std::u16string& path, const std::vector<std::int32
     if (file.failed() || !file.truncate(0))
         return false;
     const std::int32_t points = get_count(0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
-                                    TrackPointRecord::kSize);
-    auto next_dropped = dropped.begin();
-    for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
-        const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
-        if (got <= 0)
-            return false;
-        for (std::int32_t k = 0; k < got; ++k) {
-            if (next_dropped != dropped.end() && *next_dropped == first + k) {
-                ++next_dropped;
-                continue;
-            }
-            if (file.write(bytes.data() + k * TrackPointRecord::kSize, TrackPointRecord::kSize) !=
-                TrackPointRecord::kSize)
-                return false;
-        }
-    }
+    if (!for_each_kept_record(dropped, [&](std::int32_t, const std::uint8_t* bytes) {
+            return file.write(bytes, TrackPointRecord::kSize) == TrackPointRecord::kSize;
+        }))
+        return false;
     return file.flush() && file.size() == (points - static_cast<std::int32_t>(dropped.size())) *
                                               TrackPointRecord::kSize;
 }

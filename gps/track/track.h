@@ -187,6 +187,9 @@ private:
     void cut_torn_records();
     std::int32_t count_without_zero_tail(int level);
     std::vector<std::int32_t> find_times_off_the_track(std::vector<std::int32_t> refused);
+    bool for_each_kept_record(
+        const std::vector<std::int32_t>& left_out,
+        const std::function<bool(std::int32_t index, const std::uint8_t* bytes)>& visit);
     bool write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped);
     std::int32_t levels_reached(const Point& point, bool force);
     bool has_room(std::int32_t reached);

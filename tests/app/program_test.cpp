@@ -31,6 +31,7 @@
 #include "tests/app/support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/north_walk.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
@@ -437,8 +438,8 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
     fs::remove_all(documents());
 }
 
-// Today's track of count points as a recorder leaves it, from midnight today (UTC) at 20 a second,
-// a metre apart going north, with a pushpin "P40" at index 40 and the point at index 10 zeroed
+// Today's track of count points as a recorder leaves it, a walk north from midnight today (UTC),
+// with a pushpin "P40" at index 40 and the point at index 10 zeroed
 // as a power loss zeroes a block. The points' longitudes and latitudes as they were recorded.
 std::vector<std::pair<double, double>> write_damaged_walk(const fs::path& today, int count)
 {
@@ -453,18 +454,8 @@ std::vector<std::pair<double, double>> write_damaged_walk(const fs::path& today,
         walk.date = midnight;
         walk.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
         walk.put_mark(Mark(u"P40", 40, mark_kind_pushpin, 0.0, true));
-        gps::Point point;
-        point.longitude = 7.0;
-        point.altitude = 500.0;
-        point.speed = 20.0;
-        point.satellites = 8;
-        point.hdop = 1.0;
-        for (int i = 0; i < count; ++i) {
-            point.latitude = 46.0 + i / 110946.25761481377;
-            point.time = DateTime::from_ticks(
-                midnight.ticks() + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 20);
-            walk.track.append(point, false);
-        }
+        for (int i = 0; i < count; ++i)
+            walk.track.append(test_support::north_walk(midnight, i), false);
     }
     const std::vector<std::pair<double, double>> walked = stored_points(today / "track");
     std::string level0 = test_support::ScratchFolder::read_file(today / "track.0");
