@@ -17,7 +17,9 @@ std::u16string temporary_path_for(const std::u16string& path);
 bool replace_file(const std::u16string& from, const std::u16string& to);
 
 // Writes count bytes as the whole new content of the file at path (macro expanded) through a
-// temporary file; false when creating, writing, flushing or replacing fails.
+// temporary file; false when creating, writing, flushing or replacing fails. A link left under
+// the temporary name is never written through (the save fails); a link at path is replaced, not
+// written through.
 bool write_file_replacing(const std::u16string& path, const void* bytes, std::int32_t count);
 
 } // namespace os

@@ -353,6 +353,11 @@ TEST(TrackNames, KeptMarksFiles)
                  {u"track.xml.unreadable_1x", false},
                  {u"track.xml.unreadable.tmp", false},
                  {u".xml.unreadable", false},
+                 {u"track.xml.beyond", true},
+                 {u"/a/today/track.xml.beyond_3", true},
+                 {u"track.xml.beyond.new", false},
+                 {u"track.xml.fixes", false},
+                 {u"track.0.link", false},
                  {u"track.0", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(is_kept_marks_file(c.path), c.accepted) << platform::utf16_to_utf8(c.path);

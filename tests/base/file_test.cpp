@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/os/file_replace.h"
 #include "platform/files/special_folders.h"
 #include "tests/support/scratch_folder.h"
 
@@ -202,6 +203,28 @@ TEST_F(FileTest, ASizeOrPositionBeyond32BitsFailsTheFile)
     char head[4] = {};
     EXPECT_EQ(file.read(head, 4), 4);
     EXPECT_EQ(std::string(head, 4), "HEAD");
+}
+
+// A whole-file save never writes through a link: one left under its temporary name fails the
+// save, one at the target is replaced by the new file; neither link's target changes.
+TEST_F(FileTest, AWholeFileSaveNeverWritesThroughALink)
+{
+    folder_.write("outside", "kept");
+    std::filesystem::create_symlink(folder_.file("outside"), folder_.file("a.xml.tmp"));
+    EXPECT_FALSE(os::write_file_replacing(u"%app_path%/a.xml", "new", 3));
+    EXPECT_FALSE(std::filesystem::exists(folder_.file("a.xml")));
+
+    std::filesystem::create_symlink(folder_.file("outside"), folder_.file("b.xml"));
+    EXPECT_TRUE(os::write_file_replacing(u"%app_path%/b.xml", "new", 3));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder_.file("b.xml")));
+    EXPECT_EQ(folder_.read("b.xml"), "new");
+    EXPECT_EQ(folder_.read("outside"), "kept");
+
+    std::filesystem::create_symlink(folder_.file("outside"), folder_.file("c"));
+    os::File through_link(u"%app_path%/c", os::File::open_read_write, os::File::Links::refuse);
+    EXPECT_TRUE(through_link.failed());
+    EXPECT_EQ(through_link.write("x", 1), 0);
+    EXPECT_EQ(folder_.read("outside"), "kept");
 }
 
 TEST_F(FileTest, UsableThroughTheStreamInterfaces)

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +136,34 @@ TEST(FileSystem, OpenModes)
     // A folder is not a file, in any mode.
     EXPECT_EQ(platform::file_open(folder.wide(), FileOpenMode::read_existing), -1);
     EXPECT_EQ(errno, EISDIR);
+}
+
+// A path that is a symbolic link opens its target only when links are followed; refused, no
+// mode reads, writes or empties the target, dangling or not.
+TEST(FileSystem, OpenRefusingLinksNeverReachesTheTarget)
+{
+    test_support::ScratchFolder folder;
+    folder.write("target", "12345");
+    std::filesystem::create_symlink(folder.file("target"), folder.file("link"));
+    std::filesystem::create_symlink(folder.file("missing"), folder.file("dangling"));
+    for (const FileOpenMode mode : {FileOpenMode::read_existing, FileOpenMode::create_empty,
+                                    FileOpenMode::write_append, FileOpenMode::read_write}) {
+        EXPECT_EQ(platform::file_open(folder.wide("link"), mode, platform::FileLinks::refuse), -1);
+        EXPECT_EQ(errno, ELOOP);
+        EXPECT_EQ(platform::file_open(folder.wide("dangling"), mode, platform::FileLinks::refuse),
+                  -1);
+    }
+    EXPECT_EQ(folder.read("target"), "12345");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+    const int file = platform::file_open(folder.wide("link"), FileOpenMode::read_existing);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(platform::file_size(file), 5);
+    platform::file_close(file);
+
+    EXPECT_TRUE(platform::is_symbolic_link(folder.wide("link")));
+    EXPECT_TRUE(platform::is_symbolic_link(folder.wide("dangling")));
+    EXPECT_FALSE(platform::is_symbolic_link(folder.wide("target")));
+    EXPECT_FALSE(platform::is_symbolic_link(folder.wide("missing")));
 }
 
 TEST(FileSystem, OpenedFilesAreNotInheritedByStartedPrograms)
