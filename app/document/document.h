@@ -21,7 +21,6 @@
 
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
-#include "app/document/time_line.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_folders.h"
@@ -30,6 +29,7 @@
 #include "base/time/date_time.h"
 #include "base/time/stopwatch.h"
 #include "gps/geo/fix_dating.h"
+#include "gps/geo/time_line.h"
 #include "gps/receiver/driver.h"
 #include "gps/receiver/driver_comm_port.h"
 #include "ui/skin/properties.h"
@@ -93,7 +93,7 @@ public:
     // Tests the fix, announces it, and records it unless paused; a fix of another local day
     // after a break in the recording starts a new day's track. A fix whose date cannot be
     // right is dropped (see gps::FixDating), and so is one off the receiver's time line until
-    // the fixes after it move the line there (see TimeLine).
+    // the fixes after it move the line there (see gps::TimeLine).
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
@@ -203,7 +203,7 @@ private:
 
     // Which dates a fix may carry, and which fixes continue the receiver's time line.
     gps::FixDating fix_dating_;
-    TimeLine time_line_;
+    gps::TimeLine time_line_;
     // A refused date was logged since the last fix dated right.
     bool date_refusal_logged_ = false;
     // The receiver reported no position (or there was none) after the last recorded fix.

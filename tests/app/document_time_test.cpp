@@ -17,6 +17,7 @@
 #include "app/document/document.h"
 #include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
+#include "gps/geo/time_line.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
 #include "tests/support/utc_time.h"
@@ -167,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
 // with each other, they are recorded after a Disconnect mark, and nothing is lost.
 TEST_F(DocumentTime, AReceiverTimeThatReallyMovesBackStartsANewLineAfterAFewAgreeingFixes)
 {
-    const int moving = static_cast<int>(TimeLine::moving_fixes);
+    const int moving = static_cast<int>(gps::TimeLine::moving_fixes);
     for (int i = 0; i < 100; ++i)
         rig_.deliver(*document_, walk(i));
     for (int i = 100; i < 100 + moving; ++i) {

@@ -21,6 +21,8 @@
 #include "base/time/stopwatch.h"
 #include "gps/geo/point.h"
 
+namespace gps {
+
 class TimeLine {
 public:
     // Seconds by which a fix's step from the fix before it may exceed the device time that
@@ -33,16 +35,18 @@ public:
     // The fixes to take now that `fix` came, oldest first: the fix itself when it continues
     // the line (the first fix of all starts it); the run of held fixes that it completes, which
     // becomes the line; else none.
-    std::vector<gps::Point> take(const gps::Point& fix);
+    std::vector<Point> take(const Point& fix);
 
 private:
     enum class Step { continues, repeats, implausible, off_the_line };
-    static Step step_from(const gps::Point& fix, const gps::Point& previous, double waited);
-    std::vector<gps::Point> hold(const gps::Point& fix);
-    void follow(const gps::Point& fix);
+    static Step step_from(const Point& fix, const Point& previous, double waited);
+    std::vector<Point> hold(const Point& fix);
+    void follow(const Point& fix);
 
-    std::optional<gps::Point> last_;
+    std::optional<Point> last_;
     Stopwatch since_last_;
-    std::vector<gps::Point> held_;
+    std::vector<Point> held_;
     Stopwatch since_held_;
 };
+
+} // namespace gps

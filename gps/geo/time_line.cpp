@@ -1,10 +1,12 @@
-#include "app/document/time_line.h"
+#include "gps/geo/time_line.h"
 
 #include <utility>
 
 #include "gps/geo/geodesy.h"
 
-std::vector<gps::Point> TimeLine::take(const gps::Point& fix)
+namespace gps {
+
+std::vector<Point> TimeLine::take(const Point& fix)
 {
     if (!last_) {
         follow(fix);
@@ -24,18 +26,18 @@ std::vector<gps::Point> TimeLine::take(const gps::Point& fix)
     return hold(fix);
 }
 
-TimeLine::Step TimeLine::step_from(const gps::Point& fix, const gps::Point& previous, double waited)
+TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, double waited)
 {
     if (fix.time.equals(previous.time))
         return Step::repeats;
     const double step = fix.time.diff_seconds(previous.time);
     if (step < 0.0 || step > waited + ahead_tolerance_seconds)
         return Step::off_the_line;
-    return gps::is_plausible_fix(fix, previous) ? Step::continues : Step::implausible;
+    return is_plausible_fix(fix, previous) ? Step::continues : Step::implausible;
 }
 
 // Held fixes that do not follow each other are no line: the newest begins the run afresh.
-std::vector<gps::Point> TimeLine::hold(const gps::Point& fix)
+std::vector<Point> TimeLine::hold(const Point& fix)
 {
     const double waited = since_held_.lap();
     if (!held_.empty()) {
@@ -48,14 +50,16 @@ std::vector<gps::Point> TimeLine::hold(const gps::Point& fix)
     held_.push_back(fix);
     if (held_.size() < moving_fixes)
         return {};
-    std::vector<gps::Point> run = std::move(held_);
+    std::vector<Point> run = std::move(held_);
     held_.clear();
     follow(run.back());
     return run;
 }
 
-void TimeLine::follow(const gps::Point& fix)
+void TimeLine::follow(const Point& fix)
 {
     last_ = fix;
     since_last_.lap();
 }
+
+} // namespace gps
