@@ -203,12 +203,41 @@ void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const 
     const std::optional<gps::Point> dated = dated_fix(point);
     if (!dated)
         return;
-    const std::vector<gps::Point> taken = time_line_.take(*dated);
-    if (taken.size() > 1)
-        os::log() << u"Document: the receiver's time moved; " << static_cast<int>(taken.size())
+    const gps::TimeLine::Taken taken = time_line_.take(*dated);
+    if (taken.join == gps::TimeLine::Join::moves) {
+        os::log() << u"Document: the receiver's time or place moved; "
+                  << static_cast<int>(taken.fixes.size())
                   << u" agreeing fixes continue the recording from there\n";
-    for (const gps::Point& fix : taken)
+        gap_pending_ = true;
+    } else if (taken.join == gps::TimeLine::Join::behind_recorded) {
+        set_aside_track_ahead();
+    }
+    for (const gps::Point& fix : taken.fixes)
         take_fix(fix);
+}
+
+// Today's track was recorded with times ahead of the ones the receiver sends now: appended
+// after it, the day's fixes would run backwards and its duration shrink. The track goes to an
+// archive of its own, as "New" puts it, and the day's track begins afresh; when that cannot be
+// done (the archive not written, a view showing the track) the fixes join it after the
+// reopening's Disconnect mark, so nothing is lost.
+void Document::set_aside_track_ahead()
+{
+    if (!track || is_track_held())
+        return;
+    os::log() << u"Document: the receiver's times lie behind today's last recorded fix; today's "
+                 u"track so far goes to an archive of its own\n";
+    close_track();
+}
+
+// A line that moved leaves a gap: no distance across it, no detector reading over it.
+void Document::mark_gap()
+{
+    gap_pending_ = false;
+    if (recorder.recent.empty())
+        return;
+    add_mark(u"", mark_kind_disconnect, 0.0);
+    recorder.recent.clear();
 }
 
 // A fix dated wrong would name the day's track and its archive after another day; its date
@@ -243,6 +272,8 @@ void Document::take_fix(const gps::Point& fix)
         return;
     if (!prepare_track_for(to_local_time(fix.time)))
         return;
+    if (gap_pending_)
+        mark_gap();
     place_waiting_pushpins();
     process_point(fix);
     position_lost_ = false;
@@ -524,6 +555,8 @@ void Document::open_today_track()
         recorder.pushpin_point = pushpin.point;
     }
     add_mark(u"", mark_kind_disconnect, 0.0);
+    if (track->point_count() > 0)
+        time_line_.continue_from(track->track.point_at(track->point_count() - 1));
 }
 
 std::u16string Document::best_track_folder() const

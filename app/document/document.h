@@ -92,8 +92,11 @@ public:
     void announce_gps_state(const gps::Driver* reporting);
     // Tests the fix, announces it, and records it unless paused; a fix of another local day
     // after a break in the recording starts a new day's track. A fix whose date cannot be
-    // right is dropped (see gps::FixDating), and so is one off the receiver's time line until
-    // the fixes after it move the line there (see gps::TimeLine).
+    // right is dropped (see gps::FixDating). One off the receiver's time line, in time or place,
+    // or the first of a line, waits until the fixes after it agree with it (see gps::TimeLine):
+    // a line that moved is recorded after a Disconnect mark, and a first line behind today's
+    // last recorded fix puts today's track into an archive of its own first (as "New" does), so
+    // the day's fixes never run backwards.
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
@@ -137,7 +140,8 @@ public:
     // that failed, the recorder starts afresh and the views hear of it.
     ExportResult close_track();
     // At start-up: reopens today's track when it has a date, restores its pushpin and adds a
-    // Disconnect mark, so a fix of another day starts a new track.
+    // Disconnect mark, so a fix of another day starts a new track. The receiver's time line
+    // continues from the track's last recorded fix.
     void open_today_track();
     // The track folder on the largest volume; "" when there is none.
     std::u16string best_track_folder() const;
@@ -183,6 +187,8 @@ private:
     bool is_renewal_due() const;
     void reconnect();
     std::optional<gps::Point> dated_fix(const gps::Point& point);
+    void set_aside_track_ahead();
+    void mark_gap();
     void take_fix(const gps::Point& fix);
     void place_waiting_pushpins();
     void send_gps_state_hint(const gps::Driver* reporting);
@@ -204,6 +210,8 @@ private:
     // Which dates a fix may carry, and which fixes continue the receiver's time line.
     gps::FixDating fix_dating_;
     gps::TimeLine time_line_;
+    // The time line moved: the next recorded fix follows a gap.
+    bool gap_pending_ = false;
     // A refused date was logged since the last fix dated right.
     bool date_refusal_logged_ = false;
     // The receiver reported no position (or there was none) after the last recorded fix.

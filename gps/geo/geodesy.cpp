@@ -100,7 +100,8 @@ bool is_plausible_fix(const Point& fix, const Point& previous)
     if (!is_valid_fix(previous))
         return true;
     const double dt = fix.time.diff_seconds(previous.time);
-    if (distance(previous, fix, true) > max_speed * dt)
+    const bool heights = fix.has_altitude() && previous.has_altitude();
+    if (distance(previous, fix, heights) > max_speed * dt)
         return false;
     if (std::fabs(fix.speed - previous.speed) > max_speed_change * dt)
         return false;
@@ -108,7 +109,7 @@ bool is_plausible_fix(const Point& fix, const Point& previous)
         heading_difference(previous.course, fix.course) > max_turn) {
         return false;
     }
-    return std::fabs(fix.altitude - previous.altitude) <= max_climb * dt;
+    return !heights || std::fabs(fix.altitude - previous.altitude) <= max_climb * dt;
 }
 
 } // namespace gps

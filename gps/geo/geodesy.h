@@ -32,7 +32,9 @@ bool is_valid_fix(const Point& p);
 
 // A valid fix that fits the previous accepted one: it moved at most 100 m/s, changed speed by
 // at most 15 m/s per second and altitude by at most 50 m per second, and, when faster than
-// 5 m/s within 2 s, turned by at most a quarter turn. True whenever `previous` is not valid.
+// 5 m/s within 2 s, turned by at most a quarter turn. Heights count, in the distance and the
+// climb, only when both fixes have one (Point::has_altitude): a 2D fix's 0 m is no height. True
+// whenever `previous` is not valid.
 bool is_plausible_fix(const Point& fix, const Point& previous);
 
 } // namespace gps

@@ -10,7 +10,7 @@ namespace gps {
 struct Point {
     double latitude = 0.0;       // degrees, north positive
     double longitude = 0.0;      // degrees, east positive
-    double altitude = 0.0;       // metres, antenna altitude as the receiver sent it
+    double altitude = 0.0;       // metres, antenna altitude as the receiver sent it; 0 when none
     DateTime time;               // UTC; the default value means that no time has been set
     double speed = 0.0;          // metres per second
     std::uint8_t satellites = 0; // satellites used (the low 8 bits of the receiver's count)
@@ -27,6 +27,11 @@ struct Point {
 
     // Copies every field.
     void assign(const Point& other) { *this = other; }
+
+    // The receiver gave an altitude. A 2D fix, or a GGA that leaves the field empty, leaves 0,
+    // and the 32-byte record keeps no other sign of it; a true altitude of exactly 0 m is taken
+    // as none too, which only spares that fix the checks of its height.
+    bool has_altitude() const { return altitude != 0.0; }
 
     // Latitude, longitude and altitude are all exactly 0: the point that stands for "no point".
     bool is_empty() const { return latitude == 0.0 && longitude == 0.0 && altitude == 0.0; }

@@ -6,22 +6,28 @@
 
 namespace gps {
 
-std::vector<Point> TimeLine::take(const Point& fix)
+void TimeLine::continue_from(const Point& recorded)
 {
-    if (!last_) {
-        follow(fix);
-        return {fix};
-    }
-    switch (step_from(fix, *last_, since_last_.elapsed())) {
-    case Step::continues:
-        held_.clear();
-        follow(fix);
-        return {fix};
-    case Step::repeats:
-    case Step::implausible:
-        return {};
-    case Step::off_the_line:
-        break;
+    if (last_)
+        return;
+    follow(recorded);
+    from_recorded_ = true;
+}
+
+TimeLine::Taken TimeLine::take(const Point& fix)
+{
+    if (last_) {
+        switch (step_from(fix, *last_, since_last_.elapsed())) {
+        case Step::continues:
+            held_.clear();
+            follow(fix);
+            from_recorded_ = false;
+            return {{fix}, Join::continues};
+        case Step::repeats:
+            return {};
+        case Step::off_the_line:
+            break;
+        }
     }
     return hold(fix);
 }
@@ -31,13 +37,13 @@ TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, doub
     if (fix.time.equals(previous.time))
         return Step::repeats;
     const double step = fix.time.diff_seconds(previous.time);
-    if (step < 0.0 || step > waited + ahead_tolerance_seconds)
+    if (step < 0.0 || step > waited + ahead_tolerance_seconds || !is_plausible_fix(fix, previous))
         return Step::off_the_line;
-    return is_plausible_fix(fix, previous) ? Step::continues : Step::implausible;
+    return Step::continues;
 }
 
 // Held fixes that do not follow each other are no line: the newest begins the run afresh.
-std::vector<Point> TimeLine::hold(const Point& fix)
+TimeLine::Taken TimeLine::hold(const Point& fix)
 {
     const double waited = since_held_.lap();
     if (!held_.empty()) {
@@ -50,10 +56,19 @@ std::vector<Point> TimeLine::hold(const Point& fix)
     held_.push_back(fix);
     if (held_.size() < moving_fixes)
         return {};
-    std::vector<Point> run = std::move(held_);
+    const Join join = join_of(held_.front());
+    Taken taken{std::move(held_), join};
     held_.clear();
-    follow(run.back());
-    return run;
+    follow(taken.fixes.back());
+    from_recorded_ = false;
+    return taken;
+}
+
+TimeLine::Join TimeLine::join_of(const Point& first) const
+{
+    if (from_recorded_)
+        return first.time.diff_seconds(last_->time) < 0.0 ? Join::behind_recorded : Join::continues;
+    return last_ ? Join::moves : Join::continues;
 }
 
 void TimeLine::follow(const Point& fix)

@@ -2,15 +2,19 @@
 
 // The receiver's time line: which of its fixes continue it. A fix continues the line when it
 // comes after the line's last fix, not much more than the time that passed on the device
-// meanwhile, and fits it (gps::is_plausible_fix). A fix off the line, behind it or far ahead,
-// is held instead: a lone spike (a bit error in the hour or the day) is dropped when the next
-// fix continues the line, while a receiver whose time really moved (its clock corrected, a
-// replayed stretch) starts a new line once several consecutive fixes agree with each other.
-// So no single fix can shut out the fixes after it. A fix with the time of the line's last
-// one repeats that epoch and is dropped.
+// meanwhile, and fits it (gps::is_plausible_fix: place, speed, height). A fix off the line,
+// behind it, far ahead or implausible, is held instead: a lone spike (a bit error in the hour
+// or the day, a position far off) is dropped when the next fix continues the line, while a
+// receiver whose time or place really moved (its clock corrected, a replayed stretch, a cold
+// start far from its stale position) starts a new line once several consecutive fixes agree
+// with each other. No single fix is trusted alone, the first of a run neither: a line begins
+// only when as many consecutive fixes agree, or goes on from a fix recorded before (today's
+// track reopened). So no single fix can shut out the fixes after it. A fix with the time of
+// the line's last one repeats that epoch and is dropped.
 //
-//   for (const gps::Point& fix : time_line.take(point))
-//       record(fix);                   // none, the point, or the run that moved the line
+//   time_line.continue_from(last_recorded);    // today's track reopened
+//   for (const gps::Point& fix : time_line.take(point).fixes)
+//       record(fix);                   // none, the point, or the run that began the line
 //
 // Device time is read from the monotonic clock (Stopwatch), which tests replace.
 
@@ -29,22 +33,47 @@ public:
     // passed between them: a receiver's stored fixes sent at once, or a log replayed fast,
     // stay within it, a spike of an hour or a day does not.
     static constexpr double ahead_tolerance_seconds = 600.0;
-    // Consecutive agreeing fixes off the line that move the line to them.
+    // Consecutive agreeing fixes that begin a line, or move the line to them.
     static constexpr std::size_t moving_fixes = 3;
 
+    // How the fixes taken stand to what was taken before.
+    enum class Join {
+        // They continue the line, or begin the first one: with nothing before, or away from
+        // the recorded fix that the line was to continue from, after it.
+        continues,
+        // They begin a new line away from the one before: a gap lies between.
+        moves,
+        // They begin the first line earlier than the recorded fix that it was to continue
+        // from.
+        behind_recorded,
+    };
+    struct Taken {
+        std::vector<Point> fixes;
+        Join join = Join::continues;
+    };
+
+    // The line continues from `recorded`, a fix recorded before any line of this run began
+    // (today's track reopened at a start), as if it had just come; nothing when a line is
+    // there already. Fixes off it begin the first line as agreeing fixes begin one, and tell
+    // whether that line lies behind `recorded`.
+    void continue_from(const Point& recorded);
+
     // The fixes to take now that `fix` came, oldest first: the fix itself when it continues
-    // the line (the first fix of all starts it); the run of held fixes that it completes, which
-    // becomes the line; else none.
-    std::vector<Point> take(const Point& fix);
+    // the line; the run of held fixes that it completes, which begins the line or moves it
+    // there; else none.
+    Taken take(const Point& fix);
 
 private:
-    enum class Step { continues, repeats, implausible, off_the_line };
+    enum class Step { continues, repeats, off_the_line };
     static Step step_from(const Point& fix, const Point& previous, double waited);
-    std::vector<Point> hold(const Point& fix);
+    Taken hold(const Point& fix);
+    Join join_of(const Point& first) const;
     void follow(const Point& fix);
 
     std::optional<Point> last_;
     Stopwatch since_last_;
+    // The line's last fix is the recorded one that continue_from gave.
+    bool from_recorded_ = false;
     std::vector<Point> held_;
     Stopwatch since_held_;
 };

@@ -31,6 +31,7 @@
 #include "base/os/registry.h"
 #include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
+#include "gps/geo/time_line.h"
 #include "gps/nmea/driver_nmea.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
@@ -131,19 +132,27 @@ protected:
     HintLog hints_;
 };
 
-TEST_F(DocumentTest, FirstFixCreatesTodaysFolderAndTrackBeginningWithTrackBegin)
+// The first fix is taken once the fixes after it agree with it; then all of them are recorded.
+TEST_F(DocumentTest, TheFirstAgreeingFixesCreateTodaysFolderAndTrackBeginningWithTrackBegin)
 {
     ASSERT_FALSE(std::filesystem::exists(rig_.sandbox.today()));
-    deliver(walk(0));
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    walk_from(0, agreeing - 2);
+    EXPECT_FALSE(std::filesystem::exists(rig_.sandbox.today()));
+    EXPECT_EQ(hints_.take(), std::vector<int>{});
+    deliver(walk(agreeing - 1));
     ASSERT_TRUE(std::filesystem::is_directory(rig_.sandbox.today()));
     ASSERT_NE(document_->track, nullptr);
-    EXPECT_EQ(points(), 1);
+    EXPECT_EQ(points(), agreeing);
+    EXPECT_TRUE(document_->track->track.point_at(0).time.equals(walk(0).time));
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
     EXPECT_EQ(indices(), std::vector<int>{0});
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
     EXPECT_EQ(document_->track->date.hour(), 20);
-    EXPECT_EQ(hints_.take(),
-              (std::vector<int>{Hint::fix, Hint::track_changed, Hint::track_changed}));
+    std::vector<int> hints{Hint::fix, Hint::track_changed, Hint::track_changed};
+    for (int i = 1; i < agreeing; ++i)
+        hints.insert(hints.end(), {Hint::fix, Hint::track_changed});
+    EXPECT_EQ(hints_.take(), hints);
     // The Track_begin mark was saved at once.
     TrackMarks saved((rig_.sandbox.today() / "track").u16string());
     ASSERT_EQ(saved.marks.size(), 1u);
@@ -656,14 +665,14 @@ TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedLoseNothing)
             leftover.append(walk(i), false);
     }
     block_level_five(rig_.sandbox);
-    deliver(walk(100));
+    walk_from(100, 99 + static_cast<int>(gps::TimeLine::moving_fixes));
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(date_text(document_->track->date), u"2009-01-05");
-    EXPECT_EQ(points(), 4);
+    EXPECT_EQ(points(), 3 + static_cast<int>(gps::TimeLine::moving_fixes));
 
     unblock_level_five(rig_.sandbox);
-    deliver(walk(101));
-    EXPECT_EQ(points(), 5);
+    deliver(walk(100 + static_cast<int>(gps::TimeLine::moving_fixes)));
+    EXPECT_EQ(points(), 4 + static_cast<int>(gps::TimeLine::moving_fixes));
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
     EXPECT_EQ(indices(), (std::vector<int>{0, 3}));
     for (const int i : {0, 1, 2})
@@ -672,7 +681,8 @@ TEST_F(DocumentTest, UndatedLeftoverFilesThatCannotBeEmptiedLoseNothing)
 
 struct FlushCase {
     const char* name;
-    // Fixes one second apart after the first; the fake clock moves step_ms before each.
+    // Fixes after the first ones, which begin the line; the fake clock moves step_ms before
+    // each.
     int fixes;
     std::uint64_t step_ms;
     std::uintmax_t on_disk;
@@ -682,20 +692,22 @@ class DocumentFlushTest : public DocumentTest, public testing::WithParamInterfac
 
 TEST_P(DocumentFlushTest, LevelFilesAreFlushedOnceAMinutePassedSinceTheLastFlush)
 {
-    // The first fix's Track_begin mark flushed the (still empty) level files.
-    deliver(walk(0));
-    for (int i = 1; i < GetParam().fixes; ++i)
+    // The Track_begin mark of the line's first fixes flushed the level files.
+    const int first = static_cast<int>(gps::TimeLine::moving_fixes);
+    walk_from(0, first - 1);
+    ASSERT_EQ(rig_.sandbox.points_on_disk(), 0u);
+    for (int i = first; i < first + GetParam().fixes; ++i)
         deliver(walk(i), GetParam().step_ms);
-    EXPECT_EQ(points(), GetParam().fixes);
+    EXPECT_EQ(points(), first + GetParam().fixes);
     EXPECT_EQ(rig_.sandbox.points_on_disk(), GetParam().on_disk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DocumentFlushTest,
-                         testing::Values(FlushCase{"EverySecondFor60s", 61, 1000, 0},
-                                         FlushCase{"EverySecondFor61s", 62, 1000, 62},
-                                         FlushCase{"EverySecondFor150s", 151, 1000, 123},
-                                         FlushCase{"SecondFix59sLater", 2, 59000, 0},
-                                         FlushCase{"SecondFix61sLater", 2, 61000, 2}),
+                         testing::Values(FlushCase{"EverySecondFor60s", 60, 1000, 0},
+                                         FlushCase{"EverySecondFor61s", 61, 1000, 64},
+                                         FlushCase{"EverySecondFor150s", 150, 1000, 125},
+                                         FlushCase{"NextFix59sLater", 1, 59000, 0},
+                                         FlushCase{"NextFix61sLater", 1, 61000, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The fatal box's OK ends the process at once: the fixes since the last flush reach the level
@@ -1104,8 +1116,8 @@ TEST_F(DocumentTest, NewKeepsTheMarksOfAFileThatCouldNotBeRead)
     document_ = std::make_unique<Document>();
     document_->open_today_track();
     EXPECT_EQ(document_->track, nullptr);
-    deliver(walk(100));
-    ASSERT_EQ(points(), 1);
+    walk_from(100, 99 + static_cast<int>(gps::TimeLine::moving_fixes));
+    ASSERT_EQ(points(), static_cast<int>(gps::TimeLine::moving_fixes));
     document_->track->reset();
     document_->track->save();
     EXPECT_EQ(document_->close_track(), ExportResult::nothing_to_do);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/document/document.h"
+#include "base/zip/zip_reader.h"
 #include "gps/geo/fix_dating.h"
 #include "gps/geo/geodesy.h"
 #include "gps/geo/time_line.h"
@@ -162,6 +164,136 @@ INSTANTIATE_TEST_SUITE_P(
                              299},
                     TimeCase{"WeekRollover", week_rollover, 0, 299},
                     TimeCase{"RepeatedEpochs", repeated_epochs, 0, 149}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The first fixes of a run, alone wrong in time or place, or without a height, and a restart
+// whose true times lie behind what today's track recorded: the true fixes are kept under
+// today's date, every stored point at its true time and place.
+struct FirstFixCase {
+    const char* name;
+    std::function<Fixes()> fixes;
+    int first_true;
+    int last_true;
+    // Recorded by the program's previous run today, before this one reopens today's track.
+    std::function<Fixes()> recorded_before = [] { return Fixes(); };
+    // Today's archives once the track is exported.
+    std::vector<std::string> archives = {"2026-12-17.kmz"};
+};
+
+// The walk from second `first` to `last`, the first fix changed by `first_fix`.
+Fixes walk_after(int first, int last, const std::function<void(gps::Point&)>& first_fix)
+{
+    Fixes fixes;
+    for (int i = first; i <= last; ++i)
+        fixes.push_back(walk(i));
+    first_fix(fixes.front());
+    return fixes;
+}
+
+// A receiver without its height at first, as a 2D fix whose GGA leaves the altitude empty,
+// then on a mountain.
+Fixes heights_from_the_sixth_fix()
+{
+    Fixes fixes;
+    for (int i = 0; i < 150; ++i) {
+        gps::Point point = walk(i);
+        point.altitude = i < 5 ? 0.0 : 2500.0;
+        fixes.push_back(point);
+    }
+    return fixes;
+}
+
+// The morning's 100 fixes, recorded an hour ahead of the true time.
+Fixes an_hour_ahead()
+{
+    Fixes fixes;
+    for (int i = 0; i < 100; ++i)
+        fixes.push_back(dated(walk(i), moved(walk(i).time, hour)));
+    return fixes;
+}
+
+class DocumentFirstFixTest : public DocumentTime, public testing::WithParamInterface<FirstFixCase> {
+protected:
+    std::size_t points_in_archive(const std::string& name) const
+    {
+        const fs::path out = rig_.sandbox.app() / "extracted";
+        fs::create_directories(out);
+        ZipReader zip((rig_.sandbox.track_folder() / name).u16string());
+        if (!zip.extract(u"track.0", out.u16string()))
+            return 0;
+        return static_cast<std::size_t>(fs::file_size(out / "track.0") / 32);
+    }
+};
+
+TEST_P(DocumentFirstFixTest, TheTrueFixesAreKeptUnderTodaysDateAtTheirTrueTimesAndPlaces)
+{
+    const Fixes before = GetParam().recorded_before();
+    if (!before.empty()) {
+        for (const gps::Point& fix : before)
+            rig_.deliver(*document_, fix);
+        document_.reset();
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+    }
+    for (const gps::Point& fix : GetParam().fixes())
+        rig_.deliver(*document_, fix);
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(date_text(document_->track->date), u"2026-12-17");
+    std::vector<std::int64_t> recorded;
+    for (std::int32_t i = 0; i < document_->track->point_count(); ++i) {
+        const gps::Point point = document_->track->track.point_at(i);
+        const std::int64_t second = std::llround(point.time.diff_seconds(today()));
+        recorded.push_back(second);
+        EXPECT_LT(gps::distance(point, walk(static_cast<int>(second)), false), 0.1) << second;
+    }
+    std::vector<std::int64_t> expected;
+    for (int i = GetParam().first_true; i <= GetParam().last_true; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin}) << "one line, no gap in it";
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    std::vector<std::string> archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(rig_.sandbox.track_folder()))
+        archives.push_back(entry.path().filename().string());
+    std::sort(archives.begin(), archives.end());
+    EXPECT_EQ(archives, GetParam().archives);
+    std::size_t archived = 0;
+    for (const std::string& archive : archives)
+        archived += points_in_archive(archive);
+    EXPECT_EQ(archived, before.size() + expected.size()) << "nothing recorded is lost";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocumentFirstFixTest,
+    testing::Values(FirstFixCase{"TimeADayAhead",
+                                 [] {
+                                     return walk_after(0, 299, [](gps::Point& fix) {
+                                         fix.time = moved(fix.time, 20 * hour);
+                                     });
+                                 },
+                                 1, 299},
+                    FirstFixCase{"TimeBehind",
+                                 [] {
+                                     return walk_after(0, 299, [](gps::Point& fix) {
+                                         fix.time = moved(fix.time, -2 * hour);
+                                     });
+                                 },
+                                 1, 299},
+                    FirstFixCase{"PositionFarOff",
+                                 [] {
+                                     return walk_after(0, 150, [](gps::Point& fix) {
+                                         fix.latitude += 10000.0 / gps::metres_per_degree_latitude;
+                                     });
+                                 },
+                                 1, 150},
+                    FirstFixCase{"NoHeightBeforeTheHeights", heights_from_the_sixth_fix, 0, 149},
+                    FirstFixCase{"RestartBehindTodaysLastPoint",
+                                 [] { return walk_after(100, 299, [](gps::Point&) {}); },
+                                 100,
+                                 299,
+                                 an_hour_ahead,
+                                 {"2026-12-17.kmz", "2026-12-17_1.kmz"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A receiver whose clock is put right by an hour goes on from there: once a few fixes agree

@@ -19,6 +19,7 @@
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "gps/geo/geodesy.h"
+#include "gps/geo/time_line.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
@@ -311,7 +312,11 @@ TEST_F(MainForm, AFullTrackVolumeIsToldOnceAndRecordingResumesWithRoom)
 
 TEST_F(MainForm, AnAcceptedFixLightsThePointIndicatorForATenthOfASecond)
 {
-    sandbox_.feed(walk(0));
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    for (int i = 0; i < agreeing - 1; ++i)
+        sandbox_.feed(walk(i));
+    EXPECT_FALSE(form().indicators().point().is_lit()) << "no fix is taken alone";
+    sandbox_.feed(walk(agreeing - 1));
     EXPECT_TRUE(form().indicators().point().is_lit());
     sandbox_.advance(150);
     EXPECT_FALSE(form().indicators().point().is_lit());

@@ -323,6 +323,51 @@ INSTANTIATE_TEST_SUITE_P(Receivers, ProgramGgaShapes,
                          testing::Values("gga-empty-quality.log", "gga-dgps-00-satellites.log",
                                          "gga-empty-count-hdop-altitude.log"));
 
+// A receiver whose first fix is far off in time and in place, then walks: the first fix is no
+// reference for the fixes after it, which make today's archive alone.
+TEST_F(Program, AFirstFixFarOffInTimeAndPlaceLeavesTodaysTrueFixesInTodaysArchiveAlone)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/walk-with-spike.log";
+    const std::int64_t shift = app_test::shift_to_today(walk);
+    const std::string served = (folder_.path() / "served.log").string();
+    const std::string first_today = (folder_.path() / "first.log").string();
+    const std::string walk_today = (folder_.path() / "walk.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/far-first-fix.log",
+                                            first_today, shift));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, walk_today, shift));
+    {
+        std::ofstream out(served, std::ios::binary);
+        out << std::ifstream(first_today).rdbuf() << std::ifstream(walk_today).rdbuf();
+    }
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    std::vector<std::string> archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents()))
+        archives.push_back(entry.path().filename().string());
+    EXPECT_EQ(archives, std::vector<std::string>{archive.filename().string()}) << folder_.log();
+    ASSERT_TRUE(fs::exists(archive));
+    const std::string json = read_back(archive);
+    const auto runs = line_strings(json);
+    ASSERT_EQ(runs.size(), 1u) << json;
+    // Every true epoch of the walk along 46.5 N, 2 m east of the one before: all but the spike.
+    ASSERT_EQ(runs[0].size(), 59u) << json;
+    for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
+        EXPECT_NEAR(runs[0][i].first,
+                    7.25 + 2.0 * static_cast<double>(i >= 30 ? i + 1 : i) /
+                               (111319.49079327358 * std::cos(46.5 * M_PI / 180)),
+                    1e-5)
+            << i;
+    }
+}
+
 // What a power loss can leave of today's folder, as the program finds it at its next start.
 struct PowerLossDamage {
     const char* name;
