@@ -344,6 +344,9 @@ TEST_F(Program, AFirstFixFarOffInTimeAndPlaceLeavesTodaysTrueFixesInTodaysArchiv
     }
     fs::remove_all(documents());
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
+    ASSERT_NE(folder_.log().find(" 08 00 00 height=1200"), std::string::npos)
+        << "the far fix reached the recorder\n"
+        << folder_.log();
 
     const fs::path archive = documents() / (app_test::today_text() + ".kmz");
     const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(

@@ -176,6 +176,20 @@ TEST(PlausibleFix, DistanceSpeedAndClimbPerSecond)
     EXPECT_FALSE(gps::is_plausible_fix(higher, previous));
 }
 
+// A 2D fix leaves its altitude at 0: no height, so neither the climb nor the distance counts
+// one between it and a fix that has a height.
+TEST(PlausibleFix, HeightsCountOnlyBetweenFixesThatBothHaveOne)
+{
+    gps::Point flat = fix(0, 10, 0.0);
+    flat.altitude = 0.0;
+    gps::Point high = fix(0, 10, 1.0);
+    high.altitude = 2500.0;
+    EXPECT_TRUE(gps::is_plausible_fix(high, flat));
+    EXPECT_TRUE(gps::is_plausible_fix(flat, fix(0, 10, -1.0)));
+    high.latitude = 100.1 / gps::metres_per_degree_latitude;
+    EXPECT_FALSE(gps::is_plausible_fix(high, flat)) << "the horizontal step still counts";
+}
+
 TEST(PlausibleFix, TurnsAtSpeed)
 {
     const struct {
