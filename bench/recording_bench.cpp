@@ -155,8 +155,12 @@ void record_fixes(benchmark::State& state, const BenchHome& home, Path path, con
     home.copy_shipped_language();
     platform::set_device_profile(*platform::parse_device_profile(device));
     auto display = platform::open_display(platform::DisplayKind::headless);
-    std::int64_t i = state.range(0);
-    write_today_track_in_home(home, path, i);
+    // Today's track ends on the first fix of a lap, which the run goes on from: the recorder
+    // continues its time line from the last recorded fix, and the slope's end lies far from
+    // the lift's foot.
+    const std::int64_t stored = state.range(0) + 1;
+    std::int64_t i = stored;
+    write_today_track_in_home(home, path, stored);
     {
         os::Application application(0);
         Document document;
@@ -176,7 +180,7 @@ void record_fixes(benchmark::State& state, const BenchHome& home, Path path, con
         }
         const double recorded = document.track ? document.track->point_count() : 0;
         // A figure of fixes the intake refused would measure nothing of the recording path.
-        if (recorded < static_cast<double>(state.range(0) + state.iterations()))
+        if (recorded < static_cast<double>(stored + state.iterations()))
             state.SkipWithError("the Document refused fixes of the run");
         state.counters["fix_ms"] = (thread_ms() - start) / static_cast<double>(state.iterations());
         state.counters["reads"] =
