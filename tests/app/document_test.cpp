@@ -8,13 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <numbers>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,6 +39,7 @@
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
+#include "tests/support/walk_fix.h"
 
 namespace {
 
@@ -69,19 +68,7 @@ DateTime base_time()
 // A walker going east at 2 m/s: the fix `seconds` after the base time, `seconds` x 2 m east.
 gps::Point walk(double seconds)
 {
-    gps::Point point;
-    point.latitude = 46.0;
-    point.longitude =
-        7.0 + 2.0 * seconds /
-                  (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
-    point.altitude = 500.0;
-    point.time = DateTime::from_ticks(
-        base_time().ticks() + static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
-    point.speed = 2.0;
-    point.satellites = 7;
-    point.course = std::numbers::pi / 2;
-    point.hdop = 1.0;
-    return point;
+    return test_support::walk_east(base_time(), seconds);
 }
 
 constexpr double hour = 3600.0;

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
 #include "tests/support/utc_time.h"
+#include "tests/support/walk_fix.h"
 
 namespace {
 
@@ -46,18 +46,7 @@ DateTime moved(const DateTime& time, double seconds)
 // The true fix of second i: a walker going east at 2 m/s.
 gps::Point walk(int i)
 {
-    gps::Point point;
-    point.latitude = 46.0;
-    point.longitude =
-        7.0 +
-        2.0 * i / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
-    point.altitude = 500.0;
-    point.time = moved(today(), i);
-    point.speed = 2.0;
-    point.satellites = 7;
-    point.course = std::numbers::pi / 2;
-    point.hdop = 1.0;
-    return point;
+    return test_support::walk_east(today(), i);
 }
 
 gps::Point dated(gps::Point point, const DateTime& time)

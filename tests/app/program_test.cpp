@@ -75,6 +75,12 @@ protected:
         run.signal(signal);
         EXPECT_EQ(run.wait(), status);
     }
+
+    // Serves the log `first` (moved to today as the walk is when `to_today`), then today's
+    // walk with its spike, until the port is lost, and ends the program by SIGTERM: its
+    // archive is today's alone and holds the walk's true epochs, all but the spike, as one run
+    // along 46.5 N, each at its place 2 m east of the one before.
+    void expect_todays_walk_alone_after(const std::string& first, bool to_today);
 };
 
 TEST_F(Program, LogsEveryStepInOrderAndExportsTodaysTrackWhenInterrupted)
@@ -248,22 +254,19 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
             << "no line begins at point " << first << " after a gap";
 }
 
-// A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch
-// an hour ahead: the archive written at SIGTERM is today's alone, and holds the walk's true
-// fixes, all but the spike, as one run.
-TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
+void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
 {
-    if (!peer::have("ogr2ogr"))
-        GTEST_SKIP() << "needs ogr2ogr";
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
     const std::string walk = MARVENTO_TEST_DATA "/nmea/walk-with-spike.log";
+    const std::int64_t shift = app_test::shift_to_today(walk);
     const std::string served = (folder_.path() / "served.log").string();
+    const std::string first_today = (folder_.path() / "first.log").string();
     const std::string walk_today = (folder_.path() / "walk.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(walk, walk_today, app_test::shift_to_today(walk)));
+    ASSERT_TRUE(app_test::write_shifted_log(first, first_today, to_today ? shift : 0));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, walk_today, shift));
     {
         std::ofstream out(served, std::ios::binary);
-        out << std::ifstream(MARVENTO_TEST_DATA "/nmea/cold-start-1980.log").rdbuf()
-            << std::ifstream(walk_today).rdbuf();
+        out << std::ifstream(first_today).rdbuf() << std::ifstream(walk_today).rdbuf();
     }
     fs::remove_all(documents());
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
@@ -279,13 +282,13 @@ TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
     const std::string json = read_back(archive);
     const auto runs = line_strings(json);
     ASSERT_EQ(runs.size(), 1u) << json;
-    // The walk's 60 epochs along 46.5 N, each 2 m east of the one before, less the spike's.
+    // The walk's 60 epochs, less the spike's (the 31st).
     ASSERT_EQ(runs[0].size(), 59u) << json;
+    const double metres_per_degree_east = 111319.49079327358 * std::cos(46.5 * M_PI / 180);
     for (std::size_t i = 0; i < runs[0].size(); ++i) {
+        const double second = static_cast<double>(i >= 30 ? i + 1 : i);
         EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
-        if (i > 0) {
-            EXPECT_GT(runs[0][i].first, runs[0][i - 1].first) << i;
-        }
+        EXPECT_NEAR(runs[0][i].first, 7.25 + 2.0 * second / metres_per_degree_east, 1e-5) << i;
     }
 }
 
@@ -323,52 +326,26 @@ INSTANTIATE_TEST_SUITE_P(Receivers, ProgramGgaShapes,
                          testing::Values("gga-empty-quality.log", "gga-dgps-00-satellites.log",
                                          "gga-empty-count-hdop-altitude.log"));
 
+// A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch
+// an hour ahead: the archive written at SIGTERM is today's alone, and holds the walk's true
+// fixes, all but the spike, as one run.
+TEST_F(Program, AColdStartDateAndASpikeLeaveTodaysTrueFixesInTodaysArchiveAlone)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    expect_todays_walk_alone_after(MARVENTO_TEST_DATA "/nmea/cold-start-1980.log", false);
+}
+
 // A receiver whose first fix is far off in time and in place, then walks: the first fix is no
 // reference for the fixes after it, which make today's archive alone.
 TEST_F(Program, AFirstFixFarOffInTimeAndPlaceLeavesTodaysTrueFixesInTodaysArchiveAlone)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const test_support::ScopedEnvironment zone("TZ", "UTC0");
-    const std::string walk = MARVENTO_TEST_DATA "/nmea/walk-with-spike.log";
-    const std::int64_t shift = app_test::shift_to_today(walk);
-    const std::string served = (folder_.path() / "served.log").string();
-    const std::string first_today = (folder_.path() / "first.log").string();
-    const std::string walk_today = (folder_.path() / "walk.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(MARVENTO_TEST_DATA "/nmea/far-first-fix.log",
-                                            first_today, shift));
-    ASSERT_TRUE(app_test::write_shifted_log(walk, walk_today, shift));
-    {
-        std::ofstream out(served, std::ios::binary);
-        out << std::ifstream(first_today).rdbuf() << std::ifstream(walk_today).rdbuf();
-    }
-    fs::remove_all(documents());
-    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
-    ASSERT_NE(folder_.log().find(" 08 00 00 height=1200"), std::string::npos)
+    expect_todays_walk_alone_after(MARVENTO_TEST_DATA "/nmea/far-first-fix.log", true);
+    EXPECT_NE(folder_.log().find(" 08 00 00 height=1200"), std::string::npos)
         << "the far fix reached the recorder\n"
         << folder_.log();
-
-    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
-    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
-        &archive, [](const fs::path* path) { fs::remove(*path); });
-    std::vector<std::string> archives;
-    for (const fs::directory_entry& entry : fs::directory_iterator(documents()))
-        archives.push_back(entry.path().filename().string());
-    EXPECT_EQ(archives, std::vector<std::string>{archive.filename().string()}) << folder_.log();
-    ASSERT_TRUE(fs::exists(archive));
-    const std::string json = read_back(archive);
-    const auto runs = line_strings(json);
-    ASSERT_EQ(runs.size(), 1u) << json;
-    // Every true epoch of the walk along 46.5 N, 2 m east of the one before: all but the spike.
-    ASSERT_EQ(runs[0].size(), 59u) << json;
-    for (std::size_t i = 0; i < runs[0].size(); ++i) {
-        EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
-        EXPECT_NEAR(runs[0][i].first,
-                    7.25 + 2.0 * static_cast<double>(i >= 30 ? i + 1 : i) /
-                               (111319.49079327358 * std::cos(46.5 * M_PI / 180)),
-                    1e-5)
-            << i;
-    }
 }
 
 // What a power loss can leave of today's folder, as the program finds it at its next start.

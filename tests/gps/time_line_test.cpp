@@ -14,6 +14,7 @@
 #include "gps/geo/geodesy.h"
 #include "platform/device/clock.h"
 #include "tests/support/utc_time.h"
+#include "tests/support/walk_fix.h"
 
 namespace {
 
@@ -22,18 +23,7 @@ using Join = gps::TimeLine::Join;
 // The walk's fix of second i: 2 m/s east along 46 N at 500 m.
 gps::Point walk(int i)
 {
-    gps::Point point;
-    point.latitude = 46.0;
-    point.longitude =
-        7.0 +
-        2.0 * i / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
-    point.altitude = 500.0;
-    point.time = DateTime::from_ticks(test_support::utc(2026, 12, 17, 8).ticks() +
-                                      static_cast<std::uint64_t>(i) * DateTime::ticks_per_second);
-    point.speed = 2.0;
-    point.satellites = 7;
-    point.hdop = 1.0;
-    return point;
+    return test_support::walk_east(test_support::utc(2026, 12, 17, 8), i);
 }
 
 gps::Point north_by(gps::Point point, double metres)
