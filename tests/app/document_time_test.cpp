@@ -167,6 +167,9 @@ struct FirstFixCase {
     std::function<Fixes()> recorded_before = [] { return Fixes(); };
     // Today's archives once the track is exported.
     std::vector<std::string> archives = {"2026-12-17.kmz"};
+    // What the previous run recorded stays at the beginning of today's track, followed by the
+    // reopening's Disconnect mark.
+    bool before_stays = false;
 };
 
 // The walk from second `first` to `last`, the first fix changed by `first_fix`.
@@ -190,6 +193,12 @@ Fixes heights_from_the_sixth_fix()
         fixes.push_back(point);
     }
     return fixes;
+}
+
+// The morning's 140 fixes.
+Fixes morning()
+{
+    return walk_after(0, 139, [](gps::Point&) {});
 }
 
 // The morning's 100 fixes, recorded an hour ahead of the true time.
@@ -236,10 +245,16 @@ TEST_P(DocumentFirstFixTest, TheTrueFixesAreKeptUnderTodaysDateAtTheirTrueTimesA
         EXPECT_LT(gps::distance(point, walk(static_cast<int>(second)), false), 0.1) << second;
     }
     std::vector<std::int64_t> expected;
+    if (GetParam().before_stays)
+        for (const gps::Point& fix : before)
+            expected.push_back(std::llround(fix.time.diff_seconds(today())));
     for (int i = GetParam().first_true; i <= GetParam().last_true; ++i)
         expected.push_back(i);
     EXPECT_EQ(recorded, expected);
-    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin}) << "one line, no gap in it";
+    if (GetParam().before_stays)
+        EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    else
+        EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin}) << "one line, no gap in it";
 
     ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
     std::vector<std::string> archives;
@@ -250,7 +265,8 @@ TEST_P(DocumentFirstFixTest, TheTrueFixesAreKeptUnderTodaysDateAtTheirTrueTimesA
     std::size_t archived = 0;
     for (const std::string& archive : archives)
         archived += points_in_archive(archive);
-    EXPECT_EQ(archived, before.size() + expected.size()) << "nothing recorded is lost";
+    const std::size_t kept = GetParam().before_stays ? 0 : before.size();
+    EXPECT_EQ(archived, kept + expected.size()) << "nothing recorded is lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  1, 150},
                     FirstFixCase{"NoHeightBeforeTheHeights", heights_from_the_sixth_fix, 0, 149},
+                    FirstFixCase{"RestartWithATimeADayAhead",
+                                 [] {
+                                     return walk_after(3600, 3899, [](gps::Point& fix) {
+                                         fix.time = moved(fix.time, 20 * hour);
+                                     });
+                                 },
+                                 3601,
+                                 3899,
+                                 morning,
+                                 {"2026-12-17.kmz"},
+                                 true},
                     FirstFixCase{"RestartBehindTodaysLastPoint",
                                  [] { return walk_after(100, 299, [](gps::Point&) {}); },
                                  100,
