@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   libpng-dev libjpeg-dev libgif-dev librsvg2-bin
   gpsbabel gdal-bin unzip libxml2-utils xvfb x11-apps xclip xdotool imagemagick locales
-  desktop-file-utils xdg-utils
+  desktop-file-utils xdg-utils tzdata
 )
 
 missing=()

@@ -64,7 +64,7 @@ FormView::FormView(vestro::Form* owner, vestro::Properties& properties, StoredTr
     load_level_colours();
     if (track_) {
         centre_on_selection();
-        take_hour_offset();
+        take_local_offset();
         frm_head_.set_text(properties.translate(u"Track_of") + u" " +
                            track_->date.to_short_date_text());
     }
@@ -112,13 +112,23 @@ void FormView::centre_on_selection()
     update_scale_bar(std::clamp(scale, finest_scale, coarsest_scale));
 }
 
-void FormView::take_hour_offset()
+void FormView::take_local_offset()
 {
     gps::Point first;
-    if (track_->track.get_point(0, first))
-        hour_offset_ = track_->date.diff_hours(without_milliseconds(first.time));
-    else
-        hour_offset_ = -os::time_zone_bias_hours();
+    follows_zone_ = true;
+    if (!track_->track.get_point(0, first))
+        return;
+    offset_minutes_ = track_->date.diff_minutes(without_milliseconds(first.time));
+    follows_zone_ = offset_minutes_ == -os::time_zone_bias_minutes(first.time);
+}
+
+DateTime FormView::local_time_of(const DateTime& utc) const
+{
+    if (follows_zone_)
+        return to_local_time(utc);
+    DateTime local = utc;
+    local.add_minutes(offset_minutes_);
+    return local;
 }
 
 // --- Colours and map ----------------------------------------------------------------------
@@ -343,9 +353,7 @@ std::u16string FormView::point_time_text(std::int32_t index) const
 {
     const gps::Track& track = track_->track;
     const std::int32_t last = track.get_count(0) - 1;
-    DateTime time = track.point_at(std::min(index, last)).time;
-    time.add_hours(hour_offset_);
-    return format_clock(time, true);
+    return format_clock(local_time_of(track.point_at(std::min(index, last)).time), true);
 }
 
 void FormView::fill_points_list()
@@ -504,8 +512,7 @@ void FormView::on_track_click(vestro::Point point)
     if (!nearest || nearest_distance > limit)
         return;
     const gps::Point fix = track_->track.point_at(nearest->index);
-    DateTime time = fix.time;
-    time.add_hours(hour_offset_);
+    const DateTime time = local_time_of(fix.time);
     const UnitSystem units = document().unit_system;
     const Translator translate = translator();
     std::u16string text =

@@ -135,7 +135,10 @@ public:
     StoredTrack* track() const { return track_; }
     double scale() const { return transformation_.scale(); }
     const gps::SimpleTransformation& transformation() const { return transformation_; }
-    std::int32_t hour_offset() const { return hour_offset_; }
+    // The local time shown for a point's UTC time: the device zone's at that moment (daylight
+    // saving included) for a track recorded in that zone; a track recorded elsewhere keeps the
+    // offset its date was taken with at its first point.
+    DateTime local_time_of(const DateTime& utc) const;
     std::int32_t pointer_point() const { return pointer_point_; }
     std::int32_t selection_start() const { return selection_start_; }
     const TrackFigures& totals() const { return totals_; }
@@ -168,7 +171,7 @@ private:
     vestro::MenuItem menu_item(const std::u16string& id) const;
     vestro::MenuItem selection_menu() const;
     void centre_on_selection();
-    void take_hour_offset();
+    void take_local_offset();
     std::u16string point_time_text(std::int32_t index) const;
     // A mark's point on the map: where it is drawn, and the point index it stands for.
     struct MapSpot {
@@ -226,7 +229,9 @@ private:
     gps::SimpleTransformation transformation_;
     // The metres per pixel last asked of update_scale_bar, before the scale bar rounded them.
     double requested_scale_ = 1.0;
-    std::int32_t hour_offset_ = 0;
+    // Minutes from UTC to the track's own local time, and whether the device's zone gives them.
+    std::int32_t offset_minutes_ = 0;
+    bool follows_zone_ = true;
     std::int32_t pointer_point_ = -1;
     std::int32_t selection_start_ = -1;
     TrackFigures totals_;

@@ -106,15 +106,16 @@ RunLine run_line(const gps::Track& track, std::int32_t first, std::int32_t end)
 
 // The distance is the length of the run's line, not the mark's value: the recorder accumulates
 // the whole day's distance in the track's first mark and nothing in the others. The times are
-// those of the run's own points.
-std::u16string run_description(double length, const DateTime& t0, const DateTime& t1,
+// those of the run's own points; the duration is taken in UTC, so that a change to or from
+// daylight saving within the run neither adds nor takes an hour.
+std::u16string run_description(double length, const DateTime& first_utc, const DateTime& last_utc,
                                const TrackTexts& texts)
 {
-    return stamp_text(t0) + u" - " + format_clock(t1, true) + u"<br>" +
-           texts.translate(u"Distance") + u" " +
-           format_length(length, true, true, texts.unit_system, texts.translate) + u"<br>" +
+    return stamp_text(to_local_time(first_utc)) + u" - " +
+           format_clock(to_local_time(last_utc), true) + u"<br>" + texts.translate(u"Distance") +
+           u" " + format_length(length, true, true, texts.unit_system, texts.translate) + u"<br>" +
            texts.translate(u"Duration") + u" " +
-           format_duration(t1.diff_seconds(t0), texts.translate) + u"<br>";
+           format_duration(last_utc.diff_seconds(first_utc), texts.translate) + u"<br>";
 }
 
 void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, std::size_t to,
@@ -148,11 +149,11 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
         return;
     }
     const gps::Point first = stored.track.point_at(mark.index);
-    const DateTime t0 = to_local_time(first.time);
-    const DateTime t1 = to_local_time(stored.track.point_at(next - 1).time);
-    const std::u16string name = mark_display_name(mark, texts.translate) + u" " + stamp_text(t0);
+    const DateTime last_time = stored.track.point_at(next - 1).time;
+    const std::u16string name =
+        mark_display_name(mark, texts.translate) + u" " + stamp_text(to_local_time(first.time));
     const RunLine line = run_line(stored.track, mark.index, line_end(stored, next_position, next));
-    const std::u16string description = run_description(line.length, t0, t1, texts);
+    const std::u16string description = run_description(line.length, first.time, last_time, texts);
     for (const auto& [from, to] : line.stretches)
         writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
     writer.add_placemark(first, name, description, u"golf");

@@ -218,8 +218,10 @@ std::u16string date_text(const DateTime& date)
 
 DateTime to_local_time(const DateTime& utc)
 {
+    if (utc.equals(DateTime()))
+        return utc;
     DateTime local = utc;
-    local.add_hours(-os::time_zone_bias_hours());
+    local.add_minutes(-os::time_zone_bias_minutes(utc));
     return local;
 }
 

@@ -101,7 +101,8 @@ private:
 // "2008-12-15": the year unpadded, two-digit month and day; "0-00-00" for the default date.
 std::u16string date_text(const DateTime& date);
 
-// The UTC time of a fix in local time (the zone's bias in whole hours taken off).
+// The UTC time of a fix in local time: the zone's offset at that moment, daylight saving
+// included, added. The default value (no date) stays the default value.
 DateTime to_local_time(const DateTime& utc);
 
 // Year, month or day differ (the time of day is ignored).

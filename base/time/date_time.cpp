@@ -243,8 +243,17 @@ bool DateTime::set_ticks(std::uint64_t ticks)
 
 void DateTime::add_hours(int hours)
 {
-    const std::int64_t change = std::int64_t{hours} * 3600 * ticks_per_second;
-    set_ticks(ticks_ + static_cast<std::uint64_t>(change));
+    add_seconds(std::int64_t{hours} * 3600);
+}
+
+void DateTime::add_minutes(int minutes)
+{
+    add_seconds(std::int64_t{minutes} * 60);
+}
+
+void DateTime::add_seconds(std::int64_t seconds)
+{
+    set_ticks(ticks_ + static_cast<std::uint64_t>(seconds * ticks_per_second));
 }
 
 double DateTime::diff_seconds(const DateTime& other) const

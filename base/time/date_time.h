@@ -82,8 +82,10 @@ public:
     // Replaces the count; false, with the value unchanged, for a count at or above 2^63.
     bool set_ticks(std::uint64_t ticks);
 
-    // Adds whole hours (negative moves back); the calendar follows.
+    // Adds whole hours or minutes (negative moves back); the calendar follows. A sum outside the
+    // calendar's range leaves the value unchanged.
     void add_hours(int hours);
+    void add_minutes(int minutes);
 
     // This minus other: seconds with fraction; whole minutes and whole hours truncated toward
     // zero, saturated at the range of int. Negative when this is earlier.
@@ -117,6 +119,8 @@ public:
     std::u16string to_long_date_text() const;
 
 private:
+    void add_seconds(std::int64_t seconds);
+
     Calendar calendar_;
     FileTime file_time_;
     std::uint64_t ticks_ = 0;

@@ -211,11 +211,6 @@ std::int64_t utc_offset_seconds_at(std::int64_t seconds)
     return local_tm(seconds).tm_gmtoff;
 }
 
-std::int64_t utc_offset_seconds_now()
-{
-    return utc_offset_seconds_at(real_now().tv_sec);
-}
-
 std::u16string format_local_date(int year, int month, int day, int day_of_week, bool long_form)
 {
     std::tm tm{};

@@ -31,7 +31,6 @@ CivilTime local_from_unix(std::int64_t seconds, std::int32_t nanoseconds);
 // Seconds that, added to UTC, give local time at the POSIX time `seconds` (daylight saving
 // included): 3600 for CET in winter, 7200 in summer, -18000 for EST.
 std::int64_t utc_offset_seconds_at(std::int64_t seconds);
-std::int64_t utc_offset_seconds_now();
 
 // The date in the user's time locale (LC_ALL / LC_TIME / LANG): the locale's numeric date
 // ("%x"), or its long form with weekday and month names.

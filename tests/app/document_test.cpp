@@ -23,6 +23,7 @@
 
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
+#include "app/track/track_folders.h"
 #include "app/track/track_import.h"
 #include "base/fatal/gluck.h"
 #include "base/os/log.h"
@@ -31,12 +32,14 @@
 #include "gps/geo/geodesy.h"
 #include "gps/geo/time_line.h"
 #include "gps/nmea/driver_nmea.h"
+#include "platform/text/utf8.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
 #include "tests/support/walk_fix.h"
@@ -145,6 +148,17 @@ TEST_F(DocumentTest, TheFirstAgreeingFixesCreateTodaysFolderAndTrackBeginningWit
     ASSERT_EQ(saved.marks.size(), 1u);
     EXPECT_EQ(saved.marks[0].kind, mark_kind_track_begin);
     EXPECT_TRUE(saved.has_date());
+}
+
+// Five past midnight in Kolkata, 18:35 UTC: the track and its archive take the local date there.
+TEST_F(DocumentTest, AFixJustAfterLocalMidnightInAHalfHourZoneDatesTheTrackThatDay)
+{
+    const test_support::ScopedEnvironment zone("TZ", "Asia/Kolkata");
+    for (std::size_t i = 0; i < gps::TimeLine::moving_fixes; ++i)
+        deliver(walk(8.5 * hour + 5 * 60 + static_cast<double>(i)));
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(platform::utf16_to_utf8(document_->track->date.to_compact_text()), "20090106T000500");
+    EXPECT_TRUE(kmz_file_name(document_->track->date, false).ends_with(u"/2009-01-06.kmz"));
 }
 
 TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)

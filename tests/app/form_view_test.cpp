@@ -25,6 +25,8 @@
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/zoom_walk.h"
+#include "tests/support/scoped_environment.h"
+#include "tests/support/utc_time.h"
 #include "tests/ui/support/golden.h"
 #include "ui/form/form_impl.h"
 
@@ -283,7 +285,8 @@ TEST_F(FormViewTest, OpeningFramesTheCheckedMarksAndDatesTheHead)
     EXPECT_FALSE(view.scale_bar().text().empty());
     EXPECT_EQ(view.head().text(), u"Track of " + track.date.to_short_date_text());
     // The sandbox's zone is ten hours east: the view shows local times.
-    EXPECT_EQ(view.hour_offset(), 10);
+    EXPECT_EQ(platform::utf16_to_utf8(view.local_time_of(loop_point(0).time).to_compact_text()),
+              "20090105T200000");
     EXPECT_EQ(view.pointer_point(), -1);
     EXPECT_EQ(view.selection_start(), -1);
     EXPECT_FALSE(view.is_points_panel_shown());
@@ -478,6 +481,41 @@ TEST_F(FormViewTest, PointsListNamesEveryMarkWithItsLocalTime)
     EXPECT_EQ(view.mark_start_point(5), 299);
     EXPECT_EQ(view.mark_start_point(9), 299);
     EXPECT_EQ(view.mark_start_point(-1), -1);
+}
+
+// Twenty points a minute apart from five minutes before summer time ends in Berlin, recorded in
+// one zone and viewed in another: a track recorded where the device is shows each moment at the
+// zone's offset then; one recorded elsewhere keeps the offset it was recorded with.
+TEST_F(FormViewTest, PointsListShowsEachMomentAtTheOffsetOfTheTracksZone)
+{
+    std::vector<gps::Point> points;
+    const DateTime start = test_support::utc(2026, 10, 25, 0, 55);
+    for (int i = 0; i < 20; ++i) {
+        points.push_back(loop_point(i));
+        points.back().time = DateTime::from_ticks(
+            start.ticks() + static_cast<std::uint64_t>(i) * 60 * DateTime::ticks_per_second);
+    }
+    const struct {
+        const char* recorded;
+        const char* viewed;
+        std::vector<std::u16string> items;
+    } cases[] = {
+        {"Europe/Berlin", "Europe/Berlin", {u"Start 2:55:00", u"Resumed 2:05:00", u"End 2:14:00"}},
+        {"Asia/Kolkata", "Asia/Kolkata", {u"Start 6:25:00", u"Resumed 6:35:00", u"End 6:44:00"}},
+        {"Asia/Kolkata", "Europe/Berlin", {u"Start 6:25:00", u"Resumed 6:35:00", u"End 6:44:00"}},
+        {"America/St_Johns", "UTC0", {u"Start 22:25:00", u"Resumed 22:35:00", u"End 22:44:00"}},
+    };
+    for (const auto& c : cases) {
+        view_.reset();
+        {
+            const test_support::ScopedEnvironment zone("TZ", c.recorded);
+            make_track_of(points,
+                          {{0, mark_kind_track_begin, true}, {10, mark_kind_disconnect, true}});
+        }
+        const test_support::ScopedEnvironment zone("TZ", c.viewed);
+        EXPECT_EQ(open_view(track_.get()).points_panel().items, c.items)
+            << c.recorded << " viewed in " << c.viewed;
+    }
 }
 
 TEST_F(FormViewTest, PointsCommandOpensOnTheItemNearestTheCentreAndClosesClearingThePointer)

@@ -18,6 +18,7 @@
 #include "base/fundo/xml.h"
 #include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 
@@ -294,28 +295,37 @@ TEST(TrackNames, DatesDifferIgnoresTheTimeOfDay)
     EXPECT_TRUE(dates_differ(day, marks_test::utc(2010, 1, 5, 0, 0, 0)));
 }
 
-TEST(TrackNames, LocalTimeTakesTheZoneInWholeHours)
+// Zones from the system's zone data (tzdata): half-hour offsets, and moments five minutes on
+// either side of a change to and from daylight saving.
+TEST(TrackNames, LocalTimeTakesTheZonesOwnOffsetAtThatMoment)
 {
-    const char* saved = std::getenv("TZ");
-    const std::string old = saved != nullptr ? saved : "";
     const struct {
         const char* zone;
-        int hour, day;
-    } cases[] = {{"UTC0", 23, 31}, {"CET-1", 0, 1}, {"EST5", 18, 31}, {"IST-5:30", 4, 1}};
+        DateTime utc;
+        const char* local;
+    } cases[] = {
+        {"UTC0", marks_test::utc(2008, 12, 31, 23, 30, 0), "20081231T233000"},
+        {"CET-1", marks_test::utc(2008, 12, 31, 23, 30, 0), "20090101T003000"},
+        {"EST5", marks_test::utc(2008, 12, 31, 23, 30, 0), "20081231T183000"},
+        {"Asia/Kolkata", marks_test::utc(2008, 12, 31, 23, 30, 0), "20090101T050000"},
+        {"Asia/Kathmandu", marks_test::utc(2008, 12, 31, 23, 30, 0), "20090101T051500"},
+        {"America/St_Johns", marks_test::utc(2009, 1, 5, 10, 9, 50), "20090105T063950"},
+        {"America/St_Johns", marks_test::utc(2009, 7, 5, 10, 9, 50), "20090705T073950"},
+        {"Australia/Adelaide", marks_test::utc(2009, 1, 5, 10, 9, 50), "20090105T203950"},
+        {"Australia/Adelaide", marks_test::utc(2009, 7, 5, 10, 9, 50), "20090705T193950"},
+        // Daylight saving ends at 01:00 UTC, and begins at 01:00 UTC in March.
+        {"Europe/Berlin", marks_test::utc(2026, 10, 25, 0, 55, 0), "20261025T025500"},
+        {"Europe/Berlin", marks_test::utc(2026, 10, 25, 1, 5, 0), "20261025T020500"},
+        {"Europe/Berlin", marks_test::utc(2026, 3, 29, 0, 55, 0), "20260329T015500"},
+        {"Europe/Berlin", marks_test::utc(2026, 3, 29, 1, 5, 0), "20260329T030500"},
+        // No date stays no date, east of Greenwich too.
+        {"Asia/Kolkata", DateTime(), "16010101T000000"},
+    };
     for (const auto& c : cases) {
-        setenv("TZ", c.zone, 1);
-        tzset();
-        const DateTime local = to_local_time(marks_test::utc(2008, 12, 31, 23, 30, 0));
-        EXPECT_EQ(local.hour(), c.hour) << c.zone;
-        EXPECT_EQ(local.day(), c.day) << c.zone;
-        EXPECT_EQ(local.minute(), 30) << c.zone;
+        const test_support::ScopedEnvironment zone("TZ", c.zone);
+        EXPECT_EQ(platform::utf16_to_utf8(to_local_time(c.utc).to_compact_text()), c.local)
+            << c.zone << " " << platform::utf16_to_utf8(c.utc.to_compact_text());
     }
-    if (saved != nullptr) {
-        setenv("TZ", old.c_str(), 1);
-    } else {
-        unsetenv("TZ");
-    }
-    tzset();
 }
 
 TEST(TrackNames, TrackFiles)

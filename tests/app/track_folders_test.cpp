@@ -28,6 +28,7 @@
 #include "support/marks_sandbox.h"
 #include "tests/gps/kmz_support.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/stage_folder.h"
 
 namespace {
@@ -133,7 +134,7 @@ protected:
     }
 
     Sandbox sandbox;
-    const DateTime start = marks_test::utc(2009, 1, 5, 10, 0, 0);
+    DateTime start = marks_test::utc(2009, 1, 5, 10, 0, 0);
     std::vector<gps::Point> points;
 };
 
@@ -403,6 +404,49 @@ TEST_F(TrackFolders, TheArchiveNamesTheRunsOfEveryMarkInEnglish)
                                                "Pushpin passed " + date + "10:00:30"}));
     ASSERT_EQ(descriptions.size(), 4u);
     EXPECT_EQ(descriptions[1], "Stop 1:15 min");
+}
+
+// Ten minutes of fixes in zones a half hour off whole hours, and across the end of summer time:
+// the run and its stop are named at the zone's offset at each moment, and the run lasts what
+// its fixes took.
+TEST_F(TrackFolders, RunsAndStopsAreNamedInTheZonesOwnLocalTime)
+{
+    const struct {
+        const char* zone;
+        DateTime start;
+        const char16_t* local_date;
+        const char* first;
+        const char* stop;
+        const char* last;
+    } cases[] = {
+        {"Asia/Kolkata", marks_test::utc(2026, 12, 17, 10, 9, 50), u"20261217", "15:39:50",
+         "15:44:50", "15:49:49"},
+        {"America/St_Johns", marks_test::utc(2026, 12, 17, 10, 9, 50), u"20261217", "6:39:50",
+         "6:44:50", "6:49:49"},
+        {"Australia/Adelaide", marks_test::utc(2026, 12, 17, 10, 9, 50), u"20261217", "20:39:50",
+         "20:44:50", "20:49:49"},
+        // Summer time ends at 01:00 UTC, five minutes after the first fix.
+        {"Europe/Berlin", marks_test::utc(2026, 10, 25, 0, 55, 0), u"20261025", "2:55:00",
+         "2:00:00", "2:04:59"},
+    };
+    for (const auto& c : cases) {
+        const test_support::ScopedEnvironment zone("TZ", c.zone);
+        start = c.start;
+        auto track = today(600, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                 Mark(u"", 300, mark_kind_break, 60.0, true)});
+        const fs::path kmz = archive("zone.kmz");
+        ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported) << c.zone;
+        const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
+        ASSERT_EQ(found.size(), 3u) << c.zone;
+        const std::string date = narrow(date_time_text(DateTime::from_text(c.local_date), true));
+        EXPECT_EQ(found[0].name, "<Track_begin> " + date + " " + c.first) << c.zone;
+        EXPECT_EQ(found[0].description, date + " " + c.first + " - " + c.last +
+                                            "<br><Distance> 6.1 <Km><br>"
+                                            "<Duration> 9:59 <Min><br>")
+            << c.zone;
+        EXPECT_EQ(found[1].name, date + " " + c.stop) << c.zone;
+        fs::remove(kmz);
+    }
 }
 
 TEST_F(TrackFolders, NothingIsWrittenForATrackWithoutPointsOrDate)

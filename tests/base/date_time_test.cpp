@@ -180,6 +180,14 @@ TEST(DateTime, AddHoursMovesTheCalendarAndTheDayOfWeek)
     DateTime early = make(1601, 1, 1, 0, 30);
     early.add_hours(-1); // before the first instant: refused
     EXPECT_EQ(narrow(early.to_compact_text()), "16010101T003000");
+    early.add_minutes(-31);
+    EXPECT_EQ(narrow(early.to_compact_text()), "16010101T003000");
+    early.add_minutes(-30 - 24 * 60);
+    EXPECT_EQ(narrow(early.to_compact_text()), "16010101T003000");
+    early.add_minutes(-30);
+    EXPECT_EQ(narrow(early.to_compact_text()), "16010101T000000");
+    early.add_minutes(5 * 60 + 45);
+    EXPECT_EQ(narrow(early.to_compact_text()), "16010101T054500");
 }
 
 TEST(DateTime, Differences)
@@ -399,31 +407,42 @@ TEST(DateTime, LocaleDatesFollowTheUserLocale)
     EXPECT_EQ(narrow(value.to_long_date_text()), "Monday February 12 2007");
 }
 
-struct BiasCase {
-    const char* tz;
-    int hours;
-};
-
-TEST(TimeZoneBias, WholeHoursFromLocalTimeToUtc)
+// The zone's own offset at the moment asked for, in minutes: half and three-quarter hours, and
+// each side of a change to or from daylight saving (zones from the system's tzdata).
+TEST(TimeZoneBias, MinutesFromLocalTimeToUtcAtThatMoment)
 {
-    const BiasCase cases[] = {
-        {"UTC0", 0},
-        {"EST5", 5},
-        {"JST-9", -9},
-        {"CET-1CEST,0/0,J365/25", -2}, // daylight time all year: Bias -60 + DaylightBias -60
-        {"EST5EDT,0/0,J365/25", 4},
-        {"IST-5:30", -5}, // half hours are cut off toward zero
-        {"NST3:30", 3},
-        {"NPT-5:45", -5},
+    const struct {
+        const char* tz;
+        DateTime utc;
+        int minutes;
+    } cases[] = {
+        {"UTC0", make(2026, 7, 1, 12, 0), 0},
+        {"EST5", make(2026, 7, 1, 12, 0), 300},
+        {"JST-9", make(2026, 7, 1, 12, 0), -540},
+        {"CET-1CEST,0/0,J365/25", make(2007, 7, 1, 10, 0), -120}, // daylight time all year
+        {"EST5EDT,0/0,J365/25", make(2007, 7, 1, 10, 0), 240},
+        {"IST-5:30", make(2026, 7, 1, 12, 0), -330},
+        {"NPT-5:45", make(2026, 7, 1, 12, 0), -345},
+        {"Asia/Kolkata", make(2026, 12, 17, 9, 59, 50), -330},
+        {"America/St_Johns", make(2026, 12, 17, 9, 59, 50), 210},
+        {"America/St_Johns", make(2026, 7, 1, 9, 59, 50), 150},
+        {"Australia/Adelaide", make(2026, 12, 17, 9, 59, 50), -630},
+        {"Australia/Adelaide", make(2026, 7, 1, 9, 59, 50), -570},
+        // Summer time ends at 01:00 UTC on 2026-10-25, whatever the date is now.
+        {"Europe/Berlin", make(2026, 10, 25, 0, 55), -120},
+        {"Europe/Berlin", make(2026, 10, 25, 1, 5), -60},
+        {"Europe/Berlin", make(2026, 3, 29, 0, 55), -60},
+        {"Europe/Berlin", make(2026, 3, 29, 1, 5), -120},
     };
-    for (const BiasCase& c : cases) {
+    for (const auto& c : cases) {
         const ScopedEnvironment tz("TZ", c.tz);
-        EXPECT_EQ(os::time_zone_bias_hours(), c.hours) << c.tz;
+        EXPECT_EQ(os::time_zone_bias_minutes(c.utc), c.minutes)
+            << c.tz << " " << narrow(c.utc.to_compact_text());
     }
-    const ScopedEnvironment tz("TZ", "CET-1CEST,0/0,J365/25");
-    DateTime value = make(2007, 7, 1, 10, 0); // UTC
-    value.add_hours(-os::time_zone_bias_hours());
-    EXPECT_EQ(narrow(value.to_compact_text()), "20070701T120000");
+    const ScopedEnvironment tz("TZ", "Asia/Kolkata");
+    DateTime value = make(2026, 12, 17, 9, 59, 50); // UTC
+    value.add_minutes(-os::time_zone_bias_minutes(value));
+    EXPECT_EQ(narrow(value.to_compact_text()), "20261217T152950");
 }
 
 } // namespace
