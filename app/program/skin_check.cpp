@@ -41,10 +41,14 @@ const SkinLookup main_lookups[] = {
     {T::auto_control, u"btnCaption", u"Auto.Button"},
     {T::control, u"menuMain"},
     {T::kind_of, u"lstTracks", u"KindScroll"},
+    {T::kind_of_kind, u"KindSpace"},
+    {T::kind_of_kind, u"KindTrack"},
     {T::form, u"FormStatistics"},
     {T::auto_control, u"btnCaption", u"Auto.Button"},
     {T::control, u"menuMain"},
     {T::kind_of, u"lstValues", u"KindScroll"},
+    {T::kind_of_kind, u"KindSpace"},
+    {T::kind_of_kind, u"KindTrack"},
     {T::form, u"FormView"},
     {T::auto_control, u"btnCaption", u"Auto.Button"},
     {T::control, u"menuMain"},
@@ -127,16 +131,21 @@ public:
         case T::form:
             form_ = lookup.name;
             template_.clear();
-            return has_form(form_);
+            kind_.clear();
+            return has_form(form_) && has_what_it_creates(form_);
         case T::control:
             return has(form_, lookup.name);
         case T::auto_control:
             return has(form_, lookup.name) && creates(form_, lookup);
         case T::template_of:
             template_ = named(lookup);
-            return !template_.empty() && has_form(template_);
-        case T::kind_of: {
-            const std::u16string kind = named(lookup);
+            return !template_.empty() && has_form(template_) && has_what_it_creates(template_);
+        case T::kind_of:
+            kind_ = named(lookup);
+            return !kind_.empty() && has(u"", kind_);
+        case T::kind_of_kind: {
+            const std::u16string kind =
+                kind_.empty() ? std::u16string() : skin_.get_string(u"", kind_, lookup.name, u"");
             return !kind.empty() && has(u"", kind);
         }
         case T::template_control:
@@ -169,6 +178,16 @@ private:
         return skin_.get_string(form_, lookup.name, lookup.detail, u"");
     }
 
+    // Every control the form section creates has its section.
+    bool has_what_it_creates(const std::u16string& form) const
+    {
+        const int count = skin_.get_auto_control_count(form);
+        for (int i = 0; i < count; ++i)
+            if (!has(form, skin_.get_auto_control(form, i).first))
+                return false;
+        return true;
+    }
+
     bool creates(const std::u16string& form, const SkinLookup& lookup) const
     {
         const int count = skin_.get_auto_control_count(form);
@@ -182,6 +201,7 @@ private:
     const vestro::Properties& skin_;
     std::u16string form_;
     std::u16string template_;
+    std::u16string kind_;
 };
 
 } // namespace

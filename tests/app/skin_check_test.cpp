@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -17,6 +19,8 @@
 #include "tests/support/scratch_folder.h"
 #include "tests/support/stage_folder.h"
 #include "ui/skin/properties.h"
+#include "ui/skin/skin_file.h"
+#include "ui/skin/skin_format.h"
 
 namespace {
 
@@ -26,9 +30,9 @@ using T = SkinLookup::Type;
 // A lookup as the contract file writes it: "type name detail".
 std::string line_of(T type, const std::string& name, const std::string& detail)
 {
-    static const char* const names[] = {"form",          "control", "auto_control",
-                                        "template_of",   "kind_of", "template_control",
-                                        "template_auto", "kind"};
+    static const char* const names[] = {
+        "form",         "control",          "auto_control",  "template_of", "kind_of",
+        "kind_of_kind", "template_control", "template_auto", "kind"};
     return std::string(names[static_cast<int>(type)]) + " " + name +
            (detail.empty() ? "" : " " + detail);
 }
@@ -47,6 +51,12 @@ std::vector<std::string> contract(const std::string& file)
         words >> keyword >> name;
         if (keyword != "form")
             words >> kind;
+        if (keyword == "kind" && indent > 0) {
+            for (std::string word; words >> word;)
+                if (word.starts_with("kind:"))
+                    lines.push_back(line_of(T::kind_of_kind, word.substr(5), ""));
+            continue;
+        }
         T type = keyword == "form" ? T::form : keyword == "kind" ? T::kind : T::control;
         if (keyword == "auto") {
             type = indent > 2 ? T::template_auto : T::auto_control;
@@ -83,6 +93,16 @@ TEST(SkinCheck, ChecksEverySectionTheFormsLookUp)
     EXPECT_EQ(checked(dialogs_skin_lookups()), contract("dialogs-lookups.txt"));
 }
 
+// The start-up check of the skin at path, at the screen of the running device.
+bool check_passes(const std::u16string& path, std::span<const SkinLookup> lookups)
+{
+    const platform::DeviceProfile& profile = platform::device_profile();
+    const vestro::Size screen{profile.screen_width, profile.screen_height};
+    vestro::Properties skin;
+    skin.load_skin(path, screen, form_work_area(profile));
+    return skin.check_version(u"Marvento_1.0", screen) && skin_answers(skin, lookups);
+}
+
 struct ShippedSkin {
     const char* folder;
     const char* file;
@@ -110,12 +130,7 @@ protected:
     }
     bool passes(const std::u16string& path) const
     {
-        const platform::DeviceProfile& profile = platform::device_profile();
-        const vestro::Size screen{profile.screen_width, profile.screen_height};
-        vestro::Properties skin;
-        skin.load_skin(path, screen, form_work_area(profile));
-        return skin.check_version(u"Marvento_1.0", screen) &&
-               skin_answers(skin, GetParam().lookups());
+        return check_passes(path, GetParam().lookups());
     }
 
     test_support::ScratchFolder scratch_;
@@ -147,6 +162,66 @@ TEST_P(SkinCheckOfACopy, ASkinCutShortIsRefused)
     for (const std::uintmax_t cut : {std::uintmax_t(100), size / 3, size / 2, size * 2 / 3,
                                      size * 9 / 10, size - 16, size - 1})
         EXPECT_FALSE(passes(copy_cut_to(cut))) << cut << " of " << size << " bytes";
+}
+
+// The shipped main skin's folder copied, with its skin file rewritten by `change`.
+class MainSkinOfACopy : public testing::Test {
+protected:
+    fs::path copy() const
+    {
+        const fs::path folder = scratch_.path() / "default";
+        fs::remove_all(folder);
+        fs::copy(stage_folder() / "skins" / "default", folder);
+        return folder / "default.skin";
+    }
+    bool passes(const fs::path& file) const
+    {
+        return check_passes(platform::utf8_to_utf16(file.string()), main_skin_lookups());
+    }
+
+    test_support::ScratchFolder scratch_;
+};
+
+// A form section that creates a control without a section of its own (our compiler refuses such
+// a source, but a skin is outside input): the form would end the program as it builds.
+TEST_F(MainSkinOfACopy, AControlAFormCreatesWithoutItsSectionIsRefused)
+{
+    const fs::path file = copy();
+    ASSERT_TRUE(passes(file));
+    std::vector<std::uint8_t> bytes = scratch_.read_bytes("default/default.skin");
+    const vestro::SkinFile skin(bytes);
+    int changed = 0;
+    for (const vestro::SkinFile::Section form : skin.sections_in_preorder(skin.forms_root()))
+        for (std::uint32_t i = 0; i < skin.auto_control_count(form); ++i)
+            if (skin.auto_control(form, i).first == u"lblHeight") {
+                // The entry names its kind ("Auto.Frame") as the control, which has no section.
+                const std::size_t at = form.offset + vestro::skin_format::form_auto_controls +
+                                       i * vestro::skin_format::auto_control_size;
+                bytes[at] = bytes[at + 2];
+                bytes[at + 1] = bytes[at + 3];
+                ++changed;
+            }
+    ASSERT_GT(changed, 0);
+    scratch_.write("default/default.skin", bytes);
+    EXPECT_FALSE(passes(file));
+}
+
+// The scroll bar kind of the lists names the kinds of its parts: a part's kind that is gone
+// would end the program at the first list built.
+TEST_F(MainSkinOfACopy, AKindThatAListsScrollBarNamesIsRefusedWhenGone)
+{
+    const fs::path file = copy();
+    const std::string source = test_support::ScratchFolder::read_file(
+        fs::path(MARVENTO_SOURCE_DIR) / "skins" / "default" / "default.skinsrc");
+    const std::string kind = "\nkind ScrollSpace";
+    ASSERT_NE(source.find(kind + "\n"), std::string::npos);
+    const fs::path edited = scratch_.file("gone.skinsrc");
+    scratch_.write("gone.skinsrc",
+                   std::string(source).replace(source.find(kind), kind.size(), kind + "Gone"));
+    const std::string command = std::string("'") + MARVENTO_BINARY_DIR + "/tools/skin-compiler' '" +
+                                edited.string() + "' '" + file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_FALSE(passes(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, SkinCheckOfACopy, testing::ValuesIn(skins),

@@ -46,8 +46,9 @@ std::string u8(const std::u16string& text)
 
 // One line of a lookup table.
 struct Entry {
-    enum class Kind { form, control, auto_control, kind } kind;
-    int depth = 0;    // 0 for form and kind lines, 1 for controls, 2 for template children
+    // named_kind: the kind section that the parent control's kind property `name` names.
+    enum class Kind { form, control, auto_control, kind, named_kind } kind;
+    int depth = 0;    // 0 for form and kind lines, 1 for controls, 2 for what a control names
     std::string name; // form, control or kind name
     std::string type; // the control's class, or the auto control's kind
     std::vector<std::pair<std::string, std::string>> properties; // (type, name)
@@ -65,9 +66,10 @@ std::vector<Entry> read_table(const std::string& file)
         std::string keyword;
         Entry entry{};
         words >> keyword >> entry.name;
-        entry.depth = keyword == "form" || keyword == "kind" ? 0 : int(indent) / 2;
-        entry.kind = keyword == "form"   ? Entry::Kind::form
-                     : keyword == "kind" ? Entry::Kind::kind
+        entry.depth = int(indent) / 2;
+        entry.kind = keyword == "form" ? Entry::Kind::form
+                     : keyword == "kind"
+                         ? (indent > 0 ? Entry::Kind::named_kind : Entry::Kind::kind)
                      : keyword == "auto" ? Entry::Kind::auto_control
                                          : Entry::Kind::control;
         if (entry.kind != Entry::Kind::form)
@@ -99,6 +101,9 @@ public:
                 break;
             case Entry::Kind::kind:
                 check_section(u"", u16(entry.name), entry, {0, 0});
+                break;
+            case Entry::Kind::named_kind:
+                check_named_kind(form, parent, entry);
                 break;
             case Entry::Kind::control:
             case Entry::Kind::auto_control:
@@ -183,6 +188,17 @@ private:
             check_region(template_name, u"", u"Background",
                          skin_.get_form_picture(template_name, u"Background", {}));
         return template_name;
+    }
+
+    // The kind section that the control's kind property names, with the properties of its own.
+    void check_named_kind(const std::u16string& form, const std::u16string& control,
+                          const Entry& entry)
+    {
+        const std::u16string kind = skin_.get_string(form, control, u16(entry.name), u"");
+        if (kind.empty())
+            finding(form, control, entry.name + " names no kind");
+        else
+            check_section(u"", kind, entry, {0, 0});
     }
 
     bool is_set(const std::u16string& form, const std::u16string& control, const std::string& type,
