@@ -14,6 +14,7 @@
 #include "platform/window/window.h"
 #include "ui/draw/image_loader.h"
 #include "ui/font/font_description.h"
+#include "ui/skin/skin_lookup_observer.h"
 
 namespace vestro {
 
@@ -202,6 +203,7 @@ PropertiesImpl::Section PropertiesImpl::control_section(const std::u16string& fo
     const Section form_node = choose_form(form);
     if (form_node && control_cache_ && control == control_cache_name_)
         return control_cache_;
+    SkinLookupObserver::tell(path_, form, control);
     const Section found =
         form_node ? skin_.find_section(skin_.controls_root(form_node), control) : Section{};
     if (!found)
@@ -218,6 +220,7 @@ PropertiesImpl::Section PropertiesImpl::kind_section(const std::u16string& kind)
         return Section{};
     if (kind_cache_ && kind == kind_cache_name_)
         return kind_cache_;
+    SkinLookupObserver::tell(path_, u"", kind);
     const Section found = skin_.find_section(skin_.kinds_root(), kind);
     if (!found)
         Gluck(u"report_no_form", u"Skin file {" + path_ + u"} has no kind {" + kind + u"}");
@@ -240,6 +243,7 @@ bool PropertiesImpl::finds_section(const std::u16string& form, const std::u16str
 PropertiesImpl::Section PropertiesImpl::form_section(const std::u16string& form) const
 {
     require_valid();
+    SkinLookupObserver::tell(path_, form, u"");
     const Section found = choose_form(form);
     if (!found)
         report_no_form(form);
