@@ -492,8 +492,7 @@ TEST_F(FormViewTest, PointsListShowsEachMomentAtTheOffsetOfTheTracksZone)
     const DateTime start = test_support::utc(2026, 10, 25, 0, 55);
     for (int i = 0; i < 20; ++i) {
         points.push_back(loop_point(i));
-        points.back().time = DateTime::from_ticks(
-            start.ticks() + static_cast<std::uint64_t>(i) * 60 * DateTime::ticks_per_second);
+        points.back().time = test_support::seconds_after(start, i * 60);
     }
     const struct {
         const char* recorded;

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_about.h"
@@ -26,11 +27,11 @@
 #include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
 #include "app/program/skin_check.h"
-#include "platform/device/serial_port.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
+#include "tests/app/support/serial_device_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
 #include "ui/skin/skin_lookup_observer.h"
@@ -138,9 +139,7 @@ gps::Point walk(int seconds)
     point.latitude = 46.0 + 0.00002 * seconds;
     point.longitude = 7.0;
     point.altitude = 1500.0 + seconds % 300;
-    point.time =
-        DateTime::from_ticks(test_support::utc(2009, 1, 5, 10).ticks() +
-                             static_cast<std::uint64_t>(seconds) * DateTime::ticks_per_second);
+    point.time = test_support::seconds_after(test_support::utc(2009, 1, 5, 10), seconds);
     point.speed = 2.0;
     point.satellites = 8;
     point.hdop = 1.0;
@@ -151,14 +150,9 @@ gps::Point walk(int seconds)
 // or draw something of their own.
 class FormsOfOneScreen {
 public:
-    explicit FormsOfOneScreen(const std::string& device) : sandbox_(device)
-    {
-        fs::create_directories(devices());
-        platform::set_serial_device_folder_for_tests(devices().string());
-    }
-    ~FormsOfOneScreen() { platform::set_serial_device_folder_for_tests(""); }
-    FormsOfOneScreen(const FormsOfOneScreen&) = delete;
-    FormsOfOneScreen& operator=(const FormsOfOneScreen&) = delete;
+    explicit FormsOfOneScreen(const std::string& device)
+        : sandbox_(device), serial_devices_(sandbox_.folders().app() / "dev")
+    {}
 
     void open_every_form()
     {
@@ -191,7 +185,6 @@ private:
     vestro::Properties& skin() { return sandbox_.document().main_skin; }
     vestro::Properties& dialogs() { return sandbox_.document().dialogs_skin; }
     FormMain& main() { return sandbox_.form(); }
-    fs::path devices() const { return sandbox_.folders().app() / "dev"; }
 
     void show(vestro::Form& form)
     {
@@ -262,16 +255,14 @@ private:
 
     LookupRecorder recorder_;
     app_test::MainFormSandbox sandbox_;
+    app_test::SerialDeviceFolder serial_devices_;
 };
 
 TEST(SkinLookups, TheStartUpCheckNamesEverySectionTheFormsAskFor)
 {
-    int screens = 0;
-    for (const char* device : {"pocketpc:240x320", "pocketpc:480x640", "pocketpc:320x240",
-                               "smartphone:176x220", "smartphone:240x320", "smartphone:320x240"}) {
-        if (!app_test::runs_as(device))
-            continue;
-        ++screens;
+    const std::vector<std::string> devices = app_test::screens_of_every_form();
+    EXPECT_EQ(devices.size(), 3u);
+    for (const std::string& device : devices) {
         FormsOfOneScreen screen(device);
         screen.open_every_form();
         for (const bool main : {true, false}) {
@@ -286,7 +277,6 @@ TEST(SkinLookups, TheStartUpCheckNamesEverySectionTheFormsAskFor)
                 << device << (main ? ", main skin:" : ", dialogs skin:") << unchecked;
         }
     }
-    EXPECT_EQ(screens, 3);
 }
 
 } // namespace

@@ -41,6 +41,7 @@
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
+#include "tests/app/support/serial_device_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
 
@@ -84,12 +85,9 @@ std::string narrow(const std::u16string& text)
 // while they draw kept under the form's name.
 class Screen {
 public:
-    explicit Screen(const std::string& device) : sandbox_(device)
-    {
-        fs::create_directories(devices());
-        platform::set_serial_device_folder_for_tests(devices().string());
-    }
-    ~Screen() { platform::set_serial_device_folder_for_tests(""); }
+    explicit Screen(const std::string& device)
+        : sandbox_(device), serial_devices_(sandbox_.folders().app() / "dev")
+    {}
 
     // "<form>: <text> (<kind>, <width> px in <room>)" for every cut that may not happen.
     std::vector<std::string> faults;
@@ -253,7 +251,6 @@ private:
     vestro::Properties& skin() { return document().main_skin; }
     FormMain& main() { return sandbox_.form(); }
     std::u16string translate(const std::u16string& key) { return skin().translate(key); }
-    fs::path devices() const { return sandbox_.folders().app() / "dev"; }
     void pump() { sandbox_.pump(); }
 
     // A form that fills the work area uses its width: the control reaches near its right edge.
@@ -407,6 +404,7 @@ private:
     }
 
     app_test::MainFormSandbox sandbox_;
+    app_test::SerialDeviceFolder serial_devices_;
     platform::TextCutRecorder cuts_;
     std::vector<std::u16string> free_texts_;
 };
@@ -414,12 +412,9 @@ private:
 TEST(TextsFit, EveryFormOfTheShippedSkinsShowsItsTextsWholeOnEveryScreen)
 {
     platform::use_fixed_metric_fonts(false);
-    int screens = 0;
-    for (const char* device : {"pocketpc:240x320", "pocketpc:480x640", "pocketpc:320x240",
-                               "smartphone:176x220", "smartphone:240x320", "smartphone:320x240"}) {
-        if (!app_test::runs_as(device))
-            continue;
-        ++screens;
+    const std::vector<std::string> devices = app_test::screens_of_every_form();
+    EXPECT_EQ(devices.size(), 3u);
+    for (const std::string& device : devices) {
         Screen screen(device);
         screen.open_main_form();
         screen.open_note();
@@ -433,7 +428,6 @@ TEST(TextsFit, EveryFormOfTheShippedSkinsShowsItsTextsWholeOnEveryScreen)
             all += "\n  " + fault;
         EXPECT_TRUE(screen.faults.empty()) << device << ":" << all;
     }
-    EXPECT_EQ(screens, 3);
 }
 
 } // namespace

@@ -20,4 +20,11 @@ inline DateTime utc(int year, int month, int day, int hour = 0, int minute = 0, 
     return DateTime::from_calendar(calendar);
 }
 
+// The moment `seconds` (whole ones) after start.
+inline DateTime seconds_after(const DateTime& start, std::int64_t seconds)
+{
+    return DateTime::from_ticks(start.ticks() +
+                                static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+}
+
 } // namespace test_support

@@ -9,6 +9,7 @@
 //       GTEST_SKIP() << "another edition";
 
 #include <string>
+#include <vector>
 
 #include "ui/form/form_impl.h"
 
@@ -20,6 +21,17 @@ inline bool runs_as(const std::string& device)
 {
     const bool smartphone = device.rfind("smartphone", 0) == 0;
     return smartphone == vestro::FormImpl::is_smartphone();
+}
+
+// The screens on which the tests open every form, those of the edition this process runs as.
+inline std::vector<std::string> screens_of_every_form()
+{
+    std::vector<std::string> screens;
+    for (const char* device : {"pocketpc:240x320", "pocketpc:480x640", "pocketpc:320x240",
+                               "smartphone:176x220", "smartphone:240x320", "smartphone:320x240"})
+        if (runs_as(device))
+            screens.push_back(device);
+    return screens;
 }
 
 } // namespace app_test
