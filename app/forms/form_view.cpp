@@ -116,7 +116,7 @@ void FormView::take_local_offset()
 {
     gps::Point first;
     follows_zone_ = true;
-    if (!track_->track.get_point(0, first))
+    if (!track_->has_date() || !track_->track.get_point(0, first))
         return;
     offset_minutes_ = track_->date.diff_minutes(without_milliseconds(first.time));
     follows_zone_ = offset_minutes_ == -os::time_zone_bias_minutes(first.time);

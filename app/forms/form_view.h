@@ -137,7 +137,8 @@ public:
     const gps::SimpleTransformation& transformation() const { return transformation_; }
     // The local time shown for a point's UTC time: the device zone's at that moment (daylight
     // saving included) for a track recorded in that zone; a track recorded elsewhere keeps the
-    // offset its date was taken with at its first point.
+    // offset its date was taken with at its first point. A track without a date follows the
+    // device's zone.
     DateTime local_time_of(const DateTime& utc) const;
     std::int32_t pointer_point() const { return pointer_point_; }
     std::int32_t selection_start() const { return selection_start_; }

@@ -515,6 +515,13 @@ TEST_F(FormViewTest, PointsListShowsEachMomentAtTheOffsetOfTheTracksZone)
         EXPECT_EQ(open_view(track_.get()).points_panel().items, c.items)
             << c.recorded << " viewed in " << c.viewed;
     }
+    // A track without a date (its marks file was lost) is shown in the device's zone.
+    view_.reset();
+    make_track_of(points, {{0, mark_kind_track_begin, true}, {10, mark_kind_disconnect, true}});
+    track_->date = DateTime();
+    const test_support::ScopedEnvironment zone("TZ", "Asia/Kolkata");
+    EXPECT_EQ(open_view(track_.get()).points_panel().items,
+              (std::vector<std::u16string>{u"Start 6:25:00", u"Resumed 6:35:00", u"End 6:44:00"}));
 }
 
 TEST_F(FormViewTest, PointsCommandOpensOnTheItemNearestTheCentreAndClosesClearingThePointer)
