@@ -1,7 +1,9 @@
 #include "app/forms/about_controls.h"
 
+#include "app/forms/form_message.h"
 #include "base/fundo/string_translator.h"
 #include "base/os/shell.h"
+#include "platform/device/shell.h"
 #include "ui/draw/bitmap.h"
 #include "ui/form/form_impl.h"
 
@@ -28,7 +30,8 @@ AboutControls::AboutControls(vestro::Form& form, const std::u16string& title)
       btn_logo_(form, u"btnLOGO", vestro::ControlMode::BY_ID),
       btn_ostrel_(form, u"btnOstrel", vestro::ControlMode::BY_ID),
       btn_close_(form, u"btnClose", vestro::ControlMode::BY_ID),
-      btn_exit_(form, u"btnExit", vestro::ControlMode::BY_ID), title_(title)
+      btn_exit_(form, u"btnExit", vestro::ControlMode::BY_ID), title_(title),
+      page_watch_([this] { tell_page_not_opened(); })
 {
     for (vestro::ControlButton* button : {&btn_logo_, &btn_ostrel_, &btn_close_, &btn_exit_})
         button->set_want_focus(false);
@@ -84,7 +87,18 @@ void AboutControls::show_logo()
 
 void AboutControls::open_page(const std::u16string& key) const
 {
-    os::open_in_browser(form_.properties().translate(key));
+    // A page that is no web link is the language file's fault, refused and logged by the shell.
+    const std::u16string page = form_.properties().translate(key);
+    if (!os::open_in_browser(page, &page_watch_) && platform::is_web_address(page))
+        tell_page_not_opened();
+}
+
+void AboutControls::tell_page_not_opened() const
+{
+    const vestro::Properties& skin = form_.properties();
+    FormMessage box(&form_, form_.properties(), skin.translate(u"Warning"),
+                    skin.translate(u"Page_not_opened"), u"MessageOk");
+    box.do_modal();
 }
 
 } // namespace dialogs

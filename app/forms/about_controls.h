@@ -8,10 +8,12 @@
 // looked up under "%app_path%/fun" at scale 1) and its page (<portal>_LOGO_URL); "Ostrel_URL"
 // gives the maker's page. The medium logo is shown when it fits the logo control, else the
 // small one; a logo that does not load hides the logo and its button. Pages open in the
-// desktop's browser, web links only.
+// desktop's browser, web links only; a page that no program opens (no opener, or an opener
+// that soon ends with a failure) is told in a box of the form's skin.
 //
 // UI thread only.
 
+#include "base/os/opener_watch.h"
 #include "ui/controls/control_button.h"
 #include "ui/controls/control_frame.h"
 #include "ui/controls/control_picture.h"
@@ -45,6 +47,7 @@ private:
     vestro::Picture choose_logo(const vestro::Picture& small, const vestro::Picture& medium) const;
     void show_logo();
     void open_page(const std::u16string& key) const;
+    void tell_page_not_opened() const;
 
     vestro::Form& form_;
     vestro::ControlFrame frm_product_;
@@ -55,6 +58,7 @@ private:
     vestro::ControlButton btn_exit_;
     std::u16string title_;
     std::u16string portal_;
+    os::OpenerWatch page_watch_;
 };
 
 } // namespace dialogs

@@ -69,7 +69,8 @@ FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
       btn_zoom_out_(*this, u"btnZoomOut", vestro::ControlMode::BY_ID),
       btn_pushpin_(*this, u"btnPushpin", vestro::ControlMode::BY_ID),
       ctrl_track_(*this, u"ctrlTrack", vestro::ControlMode::BY_ID),
-      panel_indicator_(*this, u"panelIndicator", vestro::ControlMode::BY_ID)
+      panel_indicator_(*this, u"panelIndicator", vestro::ControlMode::BY_ID),
+      help_watch_([this] { warn(u"Help_not_opened"); })
 {
     idle_timer_id_ = start_timer(idle_timer_seconds);
     set_zoom(1.0);
@@ -293,7 +294,8 @@ void FormMain::set_language(const std::u16string& name)
 // The help document is named by the language file, which anyone may edit: only a file of the
 // program folder is opened, never a program elsewhere or one reached through "..". The
 // Smartphone has a document of its own, for its keys; a language without one gives the common
-// document.
+// document. An opener that cannot start, or that starts and finds no program to show the help
+// with, is told in the same box; the form goes on meanwhile.
 void FormMain::open_help()
 {
     const vestro::Properties& skin = properties();
@@ -307,7 +309,7 @@ void FormMain::open_help()
         os::log() << u"FormMain: help link refused {" << name << u"}\n";
         return;
     }
-    if (!execute_file(u"%app_path%/" + name, u""))
+    if (!execute_file(u"%app_path%/" + name, u"", &help_watch_))
         warn(u"Help_not_opened");
 }
 

@@ -20,6 +20,7 @@
 #include "app/gps_controls/control_gps_state.h"
 #include "app/indicators/panel_indicator.h"
 #include "app/track_view/control_track.h"
+#include "base/os/opener_watch.h"
 #include "gps/geo/simple_transformation.h"
 #include "ui/controls/control_button.h"
 #include "ui/controls/control_frame.h"
@@ -117,6 +118,8 @@ private:
     std::uint32_t idle_timer_id_ = 0;
     bool exit_chosen_ = false;
     gps::SimpleTransformation transformation_;
+    // Tells an opener that started but found nothing to show the help with.
+    os::OpenerWatch help_watch_;
     // The metres per pixel last asked of set_zoom, before the scale bar rounded them.
     double requested_scale_ = 1.0;
 };

@@ -12,8 +12,10 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/device/clock.h"
 #include "platform/text/code_page.h"
 #include "platform/text/utf8.h"
+#include "platform/window/message.h"
 
 extern char** environ;
 
@@ -75,22 +77,52 @@ std::optional<pid_t> spawn(const std::u16string& program,
     return child;
 }
 
-std::optional<int> wait_for(pid_t child)
+// The child's wait status once it ended; nothing when it cannot be waited for.
+std::optional<int> wait_status(pid_t child)
 {
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
             return std::nullopt;
     }
-    if (!WIFEXITED(status))
-        return std::nullopt;
-    return WEXITSTATUS(status);
+    return status;
 }
 
-void reap_in_background(pid_t child)
+std::optional<int> wait_for(pid_t child)
 {
+    const std::optional<int> status = wait_status(child);
+    if (!status || !WIFEXITED(*status))
+        return std::nullopt;
+    return WEXITSTATUS(*status);
+}
+
+// The exit status, or 128 plus the signal's number as a shell reports it; 0 for a normal end.
+WParam failure_code(int status)
+{
+    if (WIFEXITED(status))
+        return static_cast<WParam>(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return static_cast<WParam>(128 + WTERMSIG(status));
+    return 0;
+}
+
+void tell_early_failure(const OpenerFailureNotice& notice, std::uint64_t started_ms,
+                        std::optional<int> status)
+{
+    if (notice.window == 0 || !status || monotonic_ms() - started_ms > notice.within_ms)
+        return;
+    const WParam code = failure_code(*status);
+    if (code != 0)
+        post_message(notice.window, notice.message, code, 0);
+}
+
+void reap_in_background(pid_t child, const OpenerFailureNotice& notice = {})
+{
+    const std::uint64_t started_ms = monotonic_ms();
     try {
-        std::thread([child] { wait_for(child); }).detach();
+        std::thread([child, notice, started_ms] {
+            tell_early_failure(notice, started_ms, wait_status(child));
+        }).detach();
     } catch (const std::system_error&) {
         // Without a thread the child stays a zombie until this process ends; it runs all the same.
     }
@@ -104,9 +136,13 @@ std::u16string opener()
     return u"xdg-open";
 }
 
-bool open_with_opener(const std::u16string& target)
+bool open_with_opener(const std::u16string& target, const OpenerFailureNotice& notice)
 {
-    return start_program(opener(), {target});
+    const std::optional<pid_t> child = spawn(opener(), {target});
+    if (!child)
+        return false;
+    reap_in_background(*child, notice);
+    return true;
 }
 
 bool has_exe_suffix(const std::u16string& file)
@@ -157,7 +193,8 @@ std::optional<int> run_program(const std::u16string& program,
     return wait_for(*child);
 }
 
-bool shell_open(const std::u16string& file, const std::u16string& arguments)
+bool shell_open(const std::u16string& file, const std::u16string& arguments,
+                const OpenerFailureNotice& notice)
 {
     std::vector<std::u16string> argument_vector;
     if (!arguments.empty())
@@ -170,7 +207,7 @@ bool shell_open(const std::u16string& file, const std::u16string& arguments)
         if (has_exe_suffix(file)) {
             const std::u16string program = file.substr(0, file.size() - 4);
             if (::stat(utf16_to_utf8(program).c_str(), &info) == 0)
-                return shell_open(program, arguments);
+                return shell_open(program, arguments, notice);
         }
         if (path.find('/') == std::string::npos)
             return start_program(file, argument_vector);
@@ -186,7 +223,7 @@ bool shell_open(const std::u16string& file, const std::u16string& arguments)
         if (errno != ENOEXEC && errno != EACCES)
             return false;
     }
-    return open_with_opener(target);
+    return open_with_opener(target, notice);
 }
 
 bool is_web_address(const std::u16string& address)
@@ -198,11 +235,11 @@ bool is_web_address(const std::u16string& address)
     return false;
 }
 
-bool open_web_address(const std::u16string& address)
+bool open_web_address(const std::u16string& address, const OpenerFailureNotice& notice)
 {
     if (!is_web_address(address))
         return false;
-    return open_with_opener(address);
+    return open_with_opener(address, notice);
 }
 
 } // namespace platform

@@ -17,6 +17,7 @@
 #include "app/forms/form_about.h"
 #include "platform/files/special_folders.h"
 #include "platform/image/png_decoder.h"
+#include "platform/window/message.h"
 #include "platform/window/window.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/support/scoped_environment.h"
@@ -240,6 +241,33 @@ TEST_F(AboutLogo, TheLinksOpenThePortalsAndTheMakersPagesInTheBrowser)
     screen.tap(*about, *about->find_control(u"btnOstrel"));
     EXPECT_EQ(opened(2), "https://portal.example/\nhttps://maker.example/\n");
     EXPECT_TRUE(platform::is_window_visible(about->window())) << "a link does not close the box";
+}
+
+// A browser that starts and then finds nothing to show the page with ("xdg-open" without a
+// browser ends with 3), or none at all, is told in a box over the About box, which stays open.
+TEST_F(AboutLogo, AMakersPageThatNoProgramShowsIsToldInABox)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "the maker's button is a soft key there";
+    write_branding("Portal Test\n");
+    app_.write("Test.lng", "Ostrel_URL https://maker.example/\nPage_not_opened Not shown.\n");
+    folder_.write("browser", "#!/bin/sh\nexit 3\n");
+    const std::u16string told = u"Not shown.";
+    for (const std::string& browser : {folder_.file("browser").string(), std::string("/none")}) {
+        SCOPED_TRACE(browser);
+        const test_support::ScopedEnvironment opener("MARVENTO_OPENER", browser);
+        DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
+        const auto about = open(screen);
+        screen.show(*about);
+        NestedDialogs dialogs(*about, screen, {u"btnOk"});
+        screen.tap(*about, *about->find_control(u"btnOstrel"));
+        for (int i = 0; i < 1000 && dialogs.texts.empty(); ++i) {
+            platform::wait_message(5);
+            vestro::FormImpl::pump_messages();
+        }
+        EXPECT_EQ(dialogs.texts, std::vector<std::u16string>{told});
+        EXPECT_TRUE(platform::is_window_visible(about->window()));
+    }
 }
 
 TEST_F(AboutLogo, APageThatIsNoWebLinkIsNeverHandedToTheBrowser)

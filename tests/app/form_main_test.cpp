@@ -21,6 +21,7 @@
 #include "gps/geo/geodesy.h"
 #include "gps/geo/time_line.h"
 #include "platform/text/utf8.h"
+#include "platform/window/message.h"
 #include "tests/app/support/dialog_text.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
@@ -203,14 +204,20 @@ TEST_F(MainForm, HelpOpensOnlyAFileInsideTheProgramFolder)
     }
 }
 
-// Without a program to show the help, the user hears so instead of nothing happening.
+// Without a program to show the help, the user hears so instead of nothing happening: an opener
+// that cannot start is told at once, and one that starts and then finds nothing to show the help
+// with ("xdg-open" without a browser ends with 3) is told when it ends, the form going on
+// meanwhile.
 TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
 {
     test_support::ScratchFolder::write_file(sandbox_.folders().app() / "help.html", "<html/>");
+    const fs::path failing = sandbox_.folders().app() / "failing-opener";
+    test_support::ScratchFolder::write_file(failing, "#!/bin/sh\nexit 3\n");
+    fs::permissions(failing, fs::perms::owner_all);
     const struct {
-        const char* opener;
+        std::string opener;
         bool told;
-    } cases[] = {{"true", false}, {"/nonexistent/xdg-open", true}};
+    } cases[] = {{"true", false}, {"/nonexistent/xdg-open", true}, {failing.string(), true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opener);
         test_support::ScopedEnvironment opener("MARVENTO_OPENER", c.opener);
@@ -226,6 +233,10 @@ TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
                         });
         }
         form().on_menu_item_click_broadcast(u"Help");
+        for (int i = 0; i < 1000 && pilot && !pilot->finished(); ++i) {
+            platform::wait_message(5);
+            sandbox_.pump();
+        }
         EXPECT_TRUE(!pilot || pilot->finished());
         EXPECT_EQ(texts, c.told
                              ? std::vector<std::u16string>{u"The help could not be opened: "
