@@ -16,6 +16,7 @@
 #include "base/time/stopwatch.h"
 #include "platform/device/clock.h"
 #include "platform/device/signal_watcher.h"
+#include "platform/display/display.h"
 #include "platform/files/folder_lock.h"
 #include "platform/window/message_box.h"
 #include "ui/form/form_impl.h"
@@ -76,6 +77,9 @@ void run_main_form(os::Application& application, Document& document,
     auto exit_on_signal = std::make_unique<SignalExit>(form->window());
     if (signals)
         signals->deliver_to(form->window(), SignalExit::message);
+    platform::Display* display = platform::current_display();
+    if (display)
+        display->deliver_close_request_to(form->window(), SignalExit::close_message);
 
     log_step(u" load6: ");
     document.open_today_track();
@@ -85,8 +89,10 @@ void run_main_form(os::Application& application, Document& document,
 
     form->do_modal();
 
+    if (display)
+        display->deliver_close_request_to(0, 0);
     document.save_settings();
-    export_at_exit(document, form->exit_chosen());
+    export_at_exit(document, form->exit_chosen() || exit_on_signal->close_requested());
     exit_on_signal.reset();
     form.reset();
 }

@@ -4,6 +4,7 @@
 #include "platform/display/headless_display.h"
 #include "platform/display/sdl_display.h"
 #include "platform/image/png_encoder.h"
+#include "platform/window/message.h"
 #include "platform/window/message_box_window.h"
 #include "platform/window/window.h"
 
@@ -94,6 +95,21 @@ Rect Display::clip_to_screen(const Rect& area) const
 
 // A window that moved, hid or went away changed what it covered too; the whole screen is
 // shown again, which costs one copy of a handheld's screen.
+void Display::deliver_close_request_to(WindowHandle window, std::uint32_t message)
+{
+    close_target_ = window;
+    close_message_ = message;
+}
+
+void Display::request_close()
+{
+    if (close_target_ != 0 && post_message(close_target_, close_message_, 0, 0))
+        return;
+    const WindowHandle active = get_active_window();
+    if (active == 0 || !post_message(active, WM_CLOSE, 0, 0))
+        post_quit_message(0);
+}
+
 void Display::window_changed(WindowHandle)
 {
     damaged(whole_screen());

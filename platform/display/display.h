@@ -6,7 +6,7 @@
 //   - headless: the screen kept in memory, input injected by tests; deterministic;
 //   - SDL2: a real window showing the device screen 1:1; the mouse is the stylus and the
 //     keyboard the keypad (arrows, Return the action key, Escape Back, F1 and F2 the soft
-//     keys, digits); closing the window asks the active window to close.
+//     keys, digits); closing the window is the user's close request (below).
 //
 // `open_display` chooses the backend: SDL2 when a display exists (DISPLAY or WAYLAND_DISPLAY
 // set), headless otherwise; MARVENTO_DISPLAY=headless or MARVENTO_DISPLAY=sdl overrides. The
@@ -56,6 +56,14 @@ public:
     // Writes `shown()` as an RGB PNG file at `path` (UTF-8). False, with the reason, on failure.
     bool screenshot(const std::string& path, std::string* error = nullptr) const;
 
+    // Where the user's request to close the host window goes: `message` posted to `window`
+    // (wparam and lparam 0), whatever form, menu or box is in front; window 0 stops it.
+    void deliver_close_request_to(WindowHandle window, std::uint32_t message);
+    // The user asked to close the host window (its close button, or a test in its place).
+    // Without a target, or when the target is gone, the active window is asked to close
+    // (WM_CLOSE), and without one the thread's loop is told to quit.
+    void request_close();
+
     // DisplayEvents: the backend is told of damage on the thread that made it.
     void window_changed(WindowHandle window) override;
     void window_destroyed(WindowHandle window) override;
@@ -74,6 +82,8 @@ protected:
 
 private:
     Point size_;
+    WindowHandle close_target_ = 0;
+    std::uint32_t close_message_ = 0;
 };
 
 // Opens the chosen backend for the device profile's screen (the window system's screen size is

@@ -276,7 +276,7 @@ void SdlDisplay::handle(const SDL_Event& event)
         handle_text(event);
         break;
     case SDL_QUIT:
-        close_requested();
+        request_close();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
@@ -349,13 +349,6 @@ void SdlDisplay::handle_text(const SDL_Event& event)
         inject_char(typed[0]);
     else if (!typed.empty())
         inject_composition_result(std::move(typed));
-}
-
-void SdlDisplay::close_requested()
-{
-    const WindowHandle active = get_active_window();
-    if (active == 0 || !post_message(active, WM_CLOSE, 0, 0))
-        post_quit_message(0);
 }
 
 } // namespace platform

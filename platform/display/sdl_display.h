@@ -52,7 +52,6 @@ private:
     void handle_key(const SDL_Event& event);
     void handle_text(const SDL_Event& event);
     void lift_stylus();
-    void close_requested();
 
     bool video_ = false;
     SDL_Window* window_ = nullptr;
