@@ -14,17 +14,35 @@ FormList::FormList(vestro::Form* owner, vestro::Properties& skin)
       menu_main_(*this, u"menuMain", vestro::ControlMode::BY_ID),
       select_key_(*this, u"Select", u":)", 0, u"#smartphone_menu#"),
       close_key_(*this, u"Close", u":)", 1, u"#smartphone_ok#"),
+      rename_ok_key_(*this, u"Ok", u"Ok", 1, u"#smartphone_ok#"),
+      rename_cancel_key_(*this, u"Cancel", u"Cancel", 0, u"#smartphone_menu#"),
       lst_tracks_(*this, u"lstTracks", vestro::ControlMode::BY_ID)
-{}
+{
+    on_rename_open(false);
+    lst_tracks_.set_rename_listener(this);
+}
 
-FormList::~FormList() = default;
+FormList::~FormList()
+{
+    lst_tracks_.set_rename_listener(nullptr);
+}
 
 void FormList::on_menu_item_click_broadcast(const std::u16string& id)
 {
-    if (id == u"Select")
+    if (id == u"Ok" || id == u"Cancel")
+        lst_tracks_.end_inplace_edit(id == u"Ok");
+    else if (id == u"Select" && !lst_tracks_.rename_editor().is_visible())
         open_current_row();
     else if (id == u"Close")
         close();
+}
+
+void FormList::on_rename_open(bool open)
+{
+    select_key_.set_visible(!open);
+    close_key_.set_visible(!open);
+    rename_ok_key_.set_visible(open);
+    rename_cancel_key_.set_visible(open);
 }
 
 void FormList::open_current_row()

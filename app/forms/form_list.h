@@ -5,7 +5,9 @@
 // storage cards. The grid fills itself when the form is built; "Select" shows the current row's
 // track in the track view (an archive through the import folder, written again when its marks
 // changed or its levels had to be rebuilt; when that fails, the user is asked whether to try
-// again, and the changes are given up only on "No"); "Close" closes the form.
+// again, and the changes are given up only on "No"); "Close" closes the form. While a row's
+// name is edited, the keys are the edit's own: "Ok" keeps the new name, "Cancel" drops it, and
+// nothing else reaches the half-typed name.
 //
 //   std::unique_ptr<FormList> list;
 //   { vestro::WaitCursor wait; list = std::make_unique<FormList>(this, main_skin); }
@@ -22,16 +24,19 @@
 #include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_main_button.h"
 
-class FormList : public vestro::Form {
+class FormList : public vestro::Form, public ListTracks::RenameListener {
 public:
     FormList(vestro::Form* owner, vestro::Properties& skin);
     ~FormList() override;
 
     void on_menu_item_click_broadcast(const std::u16string& id) override;
+    void on_rename_open(bool open) override;
 
     ListTracks& tracks() { return lst_tracks_; }
     const vestro::MenuMainButton& select_key() const { return select_key_; }
     const vestro::MenuMainButton& close_key() const { return close_key_; }
+    const vestro::MenuMainButton& rename_ok_key() const { return rename_ok_key_; }
+    const vestro::MenuMainButton& rename_cancel_key() const { return rename_cancel_key_; }
 
 private:
     void open_current_row();
@@ -44,5 +49,7 @@ private:
     vestro::ControlMenuMain menu_main_;
     vestro::MenuMainButton select_key_;
     vestro::MenuMainButton close_key_;
+    vestro::MenuMainButton rename_ok_key_;
+    vestro::MenuMainButton rename_cancel_key_;
     ListTracks lst_tracks_;
 };

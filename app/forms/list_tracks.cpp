@@ -264,10 +264,14 @@ void ListTracks::start_rename()
     start_inplace_edit(&editor_, 1, row);
     editor_.set_text(title);
     editor_.set_selection(0, static_cast<int>(title.size()));
+    if (rename_listener_)
+        rename_listener_->on_rename_open(true);
 }
 
 void ListTracks::on_item_edit_end_broadcast(vestro::Control&, const vestro::GridCellEvent& event)
 {
+    if (rename_listener_)
+        rename_listener_->on_rename_open(false);
     if (event.flag == 0 || event.row < 0 || event.row >= get_row_count())
         return;
     rename_row(static_cast<std::size_t>(event.row), editor_.get_text());

@@ -43,6 +43,14 @@ class ListTracks : public vestro::ControlGrid,
                    public vestro::GridSelectionStrategySingleRow,
                    public os::Finder {
 public:
+    // Hears when the rename editor opens and when it ends, however it ends (before the new
+    // name is checked), so that the form can give the edit its own keys meanwhile.
+    class RenameListener {
+    public:
+        virtual void on_rename_open(bool open) = 0;
+        virtual ~RenameListener() = default;
+    };
+
     static constexpr int column_count = 4;
     // Left and Right move the current row by this many rows.
     static constexpr int page_rows = 10;
@@ -75,6 +83,8 @@ public:
     void start_rename();
     // Asks, then deletes the current row's archive; the row goes when the file is gone.
     void delete_selected();
+    // The listener is not owned; null: nobody.
+    void set_rename_listener(RenameListener* listener) { rename_listener_ = listener; }
 
     const std::vector<TrackEntry>& entries() const { return entries_; }
     const vestro::ControlEdit& rename_editor() const { return editor_; }
@@ -118,4 +128,5 @@ private:
     vestro::Picture main_memory_;
     vestro::Picture storage_card_;
     vestro::ControlEdit editor_;
+    RenameListener* rename_listener_ = nullptr;
 };

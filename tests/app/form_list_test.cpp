@@ -793,3 +793,60 @@ TEST_F(TrackList, AWriteBackThatFailsAsksAndOnlyNoGivesTheChangesUp)
 }
 
 } // namespace
+
+// The list on the Smartphone, where the soft keys are the only way to a command.
+class SmartphoneTrackList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!vestro::FormImpl::is_smartphone())
+            GTEST_SKIP() << "the Smartphone's soft keys";
+        screen_.emplace("smartphone:176x220", "default/default.skin");
+        document_.emplace();
+        fs::create_directories(sandbox_.track_folder());
+    }
+
+    app_test::DocumentSandbox sandbox_;
+    os::Application application_{0};
+    std::optional<DialogScreen> screen_;
+    std::optional<Document> document_;
+};
+
+// While the rename edit is open the soft keys are its own: the right one cancels and the left
+// one keeps the name; neither opens the row or closes the list, so the half-typed name reaches
+// nothing else. Afterwards the list's own keys are back.
+TEST_F(SmartphoneTrackList, TheRenameEditHasTheSoftKeysWhileItIsOpen)
+{
+    const fs::path archive = sandbox_.track_folder() / "2009-01-05.kmz";
+    ScratchFolder::write_file(archive, "not a zip archive");
+    FormList list(nullptr, screen_->skin());
+    screen_->show(list);
+    ListTracks& tracks = list.tracks();
+    ASSERT_EQ(tracks.get_row_count(), 1);
+    int boxes = 0;
+    const platform::MessageBoxAnswer previous =
+        platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
+            ++boxes;
+            return platform::default_message_box_button(request.flags);
+        });
+    const auto type_a_name = [&] {
+        tracks.select(0);
+        tracks.start_rename();
+        tracks.rename_editor().set_text(u"abc");
+    };
+    type_a_name();
+    app_test::press_soft_key(screen_->display(), false);
+    EXPECT_FALSE(tracks.rename_editor().is_visible()) << "the right soft key cancels";
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(boxes, 0) << "the row was not opened";
+
+    type_a_name();
+    app_test::press_soft_key(screen_->display(), true);
+    EXPECT_FALSE(tracks.rename_editor().is_visible());
+    EXPECT_TRUE(fs::exists(sandbox_.track_folder() / "abc.kmz")) << "the left soft key keeps it";
+    EXPECT_TRUE(platform::is_window_visible(list.window())) << "the list was not closed";
+
+    app_test::press_soft_key(screen_->display(), false);
+    EXPECT_EQ(boxes, 1) << "the right soft key opens the row again";
+    platform::set_message_box_hook(previous);
+}
