@@ -474,6 +474,38 @@ TEST_P(ScannerLook, TheDialogWithAReceiverWhileSearchingAndTheManualChoice)
     platform::set_serial_device_folder_for_tests("");
 }
 
+// A receiver whose name is too long for the header on the small Smartphone: the name takes the
+// ellipsis, and its "@ speed" stays in sight.
+TEST(ScannerHeader, ALongReceiverNameKeepsItsSpeedInSight)
+{
+    const char* device = "smartphone:176x220";
+    if (!app_test::runs_as(device))
+        GTEST_SKIP() << "another edition";
+    test_support::SchedulerSandbox sandbox;
+    os::Application application(0);
+    DialogScreen screen(device, "settings/dialogs.skin");
+    os::registry_write_string(gps_settings_key, u"port",
+                              u"/dev/serial/by-id/usb-demo-receiver-if00-port0");
+    os::registry_write_dword(gps_settings_key, u"baudrate", 38400);
+    Opener opener;
+    FormGPSScanner form(&opener, nullptr, screen.skin(), u"GPSSettings");
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   vestro::FormImpl::pump_messages();
+                   const vestro::ControlFrame& header = form.status();
+                   EXPECT_EQ(header.text(), u"usb-demo-receiver-if00-port0 @ 38400");
+                   expect_matches_golden(part_of(screen.shot(form), header.position().x,
+                                                 header.position().y, header.size().x,
+                                                 header.size().y),
+                                         "gps_header_long_name_176x220.png");
+                   form.close();
+               });
+    bool deleted = false;
+    form.do_modal(std::make_unique<FedDriver>(&deleted));
+    EXPECT_TRUE(pilot.finished());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScannerLook,
     ::testing::Values(LookCase{"pocketpc:240x320", "gps_settings_240x320.png",

@@ -15,6 +15,7 @@
 #include "platform/files/special_folders.h"
 #include "platform/font/font_engine.h"
 #include "platform/gdi/text_cuts.h"
+#include "platform/text/utf8.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/scratch_folder.h"
 #include "ui/draw/canvas.h"
@@ -334,6 +335,24 @@ TEST_F(FontDrawTest, EllipsisCutsToTheLongestPrefixThatFits)
     font_->draw_text_ellipsis(*canvas_, ink, u"", {0, 0}, {0, 16}, 0, 0);
     Font().draw_text_ellipsis(*canvas_, ink, u"abcdef", {0, 0}, {20, 16}, 0, 0);
     EXPECT_EQ(inked_count(), 0);
+}
+
+// The tail a skin keeps after an ellipsis: its last words, each with the blank before it, as
+// many as the text has.
+TEST(FontWords, TheLastWordsKeptAfterAnEllipsis)
+{
+    const struct {
+        const char16_t* text;
+        int words;
+        std::size_t length;
+    } cases[] = {
+        {u"port @ 38400", 0, 0}, {u"port @ 38400", 1, 6}, {u"port @ 38400", 2, 8},
+        {u"port @ 38400", 5, 8}, {u"port", 1, 0},         {u"", 2, 0},
+        {u"a  b", 2, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vestro::Font::last_words_length(c.text, c.words), c.length)
+            << platform::utf16_to_utf8(c.text) << " " << c.words;
 }
 
 // The text's end stays after the ellipsis when the two fit; when they do not, the text is cut

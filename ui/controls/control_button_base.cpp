@@ -1,5 +1,7 @@
 #include "ui/controls/control_button_base.h"
 
+#include <algorithm>
+
 namespace vestro {
 
 namespace {
@@ -39,7 +41,8 @@ void ControlButtonBase::read_button_properties()
     state_skins_ = read_state_skins(u"");
     text_ = get_string(u"Text", text_);
     ellipsis_ = get_int(u"Ellipsis", 0) != 0;
-    ellipsis_keeps_last_word_ = get_int(u"EllipsisKeepsLastWord", 0) != 0;
+    ellipsis_kept_words_ =
+        std::clamp(get_int(u"EllipsisKeepsLastWord", 0), 0, Font::max_kept_words);
     h_alignment_ = static_cast<HAlignment>(
         lookup_name(h_alignment_names(), get_string(u"HAlignment", u"")).value_or(1));
     v_alignment_ = static_cast<VAlignment>(
@@ -139,18 +142,10 @@ void ControlButtonBase::paint(Canvas& canvas, Point clip_position, Size clip_siz
     if (ellipsis_)
         look.font.draw_text_ellipsis(canvas, look.color, text_, text_position, text_size,
                                      static_cast<int>(h_alignment_), static_cast<int>(v_alignment_),
-                                     kept_tail());
+                                     Font::last_words_length(text_, ellipsis_kept_words_));
     else
         look.font.draw_text(canvas, look.color, text_, text_position, text_size,
                             static_cast<int>(h_alignment_), static_cast<int>(v_alignment_));
-}
-
-std::size_t ControlButtonBase::kept_tail() const
-{
-    if (!ellipsis_keeps_last_word_)
-        return 0;
-    const std::size_t blank = text_.find_last_of(u' ');
-    return blank == std::u16string::npos ? 0 : text_.size() - blank;
 }
 
 bool ControlButtonBase::contains(Point point) const

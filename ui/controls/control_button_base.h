@@ -82,8 +82,6 @@ protected:
 
 private:
     void read_button_properties();
-    // The code units after the text's last blank, blank included, that the ellipsis keeps.
-    std::size_t kept_tail() const;
     void report_press_change(bool was_pressed);
 
     Point border_min_;
@@ -94,9 +92,9 @@ private:
     HAlignment h_alignment_ = HAlignment::CENTER;
     VAlignment v_alignment_ = VAlignment::VCENTER;
     bool ellipsis_ = false; // skin "Ellipsis": a text too wide ends in U+2026
-    // skin "EllipsisKeepsLastWord": the ellipsis goes before the text's last word, which stays
-    // whole (a time after a name)
-    bool ellipsis_keeps_last_word_ = false;
+    // skin "EllipsisKeepsLastWord": the number of the text's last words that stay whole after
+    // the ellipsis (a time after a name; a port's "@ speed" after its name), 0 for none
+    int ellipsis_kept_words_ = 0;
     bool pointer_pressed_ = false;
     bool key_pressed_ = false;
     bool program_pressed_ = false;

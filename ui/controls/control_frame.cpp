@@ -189,6 +189,8 @@ void ControlFrame::read_frame_properties()
     wrap_ = get_int(u"Wrap", 0) != 0;
     auto_size_ = get_int(u"AutoSize", 0) != 0;
     ellipsis_ = get_int(u"Ellipsis", 0) != 0;
+    ellipsis_kept_words_ =
+        std::clamp(get_int(u"EllipsisKeepsLastWord", 0), 0, Font::max_kept_words);
     layout_text(text_);
 }
 
@@ -264,7 +266,8 @@ void ControlFrame::draw_line(Canvas& canvas, const Color& color, const std::u16s
 {
     const int h_alignment = static_cast<int>(h_alignment_);
     if (ellipsis_)
-        font_.draw_text_ellipsis(canvas, color, line, at, room, h_alignment, v_alignment);
+        font_.draw_text_ellipsis(canvas, color, line, at, room, h_alignment, v_alignment,
+                                 Font::last_words_length(line, ellipsis_kept_words_));
     else
         font_.draw_text(canvas, color, line, at, room, h_alignment, v_alignment);
 }

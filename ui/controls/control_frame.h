@@ -2,7 +2,8 @@
 
 // A text on a skin background: one line aligned in the rectangle, or several lines (explicit
 // breaks, and with "Wrap" word wrapping to the rectangle's width) stacked at the top, centre
-// or bottom, with "Ellipsis" marking what does not fit. With "AutoSize" the frame asks the
+// or bottom, with "Ellipsis" marking what does not fit ("EllipsisKeepsLastWord" words of a
+// line staying whole after it). With "AutoSize" the frame asks the
 // layout for room for the whole text. A frame only displays: the pointer never hits it and it
 // never takes the focus.
 //
@@ -78,6 +79,8 @@ private:
     std::u16string line_break_text_ = u"\\n";
     bool wrap_ = false;
     bool auto_size_ = false;
+    // skin "EllipsisKeepsLastWord": a line's last words that stay whole after the ellipsis
+    int ellipsis_kept_words_ = 0;
     bool ellipsis_ = false;
 };
 

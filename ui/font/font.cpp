@@ -150,6 +150,18 @@ void Font::draw_text(Canvas& canvas, const Color& color, const std::u16string& t
     platform::set_text_color(dc, previous_color);
 }
 
+std::size_t Font::last_words_length(const std::u16string& text, int words)
+{
+    std::size_t start = text.size();
+    for (int word = 0; word < words && start > 0; ++word) {
+        const std::size_t blank = text.find_last_of(u' ', start - 1);
+        if (blank == std::u16string::npos)
+            break;
+        start = blank;
+    }
+    return text.size() - start;
+}
+
 void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16string& text,
                               const Point& position, const Size& size, int h_alignment,
                               int v_alignment, std::size_t kept_tail) const

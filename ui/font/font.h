@@ -55,6 +55,13 @@ public:
                             const Point& position, const Size& size, int h_alignment,
                             int v_alignment, std::size_t kept_tail = 0) const;
 
+    // The most words a skin may keep after an ellipsis.
+    static constexpr int max_kept_words = 8;
+    // The code units of the text's last `words` words, each with the blank before it: the tail
+    // that draw_text_ellipsis keeps for a skin's "EllipsisKeepsLastWord" (a time after a name,
+    // a port's "@ speed" after its name). A text with fewer blanks keeps the words they end.
+    static std::size_t last_words_length(const std::u16string& text, int words);
+
     // The platform font of this handle's entry (none for the empty font or a failed
     // creation). For the platform's text calls and for tests.
     platform::FontHandle platform_font() const;
