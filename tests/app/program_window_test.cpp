@@ -36,6 +36,10 @@
 #include "tests/support/xvfb_server.h"
 #include "tests/ui/support/golden.h"
 
+// Last: Xlib's macros (None, Status, True ...) stay out of the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using app_test::read_back;
@@ -48,6 +52,7 @@ using test_support::wait_for;
 namespace fs = std::filesystem;
 
 const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
+const std::string close_request = "SignalExit: the window's close request";
 const std::string form_opened = " Form::do_modal: 3";
 
 // The number of distinct colours in the screenshot file; 0 when it does not decode.
@@ -63,6 +68,31 @@ std::size_t colours_in(const fs::path& png)
         for (int x = 0; x < image.surface.width(); ++x)
             colours.insert(image.surface.pixel(x, y) & 0xFFFFFFu);
     return colours.size();
+}
+
+// The close button of the program's window, as a window manager tells it: WM_DELETE_WINDOW in a
+// WM_PROTOCOLS client message to the window of that name. False when there is no such window.
+bool send_close_request()
+{
+    int status = -1;
+    const std::string id =
+        peer::output_of("xdotool search --onlyvisible --name '^Marvento$' 2>/dev/null", status);
+    if (status != 0 || id.empty())
+        return false;
+    ::Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(id);
+    event.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(x, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(x);
+    XCloseDisplay(x);
+    return sent;
 }
 
 // A screenshot kept beside the build's test data, for a person to look at.
@@ -866,6 +896,85 @@ TEST_F(Program, ALandscapeSmartphoneKeepsItsTitleBandAndSoftKeys)
         ASSERT_EQ(colour_at(y), form_colour) << "row " << y;
 
     stop_by_sigterm();
+}
+
+// On Pocket PC in a real window, with an opener that starts and then finds nothing to show the
+// help with (as xdg-open without a browser ends with 3): Menu, General, Help gives the box that
+// says so (the screenshot is kept beside the build's test data), and its OK leaves the program
+// running; SIGTERM then ends it with today's track exported.
+TEST_F(Program, HelpThatTheOpenerFailsToShowIsToldInABox)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const fs::path opener = folder_.path() / "failing-opener";
+    test_support::ScratchFolder::write_file(opener, "#!/bin/sh\nexit 3\n");
+    fs::permissions(opener, fs::perms::owner_all);
+    const test_support::ScopedEnvironment failing("MARVENTO_OPENER", opener.string());
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Down Down Down Right Down Down Return", "the opener ended with 3"))
+        << "General, then Help below Units and Language";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const fs::path shot = kept_shot("marvento_xvfb_help_not_opened_240x320.png");
+    const platform::Surface box = app_test::window_screen(origin(), {240, 320}, shot);
+    const int ok = primary_button_row(box, 90);
+    ASSERT_GT(ok, 0) << "the box's OK: " << shot;
+    ASSERT_TRUE(tap(120, ok));
+    EXPECT_FALSE(run().wait(std::chrono::seconds(1))) << "the box's OK leaves the program running";
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// On Pocket PC in a real window: the track list, today's track and its statistics open, then the
+// window's close button (WM_DELETE_WINDOW, as a window manager sends it) ends the program at
+// once, as the menu's Exit does, with today's track exported.
+TEST_F(Program, TheWindowsCloseButtonEndsTheProgramWithTheStatisticsOpen)
+{
+    if (!on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("F2", "FormView::update_screen_track5")) << "Open shows today's track";
+    ASSERT_TRUE(press("F2", "FormView::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", form_opened)) << "the view's menu, then Statistics";
+    ASSERT_TRUE(send_close_request());
+    EXPECT_EQ(run().wait(std::chrono::seconds(10)), 0) << "one close ends the program";
+    EXPECT_EQ(occurrences(folder_.log(), close_request), 1u);
+    const std::string exported = todays_export();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
+// On the Smartphone in a real window, driven by keys alone: the archive's row menu gives Rename,
+// a new name is typed, and the right soft key, which read Open before, now cancels the edit
+// (the band is kept beside the build's test data): nothing is opened, nothing renamed, and a
+// Return in the list afterwards saves no name. SIGTERM then ends the program with today's track
+// exported.
+TEST_F(Program, ARenameTypedThenTheRightSoftKeyRenamesAndOpensNothing)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(
+        start_in_window("smartphone:176x220", Documents::archive_without_track));
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    // The archive's row, its menu, then Rename below Select.
+    ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool("type --delay 50 abc"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(app_test::window_screen(origin(), {176, 220},
+                                         kept_shot("marvento_xvfb_rename_smartphone_176x220.png"))
+                     .empty());
+    ASSERT_TRUE(xdotool("key F2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(xdotool("key Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(occurrences(folder_.log(), "' not opened: "), 0u) << "Open was not there";
+    EXPECT_TRUE(fs::exists(documents() / "2020-01-01.kmz"));
+    EXPECT_FALSE(fs::exists(documents() / "abc.kmz"));
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
 }
 
 } // namespace
