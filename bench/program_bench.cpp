@@ -2,9 +2,11 @@
 // process on the headless 480x640 Pocket PC screen, in a program folder of its own:
 //
 //   bench_program_bench --benchmark_filter=LoadTotal   the "load total" the program logs, from
-//                                                      its load to the main form, per start;
-//                                                      /0 with no track of today, /1000000
-//                                                      with today's track of 10^6 points
+//                                                      its load to the main form, per start:
+//                                                      /0 with today's folder empty, /1000000
+//                                                      with a day of 10^6 points to reopen,
+//                                                      its last minute recorded after the last
+//                                                      save of its marks and distance (a crash)
 //   bench_program_bench --benchmark_filter=Recording   a minute of recording at 1 Hz from
 //                                                      nmea-replay: "cpu_s_per_min" (user and
 //                                                      system time after start-up) and
@@ -26,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +39,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/document/day_distance.h"
 #include "app/track/stored_track.h"
-#include "tests/support/north_walk.h"
+#include "gps/geo/geodesy.h"
 #include "tests/support/utc_time.h"
 
 extern char** environ;
@@ -192,32 +196,58 @@ double peak_resident_mb(pid_t pid)
     return 0.0;
 }
 
-// Today's track of count points in the folder: a walk north since midnight of the local day, so
-// a start reopens it.
-void write_today_track(const ProgramFolder& folder, std::int64_t count)
+// Today's track of the folder: a walk north at 2 m/s, 20 fixes a second so that 10^6 fit in one
+// day, whose marks were saved last a minute before its end, as a crash leaves them.
+void write_today_track(const ProgramFolder& folder, int count)
 {
     if (count == 0)
         return;
-    const fs::path today = folder.path / "app" / "tracks" / "today";
-    fs::create_directories(today);
-    StoredTrack stored((today / "track").u16string());
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const DateTime midnight =
-        test_support::utc(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    stored.date = midnight;
-    stored.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
-    for (std::int64_t i = 0; i < count; ++i)
-        stored.track.append(test_support::north_walk(midnight, i), false);
+    const fs::path folder_today = folder.path / "app" / "tracks" / "today";
+    fs::create_directories(folder_today);
+    StoredTrack today((folder_today / "track").u16string());
+    const std::u16string day_distance_path = (folder_today / "track.distance").u16string();
+    today.reset();
+    const DateTime start = test_support::utc(2009, 1, 5, 6);
+    today.date = start;
+    today.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+    constexpr int per_second = 20;
+    const int saved_at = std::max(0, count - 60 * per_second);
+    for (int i = 0; i < count; ++i) {
+        if (i == saved_at) {
+            today.marks[0].value = 0.1 * std::max(i - 1, 0);
+            today.save();
+            DayDistance(day_distance_path).save(today, today.marks[0].value);
+        }
+        gps::Point fix;
+        fix.latitude = 46.0 + 0.1 * i / gps::metres_per_degree_latitude;
+        fix.longitude = 7.0;
+        fix.altitude = 500.0;
+        fix.time =
+            DateTime::from_ticks(start.ticks() + static_cast<std::uint64_t>(i) *
+                                                     DateTime::ticks_per_second / per_second);
+        fix.speed = 2.0;
+        fix.satellites = 8;
+        fix.hdop = 1.0;
+        today.track.append(fix, false);
+    }
+    today.track.flush();
+    today.read_in_part = true; // the marks stay as saved before the crash
 }
 
 void BM_LoadTotal(benchmark::State& state)
 {
     ProgramFolder folder;
     folder.write_registry("");
-    write_today_track(folder, state.range(0));
+    const fs::path today = folder.path / "app" / "tracks" / "today";
+    write_today_track(folder, static_cast<int>(state.range(0)));
+    const fs::path crashed = folder.path / "crashed";
+    if (fs::exists(today))
+        fs::copy(today, crashed, fs::copy_options::recursive);
     for (auto _ : state) {
+        if (fs::exists(crashed)) {
+            fs::remove_all(today);
+            fs::copy(crashed, today, fs::copy_options::recursive);
+        }
         fs::remove(folder.path / "app" / "Marvento.txt");
         Process program({(folder.path / "app" / "Marvento").string()});
         double seconds = -1.0;

@@ -390,8 +390,27 @@ void Document::flush_when_due()
 // recorded fix tries again.
 void Document::flush_level_files()
 {
-    if (track->track.flush())
-        flush_stopwatch_.lap();
+    if (!track->track.flush())
+        return;
+    flush_stopwatch_.lap();
+    save_day_distance();
+}
+
+void Document::save_day_distance()
+{
+    const Mark& run = run_mark();
+    if (run.kind == mark_kind_track_begin)
+        day_distance_.save(*track, run.value);
+}
+
+// A crash since the marks were last saved took the steps walked after them from the mark; the
+// level files still hold those points.
+void Document::recount_day_distance()
+{
+    recorder.update_mark_positions(track->marks);
+    Mark& run = run_mark();
+    if (run.kind == mark_kind_track_begin)
+        run.value = day_distance_.recount(*track);
 }
 
 void Document::add_mark(const std::u16string& name, std::int32_t kind, double value)
@@ -554,6 +573,7 @@ void Document::open_today_track()
         recorder.pushpin_state = pushpin.state;
         recorder.pushpin_point = pushpin.point;
     }
+    recount_day_distance();
     add_mark(u"", mark_kind_disconnect, 0.0);
     if (track->point_count() > 0)
         time_line_.continue_from(track->track.point_at(track->point_count() - 1));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/document/day_distance.h"
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
 #include "app/track/mark.h"
@@ -139,9 +140,10 @@ public:
     // "New": today's track goes to a numbered archive and today's files are removed; unless
     // that failed, the recorder starts afresh and the views hear of it.
     ExportResult close_track();
-    // At start-up: reopens today's track when it has a date, restores its pushpin and adds a
-    // Disconnect mark, so a fix of another day starts a new track. The receiver's time line
-    // continues from the track's last recorded fix.
+    // At start-up: reopens today's track when it has a date, restores its pushpin, counts its
+    // distance again over what the level files hold (see DayDistance) and adds a Disconnect
+    // mark, so a fix of another day starts a new track. The receiver's time line continues from
+    // the track's last recorded fix.
     void open_today_track();
     // The track folder on the largest volume; "" when there is none.
     std::u16string best_track_folder() const;
@@ -201,6 +203,8 @@ private:
     bool begin_new_track(const DateTime& local);
     void flush_when_due();
     void flush_level_files();
+    void save_day_distance();
+    void recount_day_distance();
     void log_marks_full();
     // Puts the mark into today's track and saves the marks; false (logged) when it is full.
     bool put_mark(const Mark& mark);
@@ -229,6 +233,8 @@ private:
     bool lent_driver_ = false;
     // Since the last flush of the level files.
     Stopwatch flush_stopwatch_;
+    // The day's distance as the last flush of the level files left it.
+    DayDistance day_distance_{today_distance_path};
     // A new track was due but today's files could not be emptied; the next fix tries again.
     bool reset_pending_ = false;
     // Views that show today's track now, and a new day's track that waits for them.

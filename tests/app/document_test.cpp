@@ -764,6 +764,104 @@ TEST_F(DocumentTest, ReopenedTrackGetsADisconnectMarkAndItsPushpinBack)
     EXPECT_FALSE(document_->is_new_track_due(to_local_time(walk(3.5 * hour).time)));
 }
 
+// A killed recorder leaves today's files as its last flush left them: its marks file as its
+// last save of the marks wrote it, its level files with the points flushed so far.
+class KilledRecorder {
+public:
+    explicit KilledRecorder(const fs::path& today) : today_(today)
+    {
+        fs::remove_all(left_);
+        fs::copy(today_, left_, fs::copy_options::recursive);
+    }
+    // Once the Document that ran is gone, its files are those it left.
+    void restore() const
+    {
+        fs::remove_all(today_);
+        fs::copy(left_, today_, fs::copy_options::recursive);
+    }
+
+private:
+    fs::path today_;
+    fs::path left_ = today_.parent_path() / "left";
+};
+
+struct DistanceCase {
+    const char* name;
+    // Seconds of the walk recorded before the kill, by life of the recorder: each life after
+    // the first reopens today's track; a life ends normally, the last one by a kill.
+    std::vector<std::vector<int>> lives;
+    // Steps between the points that reached the disk that the recorder does not count: across a
+    // gap, or onto the first point after a restart. Each other step is 2 m.
+    int breaks;
+    bool side_file_lost = false;
+};
+
+class DocumentDistanceTest : public DocumentTest,
+                             public testing::WithParamInterface<DistanceCase> {};
+
+// The day's distance after a kill is the length of what the level files hold, counted as the
+// recorder counts it: no step across a gap of more than a minute, nor onto the first point
+// after a restart.
+TEST_P(DocumentDistanceTest, TheDaysDistanceAfterAKillIsTheLengthOfWhatIsRecorded)
+{
+    const DistanceCase& c = GetParam();
+    for (std::size_t life = 0; life < c.lives.size(); ++life) {
+        if (life > 0) {
+            document_.reset();
+            document_ = std::make_unique<Document>();
+            document_->open_today_track();
+        }
+        for (int second : c.lives[life])
+            deliver(walk(second), gap_ms(1.0));
+    }
+    const KilledRecorder killed(rig_.sandbox.today());
+    const std::uintmax_t on_disk = rig_.sandbox.points_on_disk();
+    document_.reset();
+    killed.restore();
+    if (c.side_file_lost)
+        fs::remove(rig_.sandbox.today() / "track.distance");
+
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    ASSERT_EQ(static_cast<std::uintmax_t>(points()), on_disk);
+    const double length = 2.0 * (static_cast<double>(on_disk) - 1.0 - c.breaks);
+    EXPECT_NEAR(document_->run_mark().value, length, 0.05);
+    // The marks file takes it at once.
+    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
+    ASSERT_FALSE(saved.marks.empty());
+    EXPECT_NEAR(saved.marks[0].value, length, 0.05);
+}
+
+std::vector<int> seconds(int first, int last)
+{
+    std::vector<int> all;
+    for (int i = first; i <= last; ++i)
+        all.push_back(i);
+    return all;
+}
+
+// Fixes come once a second and the level files are flushed once a minute has passed since the
+// last flush, and when the marks are saved; each kill comes after a flush.
+INSTANTIATE_TEST_SUITE_P(
+    Kills, DocumentDistanceTest,
+    testing::Values(DistanceCase{"KilledAfterAFlush", {seconds(0, 100)}, 0},
+                    DistanceCase{"KilledAfterTwoFlushes", {seconds(0, 150)}, 0},
+                    DistanceCase{"AGapInTheWalk",
+                                 {[] {
+                                     std::vector<int> walk = seconds(0, 50);
+                                     for (int i : seconds(120, 250))
+                                         walk.push_back(i);
+                                     return walk;
+                                 }()},
+                                 1},
+                    DistanceCase{"KilledInTheSecondLife", {seconds(0, 30), seconds(40, 120)}, 1},
+                    DistanceCase{"KilledInTheThirdLifeWithTheSideFileLost",
+                                 {seconds(0, 30), seconds(40, 120), seconds(130, 200)},
+                                 2,
+                                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
 // bytes a character, varied as a pasted text is, so that the archive takes it as packed data)
 // reads back whole after a restart, and from the archive the track list opens.

@@ -1,0 +1,91 @@
+#include "app/document/day_distance.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "app/document/recorder_state.h"
+#include "base/fundo/text.h"
+#include "base/fundo/xml.h"
+#include "base/os/log.h"
+#include "base/os/path.h"
+#include "gps/geo/geodesy.h"
+#include "gps/track/track_reader.h"
+
+namespace {
+
+std::vector<std::int32_t> disconnect_indices(const MarkList& marks)
+{
+    std::vector<std::int32_t> indices;
+    for (const Mark& mark : marks) {
+        if (mark.kind == mark_kind_disconnect)
+            indices.push_back(mark.index);
+    }
+    std::sort(indices.begin(), indices.end());
+    return indices;
+}
+
+} // namespace
+
+DayDistance::DayDistance(std::u16string path) : path_(std::move(path))
+{}
+
+bool DayDistance::save(const StoredTrack& track, double metres) const
+{
+    fundo::XmlNode document = fundo::xml_new_document();
+    fundo::XmlNode distance = fundo::xml_create_child(document, u"Distance");
+    fundo::xml_set_attribute(distance, u"date", track.date.to_compact_text());
+    fundo::xml_set_attribute(distance, u"metres", fundo::format_double(metres).wide());
+    fundo::xml_set_attribute_int(distance, u"points", track.point_count());
+    if (fundo::xml_save_document(document, path_))
+        return true;
+    os::log() << u"DayDistance: could not write " << os::expand_path(path_) << u"\n";
+    return false;
+}
+
+double DayDistance::recount(const StoredTrack& track) const
+{
+    const Saved saved = load(track);
+    return saved.metres + steps_distance(track, saved.points);
+}
+
+// What the file says when it fits the track; none counted otherwise.
+DayDistance::Saved DayDistance::load(const StoredTrack& track) const
+{
+    const fundo::XmlNode document = fundo::xml_load_document(path_);
+    const fundo::XmlNode distance = fundo::xml_find_child(document, u"Distance");
+    std::u16string date;
+    std::u16string metres_text;
+    Saved saved;
+    const bool read = fundo::xml_get_attribute(distance, u"date", date) &&
+                      fundo::xml_get_attribute(distance, u"metres", metres_text) &&
+                      fundo::parse_double(metres_text, saved.metres) &&
+                      fundo::xml_get_attribute_int(distance, u"points", saved.points);
+    if (read && date == track.date.to_compact_text() && saved.metres >= 0.0 && saved.points >= 0 &&
+        saved.points <= track.point_count())
+        return saved;
+    os::log() << u"DayDistance: " << os::expand_path(path_)
+              << u" does not fit today's track; its distance is counted over all its "
+              << track.point_count() << u" points\n";
+    return Saved();
+}
+
+double steps_distance(const StoredTrack& track, std::int32_t first)
+{
+    constexpr std::int32_t points_per_block = 1024;
+    const std::vector<std::int32_t> disconnects = disconnect_indices(track.marks);
+    gps::TrackReader reader(track.track, points_per_block);
+    const std::int32_t count = track.point_count();
+    std::int32_t index = std::max(first, 1) - 1;
+    gps::Point previous;
+    if (index >= count || !reader.read_point(index, previous))
+        return 0.0;
+    double metres = 0.0;
+    gps::Point point;
+    for (++index; index < count && reader.read_point(index, point); ++index) {
+        if (!is_disconnection(previous, point) &&
+            !std::binary_search(disconnects.begin(), disconnects.end(), index))
+            metres += gps::distance(point, previous, true);
+        previous = point;
+    }
+    return metres;
+}
