@@ -5,6 +5,7 @@
 #include "base/fundo/xml.h"
 #include "base/os/file.h"
 #include "base/os/file_info.h"
+#include "base/os/kept_aside.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 
@@ -81,6 +82,29 @@ void read_view_element(const fundo::XmlNode& element, Settings& settings)
     fundo::xml_get_attribute_int(element, u"view_mode", settings.view_mode);
 }
 
+// The settings saved next would go over what the user's file holds.
+void keep_refused_aside(const std::u16string& path)
+{
+    const FileInfo file(path);
+    if (!file.exists() || file.is_folder() || file.size() == 0)
+        return;
+    std::u16string kept;
+    int error = 0;
+    switch (os::keep_aside(path, path + u".refused", kept, error)) {
+    case os::KeptAside::kept:
+        os::log() << u"Settings: the refused file is kept as " << os::expand_path(kept) << u"\n";
+        return;
+    case os::KeptAside::already_kept:
+        os::log() << u"Settings: the refused file is already kept as " << os::expand_path(kept)
+                  << u"\n";
+        return;
+    case os::KeptAside::failed:
+        break;
+    }
+    os::log() << u"Settings: the refused file could not be kept as " << os::expand_path(kept)
+              << u" (error " << error << u")\n";
+}
+
 } // namespace
 
 bool is_safe_language_name(const std::u16string& name)
@@ -101,6 +125,7 @@ bool read_settings_file(const std::u16string& path, Settings& settings)
 {
     const fundo::XmlNode root = load_root(path);
     if (!root) {
+        keep_refused_aside(path);
         return false;
     }
     read_settings_element(fundo::xml_find_child(root, u"Settings"), settings);

@@ -8,6 +8,7 @@
 #include "base/os/file_info.h"
 #include "base/os/file_system.h"
 #include "base/os/folder_walk.h"
+#include "base/os/kept_aside.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "gps/kmz/kmz_writer.h"
@@ -70,58 +71,28 @@ bool today_holds_points()
     return FileInfo(gps::Track::level_path(today_track_path, 0)).size() >= TrackPointRecord::kSize;
 }
 
-bool same_bytes(const std::u16string& a, const std::u16string& b)
+// Moves file aside under base's names (os::keep_aside), or removes it when they hold it
+// already; the file stays as it was for whoever looks into it. why tells the log what is wrong
+// with it. True when file's place is free.
+bool keep_file_aside(const std::u16string& file, const std::u16string& base, const char16_t* why)
 {
-    if (FileInfo(a).size() != FileInfo(b).size())
-        return false;
-    std::string first;
-    std::string second;
-    return os::File::read_whole(a, first) && os::File::read_whole(b, second) && first == second;
-}
-
-// Where a file of marks is kept aside under base's names: the first of base, base + "_1" ...
-// that is free, or the one that already holds the same bytes as file (a file is kept once,
-// however often the program starts with it). None of them is a track file, so it never stands
-// in for the marks file.
-std::u16string kept_name_for(const std::u16string& file, const std::u16string& base,
-                             bool& already_kept)
-{
-    std::u16string candidate = base;
-    already_kept = false;
-    for (std::int32_t n = 1; FileInfo(candidate).exists() && n <= max_track_number; ++n) {
-        if (same_bytes(candidate, file)) {
-            already_kept = true;
-            return candidate;
-        }
-        candidate = base + u"_";
-        fundo::append_int(candidate, n);
-    }
-    return candidate;
-}
-
-// Moves file aside under base's names, or removes it when they hold it already; the file stays
-// as it was for whoever looks into it. why tells the log what is wrong with it. True when file's
-// place is free.
-bool keep_aside(const std::u16string& file, const std::u16string& base, const char16_t* why)
-{
-    bool already_kept = false;
-    const std::u16string kept = kept_name_for(file, base, already_kept);
-    if (already_kept) {
-        os::delete_file(file);
+    std::u16string kept;
+    int error = 0;
+    switch (os::keep_aside(file, base, kept, error)) {
+    case os::KeptAside::already_kept:
         os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why << u"; it is "
                   << u"already kept as " << os::expand_path(kept) << u"\n";
         return true;
+    case os::KeptAside::kept:
+        os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why
+                  << u"; it is kept as " << os::expand_path(kept) << u"\n";
+        return true;
+    case os::KeptAside::failed:
+        break;
     }
-    FileInfo found(file);
-    if (!found.move_to(kept)) {
-        os::log() << u"open_today_track: " << os::expand_path(file)
-                  << u" could not be kept under another name (error " << found.last_error()
-                  << u")\n";
-        return false;
-    }
-    os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why
-              << u"; it is kept as " << os::expand_path(kept) << u"\n";
-    return true;
+    os::log() << u"open_today_track: " << os::expand_path(file)
+              << u" could not be kept under another name (error " << error << u")\n";
+    return false;
 }
 
 // A marks file that gave no date and holds something (it was refused, or holds marks) is
@@ -134,7 +105,7 @@ bool keep_undated_marks_file(const TrackMarks& marks)
     if (marks.has_date() || !FileInfo(path).exists() ||
         (!marks.read_in_part && marks.marks.empty()))
         return false;
-    return keep_aside(path, kept_marks_name(path), u"gave no date");
+    return keep_file_aside(path, kept_marks_name(path), u"gave no date");
 }
 
 // A file of today's track that is a symbolic link would be read or written through: it is moved
@@ -219,7 +190,7 @@ bool keep_marks_beyond_points(StoredTrack& stored)
     const std::u16string kept = kept_beyond_marks_name(stored.marks_path());
     const std::u16string written = kept + u".new";
     if (aside.save_to(written))
-        keep_aside(written, kept, u"holds the marks beyond the track's points");
+        keep_file_aside(written, kept, u"holds the marks beyond the track's points");
     os::log() << u"open_today_track: " << static_cast<std::int32_t>(aside.marks.size())
               << u" mark(s) beyond the track's " << end << u" points left out\n";
     stored.marks.erase(std::remove_if(stored.marks.begin(), stored.marks.end(), beyond),

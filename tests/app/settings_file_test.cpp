@@ -108,7 +108,9 @@ TEST_F(SettingsFile, ElementsAreFoundByName)
     EXPECT_EQ(settings.language, u"English");
 }
 
-TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSave)
+// The user's file is not lost to the defaults saved next: it is kept aside as it was (an empty
+// one holds nothing to keep).
+TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndIsKeptAside)
 {
     const std::string files[] = {
         "this is not XML", "<Marvento><Settings language=\"Deutsch\">",
@@ -120,7 +122,9 @@ TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSav
         EXPECT_FALSE(usable) << text;
         EXPECT_EQ(settings.language, u"English") << text;
         EXPECT_EQ(settings.unit_system, 0) << text;
-        EXPECT_EQ(Sandbox::read(file()), text);
+        const std::filesystem::path kept = sandbox.app() / "Settings.xml.refused";
+        EXPECT_EQ(Sandbox::read(text.empty() ? file() : kept), text);
+        std::filesystem::remove(kept);
         // Each refusal names the file in the log, for whoever wonders why nothing changed.
         EXPECT_NE(sandbox.log_text().find(file().string(), logged), std::string::npos) << text;
     }
@@ -159,6 +163,35 @@ TEST_F(SettingsFile, AFileLargerThanTheBoundKeepsTheDefaults)
                 << c.what;
         }
     }
+}
+
+// A refused file at the start, then the exit's save of the values kept: the user's file is kept
+// aside before the save, once however often the program starts with it, and a second refused
+// file is kept beside the first.
+TEST_F(SettingsFile, ARefusedFileIsKeptAsideOnceBeforeTheDefaultsAreSaved)
+{
+    const std::string values = settings_xml("language=\"Deutsch\" unit_system=\"2\"", "");
+    const std::string over_bound =
+        values + "<!--" + std::string(std::size_t(settings_file_bound), ' ') + "-->";
+    const std::string cut = values.substr(0, values.size() / 2);
+    const auto start_and_exit = [&](const std::string& text) {
+        Sandbox::write(file(), text);
+        Settings settings;
+        EXPECT_FALSE(read_settings_file(settings_file_path, settings));
+        EXPECT_TRUE(write_settings_file(settings_file_path, settings));
+    };
+    const std::filesystem::path first = sandbox.app() / "Settings.xml.refused";
+    const std::filesystem::path second = sandbox.app() / "Settings.xml.refused_1";
+
+    start_and_exit(over_bound);
+    EXPECT_TRUE(Sandbox::read(first) == over_bound);
+    EXPECT_NE(Sandbox::read(file()).find("language=\"English\""), std::string::npos);
+    start_and_exit(over_bound);
+    EXPECT_FALSE(std::filesystem::exists(second));
+    start_and_exit(cut);
+    EXPECT_TRUE(Sandbox::read(first) == over_bound);
+    EXPECT_EQ(Sandbox::read(second), cut);
+    EXPECT_NE(sandbox.log_text().find(second.string()), std::string::npos);
 }
 
 TEST_F(SettingsFile, ALanguageThatIsNotAPlainNameIsRefused)
