@@ -436,7 +436,7 @@ std::int32_t Document::pushpin_index() const
 void Document::add_pushpin(const std::u16string& note, std::int32_t index)
 {
     if (!track) {
-        waiting_pushpins_.push_back(note);
+        waiting_pushpins_.add(note);
         return;
     }
     const std::int32_t count = track->point_count();
@@ -453,13 +453,17 @@ void Document::add_pushpin(const std::u16string& note, std::int32_t index)
 }
 
 // Pushpins set before any track was there stand at the first fix a track takes, whether the
-// track began with it or today's files were opened for it.
+// track began with it or today's files were opened for it, also when the program ended between.
+// They leave the waiting list once the marks hold them: a crash between the two pins them twice
+// rather than losing them.
 void Document::place_waiting_pushpins()
 {
-    std::vector<std::u16string> notes;
-    notes.swap(waiting_pushpins_);
+    if (waiting_pushpins_.empty())
+        return;
+    const std::vector<std::u16string> notes = waiting_pushpins_.notes();
     for (const std::u16string& note : notes)
         add_pushpin(note, track->point_count());
+    waiting_pushpins_.clear();
 }
 
 bool Document::put_mark(const Mark& mark)

@@ -22,6 +22,7 @@
 #include "app/document/day_distance.h"
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
+#include "app/document/waiting_pushpins.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_folders.h"
@@ -111,7 +112,8 @@ public:
     // Pushpin (within the track's points), saves the marks and tells the views. The pushpin point
     // of the recorder is the point at that index once it is recorded, so the fixes recorded
     // while the note was typed count from there. A full track takes none, as add_mark. Without
-    // a track the note waits for the first fix, which opens one, and the pushpin is set there.
+    // a track the note waits for the first fix, which opens one, and the pushpin is set there; it
+    // waits in today's folder (WaitingPushpins), so a restart meanwhile keeps it.
     void add_pushpin(const std::u16string& note, std::int32_t index);
     // add_mark would keep a mark of this kind and name now: there is no track (nothing is
     // added), or today's track has room for it, in its count of marks and in the bytes of its
@@ -242,6 +244,7 @@ private:
     bool new_track_waiting_ = false;
     // The refusal of a mark beyond the bound was logged for this track.
     bool marks_full_logged_ = false;
-    // The notes of pushpins asked for before the first fix, which sets them.
-    std::vector<std::u16string> waiting_pushpins_;
+    // The notes of pushpins asked for before the first fix, which sets them; kept in today's
+    // folder, so that they outlive an exit.
+    WaitingPushpins waiting_pushpins_{waiting_pushpins_path};
 };

@@ -862,6 +862,55 @@ INSTANTIATE_TEST_SUITE_P(
                                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Pushpins set with no track to pin them on wait for the first fix in today's folder: an exit
+// (or a crash) before it loses none, and the first fix after the restart pins them, once.
+TEST_F(DocumentTest, PushpinsWaitingForTheFirstFixSurviveAnExit)
+{
+    const auto pushpins_at = [](const StoredTrack& track) {
+        std::vector<std::pair<std::u16string, int>> found;
+        for (const Mark& mark : track.marks) {
+            if (mark.kind == mark_kind_pushpin)
+                found.emplace_back(mark.name, mark.index);
+        }
+        return found;
+    };
+    const std::vector<std::pair<std::u16string, int>> pinned{{u"at the hut", 0}};
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    const struct {
+        const char* what;
+        bool track_before;
+    } cases[] = {{"before the day's first fix", false}, {"after New", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.track_before) {
+            walk_from(0, 5);
+            ASSERT_EQ(document_->close_track(), ExportResult::exported);
+        }
+        document_->open_today_track();
+        ASSERT_EQ(document_->track, nullptr);
+        document_->add_pushpin(u"at the hut", document_->pushpin_index());
+        document_.reset();
+
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        ASSERT_EQ(document_->track, nullptr);
+        // The fixes that agree on the receiver's time line begin the track.
+        walk_from(100, 100 + agreeing - 1);
+        ASSERT_NE(document_->track, nullptr);
+        EXPECT_EQ(pushpins_at(*document_->track), pinned);
+        EXPECT_EQ(document_->recorder.pushpin_state, RecorderState::pushpin_at);
+
+        // Pinned once: the next life finds them in the marks only.
+        document_.reset();
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        ASSERT_NE(document_->track, nullptr);
+        walk_from(100 + agreeing, 100 + agreeing + 1);
+        EXPECT_EQ(pushpins_at(*document_->track), pinned);
+        ASSERT_EQ(document_->close_track(), ExportResult::exported);
+    }
+}
+
 // A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
 // bytes a character, varied as a pasted text is, so that the archive takes it as packed data)
 // reads back whole after a restart, and from the archive the track list opens.
