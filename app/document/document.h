@@ -50,7 +50,9 @@ public:
     static constexpr double reconnect_seconds = 5.0;
 
     // The one document; a second one while this one lives is fatal. While it lives, a fatal
-    // report flushes today's level files before its box ends the process.
+    // report raised on the UI thread flushes today's level files before its box ends the
+    // process (one raised on another thread leaves them as the last flush did: see
+    // base/fatal/gluck_flush.h).
     Document();
     // Stops the pause timer, saves and closes the track, stops the receiver, then releases the
     // skins.

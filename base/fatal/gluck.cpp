@@ -8,6 +8,7 @@
 #include "platform/window/message_box.h"
 
 #include <atomic>
+#include <thread>
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr int fatal_exit_status = 3;
 
 std::atomic<GluckOwnerSource> owner_source{nullptr};
 std::atomic<GluckFlush> flush_source{nullptr};
+std::atomic<std::thread::id> flush_thread{};
 
 int box_owner()
 {
@@ -23,9 +25,18 @@ int box_owner()
     return source != nullptr ? source() : 0;
 }
 
-// Taken out before it runs, so that a fatal report raised while it saves ends at once.
+// Taken out before it runs, so that a fatal report raised while it saves ends at once. Only the
+// thread that writes what it saves runs it: on any other it would race that thread's writes.
 void save_what_is_recorded()
 {
+    if (flush_source.load() == nullptr)
+        return;
+    if (std::this_thread::get_id() != flush_thread.load()) {
+        fundo::TextOStream& log = os::log();
+        log << u"Gluck: raised off the recording thread; the recording is not flushed\n";
+        log.flush();
+        return;
+    }
     const GluckFlush flush = flush_source.exchange(nullptr);
     if (flush != nullptr)
         flush();
@@ -35,6 +46,7 @@ void save_what_is_recorded()
 
 GluckFlush set_gluck_flush(GluckFlush flush)
 {
+    flush_thread.store(std::this_thread::get_id());
     return flush_source.exchange(flush);
 }
 
