@@ -82,11 +82,21 @@ void read_view_element(const fundo::XmlNode& element, Settings& settings)
     fundo::xml_get_attribute_int(element, u"view_mode", settings.view_mode);
 }
 
-// The settings saved next would go over what the user's file holds.
-void keep_refused_aside(const std::u16string& path)
+// What reading refuses, looked at again without a word: a file of the program's own is small.
+bool is_refused(const std::u16string& path)
 {
     const FileInfo file(path);
     if (!file.exists() || file.is_folder() || file.size() == 0)
+        return false;
+    if (is_over_bound(path))
+        return true;
+    return !fundo::xml_find_child(fundo::xml_load_document(path), u"Marvento");
+}
+
+// The settings saved now would go over what the user's file holds.
+void keep_refused_aside(const std::u16string& path)
+{
+    if (!is_refused(path))
         return;
     std::u16string kept;
     int error = 0;
@@ -125,7 +135,6 @@ bool read_settings_file(const std::u16string& path, Settings& settings)
 {
     const fundo::XmlNode root = load_root(path);
     if (!root) {
-        keep_refused_aside(path);
         return false;
     }
     read_settings_element(fundo::xml_find_child(root, u"Settings"), settings);
@@ -144,6 +153,7 @@ bool write_settings_file(const std::u16string& path, const Settings& settings)
     const fundo::XmlNode view = fundo::xml_find_child(root, u"View");
     fundo::xml_set_attribute_bool(view, u"view_icons", settings.view_icons);
     fundo::xml_set_attribute_int(view, u"view_mode", settings.view_mode);
+    keep_refused_aside(path);
     if (fundo::xml_save_document(document, path)) {
         return true;
     }

@@ -6,10 +6,10 @@
 // Reading keeps the value passed in for every element or attribute that is missing or does not
 // parse; a file that is not XML (one cut short), or whose root is not "Marvento", changes nothing
 // and is logged. So is a file larger than settings_file_bound: what the program writes is a few
-// hundred bytes. Such a refused file is kept aside at once, as "Settings.xml.refused" (or the
-// first free "Settings.xml.refused_1" ..., see os::keep_aside: a file refused again with the same
-// bytes is kept once), so the next save, which writes the values kept, goes over nothing of the
-// user's.
+// hundred bytes. Such a refused file stays as it is until the next save, which first keeps it
+// aside as "Settings.xml.refused" (or the first free "Settings.xml.refused_1" ..., see
+// os::keep_aside: a file refused again with the same bytes is kept once), so the values it
+// writes go over nothing of the user's.
 //
 // The language names a file "%app_path%/<language>.lng", so a language read from the file is
 // taken only when it names a file of that folder: 1 to 64 characters, not beginning with "." or
@@ -41,9 +41,9 @@ bool is_safe_language_name(const std::u16string& name);
 std::u16string language_file_path(const std::u16string& language);
 
 // Reads the file over the values in settings. False when there was no usable document (missing
-// file, or one refused and kept aside); settings then keeps every value.
+// file, not XML, another root); settings then keeps every value.
 bool read_settings_file(const std::u16string& path, Settings& settings);
 
-// Writes the four values, replacing the file only once the new one is whole. False, with a log
-// line, when it could not be written.
+// Writes the four values, replacing the file only once the new one is whole; a file there that
+// reading refuses is kept aside first. False, with a log line, when it could not be written.
 bool write_settings_file(const std::u16string& path, const Settings& settings);

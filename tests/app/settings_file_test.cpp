@@ -108,9 +108,7 @@ TEST_F(SettingsFile, ElementsAreFoundByName)
     EXPECT_EQ(settings.language, u"English");
 }
 
-// The user's file is not lost to the defaults saved next: it is kept aside as it was (an empty
-// one holds nothing to keep).
-TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndIsKeptAside)
+TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndStaysUntilTheNextSave)
 {
     const std::string files[] = {
         "this is not XML", "<Marvento><Settings language=\"Deutsch\">",
@@ -122,9 +120,7 @@ TEST_F(SettingsFile, AFileThatIsNotSettingsChangesNothingAndIsKeptAside)
         EXPECT_FALSE(usable) << text;
         EXPECT_EQ(settings.language, u"English") << text;
         EXPECT_EQ(settings.unit_system, 0) << text;
-        const std::filesystem::path kept = sandbox.app() / "Settings.xml.refused";
-        EXPECT_EQ(Sandbox::read(text.empty() ? file() : kept), text);
-        std::filesystem::remove(kept);
+        EXPECT_EQ(Sandbox::read(file()), text);
         // Each refusal names the file in the log, for whoever wonders why nothing changed.
         EXPECT_NE(sandbox.log_text().find(file().string(), logged), std::string::npos) << text;
     }
