@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "app/track/stored_track.h"
 #include "base/time/date_time.h"
+#include "gps/geo/geodesy.h"
 #include "gps/track/track.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/log_fixes.h"
@@ -252,6 +254,112 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
     for (const std::size_t first : after_gaps)
         EXPECT_NE(std::find(line_starts.begin(), line_starts.end(), first), line_starts.end())
             << "no line begins at point " << first << " after a gap";
+}
+
+// "2009-01-05T10:00:02Z" of a UTC time, as ski-day takes its start.
+std::string start_text(const DateTime& utc)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.year(), utc.month(),
+                  utc.day(), utc.hour(), utc.minute(), static_cast<int>(utc.seconds()));
+    return text;
+}
+
+// A walk north at 2 m/s (up 1 m: a lift rises), from the start at the latitude, as ski-day
+// writes it in the folder. It begins with ten minutes standing at the start: what the replay
+// serves before the recorder opens its port lies there.
+std::string write_walk(const fs::path& folder, const std::string& name, const std::string& start,
+                       double latitude, int seconds)
+{
+    const fs::path plan = folder / (name + ".plan");
+    std::ofstream(plan) << "stand 600\nlift " << 2 * seconds << " 1 " << seconds << "\n";
+    const std::string log = (folder / (name + ".nmea")).string();
+    char latitude_text[32];
+    std::snprintf(latitude_text, sizeof latitude_text, "%.9f", latitude);
+    int status = -1;
+    const std::string errors = peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log +
+                                                   "' --plan '" + plan.string() + "' --start " +
+                                                   start + " --latitude " + latitude_text + " 2>&1",
+                                               status);
+    EXPECT_EQ(status, 0) << errors;
+    return log;
+}
+
+// The length of the lines of an archive, each from its first vertex to its last.
+double lines_length(const std::string& json)
+{
+    double length = 0.0;
+    for (const auto& line : line_strings(json)) {
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            gps::Point a;
+            gps::Point b;
+            a.longitude = line[i - 1].first;
+            a.latitude = line[i - 1].second;
+            b.longitude = line[i].first;
+            b.latitude = line[i].second;
+            length += gps::distance(a, b, false);
+        }
+    }
+    return length;
+}
+
+// The day's distance as today's marks file keeps it: the Track_begin mark's value.
+double day_distance(const fs::path& marks)
+{
+    const std::string text = test_support::ScratchFolder::read_file(marks);
+    std::smatch found;
+    if (!std::regex_search(text, found, std::regex("type=\"6\" value=\"([0-9.]+)\"")))
+        return -1.0;
+    return std::stod(found[1]);
+}
+
+// A walk of 1500 fixes killed once 1024 points reached the level files (a level buffer), and a
+// start that walks on from the last of them for 300 more, ended by SIGTERM: the day's distance is
+// the length of the archive's line (the step across the restart, which it does not count, is
+// within the second walk's standing start).
+TEST_F(Program, AfterAKillAndARestartTheDaysDistanceIsTheLengthOfTheLine)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    const fs::path scratch = folder_.path() / "logs";
+    fs::create_directories(scratch);
+    fs::remove_all(documents());
+    // Early today, so that both walks lie in today whenever the test runs.
+    const std::string first_walk =
+        write_walk(scratch, "first", app_test::today_text() + "T00:00:10Z", 46.5, 1500);
+    const auto record = [&](const std::string& log, int signal) {
+        fs::remove(folder_.path() / "Marvento.txt");
+        test_support::ReplayPeer receiver(log, {"--pace", "2000"});
+        write_registry(receiver.path());
+        ProgramRun run(folder_.program(), {});
+        EXPECT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
+            << folder_.log();
+        run.signal(signal);
+        run.wait();
+    };
+    record(first_walk, SIGKILL);
+    gps::Point last;
+    {
+        const gps::Track killed(platform::utf8_to_utf16((today / "track").string()));
+        ASSERT_GE(killed.get_count(0), 1024);
+        ASSERT_LT(killed.get_count(0), 2100) << "the kill lost the fixes still in the buffer";
+        last = killed.point_at(killed.get_count(0) - 1);
+    }
+    const std::string second_walk = write_walk(
+        scratch, "second",
+        start_text(DateTime::from_ticks(last.time.ticks() + 2 * DateTime::ticks_per_second)),
+        last.latitude, 300);
+    record(second_walk, SIGTERM);
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    const double line = lines_length(read_back(archive));
+    ASSERT_GT(line, 2.0 * 300);
+    EXPECT_NEAR(day_distance(today / "track.xml"), line, 5.0);
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
