@@ -51,8 +51,8 @@ std::u16string Document::translate(const std::u16string& key) const
 
 void Document::create_driver()
 {
-    renewals_ = 0;
-    install_saved_driver(gps::DriverCommPort::Logging::full);
+    renewal_.restart();
+    install_saved_driver(renewal_.next_logging());
 }
 
 void Document::install_saved_driver(gps::DriverCommPort::Logging logging)
@@ -61,17 +61,14 @@ void Document::install_saved_driver(gps::DriverCommPort::Logging logging)
     reconnect_timer_.cancel();
     driver.reset();
     driver = create_saved_driver(this, logging);
-    own_driver_ = true;
-    driver_quiet_ = logging == gps::DriverCommPort::Logging::once_open;
+    renewal_.on_saved_driver(logging);
 }
 
 void Document::use_driver(std::unique_ptr<gps::Driver> chosen)
 {
     reconnect_timer_.cancel();
     driver = std::move(chosen);
-    own_driver_ = false;
-    driver_quiet_ = false;
-    renewals_ = 0;
+    renewal_.on_chosen_driver();
     watch_for_switched_off();
     announce_gps_state(driver.get());
 }
@@ -79,18 +76,18 @@ void Document::use_driver(std::unique_ptr<gps::Driver> chosen)
 std::unique_ptr<gps::Driver> Document::lend_driver()
 {
     reconnect_timer_.cancel();
-    lent_driver_ = driver != nullptr;
+    renewal_.on_lent(driver != nullptr);
     return std::move(driver);
 }
 
 // A search drops the driver it was lent; the receiver in use then is the saved one.
 void Document::take_back_driver(std::unique_ptr<gps::Driver> given_back)
 {
+    const bool lent = renewal_.on_given_back();
     if (given_back)
         driver = std::move(given_back);
-    else if (lent_driver_)
+    else if (lent)
         create_driver();
-    lent_driver_ = false;
     watch_for_switched_off();
     announce_gps_state(driver.get());
 }
@@ -100,19 +97,12 @@ void Document::take_back_driver(std::unique_ptr<gps::Driver> given_back)
 // did not open.
 void Document::watch_for_switched_off()
 {
-    if (!driver || reconnect_timer_.is_active() || !is_renewal_due())
+    if (!driver || reconnect_timer_.is_active() || !renewal_.is_due(*driver))
         return;
-    if (renewals_ == 0)
+    if (renewal_.renewals() == 0)
         os::log() << u"Document: the receiver's port is lost or did not open; a new driver every "
                   << static_cast<int>(reconnect_seconds) << u" s until one opens it\n";
     reconnect_timer_.start(reconnect_seconds);
-}
-
-// A driver the user chose is renewed only once it lost the port it had opened; one made here
-// from the saved receiver also when its port never opened.
-bool Document::is_renewal_due() const
-{
-    return driver->lost_its_port() || (own_driver_ && driver->get_state() == GpsState::NO_GPS);
 }
 
 // Only the switched-off driver is replaced; a driver that runs (the last one made opened its
@@ -124,12 +114,11 @@ void Document::reconnect()
     if (!driver || driver->get_state() != GpsState::NO_GPS) {
         os::log() << u"Document: no more new drivers: the receiver's port is open, or another "
                      u"driver took its place\n";
-        renewals_ = 0;
+        renewal_.restart();
         return;
     }
-    install_saved_driver(renewals_ == 0 ? gps::DriverCommPort::Logging::full
-                                        : gps::DriverCommPort::Logging::once_open);
-    ++renewals_;
+    install_saved_driver(renewal_.next_logging());
+    renewal_.count();
     if (driver)
         reconnect_timer_.start(reconnect_seconds);
 }
@@ -158,7 +147,7 @@ void Document::on_timer_event(fundo::Timer* timer)
         return;
     reconnect_timer_.cancel();
     driver.reset();
-    own_driver_ = false;
+    renewal_.on_switched_off();
     announce_gps_state(nullptr);
 }
 
@@ -169,7 +158,7 @@ void Document::on_gps_change(gps::Driver& source, GpsState previous)
         return;
     }
     watch_for_switched_off();
-    if (driver_quiet_ && source.get_state() == GpsState::NO_GPS && !source.lost_its_port())
+    if (renewal_.is_quiet_about(source))
         send_gps_state_hint(&source);
     else
         announce_gps_state(&source);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/document/day_distance.h"
+#include "app/document/driver_renewal.h"
 #include "app/document/hint.h"
 #include "app/document/recorder_state.h"
 #include "app/document/waiting_pushpins.h"
@@ -78,7 +79,7 @@ public:
     // saved receiver, as the renewal makes. Tells the views.
     void take_back_driver(std::unique_ptr<gps::Driver> given_back);
     // New drivers made since the renewal of a switched-off driver began.
-    std::int32_t renewals() const { return renewals_; }
+    std::int32_t renewals() const { return renewal_.renewals(); }
     // The recorder's last fix still tells where the receiver is: it was recorded after the
     // receiver last reported no position (or went away), and no longer ago than a gap between
     // fixes lasts (RecorderState::disconnection_gap). Speed and altitude are shown only then.
@@ -190,7 +191,6 @@ private:
 
     void install_saved_driver(gps::DriverCommPort::Logging logging);
     void watch_for_switched_off();
-    bool is_renewal_due() const;
     void reconnect();
     std::optional<gps::Point> dated_fix(const gps::Point& point);
     void set_aside_track_ahead();
@@ -228,13 +228,8 @@ private:
     Stopwatch fix_age_;
     // Runs while the driver is off after its port was lost or did not open.
     fundo::Timer reconnect_timer_;
-    std::int32_t renewals_ = 0;
-    // The driver was made here on the saved receiver.
-    bool own_driver_ = false;
-    // The driver was made with Logging::once_open.
-    bool driver_quiet_ = false;
-    // The GPS set-up holds the driver that lend_driver gave it.
-    bool lent_driver_ = false;
+    // Whose driver it holds and how the renewal of a switched-off one goes.
+    DriverRenewal renewal_;
     // Since the last flush of the level files.
     Stopwatch flush_stopwatch_;
     // The day's distance as the last flush of the level files left it.
