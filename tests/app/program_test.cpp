@@ -63,13 +63,17 @@ const std::vector<std::string> step_labels = {
 
 class Program : public app_test::ProgramFixture {
 protected:
-    // Runs the program on a receiver that replays `log` at 20 times its pace until the log
-    // tells of the port lost at the replay's end, then sends it `signal` and expects it to end
-    // with `status` (none for a killed program). The receiver speaks once the program has set
-    // its port to the registry's 4800 baud, so no epoch is lost to the port's opening.
-    void record_until_port_lost(const std::string& log, int signal, std::optional<int> status)
+    // Runs the program on a receiver that replays `log` (at 20 times its pace, speaking once the
+    // program has set its port to the registry's 4800 baud so no epoch is lost to the port's
+    // opening, unless the replay's arguments say otherwise) until the log, started afresh, tells
+    // of the port lost at the replay's end, then sends it `signal` and expects it to end with
+    // `status` (none for a killed program).
+    void record_until_port_lost(const std::string& log, int signal, std::optional<int> status,
+                                std::vector<std::string> replay = {"--pace", "20", "--baud",
+                                                                   "4800"})
     {
-        test_support::ReplayPeer receiver(log, {"--pace", "20", "--baud", "4800"});
+        fs::remove(folder_.path() / "Marvento.txt");
+        test_support::ReplayPeer receiver(log, std::move(replay));
         write_registry(receiver.path());
         ProgramRun run(folder_.program(), {});
         ASSERT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
@@ -322,44 +326,30 @@ TEST_F(Program, AfterAKillAndARestartTheDaysDistanceIsTheLengthOfTheLine)
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
-    const fs::path today = folder_.path() / "tracks" / "today";
-    const fs::path scratch = folder_.path() / "logs";
-    fs::create_directories(scratch);
     fs::remove_all(documents());
+    const fs::path base = folder_.path() / "tracks" / "today" / "track";
     // Early today, so that both walks lie in today whenever the test runs.
     const std::string first_walk =
-        write_walk(scratch, "first", app_test::today_text() + "T00:00:10Z", 46.5, 1500);
-    const auto record = [&](const std::string& log, int signal) {
-        fs::remove(folder_.path() / "Marvento.txt");
-        test_support::ReplayPeer receiver(log, {"--pace", "2000"});
-        write_registry(receiver.path());
-        ProgramRun run(folder_.program(), {});
-        EXPECT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
-            << folder_.log();
-        run.signal(signal);
-        run.wait();
-    };
-    record(first_walk, SIGKILL);
+        write_walk(folder_.path(), "first", app_test::today_text() + "T00:00:10Z", 46.5, 1500);
+    const std::vector<std::string> fast{"--pace", "2000"};
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(first_walk, SIGKILL, std::nullopt, fast));
     gps::Point last;
     {
-        const gps::Track killed(platform::utf8_to_utf16((today / "track").string()));
+        const gps::Track killed(platform::utf8_to_utf16(base.string()));
         ASSERT_GE(killed.get_count(0), 1024);
         ASSERT_LT(killed.get_count(0), 2100) << "the kill lost the fixes still in the buffer";
         last = killed.point_at(killed.get_count(0) - 1);
     }
     const std::string second_walk = write_walk(
-        scratch, "second",
+        folder_.path(), "second",
         start_text(DateTime::from_ticks(last.time.ticks() + 2 * DateTime::ticks_per_second)),
         last.latitude, 300);
-    record(second_walk, SIGTERM);
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(second_walk, SIGTERM, 0, fast));
 
-    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
-    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
-        &archive, [](const fs::path* path) { fs::remove(*path); });
-    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
-    const double line = lines_length(read_back(archive));
-    ASSERT_GT(line, 2.0 * 300);
-    EXPECT_NEAR(day_distance(today / "track.xml"), line, 5.0);
+    const double line = lines_length(read_back(documents() / (app_test::today_text() + ".kmz")));
+    fs::remove_all(documents());
+    ASSERT_GT(line, 2.0 * 300) << folder_.log();
+    EXPECT_NEAR(day_distance(base.string() + ".xml"), line, 5.0);
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
