@@ -430,7 +430,7 @@ void Document::add_pushpin(const std::u16string& note, std::int32_t index)
     }
     const std::int32_t count = track->point_count();
     const std::int32_t at = std::clamp(index, 0, count);
-    if (!put_mark(Mark(note, at, mark_kind_pushpin, 0.0, true)))
+    if (!put_mark(Mark(pushpin_note_at(at, note), at, mark_kind_pushpin, 0.0, true)))
         return;
     if (at < count) {
         recorder.pushpin_point = track->track.point_at(at);
@@ -439,6 +439,25 @@ void Document::add_pushpin(const std::u16string& note, std::int32_t index)
         recorder.pushpin_state = RecorderState::pushpin_set;
     }
     send_hint(Hint::track_changed);
+}
+
+// The note of a pushpin at index: note, joined after the note of the pushpin that stands there
+// already unless that one holds it (a waiting pushpin pinned again after a crash).
+std::u16string Document::pushpin_note_at(std::int32_t index, const std::u16string& note) const
+{
+    static constexpr std::u16string_view separator = u"; ";
+    for (const Mark& mark : track->marks) {
+        if (mark.index != index || mark.kind != mark_kind_pushpin || mark.name.empty())
+            continue;
+        const std::u16string& held = mark.name;
+        const std::u16string inner = std::u16string(separator) + note + std::u16string(separator);
+        const bool holds = note.empty() || held == note ||
+                           held.starts_with(note + std::u16string(separator)) ||
+                           held.ends_with(std::u16string(separator) + note) ||
+                           held.find(inner) != std::u16string::npos;
+        return holds ? held : held + std::u16string(separator) + note;
+    }
+    return note;
 }
 
 // Pushpins set before any track was there stand at the first fix a track takes, whether the

@@ -116,7 +116,9 @@ public:
     // of the recorder is the point at that index once it is recorded, so the fixes recorded
     // while the note was typed count from there. A full track takes none, as add_mark. Without
     // a track the note waits for the first fix, which opens one, and the pushpin is set there; it
-    // waits in today's folder (WaitingPushpins), so a restart meanwhile keeps it.
+    // waits in today's folder (WaitingPushpins), so a restart meanwhile keeps it. A pushpin on
+    // a point that has one already joins its note to that one's ("first; second"): the marks
+    // keep one mark of a kind a point.
     void add_pushpin(const std::u16string& note, std::int32_t index);
     // add_mark would keep a mark of this kind and name now: there is no track (nothing is
     // added), or today's track has room for it, in its count of marks and in the bytes of its
@@ -212,6 +214,7 @@ private:
     void log_marks_full();
     // Puts the mark into today's track and saves the marks; false (logged) when it is full.
     bool put_mark(const Mark& mark);
+    std::u16string pushpin_note_at(std::int32_t index, const std::u16string& note) const;
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 

@@ -911,6 +911,41 @@ TEST_F(DocumentTest, PushpinsWaitingForTheFirstFixSurviveAnExit)
     }
 }
 
+// The marks keep one pushpin a point, so a second pushpin on a point joins its note to the
+// first's: two set before the first fix, and two set before the next fix, lose no note. A note
+// the point's pushpin holds already (a waiting one pinned again after a crash) adds nothing.
+TEST_F(DocumentTest, TwoPushpinsOnOnePointKeepBothNotes)
+{
+    const auto pushpins = [this] {
+        std::vector<std::pair<std::u16string, int>> found;
+        for (const Mark& mark : document_->track->marks) {
+            if (mark.kind == mark_kind_pushpin)
+                found.emplace_back(mark.name, mark.index);
+        }
+        return found;
+    };
+    document_->open_today_track();
+    ASSERT_EQ(document_->track, nullptr);
+    document_->add_pushpin(u"hut", document_->pushpin_index());
+    document_->add_pushpin(u"view", document_->pushpin_index());
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    walk_from(0, agreeing - 1);
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{{u"hut; view", 0}}));
+
+    const std::int32_t next = document_->pushpin_index();
+    for (const char16_t* note : {u"bench", u"lake", u"bench", u"hut"})
+        document_->add_pushpin(note, next);
+    document_->add_pushpin(u"view", 0);
+    walk_from(agreeing, agreeing + 1);
+    EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{
+                              {u"hut; view", 0}, {u"bench; lake; hut", next}}));
+    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
+    EXPECT_EQ(std::count_if(saved.marks.begin(), saved.marks.end(),
+                            [](const Mark& mark) { return mark.kind == mark_kind_pushpin; }),
+              2);
+}
+
 // A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
 // bytes a character, varied as a pasted text is, so that the archive takes it as packed data)
 // reads back whole after a restart, and from the archive the track list opens.
