@@ -84,7 +84,7 @@ double steps_distance(const StoredTrack& track, std::int32_t first)
     for (++index; index < count && reader.read_point(index, point); ++index) {
         if (!is_disconnection(previous, point) &&
             !std::binary_search(disconnects.begin(), disconnects.end(), index))
-            metres += gps::distance(point, previous, true);
+            metres += gps::step_length(previous, point);
         previous = point;
     }
     return metres;

@@ -142,7 +142,7 @@ void RecorderState::track_distance(const gps::Point& fix, RecorderHost& host)
         host.add_mark(u"", mark_kind_disconnect, 0.0);
         return;
     }
-    host.run_mark().value += gps::distance(fix, last, true);
+    host.run_mark().value += gps::step_length(last, fix);
 }
 
 void RecorderState::run_detectors(const gps::Point& fix, RecorderHost& host) const

@@ -95,7 +95,7 @@ RunLine run_line(const gps::Track& track, std::int32_t first, std::int32_t end)
             line.stretches.emplace_back(stretch_first, index);
             stretch_first = index;
         } else if (index > first) {
-            line.length += gps::distance(point, previous, true);
+            line.length += gps::step_length(previous, point);
         }
         previous = point;
     }

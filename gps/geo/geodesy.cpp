@@ -67,6 +67,11 @@ double distance(const Point& a, const Point& b, bool with_altitude)
     return offset_between(a, b, with_altitude).length();
 }
 
+double step_length(const Point& from, const Point& to)
+{
+    return distance(from, to, from.has_altitude() && to.has_altitude());
+}
+
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude)
 {
     const Vector3 u = offset_between(p, a, with_altitude);

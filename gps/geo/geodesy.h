@@ -20,6 +20,11 @@ Vector3 offset_between(const Point& a, const Point& b, bool with_altitude);
 // Length of offset_between: horizontal, or three-dimensional `with_altitude`.
 double distance(const Point& a, const Point& b, bool with_altitude);
 
+// The length of a track's step from one fix to the next, in metres: in three dimensions when
+// both have a height (Point::has_altitude), else along the ground, so the first 3D fix after 2D
+// ones adds no climb from 0 m to the track's distance.
+double step_length(const Point& from, const Point& to);
+
 // Distance in metres from p to the segment from a to b.
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude);
 

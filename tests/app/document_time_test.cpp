@@ -314,6 +314,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A receiver whose clock is put right by an hour goes on from there: once a few fixes agree
 // with each other, they are recorded after a Disconnect mark, and nothing is lost.
+// The first 3D fix after 2D ones climbs from no height, not from 0 m: the day's distance, its
+// count again at a reopen and the archive's run are the walk's 2 m a second.
+TEST_F(DocumentTime, TheFirstHeightAfter2DFixesAddsNoClimbToTheDistance)
+{
+    for (const gps::Point& fix : heights_from_the_sixth_fix())
+        rig_.deliver(*document_, fix);
+    ASSERT_NE(document_->track, nullptr);
+    const int points = document_->track->point_count();
+    const double walked = 2.0 * (points - 1);
+    EXPECT_NEAR(document_->run_mark().value, walked, 0.5);
+    document_.reset();
+    fs::remove(rig_.sandbox.today() / "track.distance");
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_NEAR(document_->run_mark().value, walked, 0.5);
+}
+
 TEST_F(DocumentTime, AReceiverTimeThatReallyMovesBackStartsANewLineAfterAFewAgreeingFixes)
 {
     const int moving = static_cast<int>(gps::TimeLine::moving_fixes);
