@@ -1,30 +1,14 @@
 #include "app/document/day_distance.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "app/document/recorder_state.h"
+#include "app/track/track_steps.h"
 #include "base/fundo/text.h"
 #include "base/fundo/xml.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "gps/geo/geodesy.h"
 #include "gps/track/track_reader.h"
-
-namespace {
-
-std::vector<std::int32_t> disconnect_indices(const MarkList& marks)
-{
-    std::vector<std::int32_t> indices;
-    for (const Mark& mark : marks) {
-        if (mark.kind == mark_kind_disconnect)
-            indices.push_back(mark.index);
-    }
-    std::sort(indices.begin(), indices.end());
-    return indices;
-}
-
-} // namespace
 
 DayDistance::DayDistance(std::u16string path) : path_(std::move(path))
 {}
@@ -72,20 +56,16 @@ DayDistance::Saved DayDistance::load(const StoredTrack& track) const
 double steps_distance(const StoredTrack& track, std::int32_t first)
 {
     constexpr std::int32_t points_per_block = 1024;
-    const std::vector<std::int32_t> disconnects = disconnect_indices(track.marks);
     gps::TrackReader reader(track.track, points_per_block);
-    const std::int32_t count = track.point_count();
-    std::int32_t index = std::max(first, 1) - 1;
-    gps::Point previous;
-    if (index >= count || !reader.read_point(index, previous))
-        return 0.0;
     double metres = 0.0;
-    gps::Point point;
-    for (++index; index < count && reader.read_point(index, point); ++index) {
-        if (!is_disconnection(previous, point) &&
-            !std::binary_search(disconnects.begin(), disconnects.end(), index))
-            metres += gps::step_length(previous, point);
-        previous = point;
-    }
+    gps::Point previous;
+    TrackSteps(track.marks)
+        .walk(reader, std::max(first, 1) - 1, track.point_count(),
+              [&](std::int32_t, const gps::Point& point, bool joined) {
+                  if (joined)
+                      metres += gps::step_length(previous, point);
+                  previous = point;
+                  return true;
+              });
     return metres;
 }

@@ -9,7 +9,7 @@
 // The two numbers are written together, replacing the file only once the new one is whole, so
 // they always agree; the level files held those points when it was written. At a reopen the
 // distance is what the file says plus the steps recorded after its points, as the recorder
-// counts them (see is_disconnection). A file that is missing, unreadable, of another date or that
+// counts them (see TrackSteps). A file that is missing, unreadable, of another date or that
 // counts more points than level 0 holds (a day whose files were reset) gives way to the steps
 // of the whole track. The file is not a track file: archives do not take it, "New" deletes it.
 //
@@ -46,7 +46,5 @@ private:
 };
 
 // The distance the recorder counts over the points first to the end of level 0: each step onto
-// one of them (from the point before it) that follows within the disconnection gap, except one
-// onto a Disconnect mark's point, where the recorder had no fix before it (a gap, or a start
-// with today's track reopened).
+// one of them from the point before it that joins the two (TrackSteps).
 double steps_distance(const StoredTrack& track, std::int32_t first);

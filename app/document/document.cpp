@@ -257,8 +257,12 @@ std::optional<gps::Point> Document::dated_fix(const gps::Point& point)
 void Document::take_fix(const gps::Point& fix)
 {
     send_hint(Hint::fix);
-    if (paused)
+    // A fix left out while paused leaves a gap, whatever the pause's length: the first fix
+    // recorded after it takes a Disconnect mark, so no figure steps across.
+    if (paused) {
+        gap_pending_ = true;
         return;
+    }
     if (!prepare_track_for(to_local_time(fix.time)))
         return;
     if (gap_pending_)

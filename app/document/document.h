@@ -221,7 +221,8 @@ private:
     // Which dates a fix may carry, and which fixes continue the receiver's time line.
     gps::FixDating fix_dating_;
     gps::TimeLine time_line_;
-    // The time line moved: the next recorded fix follows a gap.
+    // The time line moved, or a fix was left out while paused: the next recorded fix follows a
+    // gap.
     bool gap_pending_ = false;
     // A refused date was logged since the last fix dated right.
     bool date_refusal_logged_ = false;

@@ -24,12 +24,6 @@ bool all_recent(const std::deque<gps::Point>& recent, const gps::Point& fix, Tes
 
 } // namespace
 
-bool is_disconnection(const gps::Point& last, const gps::Point& fix)
-{
-    const double dt = fix.time.diff_seconds(last.time);
-    return dt > RecorderState::disconnection_gap || dt < 0.0;
-}
-
 bool is_slow_down(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor)
 {
     return all_recent(recent, fix, [&](const gps::Point& r, double dt) {
@@ -138,7 +132,7 @@ void RecorderState::track_distance(const gps::Point& fix, RecorderHost& host)
     if (recent.empty())
         return;
     const gps::Point& last = recent.back();
-    if (is_disconnection(last, fix)) {
+    if (gps::is_disconnection(last, fix)) {
         host.add_mark(u"", mark_kind_disconnect, 0.0);
         return;
     }

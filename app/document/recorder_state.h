@@ -22,6 +22,7 @@
 
 #include "app/track/mark.h"
 #include "base/time/date_time.h"
+#include "gps/geo/geodesy.h"
 #include "gps/geo/point.h"
 
 // What the recorder needs of the recording it runs in (the Document's track and marks).
@@ -46,11 +47,11 @@ public:
 };
 
 struct RecorderState {
-    static constexpr double stop_speed = 0.4166666;         // m/s: 1.5 km/h
-    static constexpr double stop_radius = 50.0;             // m
-    static constexpr double pushpin_leave_distance = 20.0;  // m
-    static constexpr double pushpin_return_distance = 10.0; // m
-    static constexpr double disconnection_gap = 60.0;       // s
+    static constexpr double stop_speed = 0.4166666;                     // m/s: 1.5 km/h
+    static constexpr double stop_radius = 50.0;                         // m
+    static constexpr double pushpin_leave_distance = 20.0;              // m
+    static constexpr double pushpin_return_distance = 10.0;             // m
+    static constexpr double disconnection_gap = gps::disconnection_gap; // s
     static constexpr std::int32_t recent_length = 2;
     static constexpr double stop_detector_factor = 1.0;
     static constexpr double speed_detector_factor = 0.1;
@@ -94,10 +95,6 @@ private:
     void run_detectors(const gps::Point& fix, RecorderHost& host) const;
     void remember(const gps::Point& fix);
 };
-
-// A step the track's distance leaves out, where the recorder sets a Disconnect mark: more than
-// disconnection_gap seconds from last to fix, or a fix older than the last.
-bool is_disconnection(const gps::Point& last, const gps::Point& fix);
 
 // The four detectors over the recent fixes: true only when the list holds one or two fixes and
 // every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age:

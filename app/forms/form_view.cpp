@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/forms/form_statistics.h"
+#include "app/track/track_steps.h"
 #include "app/track_view/line_processor.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
@@ -864,32 +865,34 @@ void FormView::compute_statistics()
     const std::vector<bool> snapshot = checked_snapshot();
     std::int32_t counter = 0;
     gps::TrackReader reader(track_->track, reader_block_points);
+    const TrackSteps steps(track_->marks);
     for (std::size_t i = 0; i < n && !cancelled_; ++i)
         if (snapshot[i])
-            compute_segment(segments_[i], i, reader, counter);
+            compute_segment(segments_[i], i, steps, reader, counter);
     computed_ = true;
     ctrl_levels_.set_visible(true);
     total_statistics();
     update_screen_track();
     for (std::size_t i = 0; i < n && !cancelled_; ++i)
         if (!snapshot[i])
-            compute_segment(segments_[i], i, reader, counter);
+            compute_segment(segments_[i], i, steps, reader, counter);
     if (checked_snapshot() != snapshot) {
         total_statistics();
         update_screen_track();
     }
 }
 
-void FormView::compute_segment(TrackFigures& result, std::size_t segment, gps::TrackReader& reader,
-                               std::int32_t& counter)
+void FormView::compute_segment(TrackFigures& result, std::size_t segment, const TrackSteps& steps,
+                               gps::TrackReader& reader, std::int32_t& counter)
 {
     TrackStatistics statistics;
-    add_segment_points(statistics, segment, reader, counter);
+    add_segment_points(statistics, segment, steps, reader, counter);
     result = statistics;
 }
 
 void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
-                                  gps::TrackReader& reader, std::int32_t& counter)
+                                  const TrackSteps& steps, gps::TrackReader& reader,
+                                  std::int32_t& counter)
 {
     const std::int32_t count = track_->point_count();
     if (count <= 0 || cancelled_)
@@ -899,18 +902,21 @@ void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
     std::int32_t last = count - 1;
     if (segment + 1 < marks.size())
         last = std::min(marks[segment + 1].index, count - 1);
-    if (first <= last)
-        lead_in_segment(result, first, reader);
-    for (std::int32_t index = first; index <= last; ++index) {
-        gps::Point point;
-        reader.read_point(index, point);
-        result.add_point(point, index);
-        progress_ = (counter + 1.0) / count;
-        vestro::FormImpl::pump_messages();
-        ++counter;
-        if (cancelled_)
-            return;
-    }
+    if (first > last)
+        return;
+    lead_in_segment(result, first, reader);
+    gps::Point before;
+    const bool has_before = first > 0 && reader.read_point(first - 1, before);
+    steps.walk(reader, first, last + 1,
+               [&](std::int32_t index, const gps::Point& point, bool joined) {
+                   if (index == first)
+                       joined = has_before && steps.joins(index, before, point);
+                   result.add_point(point, index, joined);
+                   progress_ = (counter + 1.0) / count;
+                   vestro::FormImpl::pump_messages();
+                   ++counter;
+                   return !cancelled_;
+               });
 }
 
 // A mark does not start the track again: the segment's first steps are judged with the points

@@ -31,6 +31,7 @@
 #include "app/document/document.h"
 #include "app/statistics/track_statistics.h"
 #include "app/track/stored_track.h"
+#include "app/track/track_steps.h"
 #include "app/track_view/control_levels.h"
 #include "app/track_view/control_track.h"
 #include "gps/geo/simple_transformation.h"
@@ -122,11 +123,11 @@ public:
     void compute_statistics();
     // The record of segment i, read point by point through the reader; `counter` counts the
     // points read for the progress.
-    void compute_segment(TrackFigures& result, std::size_t segment, gps::TrackReader& reader,
-                         std::int32_t& counter);
+    void compute_segment(TrackFigures& result, std::size_t segment, const TrackSteps& steps,
+                         gps::TrackReader& reader, std::int32_t& counter);
     // The points of segment i added to result.
-    void add_segment_points(TrackStatistics& result, std::size_t segment, gps::TrackReader& reader,
-                            std::int32_t& counter);
+    void add_segment_points(TrackStatistics& result, std::size_t segment, const TrackSteps& steps,
+                            gps::TrackReader& reader, std::int32_t& counter);
     // The window span of points before the segment's first point, led into result.
     void lead_in_segment(TrackStatistics& result, std::int32_t first, gps::TrackReader& reader);
     // The merge of the counted segments' records.

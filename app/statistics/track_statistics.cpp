@@ -29,11 +29,19 @@ void TrackStatistics::lead_in(const gps::Point& point)
     led_in_ = true;
 }
 
-void TrackStatistics::add_point(const gps::Point& point, std::int32_t index)
+void TrackStatistics::add_point(const gps::Point& point, std::int32_t index, bool joined)
 {
     update_extremes(point, index);
     ++points;
     speed_sum += point.speed;
+    if (follows_gap(point, joined)) {
+        // After a lead-in, the stretch before ends on this point and ended its runs there.
+        if (!led_in_)
+            end_runs();
+        led_in_ = false;
+        restart_window(point);
+        return;
+    }
     if (led_in_) {
         // The step onto the first point belongs to the stretch before, which ends on it.
         led_in_ = false;
@@ -97,6 +105,19 @@ TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
         angles.back() = step_angle(step.dh, step.d);
     step.dt = point.time.diff_seconds(previous.time);
     return step;
+}
+
+bool TrackStatistics::follows_gap(const gps::Point& point, bool joined) const
+{
+    return !window.empty() && (!joined || gps::is_disconnection(window.back(), point));
+}
+
+void TrackStatistics::restart_window(const gps::Point& point)
+{
+    window.clear();
+    angles.clear();
+    window.push_back(point);
+    angles.push_back(0.0);
 }
 
 // The window as add_point leaves it, without a figure.

@@ -41,8 +41,11 @@ struct TrackStatistics : TrackFigures {
     // the stretch before, which ends on that point.
     void lead_in(const gps::Point& point);
     // Adds the next point of the track (points come in track order); index is the point's index
-    // in the track, kept by the extremes.
-    void add_point(const gps::Point& point, std::int32_t index);
+    // in the track, kept by the extremes. A step that does not join the point before (`joined`
+    // false: a gap the track's marks tell, see TrackSteps), or that gps::is_disconnection leaves
+    // out, counts in no figure, as the day's distance leaves it out: it ends the runs, and the
+    // window begins afresh at the point.
+    void add_point(const gps::Point& point, std::int32_t index, bool joined = true);
 
     // Adds the record of the stretch that follows: its figures (the runs cut by the end of this
     // one joined), and its window after this one's.
@@ -59,6 +62,8 @@ private:
 
     void update_extremes(const gps::Point& point, std::int32_t index);
     void enter_window(const gps::Point& point);
+    bool follows_gap(const gps::Point& point, bool joined) const;
+    void restart_window(const gps::Point& point);
     Step measure_step(const gps::Point& point, const gps::Point& previous);
     void prune_window(const gps::Point& point);
     void add_moving_step(const gps::Point& point, std::int32_t index, const Step& step);

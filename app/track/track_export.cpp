@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/document/recorder_state.h"
 #include "app/track/track_folders.h"
+#include "app/track/track_steps.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
 #include "base/os/file_system.h"
@@ -48,25 +48,13 @@ std::u16string stamp_text(const DateTime& local)
     return date_time_text(local, true) + u" " + format_clock(local, true);
 }
 
-// A Disconnect mark among the run marks that stand at the same index from position on.
-bool opens_with_disconnect(const MarkList& marks, std::size_t position)
-{
-    for (std::size_t i = position; i < marks.size() && marks[i].index == marks[position].index;
-         ++i) {
-        if (marks[i].kind == mark_kind_disconnect)
-            return true;
-    }
-    return false;
-}
-
-// Where the line of a run ends when the next run (its mark at next_position) begins at next: on
-// that run's first point, so that the lines join, unless a gap lies between (a Disconnect mark
-// there, or a step the recorder's distance leaves out); then, as at the end of the track, on the
+// Where the line of a run ends when the next run begins at next: on that run's first point, so
+// that the lines join, unless a gap lies between; then, as at the end of the track, on the
 // run's own last point.
-std::int32_t line_end(const StoredTrack& stored, std::size_t next_position, std::int32_t next)
+std::int32_t line_end(const StoredTrack& stored, const TrackSteps& steps, std::int32_t next)
 {
-    if (next >= stored.point_count() || opens_with_disconnect(stored.marks, next_position) ||
-        is_disconnection(stored.track.point_at(next - 1), stored.track.point_at(next))) {
+    if (next >= stored.point_count() ||
+        !steps.joins(next, stored.track.point_at(next - 1), stored.track.point_at(next))) {
         return next;
     }
     return next + 1;
@@ -74,33 +62,34 @@ std::int32_t line_end(const StoredTrack& stored, std::size_t next_position, std:
 
 // A run's line over the points first to end - 1, cut where a gap lies between two of them
 // (a marks file that lost its Disconnect marks leaves such gaps inside a run): the stretches,
-// each from its first point up to its end, and their length in three dimensions as the recorder
-// measures its steps. The line ends at the first point that cannot be read.
+// each from its first point up to its end, and their length as the track's steps count it.
+// The line ends at the first point that cannot be read.
 struct RunLine {
     std::vector<std::pair<std::int32_t, std::int32_t>> stretches;
     double length = 0.0;
 };
 
-RunLine run_line(const gps::Track& track, std::int32_t first, std::int32_t end)
+RunLine run_line(const StoredTrack& stored, const TrackSteps& steps, std::int32_t first,
+                 std::int32_t end)
 {
     constexpr std::int32_t points_per_block = 1024;
-    gps::TrackReader reader(track, points_per_block);
+    gps::TrackReader reader(stored.track, points_per_block);
     RunLine line;
     std::int32_t stretch_first = first;
     gps::Point previous;
-    gps::Point point;
-    std::int32_t index = first;
-    for (; index < end && reader.read_point(index, point); ++index) {
-        if (index > first && is_disconnection(previous, point)) {
-            line.stretches.emplace_back(stretch_first, index);
-            stretch_first = index;
-        } else if (index > first) {
-            line.length += gps::step_length(previous, point);
-        }
-        previous = point;
-    }
-    if (index > stretch_first)
-        line.stretches.emplace_back(stretch_first, index);
+    const std::int32_t ended = steps.walk(
+        reader, first, end, [&](std::int32_t index, const gps::Point& point, bool joined) {
+            if (joined) {
+                line.length += gps::step_length(previous, point);
+            } else if (index > first) {
+                line.stretches.emplace_back(stretch_first, index);
+                stretch_first = index;
+            }
+            previous = point;
+            return true;
+        });
+    if (ended > stretch_first)
+        line.stretches.emplace_back(stretch_first, ended);
     return line;
 }
 
@@ -135,8 +124,8 @@ void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, 
     }
 }
 
-void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
-             const TrackTexts& texts)
+void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& steps,
+             std::size_t position, const TrackTexts& texts)
 {
     const MarkList& marks = stored.marks;
     const Mark& mark = marks[position];
@@ -152,7 +141,7 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
     const DateTime last_time = stored.track.point_at(next - 1).time;
     const std::u16string name =
         mark_display_name(mark, texts.translate) + u" " + stamp_text(to_local_time(first.time));
-    const RunLine line = run_line(stored.track, mark.index, line_end(stored, next_position, next));
+    const RunLine line = run_line(stored, steps, mark.index, line_end(stored, steps, next));
     const std::u16string description = run_description(line.length, first.time, last_time, texts);
     for (const auto& [from, to] : line.stretches)
         writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
@@ -162,9 +151,10 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, std::size_t position,
 
 void add_runs(KmzWriter& writer, const StoredTrack& stored, const TrackTexts& texts)
 {
+    const TrackSteps steps(stored.marks);
     for (std::size_t i = 0; i < stored.marks.size(); ++i) {
         if (stored.marks[i].kind >= mark_kind_disconnect) {
-            add_run(writer, stored, i, texts);
+            add_run(writer, stored, steps, i, texts);
         }
     }
 }

@@ -72,6 +72,12 @@ double step_length(const Point& from, const Point& to)
     return distance(from, to, from.has_altitude() && to.has_altitude());
 }
 
+bool is_disconnection(const Point& last, const Point& fix)
+{
+    const double dt = fix.time.diff_seconds(last.time);
+    return dt > disconnection_gap || dt < 0.0;
+}
+
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude)
 {
     const Vector3 u = offset_between(p, a, with_altitude);

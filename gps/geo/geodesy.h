@@ -11,6 +11,8 @@ namespace gps {
 constexpr double metres_per_degree_longitude = 111319.49079327358; // at the equator
 constexpr double metres_per_degree_latitude = 110946.25761481377;
 constexpr double radians_per_degree = 0.017453292519943295;
+// Seconds between two fixes beyond which a track has a gap: the step across it counts nowhere.
+constexpr double disconnection_gap = 60.0;
 
 // Offset from a to b in metres. The longitude difference takes the shorter way across the date
 // line; the east component is scaled by the cosine of the latitude nearer a pole. Up is the
@@ -24,6 +26,10 @@ double distance(const Point& a, const Point& b, bool with_altitude);
 // both have a height (Point::has_altitude), else along the ground, so the first 3D fix after 2D
 // ones adds no climb from 0 m to the track's distance.
 double step_length(const Point& from, const Point& to);
+
+// A step that every figure of a track leaves out, where the recorder sets a Disconnect mark:
+// more than disconnection_gap seconds from last to fix, or a fix older than the last.
+bool is_disconnection(const Point& last, const Point& fix);
 
 // Distance in metres from p to the segment from a to b.
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude);

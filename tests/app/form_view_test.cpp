@@ -857,6 +857,42 @@ TEST_F(FormViewTest, TheTotalsJoinARunAcrossTheMarkOfTwoCountedSegmentsOnly)
     EXPECT_NEAR(view.totals().slope_run, counted_after.slope_run, 0.01);
 }
 
+// A walk recorded through the Document at 2 m a second, with a 20 s pause and a 90 s gap: the
+// statistics leave out the steps across them as the day's distance does, in the distance and
+// the times.
+TEST_F(FormViewTest, TheTotalsLeaveOutTheStepsTheDaysDistanceLeavesOut)
+{
+    const auto walker = [](double seconds) {
+        gps::Point point = loop_point(0);
+        point.latitude = centre_latitude + 2.0 * seconds / gps::metres_per_degree_latitude;
+        point.altitude = 1500.0;
+        point.speed = 2.0;
+        point.time = base_time(seconds);
+        return point;
+    };
+    for (int second = 0; second < 60; ++second)
+        sandbox_.feed(walker(second));
+    document().set_paused(false);
+    for (int second = 60; second < 80; ++second)
+        sandbox_.feed(walker(second));
+    document().set_paused(true);
+    for (int second = 80; second < 120; ++second)
+        sandbox_.feed(walker(second));
+    for (int second = 210; second < 270; ++second)
+        sandbox_.feed(walker(second));
+    ASSERT_NE(document().track, nullptr);
+    // 59 steps before the pause, 39 after it, 59 after the gap.
+    const double joined_steps = 59 + 39 + 59;
+    EXPECT_NEAR(document().run_mark().value, 2.0 * joined_steps, 0.05);
+
+    FormView& view = open_view(document().track.get());
+    view.compute_statistics();
+    EXPECT_NEAR(view.totals().total_distance, document().run_mark().value, 0.05);
+    EXPECT_NEAR(view.totals().total_time, joined_steps, 1e-6);
+    EXPECT_NEAR(view.totals().slope_time + view.totals().lift_time + view.totals().stopped_time,
+                joined_steps, 1e-6);
+}
+
 // A 600 s lift, one fix a second, with a mark half-way and one fix half a metre below the one
 // before it a little after the mark. Over the whole track the window of ten seconds sees the
 // climb around that fix; the segments must see it so too, and give the whole track's figures

@@ -235,7 +235,9 @@ std::vector<Figure> expected_figures(const DaySummary& day, int extra_points = 0
         {u"Average_speed", Shown::speed, speed_sum / points},
         {u"Total_distance", Shown::distance,
          sum_of(lifts, distance_of) + sum_of(slopes, distance_of)},
-        {u"Total_time", Shown::duration, static_cast<double>(day.seconds)},
+        // A gap's step counts in no figure, its time neither.
+        {u"Total_time", Shown::duration,
+         static_cast<double>(day.seconds) - sum_of(day.legs("gap"), seconds_of)},
         {u"Moving_time", Shown::duration, moving_seconds},
         {u"Max_altitude", Shown::altitude, day.max_altitude},
         {u"Min_altitude", Shown::altitude, day.min_altitude},
@@ -538,7 +540,7 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
         marks.emplace_back(mark.index, mark.kind);
     ASSERT_EQ(marks, expected_marks);
 
-    // The day's time holds the lunch; its moving time does not.
+    // The lunch's gap is in none of the day's times.
     const std::vector<Figure> figures = expected_figures(day);
     expect_table(whole_track(), figures, unit_system_metric);
 

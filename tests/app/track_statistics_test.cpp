@@ -137,15 +137,22 @@ TEST(TrackStatistics, ExtremesTreatZeroAsUnsetAndKeepTheirIndices)
     EXPECT_EQ(s.min_altitude_index, 4);
 }
 
+// A step over 10 s or without time is not classified; one that the day's distance leaves out
+// (over a minute, back in time, or onto a gap that the marks tell) counts in no figure at all.
 TEST(TrackStatistics, StepsOutsideTheGapOrWithoutTimeAreNotClassified)
 {
     struct Case {
         const char* name;
         double dt;
+        bool joined;
         double expected_time;
+        bool counts_distance;
     };
-    const Case cases[] = {
-        {"15 s gap", 15.0, 15.0}, {"same time", 0.0, 0.0}, {"time going back", -3.0, 0.0}};
+    const Case cases[] = {{"15 s gap", 15.0, true, 15.0, true},
+                          {"same time", 0.0, true, 0.0, true},
+                          {"time going back", -3.0, true, 0.0, false},
+                          {"61 s gap", 61.0, true, 0.0, false},
+                          {"a gap the marks tell", 2.0, false, 0.0, false}};
     for (const Case& c : cases) {
         TrackBuilder track;
         track.stay(0.0, 3.0);
@@ -156,8 +163,8 @@ TEST(TrackStatistics, StepsOutsideTheGapOrWithoutTimeAreNotClassified)
         const double run = s.lift_run;
         const double distance = s.total_distance;
         const gps::Point& next = track.step(3.0, 1.0, c.dt, 3.0);
-        s.add_point(next, 6);
-        const double d = gps::distance(next, track.points()[5], true);
+        s.add_point(next, 6, c.joined);
+        const double d = c.counts_distance ? gps::distance(next, track.points()[5], true) : 0.0;
         EXPECT_NEAR(s.total_distance, distance + d, 1e-9) << c.name;
         EXPECT_NEAR(s.total_time, 5.0 + c.expected_time, 1e-9) << c.name;
         EXPECT_EQ(s.lift_points, 5) << c.name;
