@@ -14,9 +14,9 @@ struct Point {
     DateTime time;               // UTC; the default value means that no time has been set
     double speed = 0.0;          // metres per second
     std::uint8_t satellites = 0; // satellites used (the low 8 bits of the receiver's count)
-    // The receiver left its count of satellites used out, or sent 0 beside a fix: `satellites`
-    // then holds the number its last GSA listed as used (0 without one), which tells, but
-    // decides nothing.
+    // The receiver left its count of satellites used out, sent 0 beside a fix, or sent no GGA
+    // for the fix: `satellites` then holds the number its last GSA listed as used (0 without
+    // one), which tells, but decides nothing.
     bool satellites_unknown = false;
     double course = 0.0; // radians clockwise from true north
     double hdop = 0.0;   // horizontal dilution of precision

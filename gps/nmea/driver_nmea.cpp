@@ -303,14 +303,17 @@ void DriverNMEA::on_gga(const char* text, std::size_t length)
     if (!gga_.parse(text, length) || from_other_talker(text, gga_.time, first_gga_))
         return;
     gga_.seen = true;
+    gga_heard_ = true;
     test_epoch(gga_.time, Opener::gga, seen_before);
     note_first(text, gga_.time, first_gga_);
+    // The epoch is of this time of day with or without a position: an RMC of the same time
+    // belongs to it.
+    copy_time_of_day(gga_.time, accumulated_.time);
     if (gga_.quality == 0) {
         state_ = GpsState::NO_POSITION;
         return;
     }
     take_gga_state();
-    copy_time_of_day(gga_.time, accumulated_.time);
     accumulated_.latitude = gga_.latitude;
     accumulated_.longitude = gga_.longitude;
     accumulated_.altitude = gga_.altitude;
@@ -329,15 +332,22 @@ void DriverNMEA::take_gga_state()
         state_ = GpsState::POSITION;
 }
 
-// A count of 0 beside a fix is as unknown as an empty one; the satellites that the last GSA
-// used then tell how many there may be.
+// A count of 0 beside a fix is as unknown as an empty one.
 void DriverNMEA::take_gga_satellites()
 {
-    const bool reported = gga_.satellites > 0;
-    const std::size_t count =
-        reported ? static_cast<std::size_t>(*gga_.satellites) : gsa_.prns.size();
-    accumulated_.satellites = static_cast<std::uint8_t>(count);
-    accumulated_.satellites_unknown = !reported;
+    if (!(gga_.satellites > 0)) {
+        take_unknown_satellites();
+        return;
+    }
+    accumulated_.satellites = static_cast<std::uint8_t>(*gga_.satellites);
+    accumulated_.satellites_unknown = false;
+}
+
+// The satellites that the last GSA used tell how many there may be.
+void DriverNMEA::take_unknown_satellites()
+{
+    accumulated_.satellites = static_cast<std::uint8_t>(gsa_.prns.size());
+    accumulated_.satellites_unknown = true;
 }
 
 bool DriverNMEA::on_gsa(const char* text, std::size_t length)
@@ -382,14 +392,19 @@ bool DriverNMEA::is_dated() const
     return accumulated_.time.year() != DateTime().year();
 }
 
+// A receiver that has sent no GGA will send none for the epoch in hand either.
 bool DriverNMEA::is_epoch_complete() const
 {
-    return first_rmc_.taken && first_gga_.taken && is_dated();
+    return first_rmc_.taken && (first_gga_.taken || !gga_heard_) && is_dated();
 }
 
 void DriverNMEA::send_point()
 {
     if (is_dated()) {
+        // Without a GGA nothing said how many satellites the fix used: RMC with status A is the
+        // receiver's word that it has one.
+        if (!first_gga_.taken)
+            take_unknown_satellites();
         log_point();
         if (listener_ != nullptr) {
             last_point_ = accumulated_;

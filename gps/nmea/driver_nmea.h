@@ -22,12 +22,15 @@ namespace gps {
 // that opened it, or a type already seen in it, comes again. Only a point whose date an RMC
 // with status A has set is handed over, so an epoch without a valid RMC never reaches the
 // listener. The last epoch before the port is lost has no next one to close it: switch_off
-// hands it over when it is complete (its valid RMC and its GGA came).
+// hands it over when it is complete (its valid RMC and its GGA came, or its RMC from a receiver
+// that has sent no GGA).
 //
 // Real receivers leave GGA fields empty, and a field left empty is unknown, not 0. A GGA
 // without a fix quality leaves the epoch's RMC to tell whether there is a position. A GGA that
 // has a fix but leaves its count of satellites empty, or sends 0, refuses no fix for it: the
-// point is marked as of an unknown count. A GGA with quality 0 still means no position.
+// point is marked as of an unknown count, and so is the point of an epoch without a GGA at all
+// (receivers that send RMC alone, or leave GGA out of some epochs). A GGA with quality 0 still
+// means no position.
 //
 // A receiver of several constellations may send an RMC and a GGA per constellation, each with
 // its own talker (GP, GL, GA, GB, BD, GN...) and the same time of day. Such a sentence, of a
@@ -84,6 +87,7 @@ private:
     bool on_gsa(const char* text, std::size_t length);
     void take_gga_state();
     void take_gga_satellites();
+    void take_unknown_satellites();
     // Closes the epoch when `time` (the time of day of a sentence of type `type`) does not
     // belong to it; `type` then opens the next one.
     void test_epoch(const DateTime& time, Opener type, bool seen_before);
@@ -113,6 +117,8 @@ private:
     bool dgps_ = false;
     // The epoch's GGA left its fix quality empty.
     bool gga_without_quality_ = false;
+    // A GGA came from this receiver: its epochs are complete only with theirs.
+    bool gga_heard_ = false;
     Listener* listener_;
     // The text of the sentence in hand for on_nmea_sentence, kept to spare an allocation each.
     std::u16string sentence_text_;

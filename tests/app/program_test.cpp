@@ -390,16 +390,23 @@ void Program::expect_todays_walk_alone_after(const std::string& first, bool to_t
     }
 }
 
-// Real receivers that leave fields of their GGA empty (the logs' three shapes), every RMC with
-// status A: the archive written at SIGTERM holds the walk's 20 fixes as one run.
-class ProgramGgaShapes : public Program, public testing::WithParamInterface<const char*> {};
+// Real receivers that leave fields of their GGA empty (the logs' three shapes), or leave GGA
+// out of some epochs or of all, every RMC with status A: the archive written at SIGTERM holds
+// every epoch of the walk as one run.
+struct WalkShape {
+    const char* log;
+    std::size_t epochs;
+    friend void PrintTo(const WalkShape& shape, std::ostream* out) { *out << shape.log; }
+};
+
+class ProgramGgaShapes : public Program, public testing::WithParamInterface<WalkShape> {};
 
 TEST_P(ProgramGgaShapes, EveryFixOfTheWalkReachesTodaysArchive)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
-    const std::string walk = MARVENTO_TEST_DATA "/nmea/" + std::string(GetParam());
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/" + std::string(GetParam().log);
     const std::string served = (folder_.path() / "walk.log").string();
     ASSERT_TRUE(app_test::write_shifted_log(walk, served, app_test::shift_to_today(walk)));
     fs::remove_all(documents());
@@ -412,7 +419,7 @@ TEST_P(ProgramGgaShapes, EveryFixOfTheWalkReachesTodaysArchive)
     const std::string json = read_back(archive);
     const auto runs = line_strings(json);
     ASSERT_EQ(runs.size(), 1u) << json;
-    ASSERT_EQ(runs[0].size(), 20u) << json;
+    ASSERT_EQ(runs[0].size(), GetParam().epochs) << json;
     for (std::size_t i = 0; i < runs[0].size(); ++i) {
         EXPECT_NEAR(runs[0][i].second, 46.5, 1e-6) << i;
         // 2 m east a second; the log's minutes have four decimals, the archive's degrees six.
@@ -421,8 +428,18 @@ TEST_P(ProgramGgaShapes, EveryFixOfTheWalkReachesTodaysArchive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Receivers, ProgramGgaShapes,
-                         testing::Values("gga-empty-quality.log", "gga-dgps-00-satellites.log",
-                                         "gga-empty-count-hdop-altitude.log"));
+                         testing::Values(WalkShape{"gga-empty-quality.log", 20},
+                                         WalkShape{"gga-dgps-00-satellites.log", 20},
+                                         WalkShape{"gga-empty-count-hdop-altitude.log", 20},
+                                         WalkShape{"rmc-only.log", 40},
+                                         WalkShape{"garmin-no-gga.log", 20},
+                                         WalkShape{"gga-missing-epochs.log", 37}),
+                         [](const auto& info) {
+                             std::string name = info.param.log;
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch
 // an hour ahead: the archive written at SIGTERM is today's alone, and holds the walk's true

@@ -672,6 +672,41 @@ TEST(EmptyFields, AreUnknownNotZero)
     }
 }
 
+// Logs in the shapes of receivers that leave GGA out of some epochs or of all: every epoch whose
+// RMC has status A hands over a valid fix, of an unknown count of satellites where its GGA is
+// missing, also the last one once the port is lost at the log's end when the receiver sends no
+// GGA at all. A receiver without GGA stays at NO_DATA meanwhile.
+TEST(EmptyFields, AnEpochWithoutGgaHasAnUnknownCount)
+{
+    const struct {
+        const char* log;
+        std::size_t fixes;
+        std::size_t without_gga;
+        GpsState state;
+    } cases[] = {
+        {"rmc-only.log", 40, 40, GpsState::NO_DATA},
+        {"rmc-even-gga-odd.log", 20, 20, GpsState::POSITION},
+        {"boat-plotter.log", 24, 12, GpsState::POSITION},
+        {"garmin-no-gga.log", 20, 20, GpsState::NO_DATA},
+        {"gga-missing-epochs.log", 37, 14, GpsState::POSITION},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        Recorder recorder;
+        gps::DriverNMEA driver(&recorder);
+        const std::string stream = nmea_test::read_file(nmea_test::log_path(c.log));
+        driver.process_bytes(stream.data(), stream.size());
+        EXPECT_EQ(driver.get_state(), c.state);
+        driver.switch_off();
+        const std::vector<gps::Point>& points = recorder.points;
+        EXPECT_EQ(points.size(), c.fixes);
+        EXPECT_EQ(std::count_if(points.begin(), points.end(), gps::is_valid_fix), c.fixes);
+        EXPECT_EQ(std::count_if(points.begin(), points.end(),
+                                [](const gps::Point& p) { return p.satellites_unknown; }),
+                  c.without_gga);
+    }
+}
+
 // ---- Satellites ---------------------------------------------------------------------------
 
 TEST(Satellites, GsaCopiesTheGsvTableAndMarksTheUsed)
