@@ -368,7 +368,16 @@ TEST_F(DocumentTest, TheLastFixBeforeThePortIsLostIsRecorded)
 // and then nothing more while they keep failing, whether the port was lost or never there.
 TEST_F(DocumentTest, RetriesOfAnAbsentOrLostPortWriteAFewLinesAMinute)
 {
-    os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 1);
+    // Switched off again however the test ends: a log left on goes on writing into this test's
+    // folder, and the next test that switches it on finds nothing in its own.
+    struct LogSwitch {
+        LogSwitch() { set(1); }
+        ~LogSwitch() { set(0); }
+        static void set(std::uint32_t on)
+        {
+            os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", on);
+        }
+    } log_on;
     const auto lines = [] {
         os::log().flush();
         return test_support::occurrences(test_support::log_text_utf8(), "\n");
