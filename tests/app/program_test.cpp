@@ -32,6 +32,7 @@
 #include "tests/app/support/program_window.h"
 #include "tests/app/support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/north_walk.h"
 #include "tests/support/peer_command.h"
@@ -1005,6 +1006,45 @@ TEST_F(TwoRecorders, WithTheRuntimeFolderOpenToOthersAndTheTmpOneOfAnotherUserTh
     ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
     give_private_tmp(tmp);
     second_recorder_leaves_the_first_alone();
+}
+
+// A test program that dies while its recorder runs (killed, crashed, interrupted) takes the
+// recorder with it: one left running would retry its saved receiver's pseudo-terminal and take
+// it from the later test that is given the same number.
+constexpr const char* left_recorder_variable = "MARVENTO_TEST_LEFT_RECORDER";
+
+// The test program that the next test kills: it starts a recorder, names its program file in
+// the file that the variable names, and waits.
+TEST_F(Program, StartedByATestProgramThatIsThenKilled)
+{
+    const char* named = std::getenv(left_recorder_variable);
+    if (named == nullptr)
+        GTEST_SKIP() << "run by EndsWithTheTestProgramThatStartedItHoweverThatEnds";
+    write_registry("");
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] { return folder_.log().find(" load total: ") != std::string::npos; }));
+    test_support::ScratchFolder::write_file(named, folder_.program().string());
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+}
+
+TEST_F(Program, EndsWithTheTestProgramThatStartedItHoweverThatEnds)
+{
+    const test_support::ScratchFolder scratch;
+    const fs::path named = scratch.file("recorder");
+    test_support::ScopedEnvironment variable(left_recorder_variable, named.string());
+    // The test program runs whole, whichever shard of it this one is.
+    test_support::ScopedEnvironment shards("GTEST_TOTAL_SHARDS", nullptr);
+    test_support::ScopedEnvironment shard("GTEST_SHARD_INDEX", nullptr);
+    test_support::ChildProcess tests(
+        {"/proc/self/exe", "--gtest_filter=Program.StartedByATestProgramThatIsThenKilled"}, {});
+    ASSERT_TRUE(wait_for([&] { return fs::exists(named) && fs::file_size(named) > 0; }));
+    const fs::path recorder = test_support::ScratchFolder::read_file(named);
+    ASSERT_EQ(test_support::processes_of(recorder).size(), 1u);
+
+    tests.signal(SIGKILL);
+    tests.wait(std::chrono::seconds(10));
+    EXPECT_TRUE(wait_for([&] { return test_support::processes_of(recorder).empty(); },
+                         std::chrono::seconds(10)));
 }
 
 } // namespace

@@ -4,14 +4,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace test_support {
 
@@ -26,23 +26,11 @@ public:
         const std::string log_path = log.starts_with('/') ? log : MARVENTO_TEST_DATA "/nmea/" + log;
         std::vector<std::string> args = {MARVENTO_BINARY_DIR "/tools/nmea-replay", log_path};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
         int out[2];
-        if (pipe(out) != 0)
+        if (pipe2(out, O_CLOEXEC) != 0)
             return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (!errors.empty())
-            posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
-                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        process_.emplace(std::move(args),
+                         ChildProcess::Streams{.output = out[1], .error_file = errors});
         close(out[1]);
         char c = 0;
         while (read(out[0], &c, 1) == 1 && c != '\n')
@@ -60,16 +48,15 @@ public:
     // Ends the tool, which closes the terminal.
     void stop()
     {
-        if (pid_ <= 0)
+        if (!process_)
             return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        process_->signal(SIGTERM);
+        process_->wait(std::chrono::seconds(10));
+        process_.reset();
     }
 
 private:
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> process_;
     std::string path_;
 };
 

@@ -1,17 +1,9 @@
 #include "tests/support/program_run.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <thread>
 
 #include "platform/text/utf8.h"
 #include "tests/support/log_reader.h"
-
-extern char** environ;
 
 namespace test_support {
 
@@ -70,54 +62,14 @@ void ProgramFolder::replace_skin(const std::string& name, const std::string& byt
 }
 
 ProgramRun::ProgramRun(const fs::path& program, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> args = {program.string()};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string error_file = output_.file("stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-}
-
-ProgramRun::~ProgramRun()
-{
-    if (pid_ <= 0 || reaped_)
-        return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-}
-
-void ProgramRun::signal(int number) const
-{
-    if (pid_ > 0 && !reaped_)
-        kill(pid_, number);
-}
-
-std::optional<int> ProgramRun::wait(std::chrono::seconds limit)
-{
-    if (pid_ <= 0)
-        return std::nullopt;
-    wait_for(
-        [&] {
-            int status = 0;
-            if (!reaped_ && waitpid(pid_, &status, WNOHANG) == pid_) {
-                reaped_ = true;
-                if (WIFEXITED(status))
-                    exit_status_ = WEXITSTATUS(status);
-            }
-            return reaped_;
-        },
-        limit);
-    return exit_status_;
-}
+    : process_(
+          [&] {
+              std::vector<std::string> args = {program.string()};
+              args.insert(args.end(), arguments.begin(), arguments.end());
+              return args;
+          }(),
+          {.error_file = output_.file("stderr").string()})
+{}
 
 std::string ProgramRun::error_output() const
 {

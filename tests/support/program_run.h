@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 namespace test_support {
@@ -49,25 +50,23 @@ std::vector<pid_t> processes_of(const std::filesystem::path& program);
 
 class ProgramRun {
 public:
-    // Starts the program with the arguments; its standard error goes to a file.
+    // Starts the program with the arguments; its standard error goes to a file. The program,
+    // and what it starts, is killed when the run is destroyed or the test program dies.
     ProgramRun(const std::filesystem::path& program, const std::vector<std::string>& arguments);
-    // Kills a program still running.
-    ~ProgramRun();
-    ProgramRun(const ProgramRun&) = delete;
-    ProgramRun& operator=(const ProgramRun&) = delete;
 
-    bool started() const { return pid_ > 0; }
-    void signal(int number) const;
+    bool started() const { return process_.started(); }
+    void signal(int number) const { process_.signal(number); }
     // The exit status, or nothing when the program did not exit normally within the limit.
-    std::optional<int> wait(std::chrono::seconds limit = std::chrono::seconds(60));
+    std::optional<int> wait(std::chrono::seconds limit = std::chrono::seconds(60))
+    {
+        return process_.wait(limit);
+    }
     // What the program wrote on standard error so far.
     std::string error_output() const;
 
 private:
     ScratchFolder output_;
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    std::optional<int> exit_status_;
+    ChildProcess process_;
 };
 
 } // namespace test_support
