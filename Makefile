@@ -5,6 +5,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 15
+# Four more tests than cores run at once: the programs that wait on a replayed receiver or a real
+# window take a slot each beside the cores (they start first), and the rest fill the cores.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 4 )))
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARVENTO_WERROR=ON
 # The checking builds keep line tables only, which is all a sanitizer report needs and links
 # far faster than full debug information.
@@ -28,7 +31,7 @@ run-build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target stage nmea-replay
 
 test-plain: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # One clang build serves the AddressSanitizer and UBSan run of every test and the fuzz targets:
 # the fuzzers' coverage instrumentation costs the tests little and saves a second build.
@@ -37,7 +40,7 @@ check-build: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests fuzz_targets
 
 test-asan: check-build
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_TSAN=ON

@@ -73,6 +73,38 @@ function(marvento_test_kit)
   marvento_test_settings(test_support marvento_platform)
 endfunction()
 
+# marvento_shards(name target shards waits)
+# Registers the test program `target` as the test `name`, or, when `shards` is above 1, as
+# the tests `name`.0 to `name`.<shards - 1>, each running its share of the program's cases. A
+# program that mostly waits on real time (the shipped recorder replaying a receiver at its own
+# pace, a real window) gives the seconds it waits as `waits`: ctest starts it first, so that
+# the rest of the suite fills the cores meanwhile.
+function(marvento_shards name target shards waits)
+  if(NOT shards)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name})
+    if(shards GREATER 1)
+      set(test ${name}.${shard})
+    endif()
+    add_test(NAME ${test} COMMAND ${target})
+    string(REGEX MATCH "^[^.]+" subsystem ${name})
+    set_tests_properties(${test} PROPERTIES TIMEOUT 300 LABELS ${subsystem})
+    if(name MATCHES "_mt_test$")
+      set_property(TEST ${test} APPEND PROPERTY LABELS threads)
+    endif()
+    if(shards GREATER 1)
+      set_property(TEST ${test} PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${shards}
+                   GTEST_SHARD_INDEX=${shard})
+    endif()
+    if(waits)
+      set_property(TEST ${test} PROPERTY COST ${waits})
+    endif()
+  endforeach()
+endfunction()
+
 function(marvento_tests subsystem)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
@@ -89,11 +121,9 @@ function(marvento_tests subsystem)
     endif()
     marvento_test_settings(${target} ${ARGN} GTest::gtest_main)
     # Each test program makes its own home, registry and runtime folder (tests/support), so
-    # none reads or writes the user's.
-    add_test(NAME ${subsystem}.${stem} COMMAND ${target})
-    set_tests_properties(${subsystem}.${stem} PROPERTIES TIMEOUT 300 LABELS ${subsystem})
+    # none reads or writes the user's, and shards of one program run side by side.
+    marvento_shards(${subsystem}.${stem} ${target} "${${stem}_shards}" "${${stem}_waits}")
     if(stem MATCHES "_mt_test$")
-      set_property(TEST ${subsystem}.${stem} APPEND PROPERTY LABELS threads)
       add_dependencies(threads_tests ${target})
     endif()
     add_dependencies(all_tests ${target})
