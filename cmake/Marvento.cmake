@@ -73,13 +73,13 @@ function(marvento_test_kit)
   marvento_test_settings(test_support marvento_platform)
 endfunction()
 
-# marvento_shards(name target shards waits)
+# marvento_shards(name target shards seconds)
 # Registers the test program `target` as the test `name`, or, when `shards` is above 1, as
 # the tests `name`.0 to `name`.<shards - 1>, each running its share of the program's cases. A
-# program that mostly waits on real time (the shipped recorder replaying a receiver at its own
-# pace, a real window) gives the seconds it waits as `waits`: ctest starts it first, so that
-# the rest of the suite fills the cores meanwhile.
-function(marvento_shards name target shards waits)
+# program that runs long gives its `seconds`: ctest starts the longest first, so that those that
+# mostly wait on real time (the shipped recorder replaying a receiver at its own pace, a real
+# window) wait while the rest of the suite fills the cores.
+function(marvento_shards name target shards seconds)
   if(NOT shards)
     set(shards 1)
   endif()
@@ -99,8 +99,8 @@ function(marvento_shards name target shards waits)
       set_property(TEST ${test} PROPERTY ENVIRONMENT GTEST_TOTAL_SHARDS=${shards}
                    GTEST_SHARD_INDEX=${shard})
     endif()
-    if(waits)
-      set_property(TEST ${test} PROPERTY COST ${waits})
+    if(seconds)
+      set_property(TEST ${test} PROPERTY COST ${seconds})
     endif()
   endforeach()
 endfunction()
@@ -122,7 +122,7 @@ function(marvento_tests subsystem)
     marvento_test_settings(${target} ${ARGN} GTest::gtest_main)
     # Each test program makes its own home, registry and runtime folder (tests/support), so
     # none reads or writes the user's, and shards of one program run side by side.
-    marvento_shards(${subsystem}.${stem} ${target} "${${stem}_shards}" "${${stem}_waits}")
+    marvento_shards(${subsystem}.${stem} ${target} "${${stem}_shards}" "${${stem}_seconds}")
     if(stem MATCHES "_mt_test$")
       add_dependencies(threads_tests ${target})
     endif()
