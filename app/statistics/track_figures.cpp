@@ -115,8 +115,7 @@ void TrackFigures::merge_extremes(const TrackFigures& other)
                   max_lift_angle_index);
     raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
                   max_slope_angle_index);
-    if (min_speed == 0.0 || min_speed > other.min_speed)
-        min_speed = other.min_speed;
+    min_speed = std::min(min_speed, other.min_speed);
     if (min_altitude == 0.0 || min_altitude > other.min_altitude) {
         min_altitude = other.min_altitude;
         min_altitude_index = other.min_altitude_index;

@@ -372,6 +372,46 @@ TEST_F(FormViewTest, CountedSegmentsTakeLevel0BeforeAndTheirLevelsAfterTheComput
               format_length(view.totals().max_altitude, false, false, 0, same_key));
 }
 
+// Today's track shown while the recording goes on, the skier standing at the lift's foot and
+// then riding it at a steady 28.8 km/h: the legend spans the speeds and heights of the points
+// the map draws, from the standstill up, in the mode the view opens in and after a switch each
+// way.
+TEST_F(FormViewTest, TheLegendOfTodaysTrackOpenedWhileRecordingSpansThePointsDrawn)
+{
+    Document& doc = document();
+    for (int i = 0; i < 150; ++i) {
+        gps::Point fix = loop_point(i);
+        fix.speed = i < 30 ? 0.0 : 8.0;
+        sandbox_.feed(fix);
+    }
+    StoredTrack* today = doc.track.get();
+    ASSERT_NE(today, nullptr);
+    FormView& view = open_view(today);
+    view.compute_statistics();
+    for (const char16_t* mode : {u"Speed", u"Height", u"Speed"}) {
+        SCOPED_TRACE(platform::utf16_to_utf8(mode));
+        view.on_menu_item_click_broadcast(mode);
+        const bool speed = doc.view_mode == 0;
+        double low = 1e9;
+        double high = -1e9;
+        for (const ScreenPoint& p : view.map().points) {
+            if (p.index >= today->point_count())
+                continue;
+            const double value =
+                speed ? today->track.get_speed(p.index) : today->track.get_altitude(p.index);
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+        ASSERT_LT(low, high);
+        const auto text = [&](double value) {
+            return speed ? format_speed(value, false, 0, same_key)
+                         : format_length(value, false, false, 0, same_key);
+        };
+        EXPECT_EQ(view.min_level().text(), text(low));
+        EXPECT_EQ(view.max_level().text(), text(high));
+    }
+}
+
 TEST_F(FormViewTest, ASpeedRangeBelowOneMetreASecondDividesByOne)
 {
     StoredTrack& track = make_track(0, {{0, mark_kind_track_begin, true}});

@@ -116,7 +116,7 @@ TEST(TrackStatistics, OnePointSetsOnlyTheExtremesAndSums)
     EXPECT_EQ(s.window.size(), 1u);
 }
 
-TEST(TrackStatistics, ExtremesTreatZeroAsUnsetAndKeepTheirIndices)
+TEST(TrackStatistics, ExtremesTakeAStandstillAsASpeedAndAHeightOfZeroAsNone)
 {
     TrackBuilder track;
     track.stay(0.0, 0.0);
@@ -129,8 +129,8 @@ TEST(TrackStatistics, ExtremesTreatZeroAsUnsetAndKeepTheirIndices)
     const TrackStatistics s = statistics_of(track.points());
     EXPECT_EQ(s.max_speed, 4.0);
     EXPECT_EQ(s.max_speed_index, 4);
-    // 0 counts as unset: the speed after a 0 replaces it.
-    EXPECT_EQ(s.min_speed, 2.0);
+    // The standstill is the day's lowest speed, however fast the fixes after it.
+    EXPECT_EQ(s.min_speed, 0.0);
     EXPECT_EQ(s.max_altitude, 1002.0);
     EXPECT_EQ(s.max_altitude_index, 1);
     EXPECT_EQ(s.min_altitude, 990.0);
@@ -527,7 +527,7 @@ TEST(TrackStatistics, MergeAppendsTheOtherWindowKeepingTheNewestTen)
     EXPECT_EQ(first.angles[0], statistics_of(track.points(), 0, 7).angles[4]);
 }
 
-TEST(TrackStatistics, MergeKeepsMinimaWithZeroAsUnset)
+TEST(TrackStatistics, MergeKeepsTheLowerSpeedAndTheLowerHeightWithZeroAsNone)
 {
     TrackStatistics a;
     a.points = 1;
@@ -542,6 +542,12 @@ TEST(TrackStatistics, MergeKeepsMinimaWithZeroAsUnset)
     EXPECT_EQ(a.min_speed, 1.5);
     EXPECT_EQ(a.min_altitude, 800.0);
     EXPECT_EQ(a.min_altitude_index, 17);
+    // A stretch that stood still keeps its 0 km/h against a later one's lowest speed.
+    TrackStatistics standing;
+    standing.points = 1;
+    standing.min_speed = 0.0;
+    standing.merge(b);
+    EXPECT_EQ(standing.min_speed, 0.0);
 }
 
 } // namespace
