@@ -486,7 +486,7 @@ bool FormMain::render_preview()
     const vestro::Size size = ctrl_track_.size();
     const double radius = scale() * (std::max(size.x, size.y) / 2);
     LineProcessor processor(ctrl_track_.points, transformation_);
-    track.render(gps::Track::Viewport(centre, radius, 0.0), preview_quota, &processor);
+    track.render(gps::Track::Viewport(centre, radius, scale()), preview_quota, &processor);
     processor.add_track_point(count - 1, &track, true, PointStyle{});
     processor.add_point(count, centre, false, pointer_style());
     return true;

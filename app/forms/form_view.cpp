@@ -177,7 +177,7 @@ void FormView::update_screen_track()
 
     ctrl_track_.points.clear();
     LineProcessor processor(ctrl_track_.points, transformation_);
-    track.render(gps::Track::Viewport(centre, radius, 0.0), render_quota, &processor);
+    track.render(gps::Track::Viewport(centre, radius, scale()), render_quota, &processor);
     os::log_lap(u"FormView::update_screen_track1 ", stopwatch);
     add_single_points(processor);
     std::sort(ctrl_track_.points.begin(), ctrl_track_.points.end(), screen_point_less);

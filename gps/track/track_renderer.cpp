@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,25 +42,28 @@ std::int64_t longitude_offset(std::int32_t longitude, std::int32_t centre)
                                      static_cast<std::uint32_t>(centre));
 }
 
-// The pairs of cells met so far, in one table of open addressing: a coarse level of a long
-// track holds thousands of segments, and their pairs are looked up for every rebuild.
+// The pairs of cells met so far, in one table of open addressing, each with the newest of the
+// segments kept for it: a coarse level of a long track holds thousands of segments, and their
+// pairs are looked up for every rebuild.
 class CellPairs {
 public:
     using Pair = std::array<std::int64_t, 4>;
+    static constexpr std::int32_t kNone = -1;
 
     explicit CellPairs(std::size_t most) : mask_(table_size(most) - 1), slots_(mask_ + 1) {}
 
-    // True when the pair was not met before.
-    bool insert(const Pair& pair)
+    // The newest segment kept for the pair (kNone when the pair was not met), to be changed by
+    // the caller.
+    std::int32_t& newest_kept(const Pair& pair)
     {
         for (std::size_t slot = hash(pair) & mask_;; slot = (slot + 1) & mask_) {
             Slot& s = slots_[slot];
             if (!s.used) {
-                s = Slot{pair, true};
-                return true;
+                s = Slot{pair, kNone, true};
+                return s.kept;
             }
             if (s.pair == pair) {
-                return false;
+                return s.kept;
             }
         }
     }
@@ -67,6 +71,7 @@ public:
 private:
     struct Slot {
         Pair pair{};
+        std::int32_t kept = kNone;
         bool used = false;
     };
 
@@ -93,6 +98,25 @@ private:
     std::size_t mask_;
     std::vector<Slot> slots_;
 };
+
+// A segment kept as drawn, in metres from the area's centre, and the one kept before it for
+// the same pair of cells.
+struct KeptSegment {
+    double ax, ay, bx, by;
+    std::int32_t earlier;
+};
+
+// Metres from the point to the line through the segment (to its point when it has no length).
+double distance_to_line(double x, double y, const KeptSegment& s)
+{
+    const double dx = s.bx - s.ax;
+    const double dy = s.by - s.ay;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0) {
+        return std::hypot(x - s.ax, y - s.ay);
+    }
+    return std::fabs(dx * (y - s.ay) - dy * (x - s.ax)) / length;
+}
 
 void append_line(std::u16string& text, const char* label, std::int64_t value)
 {
@@ -135,7 +159,7 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
             return 0;
         }
         if (laps_crowd(level, start, current, quota)) {
-            drop_repeats(level, current);
+            drop_repeats(level, current, quota);
         }
         const bool worth_refining =
             current.visible * 2 <= quota && current.visible * 2 <= current.covered;
@@ -181,6 +205,7 @@ void TrackRenderer::set_area(const Track::Viewport& viewport)
     centre_longitude_ = longitude_to_stored(viewport.centre.longitude);
     centre_latitude_ = latitude_to_stored(viewport.centre.latitude);
     radius_ = viewport.radius;
+    pixel_ = viewport.resolution;
     const double cos_latitude = std::cos(viewport.centre.latitude * radians_per_degree);
     longitude_units_per_metre_ =
         kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kTrackMetresPerDegreeLongitude);
@@ -329,10 +354,29 @@ bool TrackRenderer::segment_visible(const Entry& a, const Entry& b, const Box& b
 }
 
 // The laps lie on each other: of the segments that join the same two cells of the level's
-// threshold, either way, only the newest is kept, and the refinement goes on along those.
-void TrackRenderer::drop_repeats(int level, Selection& selection) const
+// threshold the same way and lie within a pixel of each other, only the newest is kept, and the
+// refinement goes on along those; two paths farther apart than a pixel are both kept, however
+// near their cells. A path that bends within a cell gives chords that do not lie on each other
+// from lap to lap: where that leaves the level crowded, every segment that joins the same two
+// cells the same way as a newer one is a repeat, which still keeps a lift apart from the piste
+// beside it.
+void TrackRenderer::drop_repeats(int level, Selection& selection, std::int32_t quota) const
 {
-    std::vector<Entry>& entries = selection.entries;
+    const std::int64_t most = quota / 2;
+    std::optional<Selection> apart = without_repeats(level, selection, pixel_, most);
+    if (!apart) {
+        apart =
+            without_repeats(level, selection, std::numeric_limits<double>::infinity(), kNoLimit);
+    }
+    selection = std::move(*apart);
+}
+
+std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level,
+                                                                       const Selection& selection,
+                                                                       double apart,
+                                                                       std::int64_t most) const
+{
+    const std::vector<Entry>& entries = selection.entries;
     const double cell_metres = track_.threshold(level);
     const double longitude_cell = std::max(1.0, cell_metres * longitude_units_per_metre_);
     const double latitude_cell = std::max(1.0, cell_metres * latitude_units_per_metre_);
@@ -340,16 +384,39 @@ void TrackRenderer::drop_repeats(int level, Selection& selection) const
         return std::pair{static_cast<std::int64_t>(std::floor(e.longitude / longitude_cell)),
                          static_cast<std::int64_t>(std::floor(e.latitude / latitude_cell))};
     };
+    const auto metres = [&](const Entry& e) {
+        return std::pair{static_cast<double>(longitude_offset(e.longitude, centre_longitude_)) /
+                             longitude_units_per_metre_,
+                         static_cast<double>(std::int64_t{e.latitude} - centre_latitude_) /
+                             latitude_units_per_metre_};
+    };
     std::vector<bool> kept(entries.size(), false);
+    std::vector<KeptSegment> drawn;
     CellPairs seen(entries.size());
     for (std::size_t k = entries.size(); k-- > 1;) {
         if (entries[k].kind != kContinues) {
             continue;
         }
-        const auto a = cell(entries[k - 1]);
-        const auto b = cell(entries[k]);
-        const auto& [from, to] = a < b ? std::pair{a, b} : std::pair{b, a};
-        kept[k] = seen.insert({from.first, from.second, to.first, to.second});
+        const auto from = cell(entries[k - 1]);
+        const auto to = cell(entries[k]);
+        std::int32_t& newest = seen.newest_kept({from.first, from.second, to.first, to.second});
+        const auto [ax, ay] = metres(entries[k - 1]);
+        const auto [bx, by] = metres(entries[k]);
+        bool repeat = false;
+        for (std::int32_t j = newest; j != CellPairs::kNone && !repeat;
+             j = drawn[static_cast<std::size_t>(j)].earlier) {
+            const KeptSegment& other = drawn[static_cast<std::size_t>(j)];
+            repeat = distance_to_line(ax, ay, other) <= apart &&
+                     distance_to_line(bx, by, other) <= apart;
+        }
+        if (!repeat) {
+            drawn.push_back(KeptSegment{ax, ay, bx, by, newest});
+            newest = static_cast<std::int32_t>(drawn.size() - 1);
+            kept[k] = true;
+            if (static_cast<std::int64_t>(drawn.size()) > most) {
+                return std::nullopt; // still crowded: no need to look further
+            }
+        }
     }
     Selection out;
     bool joined = false;
@@ -367,7 +434,7 @@ void TrackRenderer::drop_repeats(int level, Selection& selection) const
         ++out.visible;
         joined = true;
     }
-    selection = std::move(out);
+    return out;
 }
 
 // The last guard of the budget, for a level whose segments do not repeat: keep every k-th entry

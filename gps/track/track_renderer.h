@@ -4,10 +4,12 @@
 // segments that may touch the viewport's circle and refines towards level 1 while the budget
 // (quota) allows and a finer level adds detail, then hands at most quota of the chosen points
 // to the line processor in track order. On a coarse level crowded with the laps of a path ridden
-// over and over, only the newest of the segments that repeat is kept and refined, so the line
-// drawn does not grow with the laps.
+// over and over, only the newest of the segments that repeat within a pixel is kept and
+// refined, so the line drawn does not grow with the laps while every path a pixel apart from
+// the others is drawn.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/fundo/shared_buffer.h"
@@ -61,7 +63,11 @@ private:
     Box box_of(int level) const;
     bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
     bool laps_crowd(int level, int start, const Selection& selection, std::int32_t quota) const;
-    void drop_repeats(int level, Selection& selection) const;
+    void drop_repeats(int level, Selection& selection, std::int32_t quota) const;
+    // The selection without the segments that join the same two cells of the level as a newer
+    // one and lie within apart metres of its line; none once more than most segments are kept.
+    std::optional<Selection> without_repeats(int level, const Selection& selection, double apart,
+                                             std::int64_t most) const;
     static void thin(std::vector<Entry>& entries, std::int32_t quota);
     static std::int32_t deliver(const std::vector<Entry>& entries, Track::LineProcessor& processor);
 
@@ -71,6 +77,7 @@ private:
     std::int32_t centre_longitude_ = 0;
     std::int32_t centre_latitude_ = 0;
     double radius_ = 0.0;
+    double pixel_ = 0.0; // metres a pixel covers: paths farther apart are drawn apart
     double longitude_units_per_metre_ = 0.0;
     double latitude_units_per_metre_ = 0.0;
     std::int32_t points_ = 0;

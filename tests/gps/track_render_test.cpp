@@ -227,8 +227,9 @@ TEST_F(QuotaTest, ResolutionLimitsTheFinestLevel)
 
 // A loop of 1.5 km by 200 m (3.4 km) ridden a hundred times, a point every 10 m: level 7 keeps
 // only the first point, so the walk starts at level 6, which grows by a few records every lap
-// and has nothing coarser to fall back on. The laps lie on each other, so a few of them show
-// the path: more would only cost drawing.
+// and has nothing coarser to fall back on. The laps lie on each other, within a pixel of the
+// Pocket PC's preview at 5 km (31 m), so a few of them show the path: more would only cost
+// drawing.
 TEST_F(TrackRenderTest, PathRiddenAHundredTimesKeepsTheQuota)
 {
     Track track(base());
@@ -254,7 +255,7 @@ TEST_F(TrackRenderTest, PathRiddenAHundredTimesKeepsTheQuota)
         SCOPED_TRACE(quota);
         Collector collector;
         const std::int32_t n =
-            track.render(Track::Viewport(fix(7.01, 46.001), 5000, 0), quota, &collector);
+            track.render(Track::Viewport(fix(7.01, 46.001), 5000, 5000.0 / 160), quota, &collector);
         EXPECT_GT(n, 0);
         EXPECT_LE(n, quota);
         const std::vector<std::int32_t> indices = collector.indices();
@@ -273,8 +274,9 @@ TEST_F(TrackRenderTest, PathRiddenAHundredTimesKeepsTheQuota)
     }
 }
 
-// One 2 km path ridden to and fro, a point every 10 m, each way a metre or so beside the last,
-// drawn as the preview draws it: 500 points around the middle of the path, 150 m each way. The
+// One 2 km path ridden to and fro, a point every 10 m, each way within a pixel of the last,
+// drawn as the Pocket PC's preview draws it: 500 points around the middle of the path, 150 m
+// each way, 0.94 m a pixel. The
 // coarse levels' segments of every way cross the whole area; drawn, the line would grow with
 // every way. Ridden a hundred times, the path is drawn with no more line than ridden six times,
 // and still from one side of the area to the other.
@@ -285,14 +287,14 @@ TEST_F(TrackRenderTest, PathRiddenToAndFroDrawsNoMoreLineThanAFewRides)
     const auto drawn = [&](int ways, const std::string& name) {
         Track track(folder_.wide(name));
         for (int way = 0; way < ways; ++way) {
-            const double beside = 1.5 * std::sin(way * 1.3);
+            const double beside = 0.4 * std::sin(way * 1.3);
             for (int step = 0; step < 200; ++step) {
                 const double north = 10.0 * (way % 2 == 0 ? step : 200 - step);
                 EXPECT_TRUE(track.append(moved(foot, beside, north), false));
             }
         }
         Collector collector;
-        EXPECT_GT(track.render(Track::Viewport(middle, 150, 0), 500, &collector), 0);
+        EXPECT_GT(track.render(Track::Viewport(middle, 150, 150.0 / 160), 500, &collector), 0);
         double length = 0;
         double south = 0;
         double north = 0;
@@ -314,6 +316,77 @@ TEST_F(TrackRenderTest, PathRiddenToAndFroDrawsNoMoreLineThanAFewRides)
     const double many = drawn(100, "many");
     EXPECT_GT(few, 6 * 300.0);
     EXPECT_LE(many, few) << "a hundred ways draw " << many << " m, six " << few << " m";
+}
+
+// A lift straight up and a piste 100 m east of it, 2 km each, ridden 40 times, each ride a
+// metre or so beside the last, drawn as the Pocket PC's preview draws them at 1,200 m: 7.5 m a
+// pixel, 500 points around the newest fix. Both paths are drawn: every point of the newest
+// lift ride that the screen shows lies within a pixel of the line.
+TEST_F(TrackRenderTest, TwoPathsAHundredMetresApartRiddenFortyTimesAreBothDrawn)
+{
+    const gps::Point foot = fix(7, 46);
+    const double pixel = 1200.0 / 160;
+    Track track(base());
+    std::vector<std::int32_t> newest_lift;
+    for (int lap = 0; lap < 40; ++lap) {
+        const double beside = std::sin(lap * 1.3);
+        for (int i = 0; i < 200; ++i) {
+            if (lap == 39) {
+                newest_lift.push_back(track.get_count(0));
+            }
+            ASSERT_TRUE(track.append(moved(foot, beside, 10.0 * i), false));
+        }
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_TRUE(track.append(moved(foot, 100 + beside, 2000 - 10.0 * i), false));
+        }
+    }
+    const gps::Point centre = track.point_at(track.get_count(0) - 1);
+    Collector collector;
+    ASSERT_GT(track.render(Track::Viewport(centre, 1200, pixel), 500, &collector), 0);
+    EXPECT_LE(collector.points.size(), 500u);
+
+    struct Metres {
+        double east;
+        double north;
+    };
+    const auto metres = [&](std::int32_t index) {
+        const gps::Point p = track.point_at(index);
+        return Metres{(p.longitude - centre.longitude) * 111319.49079327358 *
+                          std::cos(centre.latitude * 0.017453292519943295),
+                      (p.latitude - centre.latitude) * 110946.25761481377};
+    };
+    const auto to_segment = [](Metres p, Metres a, Metres b) {
+        const double dx = b.east - a.east;
+        const double dy = b.north - a.north;
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 == 0 ? 0
+                         : std::clamp(((p.east - a.east) * dx + (p.north - a.north) * dy) / length2,
+                                      0.0, 1.0);
+        return std::hypot(p.east - a.east - t * dx, p.north - a.north - t * dy);
+    };
+    int shown = 0;
+    int off_the_line = 0;
+    for (std::int32_t index : newest_lift) {
+        const Metres p = metres(index);
+        if (std::fabs(p.east) > 120 * pixel || std::fabs(p.north) > 160 * pixel) {
+            continue;
+        }
+        ++shown;
+        double nearest = 1e9;
+        for (std::size_t k = 1; k < collector.points.size(); ++k) {
+            if (collector.points[k - 1].continues) {
+                nearest =
+                    std::min(nearest, to_segment(p, metres(collector.points[k - 1].location.index),
+                                                 metres(collector.points[k].location.index)));
+            }
+        }
+        if (nearest > pixel) {
+            ++off_the_line;
+        }
+    }
+    EXPECT_GT(shown, 100);
+    EXPECT_EQ(off_the_line, 0) << "of " << shown << " points of the newest lift ride";
 }
 
 TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
