@@ -12,6 +12,15 @@
 // already holding 2,000, 40,000 or 10^6 points; the figures at 40,000 and 10^6 points stay within
 // 1.5 times the one at 2,000 on the same screen.
 //
+// Each fix takes the shipped program's own path on its UI thread: the Document's intake, the
+// hint that rebuilds the main form's preview from the track store (which keeps the level
+// records it read, so that a fix reads only what it added), and the paint. It differs from the
+// program in three ways, none of which grows with the track: the fixes come from a NoDriver
+// instead of the NMEA driver's reader thread (the parsing of an epoch costs the same early and
+// late), the figure is the UI thread's CPU and not the process's, and today's track was
+// written before the run instead of recorded by it (its files are the same; the level buffers
+// start empty).
+//
 // Writing 10^6 points ahead of a run on the disk would wait on its flushes for minutes, so the
 // track is written in /dev/shm when there is one and its files copied; the measure is the
 // thread's CPU anyway.

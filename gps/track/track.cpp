@@ -122,6 +122,7 @@ void Track::cut_torn_records()
             levels_[n]->truncate(kept * record_size(n));
         }
     }
+    forget_references();
 }
 
 // The records of the level up to its last one that holds a byte other than zero, read back
@@ -192,6 +193,9 @@ std::int32_t Track::read_records(int level, std::int32_t first, std::int32_t cou
     count = std::min(count, available - first);
     const std::int32_t size = record_size(level);
     AppendReadFile& file = *levels_[level];
+    if (level != 0) {
+        return pages_.read(level, file, available, first, count, bytes);
+    }
     if (!file.set_position(first * size)) {
         return 0;
     }
@@ -416,9 +420,11 @@ const std::optional<Point>& Track::reference(int level)
     return references_[level];
 }
 
+// After a level was rewritten or cut, nothing read from it before holds.
 void Track::forget_references()
 {
     reference_known_.fill(false);
+    pages_.forget();
 }
 
 bool Track::check_levels() const

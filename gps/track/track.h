@@ -31,6 +31,7 @@
 
 #include "base/fundo/shared_buffer.h"
 #include "gps/geo/point.h"
+#include "gps/track/level_pages.h"
 #include "gps/track/level_record.h"
 
 class AppendReadFile;
@@ -205,6 +206,9 @@ private:
     std::array<std::unique_ptr<AppendReadFile>, kLevels> levels_;
     std::array<double, kLevels> thresholds_{};
     fundo::SharedBuffer cache_;
+    // The records of levels 1 to 9 read so far, so that the preview's rebuild at every fix reads
+    // only what the fix added.
+    mutable LevelPages pages_;
     // The last point of each level (as stored), so appends need no file access.
     std::array<std::optional<Point>, kLevels> references_;
     std::array<bool, kLevels> reference_known_{};

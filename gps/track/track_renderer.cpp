@@ -44,28 +44,28 @@ std::int64_t longitude_offset(std::int32_t longitude, std::int32_t centre)
 
 // The pairs of cells met so far, in one table of open addressing, each with the newest of the
 // segments kept for it: a coarse level of a long track holds thousands of segments, and their
-// pairs are looked up for every rebuild.
+// pairs are looked up for every rebuild. The laps meet the same few pairs over and over, so the
+// table starts small and grows with the pairs, not with the segments.
 class CellPairs {
 public:
     using Pair = std::array<std::int64_t, 4>;
     static constexpr std::int32_t kNone = -1;
 
-    explicit CellPairs(std::size_t most) : mask_(table_size(most) - 1), slots_(mask_ + 1) {}
+    CellPairs() : slots_(16) {}
 
     // The newest segment kept for the pair (kNone when the pair was not met), to be changed by
-    // the caller.
+    // the caller before the next lookup.
     std::int32_t& newest_kept(const Pair& pair)
     {
-        for (std::size_t slot = hash(pair) & mask_;; slot = (slot + 1) & mask_) {
-            Slot& s = slots_[slot];
-            if (!s.used) {
-                s = Slot{pair, kNone, true};
-                return s.kept;
-            }
-            if (s.pair == pair) {
-                return s.kept;
-            }
+        if (2 * (used_ + 1) > slots_.size()) {
+            grow();
         }
+        Slot& s = find(pair);
+        if (!s.used) {
+            s = Slot{pair, kNone, true};
+            ++used_;
+        }
+        return s.kept;
     }
 
 private:
@@ -75,14 +75,27 @@ private:
         bool used = false;
     };
 
-    // A power of two of at least twice the pairs, so that a lookup ends after a few slots.
-    static std::size_t table_size(std::size_t most)
+    // The pair's slot, or the free one where it goes.
+    Slot& find(const Pair& pair)
     {
-        std::size_t size = 16;
-        while (size < 2 * most) {
-            size *= 2;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash(pair) & mask;; slot = (slot + 1) & mask) {
+            Slot& s = slots_[slot];
+            if (!s.used || s.pair == pair) {
+                return s;
+            }
         }
-        return size;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (s.used) {
+                find(s.pair) = s;
+            }
+        }
     }
 
     static std::size_t hash(const Pair& pair)
@@ -95,28 +108,31 @@ private:
         return static_cast<std::size_t>(h);
     }
 
-    std::size_t mask_;
     std::vector<Slot> slots_;
+    std::size_t used_ = 0;
 };
 
 // A segment kept as drawn, in metres from the area's centre, and the one kept before it for
 // the same pair of cells.
 struct KeptSegment {
-    double ax, ay, bx, by;
+    KeptSegment(double ax, double ay, double bx, double by, std::int32_t earlier)
+        : x(ax), y(ay), dx(bx - ax), dy(by - ay), length(std::sqrt(dx * dx + dy * dy)),
+          earlier(earlier)
+    {}
+
+    // Whether the point lies within apart metres of the line through the segment (of its
+    // point when it has no length).
+    bool near(double px, double py, double apart) const
+    {
+        if (length == 0.0) {
+            return (px - x) * (px - x) + (py - y) * (py - y) <= apart * apart;
+        }
+        return std::fabs(dx * (py - y) - dy * (px - x)) <= apart * length;
+    }
+
+    double x, y, dx, dy, length;
     std::int32_t earlier;
 };
-
-// Metres from the point to the line through the segment (to its point when it has no length).
-double distance_to_line(double x, double y, const KeptSegment& s)
-{
-    const double dx = s.bx - s.ax;
-    const double dy = s.by - s.ay;
-    const double length = std::hypot(dx, dy);
-    if (length == 0.0) {
-        return std::hypot(x - s.ax, y - s.ay);
-    }
-    return std::fabs(dx * (y - s.ay) - dy * (x - s.ax)) / length;
-}
 
 void append_line(std::u16string& text, const char* label, std::int64_t value)
 {
@@ -390,9 +406,10 @@ std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level
                          static_cast<double>(std::int64_t{e.latitude} - centre_latitude_) /
                              latitude_units_per_metre_};
     };
+    const bool any_line = std::isinf(apart);
     std::vector<bool> kept(entries.size(), false);
     std::vector<KeptSegment> drawn;
-    CellPairs seen(entries.size());
+    CellPairs seen;
     for (std::size_t k = entries.size(); k-- > 1;) {
         if (entries[k].kind != kContinues) {
             continue;
@@ -402,12 +419,11 @@ std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level
         std::int32_t& newest = seen.newest_kept({from.first, from.second, to.first, to.second});
         const auto [ax, ay] = metres(entries[k - 1]);
         const auto [bx, by] = metres(entries[k]);
-        bool repeat = false;
+        bool repeat = any_line && newest != CellPairs::kNone;
         for (std::int32_t j = newest; j != CellPairs::kNone && !repeat;
              j = drawn[static_cast<std::size_t>(j)].earlier) {
             const KeptSegment& other = drawn[static_cast<std::size_t>(j)];
-            repeat = distance_to_line(ax, ay, other) <= apart &&
-                     distance_to_line(bx, by, other) <= apart;
+            repeat = other.near(ax, ay, apart) && other.near(bx, by, apart);
         }
         if (!repeat) {
             drawn.push_back(KeptSegment{ax, ay, bx, by, newest});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -387,6 +388,104 @@ TEST_F(TrackRenderTest, TwoPathsAHundredMetresApartRiddenFortyTimesAreBothDrawn)
     }
     EXPECT_GT(shown, 100);
     EXPECT_EQ(off_the_line, 0) << "of " << shown << " points of the newest lift ride";
+}
+
+// The preview is rebuilt at every fix: once the track's levels were read, a render after a fix
+// reads from the files only the records the fix added, which the levels still hold in memory
+// before they are written, however long the track.
+TEST_F(TrackRenderTest, ARenderAfterAFixReadsOnlyWhatTheFixAdded)
+{
+    Track track(base());
+    gps::Point point = fix(7, 46);
+    for (int way = 0; way < 40; ++way) {
+        for (int step = 0; step < 400; ++step) {
+            ASSERT_TRUE(track.append(point, false));
+            point = moved(point, std::sin(way * 1.3) * 0.1, way % 2 == 0 ? 5 : -5);
+        }
+    }
+    ASSERT_TRUE(track.flush());
+    const auto render = [&] {
+        Collector collector;
+        track.render(Track::Viewport(point, 1200, 7.5), 500, &collector);
+        EXPECT_GT(collector.points.size(), 1u);
+    };
+    render();
+    for (int fix_count = 0; fix_count < 20; ++fix_count) {
+        point = moved(point, 0, 5);
+        ASSERT_TRUE(track.append(point, false));
+        const std::optional<std::uint64_t> reads = test_support::read_calls(render);
+        if (reads) {
+            EXPECT_LE(*reads, 1u) << fix_count;
+        }
+    }
+}
+
+// The track keeps the level records it read between renders and reads only what was added
+// since: whatever happened to the track in between, a render draws what the same files opened
+// afresh draw.
+TEST_F(TrackRenderTest, ARenderAfterTheTrackChangedDrawsWhatTheFilesReadAfreshDraw)
+{
+    const gps::Point foot = fix(7, 46);
+    const auto ride = [&](Track& track, int ways, double east) {
+        for (int way = 0; way < ways; ++way) {
+            for (int step = 0; step < 300; ++step) {
+                const double north = 5.0 * (way % 2 == 0 ? step : 300 - step);
+                ASSERT_TRUE(track.append(moved(foot, east + std::sin(way * 1.3), north), false));
+            }
+        }
+    };
+    const auto drawn = [&](Track& track) {
+        Collector collector;
+        const gps::Point centre = track.point_at(track.get_count(0) - 1);
+        track.render(Track::Viewport(centre, 800, 5), 500, &collector);
+        std::vector<std::int32_t> indices = collector.indices();
+        for (const Delivered& d : collector.points) {
+            indices.push_back(d.location.longitude);
+            indices.push_back(d.location.latitude);
+            indices.push_back(d.continues ? 1 : 0);
+        }
+        return indices;
+    };
+    const struct {
+        const char* change;
+        std::function<void(Track&)> apply;
+    } cases[] = {
+        {"a few more fixes", [&](Track& track) { ride(track, 1, 0); }},
+        {"a single fix",
+         [&](Track& track) { ASSERT_TRUE(track.append(moved(foot, 0.5, 3), false)); }},
+        {"the track emptied and ridden elsewhere",
+         [&](Track& track) {
+             ASSERT_TRUE(track.clear());
+             ride(track, 7, 300);
+         }},
+        {"the track emptied and ridden as long elsewhere",
+         [&](Track& track) {
+             ASSERT_TRUE(track.clear());
+             ride(track, 12, 40);
+         }},
+        {"a level rewritten from level 0",
+         [&](Track& track) {
+             LevelRecord stray{1, 2, 3, 4};
+             ASSERT_TRUE(track.write_level_record(3, stray));
+             drawn(track);
+             ASSERT_TRUE(track.rebuild_levels());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::u16string name = folder_.wide(std::string("kept-") + c.change);
+        std::vector<std::int32_t> kept;
+        {
+            Track track(name);
+            ride(track, 12, 0);
+            ASSERT_FALSE(drawn(track).empty());
+            c.apply(track);
+            kept = drawn(track);
+            ASSERT_TRUE(track.flush());
+        }
+        Track afresh(name);
+        EXPECT_EQ(kept, drawn(afresh));
+    }
 }
 
 TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
