@@ -50,6 +50,8 @@ void ControlSkyView::paint(vestro::Canvas& canvas, vestro::Point clip_position,
     background_.draw(canvas, position(), size());
     const vestro::Size plot = background_.get_size();
     for (const gps::SatelliteInfo& satellite : satellites_) {
+        if (!satellite.described())
+            continue;
         const vestro::Picture& picture = pictures_[picture_index(satellite)];
         const vestro::Size own = picture.get_size();
         const vestro::Point offset = offset_from_centre(satellite, plot.y);

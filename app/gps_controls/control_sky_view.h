@@ -3,8 +3,9 @@
 // The satellites in view on a sky plot: the Background picture is the sky seen from below,
 // the horizon a circle of 0.4 times its height around its centre; each satellite is one of
 // ten pictures, "satellite_9" for a satellite used in the fix, else chosen by its signal
-// strength in steps of 10 dB. Azimuth 0 lies right of the centre, 90 below it. It never
-// takes the focus.
+// strength in steps of 10 dB. Azimuth 0 lies right of the centre, 90 below it. Only the
+// satellites a GSV sentence described are drawn: the list's other entries hold no place. It
+// never takes the focus.
 //
 // UI thread only.
 

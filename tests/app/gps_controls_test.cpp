@@ -1,7 +1,7 @@
 // The receiver-state picture and the sky plot on the shipped dialogs skin: the picture of each
 // state and of DGPS, the state without a driver and an unknown state; the picture and the
-// place of each satellite, entries that no GSV sentence filled, and the plot emptied when the
-// driver goes; both controls following a driver through a group.
+// place of each satellite, entries that no GSV sentence filled (not drawn), and the plot emptied
+// when the driver goes; both controls following a driver through a group.
 
 #include <gtest/gtest.h>
 
@@ -143,12 +143,34 @@ TEST_F(GpsControls, ThePlotCopiesTheSatellitesAndEmptiesWithoutADriver)
     group_.on_gps_change(driver_, GpsState::UNKNOWN);
     ASSERT_EQ(sky_.satellites().size(), 33u);
     EXPECT_EQ(sky_.satellites()[5].azimuth, 90);
-    EXPECT_EQ(sky_.satellites()[0].snr, -1) << "unfilled entries are kept and drawn";
+    EXPECT_EQ(sky_.satellites()[0].snr, -1) << "unfilled entries are kept";
 
     driver_.satellites.clear();
     EXPECT_EQ(sky_.satellites().size(), 33u) << "a copy, not a view of the driver's list";
     sky_.show_driver(nullptr);
     EXPECT_TRUE(sky_.satellites().empty());
+}
+
+TEST_F(GpsControls, OnlyDescribedSatellitesAreDrawn)
+{
+    screen_.show(host_);
+    sky_.show_driver(nullptr);
+    vestro::FormImpl::pump_messages();
+    const platform::Surface empty = screen_.shot(host_);
+
+    // Entries no GSV sentence described, one of them listed as used by the GSA: all of them at
+    // elevation 0 and azimuth 0 would stand on the horizon at north.
+    driver_.satellites.resize(12);
+    driver_.satellites[7].used = true;
+    sky_.show_driver(&driver_);
+    vestro::FormImpl::pump_messages();
+    EXPECT_EQ(count_differing_pixels(empty, screen_.shot(host_)), 0);
+
+    driver_.satellites[3] = {0, 0, 45, false};
+    sky_.show_driver(&driver_);
+    vestro::FormImpl::pump_messages();
+    EXPECT_GT(count_differing_pixels(empty, screen_.shot(host_)), 0)
+        << "a described satellite is drawn where it was said to be";
 }
 
 } // namespace
@@ -160,8 +182,8 @@ struct LookCase {
 
 class GpsControlsLook : public ::testing::TestWithParam<LookCase> {};
 
-// A DGPS fix, and satellites on the centre, on the horizon at azimuth 0 (an entry no GSV
-// sentence filled), below the centre, and beyond the strongest signal.
+// A DGPS fix, and satellites on the centre, below the centre and beyond the strongest signal,
+// beside an entry no GSV sentence filled (not drawn).
 TEST_P(GpsControlsLook, StateAndSkyOnTheSettingsForm)
 {
     const LookCase& c = GetParam();
