@@ -12,7 +12,7 @@ FormMessage::FormMessage(vestro::Form* owner, vestro::Properties& skin,
     text_.set_text(text);
     // The skin lets the text's frame grow with its lines: the box is placed for them.
     update_position();
-    make_ready(ready);
+    make_ready(ready.empty() ? u"btnOk" : ready);
     set_cancel_button(cancel_answer());
 }
 
@@ -32,7 +32,7 @@ void FormMessage::make_ready(const std::u16string& id)
 
 vestro::ControlButtonBase* FormMessage::cancel_answer()
 {
-    for (const char16_t* id : {u"btnNo", u"btnCancel"})
+    for (const char16_t* id : {u"btnNo", u"btnCancel", u"btnOk"})
         if (auto* button = dynamic_cast<vestro::ControlButtonBase*>(find_control(id)))
             return button;
     return nullptr;

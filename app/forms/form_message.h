@@ -7,13 +7,13 @@
 //   FormMessage box(this, dialogs_skin, translate(u"Delete"), text, u"MessageYesNo");
 //   if (box.do_modal() == u"btnYes") ...
 //
-// Escape, and the Smartphone's Back, give the box's "btnNo" or "btnCancel" answer; a box
-// without either is closed. An empty answer means the box was closed another way (its window's
-// close); callers take it as "no" or as acknowledged.
+// Escape, and the Smartphone's Back, give the box's "btnNo" or "btnCancel" answer, else its
+// "btnOk". An empty answer means the box was closed another way (its window's close); callers
+// take it as "no" or as acknowledged.
 //
-// `ready` names the answer that is ready: the action key gives it, and on Pocket PC it has the
-// focus, which the skin draws as the ready button. A question whose Yes loses data has "btnNo"
-// ready, so that the action key keeps what it asks about.
+// `ready` names the answer that is ready ("btnOk" when left empty): the action key gives it,
+// and on Pocket PC it has the focus, which the skin draws as the ready button. A question whose
+// Yes loses data has "btnNo" ready, so that the action key keeps what it asks about.
 //
 // UI thread only.
 
@@ -40,7 +40,7 @@ public:
 
 private:
     void make_ready(const std::u16string& id);
-    // The skin's No or Cancel answer, null when it declares neither.
+    // The skin's No or Cancel answer, else its OK; null when it declares none of them.
     vestro::ControlButtonBase* cancel_answer();
 
     vestro::ControlMenuMain menu_main_;

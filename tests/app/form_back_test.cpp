@@ -100,7 +100,7 @@ const Dialog dialogs[] = {
      [](vestro::Form& form) { return dynamic_cast<FormMessage&>(form).do_modal(); }, u"btnNo"},
     {"a message",
      [](vestro::Form& owner, Document& document) { return message(owner, document, u"MessageOk"); },
-     [](vestro::Form& form) { return dynamic_cast<FormMessage&>(form).do_modal(); }, u""},
+     [](vestro::Form& form) { return dynamic_cast<FormMessage&>(form).do_modal(); }, u"btnOk"},
     {"About",
      [](vestro::Form& owner, Document& document) -> std::unique_ptr<vestro::Form> {
          return std::make_unique<dialogs::FormAbout>(&owner, document.dialogs_skin, u"FormAbout",

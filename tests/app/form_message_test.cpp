@@ -75,6 +75,33 @@ TEST(MessageReady, TheActionKeyGivesTheReadyAnswer)
     }
 }
 
+// Every box answers the action key and Escape (the Smartphone's Back), whatever its buttons: a
+// box with OK alone takes both as OK, a question takes Escape as No.
+TEST(MessageKeys, TheActionKeyAndEscapeAnswerEveryBox)
+{
+    constexpr std::uint32_t vk_return = 0x0D;
+    constexpr std::uint32_t vk_escape = 0x1B;
+    const std::string device =
+        vestro::FormImpl::is_smartphone() ? "smartphone:176x220" : "pocketpc:240x320";
+    struct Case {
+        const char16_t* form;
+        const char16_t* ready;
+        std::uint32_t key;
+        const char16_t* answer;
+    };
+    for (const Case c : {Case{u"MessageOk", u"", vk_return, u"btnOk"},
+                         Case{u"MessageOk", u"", vk_escape, u"btnOk"},
+                         Case{u"MessageYesNo", u"", vk_escape, u"btnNo"},
+                         Case{u"MessageYesNo", u"btnYes", vk_escape, u"btnNo"}}) {
+        DialogScreen screen(device, "settings/dialogs.skin");
+        FormMessage box(nullptr, screen.skin(), delete_caption, delete_text, c.form, c.ready);
+        screen.show(box);
+        LoopSteps steps(box, [&] { screen.key(c.key); });
+        EXPECT_EQ(box.do_modal(), c.answer) << platform::utf16_to_utf8(c.form) << " ready "
+                                            << platform::utf16_to_utf8(c.ready) << " key " << c.key;
+    }
+}
+
 // The text buttons of the boxes are round: at each corner of its rectangle a button shows the
 // box's panel that lies beneath it, as the panel shows just outside the button.
 TEST(ButtonCorners, ShowThePanelBeneathThem)

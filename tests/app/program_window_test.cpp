@@ -925,6 +925,30 @@ TEST_F(Program, HelpThatTheOpenerFailsToShowIsToldInABox)
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
 }
 
+// On Pocket PC in a real window, a box with OK alone answers the keys: the archive's rename with
+// its name deleted gives "The name must not be empty." (the screenshot of the box is kept beside
+// the build's test data), and Return closes it as its OK does.
+TEST_F(Program, ReturnClosesTheBoxWithOkAlone)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScopedEnvironment fonts("MARVENTO_FONTS", "fixed");
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320", Documents::archive_without_track));
+    ASSERT_TRUE(press("F2 Return", form_opened)) << "Menu, then Return, opens the list";
+    // The archive's row, its menu, then Rename below Select; the name is deleted.
+    ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(press("BackSpace Return", form_opened)) << "the empty name's box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320},
+                                         kept_shot("marvento_xvfb_empty_name_240x320.png"))
+                     .empty());
+    EXPECT_TRUE(press("Return", "Form WM_CLOSE sent")) << "Return is the box's OK";
+    EXPECT_TRUE(fs::exists(documents() / "2020-01-01.kmz"));
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+}
+
 // On Pocket PC in a real window: the track list, today's track and its statistics open, then the
 // window's close button (WM_DELETE_WINDOW, as a window manager sends it) ends the program at
 // once, as the menu's Exit does, with today's track exported.
