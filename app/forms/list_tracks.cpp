@@ -260,58 +260,67 @@ void ListTracks::start_rename()
     if (!has_current_row())
         return;
     const int row = selected_row();
-    const std::u16string title = os::get_file_title(entries_[static_cast<std::size_t>(row)].path);
+    open_editor(row, os::get_file_title(entries_[static_cast<std::size_t>(row)].path), 0);
+}
+
+void ListTracks::open_editor(int row, const std::u16string& text, int selected_from)
+{
     start_inplace_edit(&editor_, 1, row);
-    editor_.set_text(title);
-    editor_.set_selection(0, static_cast<int>(title.size()));
+    editor_.set_text(text);
+    editor_.set_selection(selected_from, static_cast<int>(text.size()));
     if (rename_listener_)
         rename_listener_->on_rename_open(true);
 }
 
+// A name refused in a box is offered again as it was typed, the caret after it, so that the
+// user mends it instead of typing it anew.
 void ListTracks::on_item_edit_end_broadcast(vestro::Control&, const vestro::GridCellEvent& event)
 {
     if (rename_listener_)
         rename_listener_->on_rename_open(false);
     if (event.flag == 0 || event.row < 0 || event.row >= get_row_count())
         return;
-    rename_row(static_cast<std::size_t>(event.row), editor_.get_text());
+    const std::u16string typed = editor_.get_text();
+    if (!rename_row(static_cast<std::size_t>(event.row), typed))
+        open_editor(event.row, typed, static_cast<int>(typed.size()));
 }
 
-void ListTracks::rename_row(std::size_t row, const std::u16string& name)
+bool ListTracks::rename_row(std::size_t row, const std::u16string& name)
 {
     TrackEntry& entry = entries_[row];
     const std::u16string old_path = entry.path;
     const std::u16string extension = os::get_extension(old_path);
     if (name.empty()) {
         show_warning(translate(u"Empty_name"));
-        return;
+        return false;
     }
     const std::u16string spelled =
         os::expand_path(os::get_folder(old_path)) + u"/" + name + u"." + extension;
     if (spelled.size() >= max_path_length) {
         show_warning(translate(u"Too_long_name"));
-        return;
+        return false;
     }
     if (name.find_first_of(bad_track_name_characters) != std::u16string::npos) {
         show_warning(translate(u"Bad_name"));
-        return;
+        return false;
     }
     const std::u16string new_path =
         os::change_extension(os::join_path(os::get_parent_folder(old_path), name), extension);
     if (new_path == old_path)
-        return;
+        return true;
     // Another spelling of the same file (another case on a case-insensitive card) is no
     // other file; a different file of that name is never replaced.
     if (FileInfo(new_path).exists() && !os::is_same_file(new_path, old_path)) {
         show_warning(translate(u"Sorry_file_exists") + u"\n" +
                      quoted_track_name(os::get_file_name(new_path)));
-        return;
+        return false;
     }
     if (!move_file(old_path, new_path) || !FileInfo(new_path).exists())
-        return;
+        return true;
     entry.path = new_path;
     ControlGrid::refresh();
     redraw();
+    return true;
 }
 
 // A file that another spelling of its name already finds is moved through a free scratch name,

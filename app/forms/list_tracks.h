@@ -4,7 +4,7 @@
 // of the track folders, one row each with its kind icon, name, a rule and its size. A tap on
 // the current row or Enter opens the row menu: "Select" for every row, "Rename" and "Delete"
 // for archives. Renaming edits the name in place over the row and never replaces another
-// file; deleting asks first.
+// file; a name refused in a box is in the editor again as typed; deleting asks first.
 //
 //   ListTracks tracks(form, u"lstTracks", vestro::ControlMode::BY_ID);   // fills itself
 //   tracks.entries()[tracks.selected_row()].path ...
@@ -106,7 +106,11 @@ private:
     void sort_entries();
     bool has_current_row() const;
     void move_current_by(int rows);
-    void rename_row(std::size_t row, const std::u16string& name);
+    // Shows the editor over a row's name holding `text`, selected from `selected_from` on.
+    void open_editor(int row, const std::u16string& text, int selected_from);
+    // Renames a row's archive; false when a box refused the name (a move that fails is no
+    // refusal: the row keeps its file).
+    bool rename_row(std::size_t row, const std::u16string& name);
     bool move_file(const std::u16string& from, const std::u16string& to) const;
     void show_warning(const std::u16string& text);
     void draw_background(int column, int row, vestro::Canvas& canvas, vestro::Point position,

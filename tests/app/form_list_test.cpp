@@ -193,7 +193,6 @@ protected:
         ASSERT_TRUE(tracks.rename_editor().is_visible());
         tracks.rename_editor().set_text(name);
         tracks.end_inplace_edit(true);
-        EXPECT_FALSE(tracks.rename_editor().is_visible());
     }
 
     static int row_of(const ListTracks& tracks, const std::string& file_name)
@@ -456,14 +455,37 @@ TEST_F(TrackList, RenamesKeepTheFolderAndExtensionAndRefuseBadNames)
         EXPECT_EQ(std::distance(fs::directory_iterator(docs_tracks()), fs::directory_iterator()), 3)
             << trace;
         EXPECT_EQ(dialogs.unanswered, 0);
+        const vestro::ControlEdit& editor = tracks.rename_editor();
         if (c.text.empty()) {
             EXPECT_TRUE(dialogs.texts.empty()) << trace;
+            EXPECT_FALSE(editor.is_visible()) << trace;
         } else {
             ASSERT_EQ(dialogs.texts.size(), 1u) << trace;
             EXPECT_EQ(dialogs.texts[0], c.text) << trace;
             EXPECT_EQ(dialogs.captions[0], warning) << trace;
+            // After the box the name is there to be mended, the caret after it.
+            EXPECT_TRUE(editor.is_visible()) << trace;
+            EXPECT_TRUE(editor.is_focused()) << trace;
+            EXPECT_EQ(editor.get_text(), c.name) << trace;
+            EXPECT_EQ(editor.anchor(), static_cast<int>(c.name.size())) << trace;
+            EXPECT_EQ(editor.caret(), static_cast<int>(c.name.size())) << trace;
         }
     }
+}
+
+TEST_F(TrackList, ARefusedNameMendedInTheEditorRenames)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz"});
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+    rename_to(tracks, u"hut:top");
+    ASSERT_TRUE(tracks.rename_editor().is_visible());
+    tracks.rename_editor().set_text(u"hut top");
+    tracks.end_inplace_edit(true);
+    EXPECT_FALSE(tracks.rename_editor().is_visible());
+    EXPECT_TRUE(fs::exists(docs_tracks() / "hut top.kmz"));
+    EXPECT_EQ(dialogs.texts.size(), 1u);
 }
 
 TEST_F(TrackList, ARenameOntoAnotherLinkOfTheSameFileLosesNothing)
@@ -849,4 +871,37 @@ TEST_F(SmartphoneTrackList, TheRenameEditHasTheSoftKeysWhileItIsOpen)
     app_test::press_soft_key(screen_->display(), false);
     EXPECT_EQ(boxes, 1) << "the right soft key opens the row again";
     platform::set_message_box_hook(previous);
+}
+
+// A name refused in a box is in the editor again, with the rename's soft keys, and the left soft
+// key keeps it once it is mended.
+TEST_F(SmartphoneTrackList, ARefusedNameIsOpenAgainToBeMended)
+{
+    const fs::path archive = sandbox_.track_folder() / "2009-01-05.kmz";
+    ScratchFolder::write_file(archive, "not a zip archive");
+    ScratchFolder::write_file(sandbox_.track_folder() / "taken.kmz", "another");
+    FormList list(nullptr, screen_->skin());
+    screen_->show(list);
+    ListTracks& tracks = list.tracks();
+    for (std::size_t row = 0; row < tracks.entries().size(); ++row)
+        if (os::get_file_name(tracks.entries()[row].path) == u"2009-01-05.kmz")
+            tracks.select(static_cast<int>(row));
+    tracks.start_rename();
+    tracks.rename_editor().set_text(u"taken");
+    {
+        NestedDialogs dialogs(list, *screen_, {});
+        app_test::press_soft_key(screen_->display(), true);
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(dialogs.texts[0], u"Sorry, this file exists already:\n\"taken.kmz\"");
+    }
+    ASSERT_TRUE(tracks.rename_editor().is_visible());
+    EXPECT_EQ(tracks.rename_editor().get_text(), u"taken");
+    EXPECT_TRUE(fs::exists(archive));
+
+    tracks.rename_editor().set_text(u"taken 2");
+    app_test::press_soft_key(screen_->display(), true);
+    EXPECT_FALSE(tracks.rename_editor().is_visible());
+    EXPECT_TRUE(fs::exists(sandbox_.track_folder() / "taken 2.kmz"));
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(platform::is_window_visible(list.window())) << "the list was not closed";
 }

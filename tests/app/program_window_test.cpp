@@ -1001,4 +1001,38 @@ TEST_F(Program, ARenameTypedThenTheRightSoftKeyRenamesAndOpensNothing)
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
 }
 
+// On the Smartphone in a real window, driven by keys alone: a name with a ':' typed into the
+// archive's rename is refused in a box, whose OK (the left soft key) gives the edit back with the
+// name as typed (the screenshots of the box and of the edit after it are kept beside the build's
+// test data); two Backs mend it, and the left soft key renames the archive.
+TEST_F(Program, ARenameRefusedOnTheSmartphoneIsMendedInTheEdit)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    ASSERT_NO_FATAL_FAILURE(
+        start_in_window("smartphone:176x220", Documents::archive_without_track));
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(xdotool("type --delay 50 hut:b"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(press("F1", form_opened)) << "the bad name's box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(app_test::window_screen(origin(), {176, 220},
+                                         kept_shot("marvento_xvfb_bad_name_smartphone_176x220.png"))
+                     .empty());
+    ASSERT_TRUE(press("F1", "Form WM_CLOSE sent")) << "the box's OK";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(
+        app_test::window_screen(origin(), {176, 220},
+                                kept_shot("marvento_xvfb_bad_name_mended_smartphone_176x220.png"))
+            .empty());
+    ASSERT_TRUE(xdotool("key --delay 100 BackSpace BackSpace F1"));
+    EXPECT_TRUE(wait_for([&] { return fs::exists(documents() / "hut.kmz"); }))
+        << "the mended name renames the archive";
+    EXPECT_FALSE(fs::exists(documents() / "2020-01-01.kmz"));
+    stop_by_sigterm();
+}
+
 } // namespace
