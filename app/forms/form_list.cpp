@@ -6,7 +6,6 @@
 #include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
 #include "app/track/track_folders.h"
-#include "platform/window/message_box.h"
 #include "ui/draw/wait_cursor.h"
 
 FormList::FormList(vestro::Form* owner, vestro::Properties& skin)
@@ -113,7 +112,7 @@ bool FormList::ask_retry_write_back(const std::u16string& path)
 
 void FormList::show_bad_track(const std::u16string& path)
 {
-    message_box(this, properties().translate(u"Warning"),
-                properties().translate(u"Bad_track") + u"\n" + path,
-                platform::message_box_icon_exclamation);
+    FormMessage box(this, Document::instance()->dialogs_skin, properties().translate(u"Warning"),
+                    properties().translate(u"Bad_track") + u"\n" + path, u"MessageOk");
+    box.do_modal();
 }

@@ -299,11 +299,6 @@ TEST_F(TrackList, ARowTapAndThenOneTapOnOpenOpensTheRow)
     // Open is the right soft button of the bar in the bottom band, 26 high.
     const platform::Point open{180, 320 - 13};
     std::vector<std::u16string> boxes;
-    const platform::MessageBoxAnswer previous =
-        platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return platform::default_message_box_button(request.flags);
-        });
     const auto menu_open = [] { return platform::find_window(u"MarventoShellMenu") != 0; };
     app_test::ModalPilot pilot;
     pilot.when([&] { return app_test::current<FormList>() && !menu_open(); },
@@ -311,9 +306,14 @@ TEST_F(TrackList, ARowTapAndThenOneTapOnOpenOpensTheRow)
                    screen_.display().tap(platform::Point{row.x, row.y});
                });
     pilot.when(menu_open, [&] { screen_.display().tap(open); });
-    pilot.when([&] { return !boxes.empty(); }, [&] { list->close(); });
+    pilot.when([&] { return app_test::current<FormMessage>() != nullptr; },
+               [&] {
+                   FormMessage* box = app_test::current<FormMessage>();
+                   boxes.push_back(app_test::dialog_text(*box));
+                   box->close();
+               });
+    pilot.when([&] { return app_test::current<FormList>() != nullptr; }, [&] { list->close(); });
     list->do_modal();
-    platform::set_message_box_hook(previous);
 
     EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
     ASSERT_EQ(boxes.size(), 1u);
@@ -627,25 +627,41 @@ TEST_F(TrackList, CloseEndsTheList)
     EXPECT_TRUE(closed);
 }
 
+// The box is the program's own, like every other warning, and its path, too long for a line,
+// breaks between folders.
 TEST_F(TrackList, SelectingAnArchiveThatHoldsNoTrackSaysSoAndLeavesItAlone)
 {
     const fs::path archive = docs_tracks() / "2009-01-05.kmz";
     ScratchFolder::write_file(archive, "not a zip archive");
     const auto list = open_list();
-    std::vector<platform::MessageBoxRequest> boxes;
+    int platform_boxes = 0;
     const platform::MessageBoxAnswer previous =
         platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
-            boxes.push_back(request);
+            ++platform_boxes;
             return platform::default_message_box_button(request.flags);
         });
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
     list->on_menu_item_click_broadcast(u"Select");
     platform::set_message_box_hook(previous);
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(narrow(boxes[0].text), "This file holds no recorded track:\n" + archive.string());
-    EXPECT_EQ(narrow(boxes[0].caption), "Warning");
-    EXPECT_EQ(boxes[0].flags, platform::message_box_icon_exclamation);
-    EXPECT_EQ(boxes[0].owner, static_cast<int>(list->window()));
+    EXPECT_EQ(platform_boxes, 0);
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    const std::string path = archive.string();
+    EXPECT_EQ(narrow(dialogs.texts[0]), "This file holds no recorded track:\n" + path);
+    EXPECT_EQ(narrow(dialogs.captions[0]), "Warning");
+    const std::vector<std::u16string>& lines = dialogs.lines[0];
+    std::size_t first = 0;
+    while (first < lines.size() && (lines[first].empty() || lines[first][0] != u'/'))
+        ++first;
+    ASSERT_GT(lines.size(), first + 1) << "the path takes more than one line";
+    std::string joined;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        joined += narrow(lines[i]);
+        if (i + 1 < lines.size()) {
+            EXPECT_EQ(lines[i].back(), u'/') << narrow(lines[i]);
+        }
+    }
+    EXPECT_EQ(joined, path);
     EXPECT_EQ(ScratchFolder::read_file(archive), "not a zip archive");
     EXPECT_EQ(list->tracks().get_row_count(), 1);
 }
@@ -845,12 +861,7 @@ TEST_F(SmartphoneTrackList, TheRenameEditHasTheSoftKeysWhileItIsOpen)
     screen_->show(list);
     ListTracks& tracks = list.tracks();
     ASSERT_EQ(tracks.get_row_count(), 1);
-    int boxes = 0;
-    const platform::MessageBoxAnswer previous =
-        platform::set_message_box_hook([&](const platform::MessageBoxRequest& request) {
-            ++boxes;
-            return platform::default_message_box_button(request.flags);
-        });
+    NestedDialogs dialogs(list, *screen_, {});
     const auto type_a_name = [&] {
         tracks.select(0);
         tracks.start_rename();
@@ -860,7 +871,7 @@ TEST_F(SmartphoneTrackList, TheRenameEditHasTheSoftKeysWhileItIsOpen)
     app_test::press_soft_key(screen_->display(), false);
     EXPECT_FALSE(tracks.rename_editor().is_visible()) << "the right soft key cancels";
     EXPECT_TRUE(fs::exists(archive));
-    EXPECT_EQ(boxes, 0) << "the row was not opened";
+    EXPECT_TRUE(dialogs.texts.empty()) << "the row was not opened";
 
     type_a_name();
     app_test::press_soft_key(screen_->display(), true);
@@ -869,8 +880,7 @@ TEST_F(SmartphoneTrackList, TheRenameEditHasTheSoftKeysWhileItIsOpen)
     EXPECT_TRUE(platform::is_window_visible(list.window())) << "the list was not closed";
 
     app_test::press_soft_key(screen_->display(), false);
-    EXPECT_EQ(boxes, 1) << "the right soft key opens the row again";
-    platform::set_message_box_hook(previous);
+    EXPECT_EQ(dialogs.texts.size(), 1u) << "the right soft key opens the row again";
 }
 
 // A name refused in a box is in the editor again, with the rename's soft keys, and the left soft

@@ -1,6 +1,7 @@
-// Frames: the line layout (breaks, the backslash-n text, wrapping at the width), the size they
-// ask the layout for, how their lines are placed, cut and marked with the ellipsis, the colours
-// of both states, a screenshot of frames in their states, and hostile texts.
+// Frames: the line layout (breaks, a path's separators, the backslash-n text, wrapping at the
+// width), the size they ask the layout for, how their lines are placed, cut and marked with the
+// ellipsis, the colours of both states, a screenshot of frames in their states, and hostile
+// texts.
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ struct LayoutCase {
     std::vector<std::u16string> lines;
 };
 
-TEST_F(FrameTest, WrappedTextsBreakAtBlanksLineEndsAndTheWidth)
+TEST_F(FrameTest, WrappedTextsBreakAtBlanksSeparatorsLineEndsAndTheWidth)
 {
     // Each character is 8 pixels wide; 30 pixels hold three.
     const std::vector<LayoutCase> cases = {
@@ -195,6 +196,12 @@ TEST_F(FrameTest, WrappedTextsBreakAtBlanksLineEndsAndTheWidth)
         {"a backslash at the end", u"ab\\", 30, {u"ab\\"}},
         {"newlines", u"a\nb\n", 100, {u"a", u"b", u""}},
         {"a tab and a zero-width space break", u"abc\tdef\u200Bghi", 30, {u"abc", u"def", u"ghi"}},
+        {"a path breaks after its separators",
+         u"/home/anna/Documents/trip.kmz",
+         100,
+         {u"/home/anna/", u"Documents/", u"trip.kmz"}},
+        {"backslashes too", u"C:\\My\\Trips", 40, {u"C:\\", u"My\\", u"Trips"}},
+        {"a blank is taken before a separator", u"at 50 km/h now", 40, {u"at 50", u"km/h", u"now"}},
         {"the empty text", u"", 30, {u""}},
         {"no room at all", u"a b", 0, {u"a", u"b"}},
     };

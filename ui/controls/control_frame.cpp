@@ -13,16 +13,24 @@ constexpr char16_t ellipsis_character = u'\u2026';
 constexpr char16_t zero_width_space = u'\u200B';
 
 // Space, tab, newline, the other control characters and the zero-width space: a line may
-// break there.
+// break there, and the break character shows on neither line.
 bool is_break(char16_t unit)
 {
     return unit < 33 || unit == zero_width_space;
 }
 
-// Splits a text into lines at its break characters and wherever a line would grow wider than
-// the room. Widths are summed piece by piece as the scan moves on, so that a text whose breaks
-// take no room (thousands of control characters) is not measured again from its line start at
-// every break.
+// A path's separators: a line without a blank to break at may break after one, which stays at
+// the end of its line, so that a path too long for a line breaks between its folders rather
+// than inside a name (and "km/h" in a sentence still breaks at a blank).
+bool is_separator(char16_t unit)
+{
+    return unit == u'/' || unit == u'\\';
+}
+
+// Splits a text into lines at its break characters (after its separators where a line has no
+// break character) and wherever a line would grow wider than the room. Widths are summed piece
+// by piece as the scan moves on, so that a text whose breaks take no room (thousands of control
+// characters) is not measured again from its line start at every break.
 class LineWrapper {
 public:
     LineWrapper(const std::u16string& text, const Font& font, int room,
@@ -39,6 +47,8 @@ public:
             else if (!line_break_.empty() &&
                      text_.compare(at, line_break_.size(), line_break_) == 0)
                 at = take_line_break_text(at);
+            else if (is_separator(text_[at]))
+                at = take_separator(at);
             else
                 ++at;
         }
@@ -49,13 +59,19 @@ public:
     }
 
 private:
+    // Where a line may end, where the next one then starts, and the width before that start.
+    struct Break {
+        std::size_t end = 0;
+        std::size_t next = 0;
+        long long width_next = 0;
+    };
+
     std::size_t take_break(std::size_t at)
     {
         const long long width_at = width_to(at);
         const long long width_after = width_to(at + 1);
         close_line(at, width_at, false, width_after);
-        last_break_ = at;
-        after_last_break_width_ = width_after;
+        blank_ = Break{at, at + 1, width_after};
         if (text_[at] == u'\n')
             close_line(at, width_at, true, width_after);
         return at + 1;
@@ -68,22 +84,55 @@ private:
         const long long width_next = width_to(next);
         close_line(at, width_at, false, width_next);
         close_line(at, width_at, true, width_next);
-        line_start_ = last_break_ = next;
+        start_line_at(next);
         return next;
     }
 
-    // Ends the line at `at` when it has grown too wide and an earlier break can end it, or,
-    // when forced, at `at` itself. `width_after` is the width up to where a forced close lets
-    // the next line start.
+    // A separator that opens the line ends no line: a line is never a lone "/".
+    std::size_t take_separator(std::size_t at)
+    {
+        if (at == line_start_)
+            return at + 1;
+        const long long width_after = width_to(at + 1);
+        close_line(at + 1, width_after, false, width_after);
+        separator_ = Break{at + 1, at + 1, width_after};
+        return at + 1;
+    }
+
+    // The break that ends a line too wide: its last blank, else its last separator; null when
+    // the line has neither.
+    const Break* line_end() const
+    {
+        if (blank_.end > line_start_)
+            return &blank_;
+        if (separator_.end > line_start_)
+            return &separator_;
+        return nullptr;
+    }
+
+    // A separator after the blank that ended the line before may still end this one.
+    void start_line_at(std::size_t start)
+    {
+        line_start_ = start;
+        blank_ = Break{start, start, 0};
+        if (separator_.end <= start)
+            separator_ = blank_;
+    }
+
+    // Ends the line at its last break when it has grown too wide at `at` and a break can end
+    // it, or, when forced, at `at` itself. `width_after` is the width up to where a forced
+    // close lets the next line start.
     void close_line(std::size_t at, long long width_at, bool forced, long long width_after)
     {
-        if (width_at - line_start_width_ > room_ && last_break_ > line_start_) {
-            lines_.push_back(text_.substr(line_start_, last_break_ - line_start_));
-            line_start_ = last_break_ = last_break_ + 1;
-            line_start_width_ = after_last_break_width_;
+        const Break* end = line_end();
+        if (width_at - line_start_width_ > room_ && end) {
+            const Break taken = *end;
+            lines_.push_back(text_.substr(line_start_, taken.end - line_start_));
+            start_line_at(taken.next);
+            line_start_width_ = taken.width_next;
         } else if (forced) {
             lines_.push_back(text_.substr(line_start_, at - line_start_));
-            line_start_ = last_break_ = at + 1;
+            start_line_at(at + 1);
             line_start_width_ = width_after;
         }
     }
@@ -108,9 +157,9 @@ private:
     const std::u16string& line_break_;
     std::vector<std::u16string> lines_;
     std::size_t line_start_ = 0;
-    std::size_t last_break_ = 0;
+    Break blank_;
+    Break separator_;
     long long line_start_width_ = 0;
-    long long after_last_break_width_ = 0;
     std::size_t measured_to_ = 0;
     long long measured_width_ = 0;
 };

@@ -77,6 +77,8 @@ public:
 
     std::vector<std::u16string> captions;
     std::vector<std::u16string> texts;
+    // The lines the text frame shows, as it laid the text out.
+    std::vector<std::vector<std::u16string>> lines;
     int unanswered = 0;
 
 private:
@@ -177,6 +179,8 @@ inline void NestedDialogs::answer_current()
         dynamic_cast<const vestro::ControlButtonBase*>(dialog->find_control(u"btnCaption"));
     captions.push_back(caption ? caption->text() : u"");
     texts.push_back(app_test::dialog_text(*dialog));
+    const auto* frame = dynamic_cast<const vestro::ControlFrame*>(dialog->find_control(u"frmText"));
+    lines.push_back(frame ? frame->lines() : std::vector<std::u16string>{});
     const vestro::Control* button =
         answers_.empty() ? nullptr : dialog->find_control(answers_.front());
     if (!answers_.empty())
