@@ -10,6 +10,7 @@
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
 #include "app/forms/preview_runs.h"
+#include "app/forms/zoom_keys.h"
 #include "app/settings/settings_file.h"
 #include "app/track_view/line_processor.h"
 #include "app/units/unit_system.h"
@@ -328,35 +329,14 @@ void FormMain::reload()
     update_track_preview();
 }
 
-vestro::ControlButton* FormMain::zoom_button_for(vestro::KeyCode key)
-{
-    if (key == vestro::digit_key(1))
-        return &btn_zoom_out_;
-    if (key == vestro::digit_key(3))
-        return &btn_zoom_in_;
-    return nullptr;
-}
-
 bool FormMain::on_key_down(vestro::KeyCode key)
 {
-    if (vestro::Form::on_key_down(key))
-        return true;
-    vestro::ControlButton* button = zoom_button_for(key);
-    if (!button)
-        return false;
-    button->set_pressed(true);
-    return true;
+    return vestro::Form::on_key_down(key) || press_zoom_key(key, true, btn_zoom_out_, btn_zoom_in_);
 }
 
 bool FormMain::on_key_up(vestro::KeyCode key)
 {
-    if (vestro::Form::on_key_up(key))
-        return true;
-    vestro::ControlButton* button = zoom_button_for(key);
-    if (!button)
-        return false;
-    button->set_pressed(false);
-    return true;
+    return vestro::Form::on_key_up(key) || press_zoom_key(key, false, btn_zoom_out_, btn_zoom_in_);
 }
 
 void FormMain::on_timer(std::uint32_t timer_id)

@@ -97,7 +97,6 @@ private:
     void show_track_list();
     void show_about();
     void set_up_receiver();
-    vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool render_preview();
 
     vestro::ControlMenuMain menu_main_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/forms/form_statistics.h"
+#include "app/forms/zoom_keys.h"
 #include "app/track/track_steps.h"
 #include "app/track_view/line_processor.h"
 #include "app/units/unit_system.h"
@@ -557,15 +558,6 @@ void FormView::pan_by(int dx, int dy)
     update_screen_track();
 }
 
-vestro::ControlButton* FormView::zoom_button_for(vestro::KeyCode key)
-{
-    if (key == vestro::digit_key(1))
-        return &btn_zoom_out_;
-    if (key == vestro::digit_key(3))
-        return &btn_zoom_in_;
-    return nullptr;
-}
-
 bool FormView::on_key_down(vestro::KeyCode key)
 {
     if (key == vestro::KeyCode::enter) {
@@ -594,22 +586,14 @@ bool FormView::on_key_down(vestro::KeyCode key)
     default:
         break;
     }
-    vestro::ControlButton* button = zoom_button_for(key);
-    if (!button)
-        return false;
-    button->set_pressed(true);
-    return true;
+    return press_zoom_key(key, true, btn_zoom_out_, btn_zoom_in_);
 }
 
 bool FormView::on_key_up(vestro::KeyCode key)
 {
     if (vestro::Form::on_key_up(key))
         return true;
-    vestro::ControlButton* button = track_ ? zoom_button_for(key) : nullptr;
-    if (!button)
-        return false;
-    button->set_pressed(false);
-    return true;
+    return track_ && press_zoom_key(key, false, btn_zoom_out_, btn_zoom_in_);
 }
 
 void FormView::on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info)

@@ -193,7 +193,6 @@ private:
     void show_level_range();
     void zoom_by(double factor);
     void pan_by(int dx, int dy);
-    vestro::ControlButton* zoom_button_for(vestro::KeyCode key);
     bool run_selection_command(const std::u16string& id);
     void set_checked(std::size_t first, std::size_t end, bool checked);
     std::size_t checked_count(std::size_t first, std::size_t end) const;
