@@ -93,8 +93,6 @@ Rect Display::clip_to_screen(const Rect& area) const
                 std::min(area.bottom, size_.y)};
 }
 
-// A window that moved, hid or went away changed what it covered too; the whole screen is
-// shown again, which costs one copy of a handheld's screen.
 void Display::deliver_close_request_to(WindowHandle window, std::uint32_t message)
 {
     close_target_ = window;
@@ -110,6 +108,8 @@ void Display::request_close()
         post_quit_message(0);
 }
 
+// A window that moved, hid or went away changed what it covered too; the whole screen is
+// shown again, which costs one copy of a handheld's screen.
 void Display::window_changed(WindowHandle)
 {
     damaged(whole_screen());
