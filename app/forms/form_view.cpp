@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/forms/form_statistics.h"
 #include "app/forms/zoom_keys.h"
@@ -466,19 +467,44 @@ void FormView::show_tooltip(bool show, double x, double y)
         return;
     }
     const vestro::Size tip = frm_tooltip_.measure_text();
-    vestro::Point at{static_cast<int>(x + 0.5), static_cast<int>(y + 0.5)};
-    const vestro::Size form = get_size();
-    if (at.x + tip.x > form.x)
-        at.x -= tip.x;
-    if (at.y + tip.y > form.y)
-        at.y -= tip.y;
-    frm_tooltip_.set_design_rect(at, tip);
+    frm_tooltip_.set_design_rect(
+        tooltip_place(vestro::Point{static_cast<int>(x + 0.5), static_cast<int>(y + 0.5)}, tip),
+        tip);
     const vestro::Size pointer = frm_pointer_.design_size();
     frm_pointer_.set_design_rect(vestro::Point{static_cast<int>(x - pointer.x / 2.0 + 0.5),
                                                static_cast<int>(y - pointer.y / 2.0 + 0.5)},
                                  pointer);
     frm_tooltip_.set_visible(true);
     frm_pointer_.set_visible(true);
+}
+
+// Right of the point and below it where that fits the form, else on its left, else above it,
+// and off the zoom buttons, which stay to be tapped; where nothing is off them, the first place
+// that fits.
+vestro::Point FormView::tooltip_place(vestro::Point point, vestro::Size tip) const
+{
+    const vestro::Size form = get_size();
+    const auto overlaps = [&](vestro::Point at, const vestro::Control& control) {
+        const vestro::Point p = control.position();
+        const vestro::Size s = control.size();
+        return control.is_visible() && s.x > 0 && s.y > 0 && at.x < p.x + s.x &&
+               p.x < at.x + tip.x && at.y < p.y + s.y && p.y < at.y + tip.y;
+    };
+    std::optional<vestro::Point> fitting;
+    for (const bool above : {false, true})
+        for (const bool left : {false, true}) {
+            const vestro::Point at{left ? point.x - tip.x : point.x,
+                                   above ? point.y - tip.y : point.y};
+            if (at.x + tip.x > form.x && !left)
+                continue;
+            if (at.y + tip.y > form.y && !above)
+                continue;
+            if (!fitting)
+                fitting = at;
+            if (!overlaps(at, btn_zoom_out_) && !overlaps(at, btn_zoom_in_))
+                return at;
+        }
+    return fitting.value_or(vestro::Point{point.x - tip.x, point.y - tip.y});
 }
 
 void FormView::on_pen_down(vestro::Point point)

@@ -118,6 +118,7 @@ public:
     void place_track_panel();
     // The read-out and its pointer at (x, y) of the form, or hidden.
     void show_tooltip(bool show, double x, double y);
+    vestro::Point tooltip_place(vestro::Point point, vestro::Size tip) const;
 
     // Every segment's record: the counted segments, then the others, while not cancelled.
     void compute_statistics();

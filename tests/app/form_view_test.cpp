@@ -750,6 +750,36 @@ TEST_F(FormViewTest, TapShowsTheNearestPointsReadOutAndFarTapsShowNothing)
     EXPECT_FALSE(view.tooltip().is_visible());
 }
 
+// Wherever the tapped point lies, the read-out leaves the zoom buttons free to be tapped.
+TEST_F(FormViewTest, TheReadOutNeverCoversTheZoomButtons)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "the Smartphone zooms by its keys";
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true}});
+    FormView& view = open_view(&track);
+    ControlTrack& map = view.map();
+    const vestro::Point origin = map.position();
+    const vestro::Size size = map.size();
+    const auto overlaps = [](const vestro::Control& a, const vestro::Control& b) {
+        const vestro::Point pa = a.position();
+        const vestro::Point pb = b.position();
+        return pa.x < pb.x + b.size().x && pb.x < pa.x + a.size().x && pa.y < pb.y + b.size().y &&
+               pb.y < pa.y + a.size().y;
+    };
+    int shown = 0;
+    for (int y = origin.y; y < origin.y + size.y; y += 6)
+        for (int x = origin.x; x < origin.x + size.x; x += 6) {
+            view.on_track_click(vestro::Point{x, y});
+            if (!view.tooltip().is_visible())
+                continue;
+            ++shown;
+            EXPECT_FALSE(overlaps(view.tooltip(), view.zoom_out_button())) << x << "," << y;
+            EXPECT_FALSE(overlaps(view.tooltip(), view.zoom_in_button())) << x << "," << y;
+            view.on_pen_down(vestro::Point{x, y});
+        }
+    EXPECT_GT(shown, 100);
+}
+
 // --- Navigation ---------------------------------------------------------------------------------
 
 TEST_F(FormViewTest, ZoomStopsAtItsBounds)
