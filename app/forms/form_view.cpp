@@ -62,7 +62,7 @@ FormView::FormView(vestro::Form* owner, vestro::Properties& properties, StoredTr
       pic_mode_(panel_track_.panel_container(), u"picMode", vestro::ControlMode::BY_ID),
       ctrl_track_(panel_track_.panel_container(), u"ctrlTrack", vestro::ControlMode::BY_ID),
       ctrl_levels_(panel_track_.panel_container(), u"ctrlLevels", vestro::ControlMode::BY_ID),
-      track_(track), hold_(track)
+      track_(track), hold_(track), view_mode_(Document::instance()->view_mode)
 {
     load_level_colours();
     if (track_) {
@@ -302,7 +302,7 @@ void FormView::show_level_range()
     const Document& doc = document();
     const UnitSystem units = doc.unit_system;
     const Translator translate = translator();
-    if (doc.view_mode == 0) {
+    if (view_mode_ == 0) {
         pic_mode_.set_picture(speed_picture_);
         frm_units_.set_text(speed_unit_key(units, translate));
         frm_min_level_.set_text(format_speed(totals_.min_speed, false, units, translate));
@@ -320,7 +320,7 @@ void FormView::show_level_range()
 double FormView::level_of_point(std::int32_t index) const
 {
     const gps::Track& track = track_->track;
-    const std::int32_t mode = document().view_mode;
+    const std::int32_t mode = view_mode_;
     return level_in_range(mode == 0   ? track.get_speed(index)
                           : mode == 1 ? track.get_altitude(index)
                                       : 0.0);
@@ -328,7 +328,7 @@ double FormView::level_of_point(std::int32_t index) const
 
 double FormView::level_of(const gps::Point& point) const
 {
-    const std::int32_t mode = document().view_mode;
+    const std::int32_t mode = view_mode_;
     return level_in_range(mode == 0 ? point.speed : mode == 1 ? point.altitude : 0.0);
 }
 
@@ -336,7 +336,7 @@ double FormView::level_of(const gps::Point& point) const
 double FormView::level_in_range(double value) const
 {
     double level = 0.0;
-    const std::int32_t mode = document().view_mode;
+    const std::int32_t mode = view_mode_;
     if (mode == 0)
         level = (value - totals_.min_speed) / std::max(1.0, totals_.max_speed - totals_.min_speed);
     else if (mode == 1)
@@ -442,7 +442,7 @@ void FormView::set_rect(vestro::Point position, vestro::Size size)
 void FormView::set_view_point(std::int32_t mode, std::int32_t point)
 {
     if (mode >= 0)
-        document().view_mode = mode;
+        view_mode_ = mode;
     if (track_) {
         point = std::min(point, track_->point_count() - 1);
         double longitude = 0.0;
@@ -629,17 +629,25 @@ void FormView::on_click_broadcast(vestro::Control& sender, const vestro::ClickIn
     } else if (&sender == &btn_zoom_out_) {
         zoom_by(2.0);
     } else if (sender.id() == u"btnMode") {
-        Document& doc = document();
-        doc.view_mode = (doc.view_mode + 1) % 2;
-        doc.save_settings();
-        update_screen_track();
+        choose_view_mode((view_mode_ + 1) % 2);
     }
+}
+
+// The view's own choice of a colouring is the one the next view opens with; a statistics row's is
+// not (see set_view_point).
+void FormView::choose_view_mode(std::int32_t mode)
+{
+    view_mode_ = mode;
+    Document& doc = document();
+    doc.view_mode = mode;
+    doc.save_settings();
+    update_screen_track();
 }
 
 void FormView::on_change_broadcast(vestro::Control& sender)
 {
     if (&sender == &panel_points_)
-        set_view_point(document().view_mode, mark_start_point(panel_points_.get_selected()));
+        set_view_point(view_mode_, mark_start_point(panel_points_.get_selected()));
 }
 
 // A new skin may give the scale bar another width, and a new language other item names.
@@ -723,10 +731,10 @@ void FormView::before_menu_popup_broadcast(vestro::MenuItem& item)
         item.sub_items.add(menu_item(u"Select_all"));
     item.sub_items[item.sub_items.count() - 1].separator_after = true;
     vestro::MenuItem speed = menu_item(u"Speed");
-    speed.checked = doc.view_mode == 0;
+    speed.checked = view_mode_ == 0;
     item.sub_items.add(std::move(speed));
     vestro::MenuItem height = menu_item(u"Height");
-    height.checked = doc.view_mode == 1;
+    height.checked = view_mode_ == 1;
     height.separator_after = true;
     item.sub_items.add(std::move(height));
 }
@@ -789,9 +797,7 @@ void FormView::on_menu_item_click_broadcast(const std::u16string& id)
         selection_start_ = -1;
         update_screen_track();
     } else if (id == u"Speed" || id == u"Height") {
-        doc.view_mode = id == u"Speed" ? 0 : 1;
-        doc.save_settings();
-        update_screen_track();
+        choose_view_mode(id == u"Speed" ? 0 : 1);
     } else if (id == u"Show_icons") {
         doc.view_icons = !doc.view_icons;
         doc.save_settings();
@@ -812,7 +818,7 @@ void FormView::show_points()
     fill_points_list();
     panel_points_.set_selected(default_points_item());
     panel_points_.update_selection();
-    set_view_point(document().view_mode, mark_start_point(panel_points_.get_selected()));
+    set_view_point(view_mode_, mark_start_point(panel_points_.get_selected()));
 }
 
 // --- Statistics --------------------------------------------------------------------------------

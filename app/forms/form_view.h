@@ -104,9 +104,11 @@ public:
     // zoom steps and a reload start again from the request, not from the rounded scale, so zoom
     // out after zoom in comes back to the scale before.
     void update_scale_bar(double metres_per_pixel);
-    // A mode (0 speed, 1 height; negative: unchanged, not saved) and a point to centre on and
-    // point at (negative: none).
+    // A mode (0 speed, 1 height; negative: unchanged) and a point to centre on and point at
+    // (negative: none). The mode colours this view until it closes; the saved view mode stays.
     void set_view_point(std::int32_t mode, std::int32_t point);
+    // The colouring the view shows: 0 speed, 1 height.
+    std::int32_t view_mode() const { return view_mode_; }
     // Where the point's speed or altitude lies in the totals' range, 0 to 1.
     double level_of_point(std::int32_t index) const;
     // The point index where the points-list item begins; -1 for none.
@@ -118,6 +120,8 @@ public:
     void place_track_panel();
     // The read-out and its pointer at (x, y) of the form, or hidden.
     void show_tooltip(bool show, double x, double y);
+    // The colouring chosen in the view itself (its menu or its mode button), and saved.
+    void choose_view_mode(std::int32_t mode);
     vestro::Point tooltip_place(vestro::Point point, vestro::Size tip) const;
 
     // Every segment's record: the counted segments, then the others, while not cancelled.
@@ -231,6 +235,8 @@ private:
     gps::SimpleTransformation transformation_;
     // The metres per pixel last asked of update_scale_bar, before the scale bar rounded them.
     double requested_scale_ = 1.0;
+    // The colouring shown, from the saved view mode at the opening on.
+    std::int32_t view_mode_ = 0;
     // Minutes from UTC to the track's own local time, and whether the device's zone gives them.
     std::int32_t offset_minutes_ = 0;
     bool follows_zone_ = true;

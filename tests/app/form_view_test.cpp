@@ -1113,6 +1113,42 @@ TEST_F(FormViewTest, AStatisticsRowBringsTheViewBackWholeOnItsPoint)
     EXPECT_EQ(view.track_panel().size(), small);
 }
 
+// A row of the statistics colours this view by its figure until the view closes; the view mode
+// saved for the next view is the one chosen in a view's own menu.
+TEST_F(FormViewTest, AStatisticsRowColoursThisViewOnly)
+{
+    StoredTrack& track = make_track(400, {{0, mark_kind_track_begin, true}});
+    ASSERT_EQ(document().view_mode, 0);
+    FormView& view = open_view(&track);
+    view.compute_statistics();
+    std::vector<std::string> log;
+    RecordingControl trigger(view, u"", log, vestro::ControlMode::NO_SKIN);
+    trigger.set_want_focus(false);
+    trigger.on_timer_do = [&] {
+        trigger.stop_timer();
+        auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
+        ASSERT_NE(statistics, nullptr);
+        ListValues& values = statistics->values();
+        for (std::size_t i = 0; i < values.rows().size(); ++i)
+            if (values.rows()[i].name == u"Total_lift_distance")
+                values.select(static_cast<int>(i));
+        values.activate_row();
+    };
+    trigger.start_timer(0.001);
+    sandbox_.clock().advance(10);
+    view.on_menu_item_click_broadcast(u"Statistics");
+    sandbox_.pump();
+
+    EXPECT_EQ(view.view_mode(), 1);
+    EXPECT_EQ(view.units().text(), u"m") << "the map is coloured by height";
+    EXPECT_EQ(document().view_mode, 0) << "the saved view mode stays";
+    view_.reset();
+    EXPECT_EQ(open_view(&track).view_mode(), 0) << "the next view opens as before";
+
+    view_->on_menu_item_click_broadcast(u"Height");
+    EXPECT_EQ(document().view_mode, 1) << "the view's own menu chooses the saved mode";
+}
+
 TEST_F(FormViewTest, CloseDuringTheFirstPassReturnsToTheCallersLoopWithoutTheViewsOwn)
 {
     StoredTrack& track = make_track(3000, {{0, mark_kind_track_begin, true},
