@@ -12,7 +12,6 @@
 #include "base/fundo/text.h"
 #include "base/fundo/text_o_stream.h"
 #include "base/os/log.h"
-#include "base/os/time.h"
 #include "base/time/stopwatch.h"
 #include "gps/geo/geodesy.h"
 #include "ui/form/form_impl.h"
@@ -29,13 +28,6 @@ vestro::Color mix(const vestro::Color& a, const vestro::Color& b, int g)
     };
     return vestro::Color{byte(a.red, b.red), byte(a.green, b.green), byte(a.blue, b.blue),
                          byte(a.alpha, b.alpha)};
-}
-
-DateTime without_milliseconds(const DateTime& time)
-{
-    DateTime::Calendar calendar = time.calendar();
-    calendar.milliseconds = 0;
-    return DateTime::from_calendar(calendar);
 }
 
 } // namespace
@@ -62,12 +54,11 @@ FormView::FormView(vestro::Form* owner, vestro::Properties& properties, StoredTr
       pic_mode_(panel_track_.panel_container(), u"picMode", vestro::ControlMode::BY_ID),
       ctrl_track_(panel_track_.panel_container(), u"ctrlTrack", vestro::ControlMode::BY_ID),
       ctrl_levels_(panel_track_.panel_container(), u"ctrlLevels", vestro::ControlMode::BY_ID),
-      track_(track), hold_(track), view_mode_(Document::instance()->view_mode)
+      track_(track), hold_(track), view_mode_(Document::instance()->view_mode), zone_(track)
 {
     load_level_colours();
     if (track_) {
         centre_on_selection();
-        take_local_offset();
         frm_head_.set_text(properties.translate(u"Track_of") + u" " +
                            track_->date.to_short_date_text());
     }
@@ -115,23 +106,9 @@ void FormView::centre_on_selection()
     update_scale_bar(std::clamp(scale, finest_scale, coarsest_scale));
 }
 
-void FormView::take_local_offset()
-{
-    gps::Point first;
-    follows_zone_ = true;
-    if (!track_->has_date() || !track_->track.get_point(0, first))
-        return;
-    offset_minutes_ = track_->date.diff_minutes(without_milliseconds(first.time));
-    follows_zone_ = offset_minutes_ == -os::time_zone_bias_minutes(first.time);
-}
-
 DateTime FormView::local_time_of(const DateTime& utc) const
 {
-    if (follows_zone_)
-        return to_local_time(utc);
-    DateTime local = utc;
-    local.add_minutes(offset_minutes_);
-    return local;
+    return zone_.local_time(utc);
 }
 
 // --- Colours and map ----------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "app/statistics/track_statistics.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_steps.h"
+#include "app/track/track_zone.h"
 #include "app/track_view/control_levels.h"
 #include "app/track_view/control_track.h"
 #include "gps/geo/simple_transformation.h"
@@ -141,10 +142,7 @@ public:
     StoredTrack* track() const { return track_; }
     double scale() const { return transformation_.scale(); }
     const gps::SimpleTransformation& transformation() const { return transformation_; }
-    // The local time shown for a point's UTC time: the device zone's at that moment (daylight
-    // saving included) for a track recorded in that zone; a track recorded elsewhere keeps the
-    // offset its date was taken with at its first point. A track without a date follows the
-    // device's zone.
+    // The local time shown for a point's UTC time, in the zone the track was recorded in.
     DateTime local_time_of(const DateTime& utc) const;
     std::int32_t pointer_point() const { return pointer_point_; }
     std::int32_t selection_start() const { return selection_start_; }
@@ -178,7 +176,6 @@ private:
     vestro::MenuItem menu_item(const std::u16string& id) const;
     vestro::MenuItem selection_menu() const;
     void centre_on_selection();
-    void take_local_offset();
     std::u16string point_time_text(std::int32_t index) const;
     // A mark's point on the map: where it is drawn, and the point index it stands for.
     struct MapSpot {
@@ -237,9 +234,7 @@ private:
     double requested_scale_ = 1.0;
     // The colouring shown, from the saved view mode at the opening on.
     std::int32_t view_mode_ = 0;
-    // Minutes from UTC to the track's own local time, and whether the device's zone gives them.
-    std::int32_t offset_minutes_ = 0;
-    bool follows_zone_ = true;
+    TrackZone zone_;
     std::int32_t pointer_point_ = -1;
     std::int32_t selection_start_ = -1;
     TrackFigures totals_;

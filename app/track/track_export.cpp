@@ -6,6 +6,7 @@
 
 #include "app/track/track_folders.h"
 #include "app/track/track_steps.h"
+#include "app/track/track_zone.h"
 #include "app/units/unit_system.h"
 #include "base/fundo/text.h"
 #include "base/os/file_system.h"
@@ -98,17 +99,17 @@ RunLine run_line(const StoredTrack& stored, const TrackSteps& steps, std::int32_
 // those of the run's own points; the duration is taken in UTC, so that a change to or from
 // daylight saving within the run neither adds nor takes an hour.
 std::u16string run_description(double length, const DateTime& first_utc, const DateTime& last_utc,
-                               const TrackTexts& texts)
+                               const TrackZone& zone, const TrackTexts& texts)
 {
-    return stamp_text(to_local_time(first_utc)) + u" - " +
-           format_clock(to_local_time(last_utc), true) + u"<br>" + texts.translate(u"Distance") +
+    return stamp_text(zone.local_time(first_utc)) + u" - " +
+           format_clock(zone.local_time(last_utc), true) + u"<br>" + texts.translate(u"Distance") +
            u" " + format_length(length, true, true, texts.unit_system, texts.translate) + u"<br>" +
            texts.translate(u"Duration") + u" " +
            format_duration(last_utc.diff_seconds(first_utc), texts.translate) + u"<br>";
 }
 
 void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, std::size_t to,
-                const TrackTexts& texts)
+                const TrackZone& zone, const TrackTexts& texts)
 {
     const std::int32_t count = stored.point_count();
     for (std::size_t i = from; i < to; ++i) {
@@ -117,7 +118,7 @@ void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, 
             continue;
         }
         const gps::Point point = stored.track.point_at(mark.index);
-        writer.add_placemark(point, stamp_text(to_local_time(point.time)),
+        writer.add_placemark(point, stamp_text(zone.local_time(point.time)),
                              mark_display_name(mark, texts.translate) + u" " +
                                  format_duration(mark.value, texts.translate),
                              u"coffee");
@@ -125,7 +126,7 @@ void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, 
 }
 
 void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& steps,
-             std::size_t position, const TrackTexts& texts)
+             std::size_t position, const TrackZone& zone, const TrackTexts& texts)
 {
     const MarkList& marks = stored.marks;
     const Mark& mark = marks[position];
@@ -140,21 +141,23 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& ste
     const gps::Point first = stored.track.point_at(mark.index);
     const DateTime last_time = stored.track.point_at(next - 1).time;
     const std::u16string name =
-        mark_display_name(mark, texts.translate) + u" " + stamp_text(to_local_time(first.time));
+        mark_display_name(mark, texts.translate) + u" " + stamp_text(zone.local_time(first.time));
     const RunLine line = run_line(stored, steps, mark.index, line_end(stored, steps, next));
-    const std::u16string description = run_description(line.length, first.time, last_time, texts);
+    const std::u16string description =
+        run_description(line.length, first.time, last_time, zone, texts);
     for (const auto& [from, to] : line.stretches)
         writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
     writer.add_placemark(first, name, description, u"golf");
-    add_breaks(writer, stored, position + 1, next_position, texts);
+    add_breaks(writer, stored, position + 1, next_position, zone, texts);
 }
 
 void add_runs(KmzWriter& writer, const StoredTrack& stored, const TrackTexts& texts)
 {
     const TrackSteps steps(stored.marks);
+    const TrackZone zone(&stored);
     for (std::size_t i = 0; i < stored.marks.size(); ++i) {
         if (stored.marks[i].kind >= mark_kind_disconnect) {
-            add_run(writer, stored, steps, i, texts);
+            add_run(writer, stored, steps, i, zone, texts);
         }
     }
 }

@@ -434,6 +434,7 @@ TEST_F(TrackFolders, RunsAndStopsAreNamedInTheZonesOwnLocalTime)
         start = c.start;
         auto track = today(600, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
                                  Mark(u"", 300, mark_kind_break, 60.0, true)});
+        track->date = to_local_time(start);
         const fs::path kmz = archive("zone.kmz");
         ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported) << c.zone;
         const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
@@ -447,6 +448,30 @@ TEST_F(TrackFolders, RunsAndStopsAreNamedInTheZonesOwnLocalTime)
         EXPECT_EQ(found[1].name, date + " " + c.stop) << c.zone;
         fs::remove(kmz);
     }
+}
+
+// A track begun under UTC and archived in Kolkata is named in the zone it was recorded in, as the
+// track view shows it, not at the device's offset of the day it is archived.
+TEST_F(TrackFolders, ATrackIsArchivedInTheZoneItWasRecordedIn)
+{
+    start = marks_test::utc(2026, 12, 17, 15, 52, 35);
+    std::unique_ptr<StoredTrack> track;
+    {
+        const test_support::ScopedEnvironment zone("TZ", "UTC0");
+        track = today(600, {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                            Mark(u"", 300, mark_kind_break, 60.0, true)});
+        track->date = to_local_time(start);
+    }
+    const test_support::ScopedEnvironment zone("TZ", "Asia/Kolkata");
+    const fs::path kmz = archive("zone.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    const std::vector<Placemark> found = placemarks(entry_text(kmz, u"Doc.kml"));
+    ASSERT_EQ(found.size(), 3u);
+    const std::string date = narrow(date_time_text(DateTime::from_text(u"20261217"), true));
+    EXPECT_EQ(found[0].name, "<Track_begin> " + date + " 15:52:35");
+    const std::string times = date + " 15:52:35 - 16:02:34<br>";
+    EXPECT_EQ(found[0].description.substr(0, times.size()), times);
+    EXPECT_EQ(found[1].name, date + " 15:57:35");
 }
 
 TEST_F(TrackFolders, NothingIsWrittenForATrackWithoutPointsOrDate)
