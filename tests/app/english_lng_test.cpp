@@ -127,4 +127,32 @@ TEST(EnglishLng, EachHelpDocumentSpeaksToItsEdition)
     }
 }
 
+// Every name that a help document gives in <em> is a text that the forms show, as the language
+// file gives it (a menu's "Statistics...", the view's "Altitude"), or the name of a key.
+TEST(EnglishLng, EveryNameTheHelpGivesIsATextTheFormsShow)
+{
+    const fundo::StringTranslator english = load_english();
+    std::set<std::u16string> shown;
+    for (const auto& [key, text] : english.table())
+        shown.insert(text);
+    for (const char16_t* key : {u"Help_link", u"Help_link_smartphone"}) {
+        SCOPED_TRACE(narrow(key));
+        const std::string help = read_bytes(stage / narrow(english.translate(key, u"")));
+        ASSERT_FALSE(help.empty());
+        int names = 0;
+        for (std::size_t at = help.find("<em>"); at != std::string::npos;
+             at = help.find("<em>", at + 1)) {
+            const std::size_t end = help.find("</em>", at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string name = help.substr(at + 4, end - at - 4);
+            ++names;
+            if (name == "1" || name == "3" || name == "Back")
+                continue;
+            EXPECT_TRUE(shown.count(platform::utf8_to_utf16(name)) == 1)
+                << "\"" << name << "\" is no text of the forms";
+        }
+        EXPECT_GT(names, 10);
+    }
+}
+
 } // namespace
