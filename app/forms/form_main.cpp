@@ -71,7 +71,7 @@ FormMain::FormMain(vestro::Form* owner, vestro::Properties& properties)
       btn_pushpin_(*this, u"btnPushpin", vestro::ControlMode::BY_ID),
       ctrl_track_(*this, u"ctrlTrack", vestro::ControlMode::BY_ID),
       panel_indicator_(*this, u"panelIndicator", vestro::ControlMode::BY_ID),
-      help_watch_([this] { warn(u"Help_not_opened"); })
+      help_watch_([this] { tell_help_not_opened(); })
 {
     idle_timer_id_ = start_timer(idle_timer_seconds);
     set_zoom(1.0);
@@ -221,12 +221,19 @@ void FormMain::set_pushpin()
         warn(u"No_position");
 }
 
-void FormMain::warn(const std::u16string& key)
+void FormMain::warn(const std::u16string& key, const std::u16string& detail)
 {
     Document& doc = document();
-    FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"), doc.translate(key),
-                    u"MessageOk");
+    const std::u16string text = doc.translate(key);
+    FormMessage box(this, doc.dialogs_skin, doc.translate(u"Warning"),
+                    detail.empty() ? text : text + u"\n" + detail, u"MessageOk");
     box.do_modal();
+}
+
+// The box names the help's file, so that the user can open it with a program of their own.
+void FormMain::tell_help_not_opened()
+{
+    warn(u"Help_not_opened", os::expand_path(help_path_));
 }
 
 // A folder that refuses the archive keeps the track going on in today's files; the user hears
@@ -310,8 +317,9 @@ void FormMain::open_help()
         os::log() << u"FormMain: help link refused {" << name << u"}\n";
         return;
     }
-    if (!execute_file(u"%app_path%/" + name, u"", &help_watch_))
-        warn(u"Help_not_opened");
+    help_path_ = u"%app_path%/" + name;
+    if (!execute_file(help_path_, u"", &help_watch_))
+        tell_help_not_opened();
 }
 
 // The program takes no command line yet; the hand-over is logged and brings the program to the

@@ -92,7 +92,9 @@ private:
     void start_new_track();
     void set_pushpin();
     // A message box with the translated text of key and an OK button.
-    void warn(const std::u16string& key);
+    // A box with the text of `key`, and `detail` on a line of its own when there is one.
+    void warn(const std::u16string& key, const std::u16string& detail = u"");
+    void tell_help_not_opened();
     // The track list, built under the wait cursor (it walks the track folders), run modally.
     void show_track_list();
     void show_about();
@@ -119,6 +121,8 @@ private:
     gps::SimpleTransformation transformation_;
     // Tells an opener that started but found nothing to show the help with.
     os::OpenerWatch help_watch_;
+    // The help document last opened, with its path macro.
+    std::u16string help_path_;
     // The metres per pixel last asked of set_zoom, before the scale bar rounded them.
     double requested_scale_ = 1.0;
 };

@@ -204,13 +204,14 @@ TEST_F(MainForm, HelpOpensOnlyAFileInsideTheProgramFolder)
     }
 }
 
-// Without a program to show the help, the user hears so instead of nothing happening: an opener
-// that cannot start is told at once, and one that starts and then finds nothing to show the help
-// with ("xdg-open" without a browser ends with 3) is told when it ends, the form going on
-// meanwhile.
+// Without a program to show the help, the user hears so instead of nothing happening, with the
+// help's file to open some other way: an opener that cannot start is told at once, and one that
+// starts and then finds nothing to show the help with ("xdg-open" without a browser ends with 3)
+// is told when it ends, the form going on meanwhile.
 TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
 {
     test_support::ScratchFolder::write_file(sandbox_.folders().app() / "help.html", "<html/>");
+    const std::u16string help_file = (sandbox_.folders().app() / "help.html").u16string();
     const fs::path failing = sandbox_.folders().app() / "failing-opener";
     test_support::ScratchFolder::write_file(failing, "#!/bin/sh\nexit 3\n");
     fs::permissions(failing, fs::perms::owner_all);
@@ -240,7 +241,9 @@ TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
         EXPECT_TRUE(!pilot || pilot->finished());
         EXPECT_EQ(texts, c.told
                              ? std::vector<std::u16string>{u"The help could not be opened: "
-                                                           u"no program to show it is installed."}
+                                                           u"no program to show it is installed. "
+                                                           u"It is the file\n" +
+                                                           help_file}
                              : std::vector<std::u16string>{});
     }
 }
