@@ -71,11 +71,22 @@ saved_device() {
         }' "$1"
 }
 
-# True when the receiver saved in the registry file has a port that exists now. The demo's
-# terminal is none: the demo starts afresh below when it is the receiver saved.
+# True when the receiver saved in the registry file has a port that exists now: a character
+# device, or a link to one, as a plugged-in receiver is. A saved port that is a file or a folder
+# is said and not taken. The demo's terminal is none: the demo starts afresh below when it is
+# the receiver saved.
 saved_port_exists() {
     saved=$(saved_device "$1")
-    [ -n "$saved" ] && [ -e "$saved" ] && [ "$saved" != "$demo_link" ]
+    if [ -z "$saved" ] || [ "$saved" = "$demo_link" ]; then
+        return 1
+    fi
+    if [ -c "$saved" ]; then
+        return 0
+    fi
+    if [ -e "$saved" ]; then
+        echo "Marvento: the port $saved saved in $1 is not a serial device; it is left out"
+    fi
+    return 1
 }
 
 plugged_receiver() {

@@ -1,8 +1,9 @@
 // `make run` (tools/run-marvento.sh) over a build folder of stand-ins: a recorder that tells
 // which registry and receiver it was started with, and can accept a receiver as the GPS
 // receiver dialog does, and a demo replay that only makes its link. The receiver the user
-// accepted is the one the next start records from while its port exists; the demo comes only
-// when no saved receiver's port exists, and the user's own registry is never written.
+// accepted is the one the next start records from while its port exists (a character device, or
+// a link to one); the demo comes only when no saved receiver's port exists, and the user's own
+// registry is never written.
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(RunScript, TheReceiverAcceptedIsKeptAcrossStartsWhileItsPortExists)
     };
     for (const auto& c : cases) {
         fs::remove(stage_registry());
-        std::ofstream(receiver) << "";
+        fs::create_symlink("/dev/null", receiver);
         std::string output = start(c.accept);
         EXPECT_NE(output.find("no saved receiver's port exists"), std::string::npos)
             << c.name << ": " << output;
@@ -169,7 +170,7 @@ TEST_F(RunScript, TheUsersOwnReceiverComesFirstWhileItsPortExists)
     const std::string saved = "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n\"port\"=\"" +
                               receiver.string() + "\"\n\"baudrate\"=dword:00002580\n";
     std::ofstream(registry) << saved;
-    std::ofstream(receiver) << "";
+    fs::create_symlink("/dev/null", receiver);
     std::string output = start();
     EXPECT_NE(output.find("recording from the receiver saved in " + registry.string()),
               std::string::npos)
@@ -181,6 +182,33 @@ TEST_F(RunScript, TheUsersOwnReceiverComesFirstWhileItsPortExists)
     EXPECT_NE(output.find("no saved receiver's port exists"), std::string::npos) << output;
     EXPECT_EQ(started, "registry=" + stage_registry() + " demo=" + demo());
     EXPECT_EQ(read_text(registry), saved);
+}
+
+// A saved port counts only when it is a character device (a receiver's port, or a link to
+// one): a regular file or a folder of that name is said to be none, and the demo records.
+TEST_F(RunScript, ASavedPortThatIsNoDeviceIsSaidAndLeftOut)
+{
+    const fs::path registry = home() / ".config" / "marvento" / "registry";
+    fs::create_directories(registry.parent_path());
+    const fs::path file = folder_.file("a-file");
+    const fs::path folder = folder_.file("a-folder");
+    std::ofstream(file) << "";
+    fs::create_directories(folder);
+    for (const fs::path& port : {file, folder}) {
+        fs::remove(stage_registry());
+        std::ofstream(registry) << "[HKEY_CURRENT_USER\\Software\\Ostrel\\GPS]\n\"port\"=\"" +
+                                       port.string() + "\"\n";
+        const std::string output = start();
+        EXPECT_NE(output.find("the port " + port.string() + " saved in " + registry.string() +
+                              " is not a serial device"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("recording from the receiver saved in"), std::string::npos) << output;
+        EXPECT_NE(output.find("no saved receiver's port exists and no receiver is plugged in"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(started, "registry=" + stage_registry() + " demo=" + demo()) << port;
+    }
 }
 
 } // namespace
