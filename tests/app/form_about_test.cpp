@@ -270,6 +270,33 @@ TEST_F(AboutLogo, AMakersPageThatNoProgramShowsIsToldInABox)
     }
 }
 
+// A double tap on the logo, with no program to show the page, gives one box: the second tap was
+// given before the box showed, and the box takes nothing given before it.
+TEST_F(AboutLogo, ADoubleTapOnTheLogoGivesOneBox)
+{
+    if (vestro::FormImpl::is_smartphone())
+        GTEST_SKIP() << "no logo button on the Smartphone";
+    write_branding("Portal Test\n");
+    write_logo("small", 40, 16);
+    const test_support::ScopedEnvironment opener("MARVENTO_OPENER", "/none");
+    DialogScreen screen("pocketpc:240x320", "settings/dialogs.skin");
+    const auto about = open(screen);
+    screen.show(*about);
+    NestedDialogs dialogs(*about, screen, {u"btnOk", u"btnOk"});
+    const vestro::Control& logo = about->logo_button();
+    const vestro::Point at = about->get_window_position() + logo.position() +
+                             vestro::Point{logo.size().x / 2, logo.size().y / 2};
+    screen.display().tap(platform::Point{at.x, at.y});
+    screen.display().tap(platform::Point{at.x, at.y});
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 200; ++i) {
+        platform::wait_message(5);
+        vestro::FormImpl::pump_messages();
+    }
+    EXPECT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_TRUE(platform::is_window_visible(about->window()));
+}
+
 TEST_F(AboutLogo, APageThatIsNoWebLinkIsNeverHandedToTheBrowser)
 {
     if (vestro::FormImpl::is_smartphone())

@@ -49,6 +49,18 @@ LoopState& loops()
     return state;
 }
 
+// A tap or a key that the user gave before the form showed was meant for what showed then: the
+// second tap of a double tap, or a key pressed twice, never acts in the form the first one
+// opened.
+bool given_before(const platform::Message& msg, std::uint32_t shown_at)
+{
+    const std::uint32_t m = msg.message;
+    const bool input = (m >= platform::WM_KEYFIRST && m <= platform::WM_KEYLAST) ||
+                       (m >= platform::WM_MOUSEFIRST && m <= platform::WM_MOUSELAST) ||
+                       m == platform::WM_HOTKEY;
+    return input && static_cast<std::int32_t>(msg.time - shown_at) < 0;
+}
+
 Point point_of(LParam lparam)
 {
     return Point{platform::lparam_x(lparam), platform::lparam_y(lparam)};
@@ -590,6 +602,7 @@ void FormImpl::run_modal_loop(Form& form)
         form.impl().menu_manager().update(form);
 
     const platform::WindowHandle own = form.window();
+    const std::uint32_t shown_at = os::tick_count();
     form.impl().closed_ = false;
     ++loops().depth;
     for (;;) {
@@ -601,6 +614,10 @@ void FormImpl::run_modal_loop(Form& form)
             if (loops().depth > 1)
                 platform::post_quit_message(static_cast<int>(msg.wparam));
             break;
+        }
+        if (given_before(msg, shown_at)) {
+            os::log() << u"FormImpl: input given before the form showed is dropped\n";
+            continue;
         }
         process_message(msg);
     }
