@@ -6,6 +6,7 @@
 #include "base/os/application.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
+#include "base/os/time.h"
 #include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/driver_comm_port.h"
 
@@ -110,8 +111,14 @@ void FormGPSScanner::listen_to_held_driver()
 
 // --- Menu and buttons ---------------------------------------------------------------------
 
+// A search that ended by itself turned its Cancel key into Search under the user's finger: for
+// half a second that key still means Cancel, so a Cancel tapped late starts no new search.
 void FormGPSScanner::on_menu_item_click_broadcast(const std::u16string& id)
 {
+    if (id == u"Scan" && ended_lately()) {
+        os::log() << u"FormGPSScanner: Search right after the search ended is taken as Cancel\n";
+        return;
+    }
     if (id == u"Scan")
         start_search();
     else if (id == u"Cancel")
@@ -129,8 +136,15 @@ void FormGPSScanner::on_click_broadcast(vestro::Control& sender, const vestro::C
         close();
 }
 
+bool FormGPSScanner::ended_lately() const
+{
+    return ended_by_itself_ &&
+           static_cast<std::int32_t>(os::tick_count() - ended_at_) < key_settle_ms;
+}
+
 void FormGPSScanner::start_search()
 {
+    ended_by_itself_ = false;
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 1\n";
     driver_.reset();
     accepted_ = false;
@@ -224,6 +238,8 @@ void FormGPSScanner::on_finder_progress(gps::DriverCommPortFinder& finder, doubl
 // is safe.
 void FormGPSScanner::on_finder_not_found(gps::DriverCommPortFinder& finder)
 {
+    ended_at_ = os::tick_count();
+    ended_by_itself_ = true;
     finder_.reset();
     scan_key_.set_visible(true);
     stop_key_.set_visible(false);

@@ -56,11 +56,16 @@ public:
     void on_gps_change(gps::Driver& driver, GpsState previous) override;
     void on_nmea_sentence(gps::Driver& driver, const std::u16string& text) override {}
 
+    // How long a key that a search's own end changed keeps its old meaning, in milliseconds.
+    static constexpr std::int32_t key_settle_ms = 500;
+
     void on_finder_not_found(gps::DriverCommPortFinder& finder) override;
     void on_finder_progress(gps::DriverCommPortFinder& finder, double fraction) override;
     void on_finder_found(gps::DriverCommPortFinder& finder, const gps::PortSettings& settings,
                          gps::DriverCommPort* driver) override;
 
+    // The search ended by itself less than key_settle_ms ago.
+    bool ended_lately() const;
     // The dialog's receiver, to and from the registry values "port" and "baudrate".
     void save_settings();
     void load_settings();
@@ -101,6 +106,9 @@ private:
     gps::Driver::Listener* previous_;
     gps::PortSettings port_settings_;
     bool accepted_ = false;
+    // When the search last ended by itself (its Cancel key became Search then).
+    std::uint32_t ended_at_ = 0;
+    bool ended_by_itself_ = false;
     ControlSkyView sky_view_;
     ControlGPSState gps_state_;
     vestro::ControlProgress progress_;

@@ -191,6 +191,8 @@ TEST_F(ScannerE2e, AReceiverPluggedInWhileTheProgramRunsIsFoundByTheNextSearch)
                 [&] {
                     EXPECT_FALSE(scanner()->driver()) << "nothing was found";
                     std::filesystem::create_symlink(receiver.path(), devices() / "ttyUSB0");
+                    // Right after the search's end its key still means Cancel.
+                    sandbox_.clock().advance(FormGPSScanner::key_settle_ms);
                     app_test::press_soft_key(display(), false, translate(u"Scan"));
                 });
     keep_the_receiver_found_on(u"COM1:", 57600);

@@ -316,6 +316,29 @@ TEST_F(ScannerTest, ASearchEndedWithoutAReceiverOffersAWayOutAndTheManualSetUp)
     }
 }
 
+// When the search ends by itself its Cancel key becomes Search in the same place: for half a
+// second a press there is the Cancel it was meant as, and starts no new search.
+TEST_F(ScannerTest, ASearchKeyPressedRightAfterTheSearchEndedIsTakenAsCancel)
+{
+    platform::FakeClock clock;
+    const auto form = open();
+    form->on_menu_item_click_broadcast(u"Scan");
+    ASSERT_NE(form->finder(), nullptr);
+    form->on_finder_not_found(*form->finder());
+    ASSERT_EQ(form->finder(), nullptr);
+    EXPECT_EQ(offered(*form), "Scan Ok Manual");
+    clock.advance(FormGPSScanner::key_settle_ms - 100);
+    form->on_menu_item_click_broadcast(u"Scan");
+    EXPECT_EQ(form->finder(), nullptr) << "a late Cancel";
+    clock.advance(200);
+    form->on_menu_item_click_broadcast(u"Scan");
+    EXPECT_NE(form->finder(), nullptr) << "Search, once the key has settled";
+    form->on_menu_item_click_broadcast(u"Cancel");
+    form->on_menu_item_click_broadcast(u"Scan");
+    EXPECT_NE(form->finder(), nullptr) << "a search the user cancelled changes no key under them";
+    form->on_menu_item_click_broadcast(u"Cancel");
+}
+
 // --- Manual set-up --------------------------------------------------------------------------
 
 TEST(ManualPorts, ShorterNamesFirstThenInCodeOrder)
