@@ -5,8 +5,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 15
-# Four more tests than cores run at once: the programs that wait on a replayed receiver or a real
-# window take a slot each beside the cores (they start first), and the rest fill the cores.
+# The plain suite runs four more tests than cores at once: the programs that wait on a replayed
+# receiver or a real window take a slot each beside the cores (they start first), and the rest
+# fill the cores. Under the sanitizers the recorder computes several times as much, and the
+# programs that keep pace with a receiver in real time need their core: that suite runs one test
+# a core.
 TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 4 )))
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARVENTO_WERROR=ON
 # The checking builds keep line tables only, which is all a sanitizer report needs and links
@@ -40,7 +43,7 @@ check-build: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests fuzz_targets
 
 test-asan: check-build
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_TSAN=ON
