@@ -192,7 +192,7 @@ void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const 
     const std::optional<gps::Point> dated = dated_fix(point);
     if (!dated)
         return;
-    const gps::TimeLine::Taken taken = time_line_.take(*dated);
+    const gps::TimeLine::Taken taken = time_line_.take(*dated, clock_date_of(*dated));
     if (taken.join == gps::TimeLine::Join::moves) {
         os::log() << u"Document: the receiver's time or place moved; "
                   << static_cast<int>(taken.fixes.size())
@@ -217,6 +217,17 @@ void Document::set_aside_track_ahead()
     os::log() << u"Document: the receiver's times lie behind today's last recorded fix; today's "
                  u"track so far goes to an archive of its own\n";
     close_track();
+}
+
+// A fix dated another day than the device's clock shows takes more agreeing fixes to be
+// recorded: a few of them ahead of true ones would otherwise name the day's track, or begin a
+// new day's track that the true fixes then join.
+gps::TimeLine::ClockDate Document::clock_date_of(const gps::Point& fix) const
+{
+    const std::optional<DateTime> clock = fix_dating_.set_clock();
+    if (clock && dates_differ(to_local_time(fix.time), to_local_time(*clock)))
+        return gps::TimeLine::ClockDate::other_day;
+    return gps::TimeLine::ClockDate::same_day;
 }
 
 // A line that moved leaves a gap: no distance across it, no detector reading over it.

@@ -98,10 +98,11 @@ public:
     // Tests the fix, announces it, and records it unless paused; a fix of another local day
     // after a break in the recording starts a new day's track. A fix whose date cannot be
     // right is dropped (see gps::FixDating). One off the receiver's time line, in time or place,
-    // or the first of a line, waits until the fixes after it agree with it (see gps::TimeLine):
-    // a line that moved is recorded after a Disconnect mark, and a first line behind today's
-    // last recorded fix puts today's track into an archive of its own first (as "New" does), so
-    // the day's fixes never run backwards.
+    // or the first of a line, waits until the fixes after it agree with it (see gps::TimeLine),
+    // a longer while when it is dated another day than the device's clock shows: a line that
+    // moved is recorded after a Disconnect mark, and a first line behind today's last recorded
+    // fix puts today's track into an archive of its own first (as "New" does), so the day's
+    // fixes never run backwards.
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
@@ -195,6 +196,7 @@ private:
     void watch_for_switched_off();
     void reconnect();
     std::optional<gps::Point> dated_fix(const gps::Point& point);
+    gps::TimeLine::ClockDate clock_date_of(const gps::Point& fix) const;
     void set_aside_track_ahead();
     void mark_gap();
     void take_fix(const gps::Point& fix);

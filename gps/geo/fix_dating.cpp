@@ -36,18 +36,28 @@ int rollovers_before(const DateTime& time, const DateTime& clock)
 
 std::optional<DateTime> FixDating::true_time(const DateTime& time) const
 {
-    const DateTime build = dating_replacement ? dating_replacement->build_ : build_date();
-    const DateTime clock = dating_replacement ? dating_replacement->clock_() : device_clock();
     DateTime result = time;
-    const bool clock_set = clock.is_later_than(build);
-    if (clock_set) {
-        result.add_hours(rollovers_before(time, clock) * rollover_hours);
-        if (std::fabs(result.diff_seconds(clock)) > clock_tolerance_seconds)
+    if (const std::optional<DateTime> clock = set_clock()) {
+        result.add_hours(rollovers_before(time, *clock) * rollover_hours);
+        if (std::fabs(result.diff_seconds(*clock)) > clock_tolerance_seconds)
             return std::nullopt;
     }
-    if (build.is_later_than(result))
+    if (build_in_force().is_later_than(result))
         return std::nullopt;
     return result;
+}
+
+std::optional<DateTime> FixDating::set_clock() const
+{
+    const DateTime clock = dating_replacement ? dating_replacement->clock_() : device_clock();
+    if (!clock.is_later_than(build_in_force()))
+        return std::nullopt;
+    return clock;
+}
+
+DateTime FixDating::build_in_force()
+{
+    return dating_replacement ? dating_replacement->build_ : build_date();
 }
 
 DateTime FixDating::build_date()

@@ -40,6 +40,9 @@ public:
     // before the build, or more than a day from a set clock.
     std::optional<DateTime> true_time(const DateTime& time) const;
 
+    // The device's calendar clock now (UTC), when it is set: it shows a time after the build.
+    std::optional<DateTime> set_clock() const;
+
     // The start of the day (UTC) this program was built.
     static DateTime build_date();
     // The device's calendar clock now, in UTC.
@@ -59,6 +62,10 @@ public:
         Clock clock_;
         Replacement* previous_;
     };
+
+private:
+    // This build's date, or a replacement's.
+    static DateTime build_in_force();
 };
 
 } // namespace gps

@@ -14,7 +14,7 @@ void TimeLine::continue_from(const Point& recorded)
     from_recorded_ = true;
 }
 
-TimeLine::Taken TimeLine::take(const Point& fix)
+TimeLine::Taken TimeLine::take(const Point& fix, ClockDate date)
 {
     if (last_) {
         switch (step_from(fix, *last_, since_last_.elapsed())) {
@@ -29,7 +29,7 @@ TimeLine::Taken TimeLine::take(const Point& fix)
             break;
         }
     }
-    return hold(fix);
+    return hold(fix, date);
 }
 
 TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, double waited)
@@ -42,22 +42,73 @@ TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, doub
     return Step::continues;
 }
 
-// Held fixes that do not follow each other are no line: the newest begins the run afresh.
-TimeLine::Taken TimeLine::hold(const Point& fix)
+// The fix joins the held run whose newest fix it follows, or begins one of its own. Once a
+// line stands only consecutive fixes make a run, so that spikes of two kinds in turn never
+// move it; while the first line begins, a run may skip a few held fixes, so that fixes that
+// agree begin it though every other one is off.
+TimeLine::Taken TimeLine::hold(const Point& fix, ClockDate date)
 {
-    const double waited = since_held_.lap();
-    if (!held_.empty()) {
-        const Step step = step_from(fix, held_.back(), waited);
-        if (step == Step::repeats)
-            return {};
-        if (step != Step::continues)
-            held_.clear();
-    }
-    held_.push_back(fix);
-    if (held_.size() < moving_fixes)
+    bool repeats = false;
+    std::size_t grown = run_taking(fix, repeats);
+    if (repeats)
         return {};
-    const Join join = join_of(held_.front());
-    Taken taken{std::move(held_), join};
+    if (grown == held_.size())
+        held_.push_back(Run{{}, Stopwatch(), 0, date == ClockDate::other_day});
+    Run& run = held_[grown];
+    run.fixes.push_back(fix);
+    run.since_last.lap();
+    run.passed_by = 0;
+    grown = pass_by(grown);
+    Run& kept = held_[grown];
+    const std::size_t needed = kept.other_day ? other_day_moving_fixes : moving_fixes;
+    if (kept.fixes.size() < needed)
+        return {};
+    return begin_line(kept);
+}
+
+// The longest held run whose newest fix `fix` follows; held_.size() when none does, and then
+// `repeats` tells whether the fix repeats the newest fix of one.
+std::size_t TimeLine::run_taking(const Point& fix, bool& repeats) const
+{
+    std::size_t taking = held_.size();
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        const Run& run = held_[i];
+        const Step step = step_from(fix, run.fixes.back(), run.since_last.elapsed());
+        if (step == Step::repeats)
+            repeats = true;
+        const bool longer = taking == held_.size() || run.fixes.size() > held_[taking].fixes.size();
+        if (step == Step::continues && longer)
+            taking = i;
+    }
+    if (taking != held_.size())
+        repeats = false;
+    return taking;
+}
+
+// The runs but `grown` were passed by one more held fix; those passed by too many are given up.
+// Returns where `grown` stands then.
+std::size_t TimeLine::pass_by(std::size_t grown)
+{
+    const std::size_t spread = !last_ || from_recorded_ ? beginning_spread : 0;
+    std::size_t kept = 0;
+    std::size_t grown_at = 0;
+    for (std::size_t i = 0; i < held_.size(); ++i) {
+        if (i != grown && ++held_[i].passed_by > spread)
+            continue;
+        if (i == grown)
+            grown_at = kept;
+        if (kept != i)
+            held_[kept] = std::move(held_[i]);
+        ++kept;
+    }
+    held_.resize(kept);
+    return grown_at;
+}
+
+TimeLine::Taken TimeLine::begin_line(Run& run)
+{
+    const Join join = join_of(run.fixes.front());
+    Taken taken{std::move(run.fixes), join};
     held_.clear();
     follow(taken.fixes.back());
     from_recorded_ = false;

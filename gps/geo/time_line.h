@@ -7,13 +7,16 @@
 // or the day, a position far off) is dropped when the next fix continues the line, while a
 // receiver whose time or place really moved (its clock corrected, a replayed stretch, a cold
 // start far from its stale position) starts a new line once several consecutive fixes agree
-// with each other. No single fix is trusted alone, the first of a run neither: a line begins
-// only when as many consecutive fixes agree, or goes on from a fix recorded before (today's
-// track reopened). So no single fix can shut out the fixes after it. A fix with the time of
-// the line's last one repeats that epoch and is dropped.
+// with each other. No single fix is trusted alone, the first of a run neither: the first line
+// begins only when as many fixes agree among the last few held (every other one may be off, as
+// from a receiver that alternates with a far one), or goes on from a fix recorded before
+// (today's track reopened). So no single fix can shut out the fixes after it. Fixes whose date
+// is not the one the device's clock shows take a longer run to begin or move a line, so that a
+// few of them ahead of the clock never name the day while true fixes follow them. A fix with
+// the time of the line's last one repeats that epoch and is dropped.
 //
 //   time_line.continue_from(last_recorded);    // today's track reopened
-//   for (const gps::Point& fix : time_line.take(point).fixes)
+//   for (const gps::Point& fix : time_line.take(point, clock_date).fixes)
 //       record(fix);                   // none, the point, or the run that began the line
 //
 // Device time is read from the monotonic clock (Stopwatch), which tests replace.
@@ -33,8 +36,15 @@ public:
     // passed between them: a receiver's stored fixes sent at once, or a log replayed fast,
     // stay within it, a spike of an hour or a day does not.
     static constexpr double ahead_tolerance_seconds = 600.0;
-    // Consecutive agreeing fixes that begin a line, or move the line to them.
+    // Agreeing fixes that begin a line, or move the line to them.
     static constexpr std::size_t moving_fixes = 3;
+    // The same for fixes dated another day than the device's clock: a minute of them.
+    static constexpr std::size_t other_day_moving_fixes = 60;
+    // While the first line begins, held fixes that agree may lie this many held fixes apart.
+    static constexpr std::size_t beginning_spread = 3;
+
+    // How a fix's local date stands to the date that the device's clock shows.
+    enum class ClockDate { same_day, other_day };
 
     // How the fixes taken stand to what was taken before.
     enum class Join {
@@ -60,13 +70,27 @@ public:
 
     // The fixes to take now that `fix` came, oldest first: the fix itself when it continues
     // the line; the run of held fixes that it completes, which begins the line or moves it
-    // there; else none.
-    Taken take(const Point& fix);
+    // there; else none. `date` tells whether the fix is dated the day the device's clock shows.
+    Taken take(const Point& fix, ClockDate date = ClockDate::same_day);
 
 private:
     enum class Step { continues, repeats, off_the_line };
+    // Held fixes that agree with each other, oldest first.
+    struct Run {
+        std::vector<Point> fixes;
+        // Since its newest fix.
+        Stopwatch since_last;
+        // Held fixes since it last grew.
+        std::size_t passed_by = 0;
+        // Its first fix is dated another day than the device's clock.
+        bool other_day = false;
+    };
+
     static Step step_from(const Point& fix, const Point& previous, double waited);
-    Taken hold(const Point& fix);
+    Taken hold(const Point& fix, ClockDate date);
+    std::size_t run_taking(const Point& fix, bool& repeats) const;
+    std::size_t pass_by(std::size_t grown);
+    Taken begin_line(Run& run);
     Join join_of(const Point& first) const;
     void follow(const Point& fix);
 
@@ -74,8 +98,7 @@ private:
     Stopwatch since_last_;
     // The line's last fix is the recorded one that continue_from gave.
     bool from_recorded_ = false;
-    std::vector<Point> held_;
-    Stopwatch since_held_;
+    std::vector<Run> held_;
 };
 
 } // namespace gps

@@ -182,6 +182,15 @@ Fixes walk_after(int first, int last, const std::function<void(gps::Point&)>& fi
     return fixes;
 }
 
+// The walk from second `first` to `last`, its first `count` fixes dated `ahead` seconds later.
+Fixes walk_after_ahead(int first, int last, int count, double ahead)
+{
+    Fixes fixes;
+    for (int i = first; i <= last; ++i)
+        fixes.push_back(i < first + count ? dated(walk(i), moved(walk(i).time, ahead)) : walk(i));
+    return fixes;
+}
+
 // A receiver without its height at first, as a 2D fix whose GGA leaves the altitude empty,
 // then on a mountain.
 Fixes heights_from_the_sixth_fix()
@@ -304,6 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  morning,
                                  {"2026-12-17.kmz"},
                                  true},
+                    FirstFixCase{"ThreeFixesADayAhead",
+                                 [] { return walk_after_ahead(0, 299, 3, 20 * hour); }, 3, 299},
+                    FirstFixCase{"RestartWithThreeFixesADayAhead",
+                                 [] { return walk_after_ahead(3600, 3899, 3, 20 * hour); },
+                                 3603,
+                                 3899,
+                                 morning,
+                                 {"2026-12-17.kmz"},
+                                 true},
                     FirstFixCase{"RestartBehindTodaysLastPoint",
                                  [] { return walk_after(100, 299, [](gps::Point&) {}); },
                                  100,
@@ -346,6 +364,23 @@ TEST_F(DocumentTime, AReceiverTimeThatReallyMovesBackStartsANewLineAfterAFewAgre
     EXPECT_EQ(document_->track->point_count(), 300);
     EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
     EXPECT_EQ(indices(), (std::vector<int>{0, 100}));
+}
+
+// From the start, every other fix lies 10 km away: the true ones are recorded, all of them, as
+// one line.
+TEST_F(DocumentTime, EveryTrueFixIsRecordedWhenEveryOtherOneIsFarFromTheStart)
+{
+    for (int i = 0; i < 300; ++i) {
+        gps::Point fix = walk(i);
+        if (i % 2 == 1)
+            fix.latitude += 10000.0 / gps::metres_per_degree_latitude;
+        rig_.deliver(*document_, fix);
+    }
+    ASSERT_NE(document_->track, nullptr);
+    ASSERT_EQ(document_->track->point_count(), 150);
+    for (std::int32_t i = 0; i < 150; ++i)
+        EXPECT_LT(gps::distance(document_->track->track.point_at(i), walk(2 * i), false), 0.1) << i;
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
 }
 
 // Fixes held off the line that do not agree with each other never move it.

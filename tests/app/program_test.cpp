@@ -31,6 +31,7 @@
 #include "tests/app/support/program_fixture.h"
 #include "tests/app/support/program_window.h"
 #include "tests/app/support/shifted_log.h"
+#include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/log_reader.h"
@@ -38,6 +39,7 @@
 #include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
+#include "tests/support/utc_time.h"
 
 namespace {
 
@@ -441,6 +443,129 @@ INSTANTIATE_TEST_SUITE_P(Receivers, ProgramGgaShapes,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// Today at 12:00 UTC.
+DateTime todays_noon()
+{
+    const DateTime now = DateTime::utc_now();
+    return test_support::utc(now.year(), now.month(), now.day(), 12);
+}
+
+// The RMC and GGA of epoch i of a walk east at 2 m/s along 46.5 N from 7.25 E, dated `time`, and
+// `north` metres north of the walk.
+std::string walk_epoch(const DateTime& time, int i, double north = 0.0)
+{
+    char date[16];
+    char clock[16];
+    char place[48];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", time.day(), time.month(), time.year() % 100);
+    std::snprintf(clock, sizeof clock, "%02d%02d%02d.00", time.hour(), time.minute(),
+                  static_cast<int>(time.seconds()));
+    std::snprintf(place, sizeof place, "46%07.4f,N,007%07.4f,E",
+                  30.0 + north / gps::metres_per_degree_latitude * 60, 15.0 + 0.001566 * i);
+    return nmea_test::sentence(std::string("GPRMC,") + clock + ",A," + place + ",3.9,90.0," + date +
+                               ",,,A") +
+           nmea_test::sentence(std::string("GPGGA,") + clock + "," + place +
+                               ",1,08,1.0,1200.0,M,48.0,M,,");
+}
+
+// The longitudes of the walk's epochs, in order.
+std::vector<double> walk_longitudes(const std::vector<int>& epochs)
+{
+    std::vector<double> longitudes;
+    for (const int i : epochs)
+        longitudes.push_back(7.25 + 0.001566 * i / 60);
+    return longitudes;
+}
+
+// The longitudes of every vertex of the archive's lines, in order; each vertex on 46.5 N.
+std::vector<double> archived_longitudes(const fs::path& archive)
+{
+    std::vector<double> longitudes;
+    for (const auto& run : line_strings(read_back(archive)))
+        for (const auto& [longitude, latitude] : run) {
+            EXPECT_NEAR(latitude, 46.5, 1e-6);
+            longitudes.push_back(longitude);
+        }
+    return longitudes;
+}
+
+void expect_longitudes(const std::vector<double>& archived, const std::vector<double>& expected)
+{
+    ASSERT_EQ(archived.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(archived[i], expected[i], 3e-6) << i;
+}
+
+// From the start, every other epoch lies 10 km north of the walk: the archive written at
+// SIGTERM holds every true epoch, in order, and none of the far ones.
+TEST_F(Program, EveryTrueFixIsArchivedWhenEveryOtherOneIsFarFromTheStart)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string served = (folder_.path() / "alternating.log").string();
+    std::vector<int> true_epochs;
+    {
+        std::ofstream out(served, std::ios::binary);
+        for (int i = 0; i < 60; ++i) {
+            out << walk_epoch(test_support::seconds_after(todays_noon(), i), i,
+                              i % 2 ? 10000.0 : 0.0);
+            if (i % 2 == 0)
+                true_epochs.push_back(i);
+        }
+    }
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(served, SIGTERM, 0));
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    expect_longitudes(archived_longitudes(archive), walk_longitudes(true_epochs));
+}
+
+// Two runs of one day: 60 epochs, then, after a restart, three epochs 20 h ahead (tomorrow's
+// date) and the 60 true epochs that follow. The three never name the day: today's archive alone
+// holds the 120 true epochs, in order.
+TEST_F(Program, ThreeFixesADayAheadAtARestartLeaveTheDayInTodaysArchive)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string first = (folder_.path() / "first.log").string();
+    const std::string second = (folder_.path() / "second.log").string();
+    std::vector<int> epochs;
+    {
+        std::ofstream out(first, std::ios::binary);
+        for (int i = 0; i < 60; ++i) {
+            out << walk_epoch(test_support::seconds_after(todays_noon(), i), i);
+            epochs.push_back(i);
+        }
+    }
+    {
+        std::ofstream out(second, std::ios::binary);
+        for (int i = 60; i < 63; ++i)
+            out << walk_epoch(test_support::seconds_after(todays_noon(), i + 20 * 3600), i);
+        for (int i = 60; i < 120; ++i) {
+            out << walk_epoch(test_support::seconds_after(todays_noon(), i), i);
+            epochs.push_back(i);
+        }
+    }
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(first, SIGTERM, 0));
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(second, SIGTERM, 0));
+
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove_all(path->parent_path()); });
+    std::vector<std::string> archives;
+    for (const fs::directory_entry& entry : fs::directory_iterator(documents()))
+        archives.push_back(entry.path().filename().string());
+    EXPECT_EQ(archives, std::vector<std::string>{archive.filename().string()}) << folder_.log();
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    expect_longitudes(archived_longitudes(archive), walk_longitudes(epochs));
+}
 
 // A receiver that starts with its cold-start default date (06-01-80) and later sends one epoch
 // an hour ahead: the archive written at SIGTERM is today's alone, and holds the walk's true

@@ -53,12 +53,22 @@ std::ostream& operator<<(std::ostream& out, const Took& took)
     return out << " } join " << static_cast<int>(took.join);
 }
 
+gps::Point later_by(gps::Point point, double seconds)
+{
+    point.time = DateTime::from_ticks(
+        point.time.ticks() + static_cast<std::uint64_t>(seconds * DateTime::ticks_per_second));
+    return point;
+}
+
+using ClockDate = gps::TimeLine::ClockDate;
+
 class TimeLineTest : public testing::Test {
 protected:
-    Took take(const gps::Point& fix)
+    Took take(const gps::Point& fix, ClockDate date = ClockDate::same_day,
+              std::uint64_t step_ms = 1000)
     {
-        clock_.advance(1000);
-        const gps::TimeLine::Taken taken = line_.take(fix);
+        clock_.advance(step_ms);
+        const gps::TimeLine::Taken taken = line_.take(fix, date);
         Took took{{}, taken.join};
         for (const gps::Point& point : taken.fixes)
             took.seconds.push_back(
@@ -70,7 +80,7 @@ protected:
     gps::TimeLine line_;
 };
 
-TEST_F(TimeLineTest, ALineBeginsOnlyWhenConsecutiveFixesAgree)
+TEST_F(TimeLineTest, ALineBeginsWhenAFewFixesAgree)
 {
     EXPECT_EQ(take(walk(0)), Took{});
     EXPECT_EQ(take(walk(1)), Took{});
@@ -101,6 +111,60 @@ TEST_F(TimeLineTest, AnImplausibleFixIsHeldAndAgreeingOnesMoveTheLine)
     EXPECT_EQ(take(north_by(walk(6), 5000.0)), Took{});
     EXPECT_EQ(take(north_by(walk(7), 5000.0)), (Took{{5, 6, 7}, Join::moves}));
     EXPECT_EQ(take(north_by(walk(8), 5000.0)), (Took{{8}, Join::continues}));
+}
+
+// From the start every other fix is off, 10 km away: the receiver's every other second, or a
+// second receiver's fix half a second after each true one. The true fixes begin the line and
+// every one of them is taken; the far ones are held and dropped.
+TEST_F(TimeLineTest, ALineBeginsFromFixesThatAgreeAmongTheLastFew)
+{
+    const struct {
+        const char* what;
+        // The true fix of epoch i and the far one after it.
+        gps::Point (*true_fix)(int);
+        gps::Point (*far_fix)(int);
+        std::uint64_t step_ms;
+    } cases[] = {
+        {"every other second", [](int i) { return walk(2 * i); },
+         [](int i) { return north_by(walk(2 * i + 1), 10000.0); }, 1000},
+        {"a second receiver half a second after", [](int i) { return walk(i); },
+         [](int i) { return north_by(later_by(walk(i), 0.5), 10000.0); }, 500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line_ = gps::TimeLine();
+        std::vector<int> taken;
+        std::vector<int> expected;
+        for (int i = 0; i < 150; ++i) {
+            expected.push_back(std::lround(c.true_fix(i).time.diff_seconds(walk(0).time)));
+            for (const gps::Point& fix : {c.true_fix(i), c.far_fix(i)}) {
+                const Took took = take(fix, ClockDate::same_day, c.step_ms);
+                EXPECT_EQ(took.join, Join::continues);
+                taken.insert(taken.end(), took.seconds.begin(), took.seconds.end());
+            }
+        }
+        EXPECT_EQ(taken, expected);
+    }
+}
+
+// Fixes dated another day than the device's clock shows take a minute of agreeing ones to
+// begin a line: three of them ahead of true fixes are dropped and the true ones begin it; from
+// a receiver that stays on that day, the line begins after a minute, with all of them.
+TEST_F(TimeLineTest, FixesOfAnotherDayThanTheClocksTakeAMinuteToBeginALine)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(take(later_by(walk(i), 20 * 3600.0), ClockDate::other_day), Took{});
+    EXPECT_EQ(take(walk(3)), Took{});
+    EXPECT_EQ(take(walk(4)), Took{});
+    EXPECT_EQ(take(walk(5)), (Took{{3, 4, 5}, Join::continues}));
+
+    line_ = gps::TimeLine();
+    const int minute = static_cast<int>(gps::TimeLine::other_day_moving_fixes);
+    for (int i = 0; i < minute - 1; ++i)
+        EXPECT_EQ(take(walk(i), ClockDate::other_day), Took{});
+    EXPECT_EQ(take(walk(minute - 1), ClockDate::other_day).seconds.size(),
+              static_cast<std::size_t>(minute));
+    EXPECT_EQ(take(walk(minute), ClockDate::other_day), (Took{{minute}, Join::continues}));
 }
 
 // After a restart the line goes on from the fix recorded last: the next fix continues it at
