@@ -120,6 +120,28 @@ protected:
 
     Document& document() { return sandbox_.document(); }
 
+    // The view's Statistics, and the action key on the row `name` from inside their loop.
+    void choose_statistics_row(FormView& view, const std::u16string& name)
+    {
+        std::vector<std::string> log;
+        RecordingControl trigger(view, u"", log, vestro::ControlMode::NO_SKIN);
+        trigger.set_want_focus(false);
+        trigger.on_timer_do = [&] {
+            trigger.stop_timer();
+            auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
+            ASSERT_NE(statistics, nullptr);
+            ListValues& values = statistics->values();
+            for (std::size_t i = 0; i < values.rows().size(); ++i)
+                if (values.rows()[i].name == name)
+                    values.select(static_cast<int>(i));
+            values.activate_row();
+        };
+        trigger.start_timer(0.001);
+        sandbox_.clock().advance(10);
+        view.on_menu_item_click_broadcast(u"Statistics");
+        sandbox_.pump();
+    }
+
     app_test::MainFormSandbox sandbox_;
     std::unique_ptr<StoredTrack> track_;
     std::unique_ptr<FormView> view_;
@@ -1071,23 +1093,7 @@ TEST_F(FormViewTest, AStatisticsRowBringsTheViewBackWholeOnItsPoint)
     for (const auto& row : rows) {
         SCOPED_TRACE(platform::utf16_to_utf8(row.row));
         // Chosen from inside the statistics' loop; the view stays open.
-        std::vector<std::string> log;
-        RecordingControl trigger(view, u"", log, vestro::ControlMode::NO_SKIN);
-        trigger.set_want_focus(false);
-        trigger.on_timer_do = [&] {
-            trigger.stop_timer();
-            auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
-            ASSERT_NE(statistics, nullptr);
-            ListValues& values = statistics->values();
-            for (std::size_t i = 0; i < values.rows().size(); ++i)
-                if (values.rows()[i].name == row.row)
-                    values.select(static_cast<int>(i));
-            values.activate_row();
-        };
-        trigger.start_timer(0.001);
-        sandbox_.clock().advance(10);
-        view.on_menu_item_click_broadcast(u"Statistics");
-        sandbox_.pump();
+        choose_statistics_row(view, row.row);
 
         EXPECT_EQ(view.get_size(), form);
         EXPECT_TRUE(view.is_points_panel_shown());
@@ -1121,23 +1127,7 @@ TEST_F(FormViewTest, AStatisticsRowColoursThisViewOnly)
     ASSERT_EQ(document().view_mode, 0);
     FormView& view = open_view(&track);
     view.compute_statistics();
-    std::vector<std::string> log;
-    RecordingControl trigger(view, u"", log, vestro::ControlMode::NO_SKIN);
-    trigger.set_want_focus(false);
-    trigger.on_timer_do = [&] {
-        trigger.stop_timer();
-        auto* statistics = dynamic_cast<FormStatistics*>(vestro::Form::current_form());
-        ASSERT_NE(statistics, nullptr);
-        ListValues& values = statistics->values();
-        for (std::size_t i = 0; i < values.rows().size(); ++i)
-            if (values.rows()[i].name == u"Total_lift_distance")
-                values.select(static_cast<int>(i));
-        values.activate_row();
-    };
-    trigger.start_timer(0.001);
-    sandbox_.clock().advance(10);
-    view.on_menu_item_click_broadcast(u"Statistics");
-    sandbox_.pump();
+    choose_statistics_row(view, u"Total_lift_distance");
 
     EXPECT_EQ(view.view_mode(), 1);
     EXPECT_EQ(view.units().text(), u"m") << "the map is coloured by height";
