@@ -125,6 +125,34 @@ void add_breaks(KmzWriter& writer, const StoredTrack& stored, std::size_t from, 
     }
 }
 
+// The position of the first run mark that stands on the same point as the one at position: run
+// marks that share a point open one run between them, drawn once.
+std::size_t first_run_mark_on_point(const MarkList& marks, std::size_t position)
+{
+    std::size_t first = position;
+    for (std::size_t i = position; i > 0 && marks[i - 1].index == marks[position].index; --i) {
+        if (marks[i - 1].kind >= mark_kind_disconnect)
+            first = i - 1;
+    }
+    return first;
+}
+
+// Every run mark on the run's first point keeps its placemark: a pushpin set where the recording
+// resumed, or before the track's first fix, stands beside the Disconnect or Track_begin mark.
+void add_run_placemarks(KmzWriter& writer, const MarkList& marks, std::size_t from, std::size_t to,
+                        const gps::Point& first, const std::u16string& description,
+                        const TrackZone& zone, const TrackTexts& texts)
+{
+    const std::u16string stamp = stamp_text(zone.local_time(first.time));
+    for (std::size_t i = from; i <= to; ++i) {
+        const Mark& mark = marks[i];
+        if (mark.kind >= mark_kind_disconnect)
+            writer.add_placemark(first, mark_display_name(mark, texts.translate) + u" " + stamp,
+                                 description, u"golf");
+    }
+}
+
+// The run of the last run mark on a point; the others on that point open nothing of their own.
 void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& steps,
              std::size_t position, const TrackZone& zone, const TrackTexts& texts)
 {
@@ -147,8 +175,9 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& ste
         run_description(line.length, first.time, last_time, zone, texts);
     for (const auto& [from, to] : line.stretches)
         writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
-    writer.add_placemark(first, name, description, u"golf");
-    add_breaks(writer, stored, position + 1, next_position, zone, texts);
+    const std::size_t opening = first_run_mark_on_point(marks, position);
+    add_run_placemarks(writer, marks, opening, position, first, description, zone, texts);
+    add_breaks(writer, stored, opening + 1, next_position, zone, texts);
 }
 
 void add_runs(KmzWriter& writer, const StoredTrack& stored, const TrackTexts& texts)

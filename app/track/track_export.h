@@ -35,5 +35,7 @@ enum class ExportResult {
 // object is deleted (its level files closed) and the pointer cleared. After a failure the track
 // stays with the owner, open and whole: the owner must not reset it or delete its files (a day
 // change then keeps recording into it; the next export tries again).
+// Run marks on one point (a pushpin where the recording resumed, or at the track's first fix)
+// open one run between them, drawn once, and each keeps its "golf" placemark there.
 ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
                         const TrackTexts& texts);

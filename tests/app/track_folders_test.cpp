@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -370,12 +372,90 @@ TEST_F(TrackFolders, RunsThatCoverNoPointsGiveNoLine)
                     ? 1
                     : 0;
     }
-    // Track_begin over 0..5, the Pass at 5 covers nothing (the Pushpin shares its index), the
-    // Pushpin over 5..11 with the stop at 8; the stop at 12 lies after the last point.
+    // Track_begin over 0..5, the Pass at 5 covers nothing (the Pushpin shares its index) but
+    // keeps its placemark, the Pushpin over 5..11 with the stop at 8; the stop at 12 lies after
+    // the last point.
     EXPECT_EQ(lines, 2);
-    EXPECT_EQ(golf, 2);
-    EXPECT_EQ(found.size(), 5u);
+    EXPECT_EQ(golf, 3);
+    EXPECT_EQ(found.size(), 6u);
 }
+
+struct SharedPointCase {
+    const char* name;
+    MarkList marks;
+    // The placemarks of points (no lines), by name without their time.
+    std::vector<std::string> placemarks;
+};
+
+void PrintTo(const SharedPointCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TrackFoldersSharedPoint : public TrackFolders,
+                                public ::testing::WithParamInterface<SharedPointCase> {};
+
+// Every mark of a point reaches the archive: a pushpin set where the recording resumed after a
+// pause, before or after the Disconnect mark there, one set before the track's first fix beside
+// its Track_begin mark, and a stop among them. Their run is drawn once; each of them names a
+// placemark on its first point with that run's description.
+TEST_P(TrackFoldersSharedPoint, EveryMarkOfAPointKeepsItsPlacemark)
+{
+    auto track = today(30, GetParam().marks);
+    const fs::path kmz = archive("shared.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    std::vector<std::string> names;
+    // The descriptions of the run placemarks, by the time that ends their names.
+    std::map<std::string, std::set<std::string>> descriptions;
+    std::size_t runs = 0;
+    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml"))) {
+        if (placemark.line)
+            continue;
+        if (placemark.description.rfind("<Break>", 0) == 0) {
+            names.push_back("<Break>");
+            continue;
+        }
+        names.push_back(placemark.name.substr(0, placemark.name.find(' ')));
+        descriptions[placemark.name.substr(placemark.name.rfind(' '))].insert(
+            placemark.description);
+        ++runs;
+    }
+    EXPECT_EQ(names, GetParam().placemarks);
+    EXPECT_LT(descriptions.size(), runs);
+    for (const auto& [time, texts] : descriptions)
+        EXPECT_EQ(texts.size(), 1u) << time;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, TrackFoldersSharedPoint,
+    ::testing::Values(SharedPointCase{"PushpinThenDisconnect",
+                                      {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                       Mark(u"P30", 16, mark_kind_pushpin, 0.0, true),
+                                       Mark(u"", 16, mark_kind_disconnect, 0.0, true)},
+                                      {"<Track_begin>", "P30", "<Disconnect>"}},
+                      SharedPointCase{"DisconnectThenPushpin",
+                                      {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                       Mark(u"", 16, mark_kind_disconnect, 0.0, true),
+                                       Mark(u"P30", 16, mark_kind_pushpin, 0.0, true)},
+                                      {"<Track_begin>", "<Disconnect>", "P30"}},
+                      SharedPointCase{"PushpinAloneBetweenTwoDisconnects",
+                                      {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                       Mark(u"", 16, mark_kind_disconnect, 0.0, true),
+                                       Mark(u"P30", 16, mark_kind_pushpin, 0.0, true),
+                                       Mark(u"", 17, mark_kind_disconnect, 0.0, true)},
+                                      {"<Track_begin>", "<Disconnect>", "P30", "<Disconnect>"}},
+                      SharedPointCase{"PushpinAtTheFirstFix",
+                                      {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                       Mark(u"Hut", 0, mark_kind_pushpin, 0.0, true),
+                                       Mark(u"", 16, mark_kind_disconnect, 0.0, true)},
+                                      {"<Track_begin>", "Hut", "<Disconnect>"}},
+                      SharedPointCase{"AStopAmongThem",
+                                      {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                                       Mark(u"", 16, mark_kind_disconnect, 0.0, true),
+                                       Mark(u"", 16, mark_kind_break, 30.0, true),
+                                       Mark(u"P30", 16, mark_kind_pushpin, 0.0, true)},
+                                      {"<Track_begin>", "<Disconnect>", "P30", "<Break>"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // In English, the archive names each run by what its mark says happened there: a Disconnect
 // mark stands where recording resumed, after a pause as after a lost signal or a restart.
