@@ -125,6 +125,7 @@ void Document::reconnect()
 
 void Document::set_paused(bool run)
 {
+    paused_fix_.reset();
     if (run) {
         pause_timer.cancel();
         if (!driver)
@@ -175,8 +176,10 @@ void Document::send_gps_state_hint(const gps::Driver* reporting)
 {
     const GpsState state = reporting ? reporting->get_state() : GpsState::NO_GPS;
     // A receiver that sends no GGA stays at NO_DATA while its fixes come.
-    if (state != GpsState::POSITION && state != GpsState::NO_DATA)
+    if (state != GpsState::POSITION && state != GpsState::NO_DATA) {
         position_lost_ = true;
+        paused_fix_.reset();
+    }
     const bool position = state == GpsState::POSITION;
     send_hint(position ? Hint::position : Hint::no_position);
 }
@@ -272,19 +275,39 @@ void Document::take_fix(const gps::Point& fix)
     // recorded after it takes a Disconnect mark, so no figure steps across.
     if (paused) {
         gap_pending_ = true;
+        paused_fix_ = fix;
+        paused_fix_age_.lap();
+        paused_fix_recorded_ = false;
         return;
     }
+    record_fix(fix);
+}
+
+// True when the fix is the track's last point now.
+bool Document::record_fix(const gps::Point& fix)
+{
     if (!prepare_track_for(to_local_time(fix.time)))
-        return;
+        return false;
     if (gap_pending_)
         mark_gap();
     place_waiting_pushpins();
     process_point(fix);
     position_lost_ = false;
     fix_age_.lap();
-    track->track.append(fix, false);
+    const bool appended = track->track.append(fix, false);
     flush_when_due();
     send_hint(Hint::track_changed);
+    return appended;
+}
+
+// A point between two gaps, as if the recording had resumed for that fix alone: no step leads to
+// it or from it, in the day's distance or in a line.
+bool Document::record_point_alone(const gps::Point& fix)
+{
+    gap_pending_ = true;
+    const bool recorded = record_fix(fix);
+    gap_pending_ = true;
+    return recorded;
 }
 
 // Makes sure that a track takes the fix: the current one, or a new day's track once the
@@ -430,15 +453,30 @@ void Document::add_mark(const std::u16string& name, std::int32_t kind, double va
         send_hint(Hint::track_changed);
 }
 
-std::int32_t Document::pushpin_index() const
+// A paused fix that a pushpin took already is the track's last point: a second pushpin meanwhile
+// stands there too.
+Document::PushpinPlace Document::pushpin_place() const
 {
-    return track ? track->point_count() : -1;
+    PushpinPlace place{track ? track->point_count() : -1, std::nullopt};
+    if (!paused || !paused_fix_ || paused_fix_age_.elapsed() > RecorderState::disconnection_gap)
+        return place;
+    if (paused_fix_recorded_ && track)
+        place.index = track->point_count() - 1;
+    else
+        place.fix = paused_fix_;
+    return place;
 }
 
 // The user may take a while over the note; the pushpin stands where they pressed Pushpin, and a
-// point recorded since then is already the pushpin's point.
-void Document::add_pushpin(const std::u16string& note, std::int32_t index)
+// point recorded since then is already the pushpin's point. While paused, nothing is recorded
+// but the pushpin's own fix.
+void Document::add_pushpin(const std::u16string& note, const PushpinPlace& place)
 {
+    std::int32_t index = place.index;
+    if (place.fix && paused && record_point_alone(*place.fix)) {
+        index = track->point_count() - 1;
+        paused_fix_recorded_ = true;
+    }
     if (!track) {
         waiting_pushpins_.add(note);
         return;
@@ -485,7 +523,7 @@ void Document::place_waiting_pushpins()
         return;
     const std::vector<std::u16string> notes = waiting_pushpins_.notes();
     for (const std::u16string& note : notes)
-        add_pushpin(note, track->point_count());
+        add_pushpin(note, PushpinPlace{track->point_count(), std::nullopt});
     waiting_pushpins_.clear();
 }
 

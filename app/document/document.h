@@ -109,18 +109,27 @@ public:
     // a track. A track that has no room for it (TrackMarks::has_room_for) takes no new mark: the
     // first one refused is logged, and the recording goes on without it.
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
-    // Where a pushpin set now stands: the index of the next recorded point of today's track;
-    // -1 without a track (no position is known yet).
-    std::int32_t pushpin_index() const;
-    // Adds a Pushpin mark with the note at the index pushpin_index gave when the user pressed
-    // Pushpin (within the track's points), saves the marks and tells the views. The pushpin point
-    // of the recorder is the point at that index once it is recorded, so the fixes recorded
-    // while the note was typed count from there. A full track takes none, as add_mark. Without
-    // a track the note waits for the first fix, which opens one, and the pushpin is set there; it
-    // waits in today's folder (WaitingPushpins), so a restart meanwhile keeps it. A pushpin on
-    // a point that has one already joins its note to that one's ("first; second"): the marks
-    // keep one mark of a kind a point.
-    void add_pushpin(const std::u16string& note, std::int32_t index);
+    // Where a pushpin set now stands: the index of the next recorded point of today's track (-1
+    // without a track: no position is known yet); while the recording is paused, the fix that
+    // the receiver gave last, within a gap between fixes (RecorderState::disconnection_gap) and
+    // since it last reported a position.
+    struct PushpinPlace {
+        std::int32_t index = -1;
+        std::optional<gps::Point> fix;
+    };
+    PushpinPlace pushpin_place() const;
+    // Adds a Pushpin mark with the note where pushpin_place stood when the user pressed Pushpin,
+    // saves the marks and tells the views. A paused recording records the place's fix as a point
+    // of its own for it, with a Disconnect mark on it and on the next point recorded, so that it
+    // adds no step to the day's distance or to a line. Otherwise the pushpin takes the place's
+    // index (within the track's points); the pushpin point of the recorder is the point at that
+    // index once it is recorded, so the fixes recorded while the note was typed count from there.
+    // A full track takes none, as add_mark. Without a track or a fix the note waits for the
+    // first fix, which opens one, and the pushpin is set there; it waits in today's folder
+    // (WaitingPushpins), so a restart meanwhile keeps it. A pushpin on a point that has one
+    // already joins its note to that one's ("first; second"): the marks keep one mark of a kind
+    // a point.
+    void add_pushpin(const std::u16string& note, const PushpinPlace& place);
     // add_mark would keep a mark of this kind and name now: there is no track (nothing is
     // added), or today's track has room for it, in its count of marks and in the bytes of its
     // marks file (TrackMarks::max_file_bytes).
@@ -200,6 +209,8 @@ private:
     void set_aside_track_ahead();
     void mark_gap();
     void take_fix(const gps::Point& fix);
+    bool record_fix(const gps::Point& fix);
+    bool record_point_alone(const gps::Point& fix);
     void place_waiting_pushpins();
     void send_gps_state_hint(const gps::Driver* reporting);
     bool prepare_track_for(const DateTime& local);
@@ -232,6 +243,12 @@ private:
     bool position_lost_ = false;
     // Since the last recorded fix.
     Stopwatch fix_age_;
+    // The receiver's last fix while the recording is paused, and since when: a pushpin set
+    // meanwhile stands there. None once the receiver reported no position; recorded once a
+    // pushpin took it.
+    std::optional<gps::Point> paused_fix_;
+    Stopwatch paused_fix_age_;
+    bool paused_fix_recorded_ = false;
     // Runs while the driver is off after its port was lost or did not open.
     fundo::Timer reconnect_timer_;
     // Whose driver it holds and how the renewal of a switched-off one goes.

@@ -195,14 +195,14 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
 
 // A track full of marks takes no pushpin: the user hears so before typing a note in vain. A
 // note too long for the track's marks file is refused the same way, once it is typed. The
-// pushpin stands where it was asked for, however long the note takes; the track stays today's
-// meanwhile. Before the first fix there is no place yet: the note waits for it, and the user
-// hears so.
+// pushpin stands where it was asked for, however long the note takes, also while paused; the
+// track stays today's meanwhile. Before the first fix there is no place yet: the note waits for
+// it, and the user hears so.
 void FormMain::set_pushpin()
 {
     Document& doc = document();
-    const std::int32_t index = doc.pushpin_index();
-    if (index >= 0 && !doc.takes_mark(mark_kind_pushpin)) {
+    const Document::PushpinPlace place = doc.pushpin_place();
+    if (place.index >= 0 && !doc.takes_mark(mark_kind_pushpin)) {
         warn(u"Marks_full");
         return;
     }
@@ -215,9 +215,8 @@ void FormMain::set_pushpin()
         warn(u"Note_too_long");
         return;
     }
-    const bool waits = !doc.track;
-    doc.add_pushpin(note.text(), index);
-    if (waits)
+    doc.add_pushpin(note.text(), place);
+    if (!doc.track)
         warn(u"No_position");
 }
 

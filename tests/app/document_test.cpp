@@ -897,7 +897,7 @@ TEST_F(DocumentTest, PushpinsWaitingForTheFirstFixSurviveAnExit)
         }
         document_->open_today_track();
         ASSERT_EQ(document_->track, nullptr);
-        document_->add_pushpin(u"at the hut", document_->pushpin_index());
+        document_->add_pushpin(u"at the hut", document_->pushpin_place());
         document_.reset();
 
         document_ = std::make_unique<Document>();
@@ -935,25 +935,124 @@ TEST_F(DocumentTest, TwoPushpinsOnOnePointKeepBothNotes)
     };
     document_->open_today_track();
     ASSERT_EQ(document_->track, nullptr);
-    document_->add_pushpin(u"hut", document_->pushpin_index());
-    document_->add_pushpin(u"view", document_->pushpin_index());
+    document_->add_pushpin(u"hut", document_->pushpin_place());
+    document_->add_pushpin(u"view", document_->pushpin_place());
     const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
     walk_from(0, agreeing - 1);
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{{u"hut; view", 0}}));
 
-    const std::int32_t next = document_->pushpin_index();
+    const Document::PushpinPlace next = document_->pushpin_place();
     for (const char16_t* note : {u"bench", u"lake", u"bench", u"hut"})
         document_->add_pushpin(note, next);
-    document_->add_pushpin(u"view", 0);
+    document_->add_pushpin(u"view", {0, std::nullopt});
     walk_from(agreeing, agreeing + 1);
     EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{
-                              {u"hut; view", 0}, {u"bench; lake; hut", next}}));
+                              {u"hut; view", 0}, {u"bench; lake; hut", next.index}}));
     TrackMarks saved((rig_.sandbox.today() / "track").u16string());
     EXPECT_EQ(std::count_if(saved.marks.begin(), saved.marks.end(),
                             [](const Mark& mark) { return mark.kind == mark_kind_pushpin; }),
               2);
 }
+
+// The placemarks of an archive's Doc.kml: the name of each point with its place, and the
+// longest step between two vertices of any line.
+struct ArchivePlaces {
+    std::vector<std::pair<std::string, gps::Point>> points;
+    double longest_step = 0.0;
+};
+
+ArchivePlaces archive_places(const fs::path& archive)
+{
+    const auto place = [](const std::string& triple) {
+        gps::Point point;
+        std::istringstream(triple) >> point.longitude;
+        std::istringstream(triple.substr(triple.find(',') + 1)) >> point.latitude;
+        return point;
+    };
+    ArchivePlaces places;
+    pugi::xml_document kml;
+    EXPECT_TRUE(kml.load_string(kmz_test::entry_text(archive.u16string(), u"Doc.kml").c_str()));
+    for (pugi::xml_node placemark : kml.child("kml").child("Document").children("Placemark")) {
+        std::istringstream vertices(placemark.child("LineString").child_value("coordinates"));
+        std::optional<gps::Point> previous;
+        for (std::string triple; vertices >> triple; previous = place(triple)) {
+            if (previous)
+                places.longest_step =
+                    std::max(places.longest_step, gps::distance(*previous, place(triple), false));
+        }
+        if (placemark.child("Point"))
+            places.points.emplace_back(placemark.child_value("name"),
+                                       place(placemark.child("Point").child_value("coordinates")));
+    }
+    return places;
+}
+
+struct PausedPushpinCase {
+    const char* name;
+    // The seconds of the walk paused: Pushpin is pressed at the fifteenth of them, OK comes five
+    // seconds later.
+    int paused;
+};
+
+void PrintTo(const PausedPushpinCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DocumentPausedPushpinTest : public DocumentTest,
+                                  public testing::WithParamInterface<PausedPushpinCase> {};
+
+// A pushpin set while the recording is paused stands where Pushpin was pressed: the receiver's
+// fix then is recorded for it as a point of its own, which adds no step to the day's distance
+// (as it stands and as a reopening counts it) or to a line of the archive, and the archive holds
+// the pushpin there, whatever Disconnect mark shares its point.
+TEST_P(DocumentPausedPushpinTest, APushpinWhilePausedStandsWherePushpinWasPressed)
+{
+    walk_from(0, 15);
+    document_->set_paused(false);
+    walk_from(16, 30);
+    const Document::PushpinPlace place = document_->pushpin_place();
+    walk_from(31, 35);
+    document_->add_pushpin(u"P30", place);
+    const int resumed = 16 + GetParam().paused;
+    walk_from(36, resumed - 1);
+    document_->set_paused(true);
+    walk_from(resumed, resumed + 9);
+
+    EXPECT_EQ(points(), 16 + 1 + 10);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect,
+                                         mark_kind_pushpin, mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 16, 16, 17}));
+    const MarkList& marks = document_->track->marks;
+    const auto pushpin = std::find_if(marks.begin(), marks.end(), [](const Mark& mark) {
+        return mark.kind == mark_kind_pushpin;
+    });
+    ASSERT_NE(pushpin, marks.end());
+    EXPECT_EQ(pushpin->index, 16);
+    EXPECT_LT(gps::distance(document_->track->track.point_at(16), walk(30), false), 0.5);
+    EXPECT_LT(gps::distance(document_->recorder.pushpin_point, walk(30), false), 0.5);
+    // 15 steps of 2 m before the pause and 9 after it.
+    const double walked = 48.0;
+    EXPECT_NEAR(document_->run_mark().value, walked, 0.05);
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    EXPECT_NEAR(document_->run_mark().value, walked, 0.05);
+
+    ASSERT_EQ(document_->close_track(), ExportResult::exported);
+    const ArchivePlaces places = archive_places(rig_.sandbox.archive("2009-01-05_1"));
+    const auto p30 = std::find_if(places.points.begin(), places.points.end(),
+                                  [](const auto& p) { return p.first.rfind("P30 ", 0) == 0; });
+    ASSERT_NE(p30, places.points.end());
+    EXPECT_LT(gps::distance(p30->second, walk(30), false), 0.5);
+    EXPECT_LT(places.longest_step, 2.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, DocumentPausedPushpinTest,
+                         testing::Values(PausedPushpinCase{"Of22Seconds", 22},
+                                         PausedPushpinCase{"Of66Seconds", 66}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
 // bytes a character, varied as a pasted text is, so that the archive takes it as packed data)
@@ -1628,8 +1727,8 @@ TEST_F(DocumentTest, ALinkAmongTodaysFilesIsSetAsideAndNeverWrittenThrough)
 TEST_F(DocumentTest, MarksBeyondThePointsAreKeptOffNewPointsWithTheirNotes)
 {
     walk_from(0, 99);
-    document_->add_pushpin(u"sixty", 60);
-    document_->add_pushpin(u"eighty", 80);
+    document_->add_pushpin(u"sixty", {60, std::nullopt});
+    document_->add_pushpin(u"eighty", {80, std::nullopt});
     document_.reset();
     for (int level = 0; level <= 9; ++level)
         fs::remove(rig_.sandbox.today() / ("track." + std::to_string(level)));

@@ -476,20 +476,32 @@ TEST_F(Program, TheSmartphonesKeysOpenTheListAndAnswerItsBox)
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
 }
 
-// The time of day, in seconds, that ends a placemark name "Pushpin <date> H:MM:SS" of the
-// archive as ogr2ogr reads it; -1 when there is none.
+// The times of day, in seconds, that end the names "<name> <date> H:MM:SS" of the point
+// placemarks of the archive as ogr2ogr reads it (a feature a line), in the archive's order.
+std::vector<long> placemark_times_of_day(const std::string& exported, const std::string& name)
+{
+    const std::string key = "\"Name\": \"" + name + " ";
+    std::vector<long> times;
+    std::istringstream features(exported);
+    for (std::string feature; std::getline(features, feature);) {
+        const std::size_t at = feature.find(key);
+        if (at == std::string::npos || feature.find("\"type\": \"Point\"") == std::string::npos)
+            continue;
+        const std::size_t end = feature.find('"', at + key.size());
+        const std::string text = feature.substr(at + key.size(), end - at - key.size());
+        int h = 0, m = 0, s = 0;
+        if (std::sscanf(text.substr(text.rfind(' ') + 1).c_str(), "%d:%d:%d", &h, &m, &s) == 3)
+            times.push_back(h * 3600L + m * 60L + s);
+    }
+    return times;
+}
+
+// The time of day, in seconds, that ends the first placemark name "Pushpin <date> H:MM:SS";
+// -1 when there is none.
 long pushpin_time_of_day(const std::string& exported)
 {
-    const std::string key = "\"Name\": \"Pushpin ";
-    const std::size_t at = exported.find(key);
-    if (at == std::string::npos)
-        return -1;
-    const std::size_t end = exported.find('"', at + key.size());
-    const std::string name = exported.substr(at + key.size(), end - at - key.size());
-    int h = 0, m = 0, s = 0;
-    if (std::sscanf(name.substr(name.rfind(' ') + 1).c_str(), "%d:%d:%d", &h, &m, &s) != 3)
-        return -1;
-    return h * 3600L + m * 60L + s;
+    const std::vector<long> times = placemark_times_of_day(exported, "Pushpin");
+    return times.empty() ? -1 : times.front();
 }
 
 long local_time_of_day(std::chrono::system_clock::time_point when)
@@ -546,6 +558,66 @@ TEST_F(Program, APushpinHeldOpenOnALiftStandsWherePushpinWasPressed)
     // The first fix after the press; the replay keeps to the clock within a second or two.
     EXPECT_LE(std::labs(pushpin - local_time_of_day(pressed)), 3L) << exported;
     EXPECT_GE(local_time_of_day(confirmed) - pushpin, 25L) << exported;
+}
+
+// On the Smartphone in a real window, driven by keys alone, a receiver riding a lift in real time:
+// Pause (Menu, Track, its first entry), then Pushpin, a note "P30" typed over the proposal, OK;
+// Resume some seconds later, then the menu's Exit. The archive, read back by ogr2ogr, holds the
+// pushpin at the moment Pushpin was pressed, on the fix the receiver gave while paused, and the
+// recording resumed later. The screenshot of the note over the paused main form is kept beside
+// the build's test data.
+TEST_F(Program, APushpinSetWhilePausedStandsWherePushpinWasPressed)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScratchFolder day;
+    const fs::path log = day.file("lift.nmea");
+    const fs::path plan = day.file("lift.plan");
+    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
+    int status = -1;
+    const std::string errors =
+        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
+                            plan.string() + "' 2>&1",
+                        status);
+    ASSERT_EQ(status, 0) << errors;
+    replay(log.string(), {"--pace", "1", "--now"});
+    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const auto track_entry_first = [&] {
+        return press("F2", menu_opened) && xdotool("key --delay 150 Down Right Return");
+    };
+
+    ASSERT_TRUE(track_entry_first()) << "Pause";
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    const auto pressed = std::chrono::system_clock::now();
+    ASSERT_TRUE(press("F1", form_opened)) << "Pushpin opens the note";
+    ASSERT_TRUE(xdotool("type --delay 150 P30"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(app_test::window_screen(
+                     origin(), {176, 220},
+                     kept_shot("marvento_xvfb_pushpin_note_paused_smartphone_176x220.png"))
+                     .empty());
+    ASSERT_TRUE(xdotool("key F1")) << "the note's OK";
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks()).find("name=\"P30\"") !=
+               std::string::npos;
+    })) << test_support::ScratchFolder::read_file(marks());
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    const auto resumed = std::chrono::system_clock::now();
+    ASSERT_TRUE(track_entry_first()) << "Resume";
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(xdotool("key --delay 150 Up Return")) << "Exit";
+    EXPECT_EQ(run().wait(std::chrono::seconds(10)), 0);
+
+    const std::string exported = todays_export();
+    const std::vector<long> pushpin = placemark_times_of_day(exported, "P30");
+    ASSERT_EQ(pushpin.size(), 1u) << exported;
+    // The last fix before the press; the replay keeps to the clock within a second or two.
+    EXPECT_LE(std::labs(pushpin[0] - local_time_of_day(pressed)), 3L) << exported;
+    const std::vector<long> resumes = placemark_times_of_day(exported, "Resumed");
+    ASSERT_FALSE(resumes.empty()) << exported;
+    EXPECT_LE(std::labs(resumes.back() - local_time_of_day(resumed)), 3L) << exported;
 }
 
 // The highlighted entries of the open menus, one box per level: the shell marks the entry of
