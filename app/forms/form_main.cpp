@@ -197,7 +197,7 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
 // note too long for the track's marks file is refused the same way, once it is typed. The
 // pushpin stands where it was asked for, however long the note takes, also while paused; the
 // track stays today's meanwhile. Before the first fix there is no place yet: the note waits for
-// it, and the user hears so.
+// it, and the user hears so. A note still open when the program ends keeps what was typed.
 void FormMain::set_pushpin()
 {
     Document& doc = document();

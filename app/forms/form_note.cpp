@@ -45,8 +45,18 @@ void FormNote::on_text_change_broadcast(vestro::Control& sender)
     ok_key_.set_visible(filled);
 }
 
+// The program ends by closing every form, the note first: Pushpin had taken the pushpin's place,
+// and the user had no chance to choose.
+std::u16string FormNote::text() const
+{
+    if (!answered_ && owner() != nullptr && owner()->is_ending())
+        return edit_.get_text();
+    return text_;
+}
+
 void FormNote::close_with_result(bool ok)
 {
+    answered_ = true;
     if (ok)
         text_ = edit_.get_text();
     close();

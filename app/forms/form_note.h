@@ -10,7 +10,9 @@
 //   if (!note.text().empty()) ...
 //
 // `text` stays empty unless the dialog was confirmed, so any other way out
-// reads as cancelled.
+// reads as cancelled; but a note open when the program ends (its owner closes
+// while neither OK nor Cancel was chosen) keeps the text typed so far, as OK
+// would.
 //
 // UI thread only.
 
@@ -31,8 +33,9 @@ public:
     void on_menu_item_click_broadcast(const std::u16string& id) override;
     void on_text_change_broadcast(vestro::Control& sender) override;
 
-    // The confirmed text; empty when the dialog was not confirmed.
-    const std::u16string& text() const { return text_; }
+    // The confirmed text, or the text typed so far when the program ended with
+    // the note open; empty when the dialog was cancelled or closed otherwise.
+    std::u16string text() const;
 
     const vestro::ControlEdit& edit() const { return edit_; }
     const vestro::ControlButton& ok_button() const { return btn_ok_; }
@@ -43,6 +46,7 @@ private:
     void close_with_result(bool ok);
 
     std::u16string text_;
+    bool answered_ = false;
     vestro::ControlMenuMain menu_main_;
     vestro::MenuMainButton ok_key_;
     vestro::MenuMainButton cancel_key_;

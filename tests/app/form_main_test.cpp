@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -14,6 +16,7 @@
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
 #include "app/forms/form_statistics.h"
+#include "app/program/signal_exit.h"
 #include "app/statistics/track_statistics.h"
 #include "app/units/unit_system.h"
 #include "base/os/log.h"
@@ -487,6 +490,80 @@ TEST_F(MainForm, APushpinStandsWherePushpinWasPressedHoweverLateOKComes)
     EXPECT_TRUE(std::any_of(marks.begin(), marks.end(),
                             [](const Mark& mark) { return mark.kind == mark_kind_pass; }));
 }
+
+// How the program ends while the note is being typed.
+struct NoteEndCase {
+    const char* name;
+    // Cancel was chosen before the end.
+    bool cancelled;
+    std::function<void(MainFormSandbox&)> end;
+};
+
+void PrintTo(const NoteEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void post_sigterm(MainFormSandbox& sandbox)
+{
+    platform::post_message(sandbox.form().window(), SignalExit::message, SIGTERM, 0);
+}
+
+class MainFormNoteEnd : public MainForm, public testing::WithParamInterface<NoteEndCase> {};
+
+// The program ends while the note is being typed, by a signal or by the window's close button:
+// every form closes, the note first, and the pushpin is kept with the text typed so far, where
+// Pushpin was pressed, as OK would keep it. Cancel chosen before the end still keeps nothing.
+TEST_P(MainFormNoteEnd, ANoteBeingTypedWhenTheProgramEndsIsKeptWithTheTextTypedSoFar)
+{
+    walk_for(10);
+    SignalExit exit_on_signal(form().window());
+    sandbox_.display().deliver_close_request_to(form().window(), SignalExit::close_message);
+    const std::int32_t pressed_at = document().track->point_count();
+    const std::size_t marks_before = document().track->marks.size();
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormMain>() != nullptr; },
+               [&] { form().on_menu_item_click_broadcast(u"Pushpin"); });
+    pilot.when([] { return app_test::current<FormNote>() != nullptr; },
+               [&] {
+                   constexpr std::uint32_t vk_delete = 0x2E;
+                   sandbox_.display().press_key(vk_delete);
+                   for (const char16_t letter : std::u16string(u"Hut"))
+                       sandbox_.display().press_key(letter >= u'a' ? letter - u'a' + u'A' : letter,
+                                                    letter);
+                   sandbox_.feed(walk(pressed_at));
+                   sandbox_.feed(walk(pressed_at + 1));
+                   if (GetParam().cancelled)
+                       app_test::current<FormNote>()->on_menu_item_click_broadcast(u"Cancel");
+                   GetParam().end(sandbox_);
+               });
+    // Never taken: an end that leaves a form open keeps the pilot waiting until it gives up and
+    // closes the forms itself, failing the test instead of hanging it.
+    pilot.when([] { return false; }, [] {});
+    form().do_modal();
+    EXPECT_EQ(pilot.steps_done(), 2u);
+    EXPECT_EQ(vestro::Form::all_forms(), std::vector<vestro::Form*>{&form()});
+    const MarkList& marks = document().track->marks;
+    if (GetParam().cancelled) {
+        EXPECT_EQ(marks.size(), marks_before);
+        return;
+    }
+    ASSERT_EQ(marks.size(), marks_before + 1);
+    const auto pushpin = std::find_if(marks.begin(), marks.end(), [&](const Mark& mark) {
+        return mark.kind == mark_kind_pushpin && mark.index == pressed_at;
+    });
+    ASSERT_NE(pushpin, marks.end());
+    EXPECT_EQ(pushpin->name, u"Hut");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, MainFormNoteEnd,
+                         testing::Values(NoteEndCase{"Sigterm", false, post_sigterm},
+                                         NoteEndCase{"TheWindowsCloseButton", false,
+                                                     [](MainFormSandbox& sandbox) {
+                                                         sandbox.display().request_close();
+                                                     }},
+                                         NoteEndCase{"CancelThenSigterm", true, post_sigterm}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Before the first fix there is no track to set the pushpin on: the note waits for the first
 // fix, the user hears so, and the pushpin stands where that fix puts it.

@@ -620,6 +620,20 @@ TEST_F(Program, APushpinSetWhilePausedStandsWherePushpinWasPressed)
     EXPECT_LE(std::labs(resumes.back() - local_time_of_day(resumed)), 3L) << exported;
 }
 
+// SIGTERM while a note is being typed, in a real window driven by keys: the program ends within
+// 10 s, and the archive keeps the pushpin with the text typed so far.
+TEST_F(Program, ASignalWhileANoteIsTypedKeepsThePushpinWithItsText)
+{
+    if (!on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    ASSERT_TRUE(press("F1", form_opened)) << "Pushpin opens the note";
+    ASSERT_TRUE(xdotool("type --delay 150 Hut"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string exported = end_by_sigterm();
+    EXPECT_EQ(placemark_times_of_day(exported, "Hut").size(), 1u) << exported;
+}
+
 // The highlighted entries of the open menus, one box per level: the shell marks the entry of
 // each open level, and nothing else on the screen has its colour.
 std::vector<platform::Rect> highlighted_entries(const platform::Surface& screen)
