@@ -40,12 +40,9 @@ void WaitingPushpins::load()
                                         : fundo::XmlNode();
     const fundo::XmlNode list = fundo::xml_find_child(document, u"Pushpins");
     if (!list) {
-        std::u16string kept;
-        int error = 0;
-        os::keep_aside(path_, path_ + u".refused", kept, error);
-        os::log() << u"WaitingPushpins: " << os::expand_path(path_)
-                  << u" is not a list of pushpins; it is kept as " << os::expand_path(kept)
-                  << u"\n";
+        os::keep_aside(path_, path_ + u".refused",
+                       u"WaitingPushpins: " + os::expand_path(path_) +
+                           u" is not a list of pushpins");
         return;
     }
     const std::int32_t count = fundo::xml_child_count(list);

@@ -98,21 +98,8 @@ void keep_refused_aside(const std::u16string& path)
 {
     if (!is_refused(path))
         return;
-    std::u16string kept;
-    int error = 0;
-    switch (os::keep_aside(path, path + u".refused", kept, error)) {
-    case os::KeptAside::kept:
-        os::log() << u"Settings: the refused file is kept as " << os::expand_path(kept) << u"\n";
-        return;
-    case os::KeptAside::already_kept:
-        os::log() << u"Settings: the refused file is already kept as " << os::expand_path(kept)
-                  << u"\n";
-        return;
-    case os::KeptAside::failed:
-        break;
-    }
-    os::log() << u"Settings: the refused file could not be kept as " << os::expand_path(kept)
-              << u" (error " << error << u")\n";
+    os::keep_aside(path, path + u".refused",
+                   u"Settings: " + os::expand_path(path) + u" was refused");
 }
 
 } // namespace

@@ -71,28 +71,13 @@ bool today_holds_points()
     return FileInfo(gps::Track::level_path(today_track_path, 0)).size() >= TrackPointRecord::kSize;
 }
 
-// Moves file aside under base's names (os::keep_aside), or removes it when they hold it
-// already; the file stays as it was for whoever looks into it. why tells the log what is wrong
-// with it. True when file's place is free.
+// Moves file aside under base's names (os::keep_aside, which logs it), or removes it when they
+// hold it already; the file stays as it was for whoever looks into it. why tells the log what is
+// wrong with it. True when file's place is free.
 bool keep_file_aside(const std::u16string& file, const std::u16string& base, const char16_t* why)
 {
-    std::u16string kept;
-    int error = 0;
-    switch (os::keep_aside(file, base, kept, error)) {
-    case os::KeptAside::already_kept:
-        os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why << u"; it is "
-                  << u"already kept as " << os::expand_path(kept) << u"\n";
-        return true;
-    case os::KeptAside::kept:
-        os::log() << u"open_today_track: " << os::expand_path(file) << u" " << why
-                  << u"; it is kept as " << os::expand_path(kept) << u"\n";
-        return true;
-    case os::KeptAside::failed:
-        break;
-    }
-    os::log() << u"open_today_track: " << os::expand_path(file)
-              << u" could not be kept under another name (error " << error << u")\n";
-    return false;
+    return os::keep_aside(file, base, u"open_today_track: " + os::expand_path(file) + u" " + why) !=
+           os::KeptAside::failed;
 }
 
 // A marks file that gave no date and holds something (it was refused, or holds marks) is
@@ -120,21 +105,8 @@ void set_links_aside()
     for (const std::u16string& file : files) {
         if (!os::is_link(file))
             continue;
-        std::u16string kept = file + link_suffix;
-        for (std::int32_t n = 1;
-             (os::is_link(kept) || FileInfo(kept).exists()) && n <= max_track_number; ++n) {
-            kept = file + link_suffix + u"_";
-            fundo::append_int(kept, n);
-        }
-        FileInfo link(file);
-        if (link.move_to(kept))
-            os::log() << u"open_today_track: " << os::expand_path(file) << u" is a link; it is set "
-                      << u"aside as " << os::expand_path(kept)
-                      << u", never read or written through\n";
-        else
-            os::log() << u"open_today_track: " << os::expand_path(file) << u" is a link that could "
-                      << u"not be set aside (error " << link.last_error() << u"); it is never read "
-                      << u"or written through\n";
+        keep_file_aside(file, file + link_suffix,
+                        u"is a link, never to be read or written through");
     }
 }
 
