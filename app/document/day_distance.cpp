@@ -1,6 +1,7 @@
 #include "app/document/day_distance.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/track/track_steps.h"
 #include "base/fundo/text.h"
@@ -9,6 +10,18 @@
 #include "base/os/path.h"
 #include "gps/geo/geodesy.h"
 #include "gps/track/track_reader.h"
+
+namespace {
+
+// The most a day can hold: the fastest fix the recorder takes, for 24 hours. A saved distance
+// beyond it, negative or not a number is no day's, so the steps are counted again.
+bool is_day_distance(double metres)
+{
+    constexpr double seconds_per_day = 86400.0;
+    return std::isfinite(metres) && metres >= 0.0 && metres <= gps::max_fix_speed * seconds_per_day;
+}
+
+} // namespace
 
 DayDistance::DayDistance(std::u16string path) : path_(std::move(path))
 {}
@@ -44,8 +57,8 @@ DayDistance::Saved DayDistance::load(const StoredTrack& track) const
                       fundo::xml_get_attribute(distance, u"metres", metres_text) &&
                       fundo::parse_double(metres_text, saved.metres) &&
                       fundo::xml_get_attribute_int(distance, u"points", saved.points);
-    if (read && date == track.date.to_compact_text() && saved.metres >= 0.0 && saved.points >= 0 &&
-        saved.points <= track.point_count())
+    if (read && date == track.date.to_compact_text() && is_day_distance(saved.metres) &&
+        saved.points >= 0 && saved.points <= track.point_count())
         return saved;
     os::log() << u"DayDistance: " << os::expand_path(path_)
               << u" does not fit today's track; its distance is counted over all its "

@@ -9,9 +9,10 @@
 // The two numbers are written together, replacing the file only once the new one is whole, so
 // they always agree; the level files held those points when it was written. At a reopen the
 // distance is what the file says plus the steps recorded after its points, as the recorder
-// counts them (see TrackSteps). A file that is missing, unreadable, of another date or that
-// counts more points than level 0 holds (a day whose files were reset) gives way to the steps
-// of the whole track. The file is not a track file: archives do not take it, "New" deletes it.
+// counts them (see TrackSteps). A file that is missing, unreadable, of another date, that counts
+// more points than level 0 holds (a day whose files were reset) or whose distance no day can
+// have (negative, not finite, beyond 100 m/s for 24 hours) gives way to the steps of the whole
+// track. The file is not a track file: archives do not take it, "New" deletes it.
 //
 //   DayDistance saved(today_distance_path);
 //   saved.save(*track, run_mark().value);            // after every flush of the level files

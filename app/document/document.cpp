@@ -632,7 +632,9 @@ ExportResult Document::close_track()
 void Document::open_today_track()
 {
     PushpinRestore pushpin;
-    if (!::open_today_track(track, pushpin))
+    const bool reopened = ::open_today_track(track, pushpin);
+    waiting_pushpins_.load();
+    if (!reopened)
         return;
     if (pushpin.state != RecorderState::pushpin_none) {
         recorder.pushpin_state = pushpin.state;

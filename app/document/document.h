@@ -157,7 +157,8 @@ public:
     // "New": today's track goes to a numbered archive and today's files are removed; unless
     // that failed, the recorder starts afresh and the views hear of it.
     ExportResult close_track();
-    // At start-up: reopens today's track when it has a date, restores its pushpin, counts its
+    // At start-up: reopens today's track when it has a date, reads the pushpins that wait for a
+    // first fix once the links of today's folder are set aside, restores its pushpin, counts its
     // distance again over what the level files hold (see DayDistance) and adds a Disconnect
     // mark, so a fix of another day starts a new track. The receiver's time line continues from
     // the track's last recorded fix.

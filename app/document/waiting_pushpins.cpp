@@ -9,9 +9,7 @@
 #include "base/os/path.h"
 
 WaitingPushpins::WaitingPushpins(std::u16string path) : path_(std::move(path))
-{
-    load();
-}
+{}
 
 bool WaitingPushpins::add(const std::u16string& note)
 {
@@ -32,6 +30,7 @@ void WaitingPushpins::clear()
 
 void WaitingPushpins::load()
 {
+    notes_.clear();
     const FileInfo file(path_);
     if (!file.exists())
         return;

@@ -10,7 +10,8 @@
 // or that is not such a list is not read, and is kept aside as "pushpins.waiting.refused"
 // (os::keep_aside).
 //
-//   WaitingPushpins waiting(waiting_pushpins_path);   // reads what an earlier run left
+//   WaitingPushpins waiting(waiting_pushpins_path);
+//   waiting.load();                                    // what an earlier run left
 //   waiting.add(note);                                 // no track yet
 //   for (const std::u16string& note : waiting.notes()) ... pin it ...
 //   waiting.clear();                                   // once the track's marks are saved
@@ -25,6 +26,9 @@ class WaitingPushpins {
 public:
     explicit WaitingPushpins(std::u16string path);
 
+    // Reads the notes that an earlier run left in the file, in place of those in memory; called
+    // once today's folder holds no link (open_today_track), so the file is the folder's own.
+    void load();
     const std::vector<std::u16string>& notes() const { return notes_; }
     bool empty() const { return notes_.empty(); }
     // Keeps the note after the others; false, with a log line, when the file could not be
@@ -34,7 +38,6 @@ public:
     void clear();
 
 private:
-    void load();
     bool save() const;
 
     std::u16string path_;

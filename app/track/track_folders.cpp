@@ -93,21 +93,48 @@ bool keep_undated_marks_file(const TrackMarks& marks)
     return keep_file_aside(path, kept_marks_name(path), u"gave no date");
 }
 
-// A file of today's track that is a symbolic link would be read or written through: it is moved
-// aside as "<name>.link" (or "_1" ...; the link itself, its target untouched), and the track goes
-// on without it.
+// A link already set aside ("track.0.link", "track.0.link_1" ...): nothing reads it, so it stays.
+bool is_set_aside_link(const std::u16string& path)
+{
+    const std::u16string name = os::get_file_name(path);
+    const std::u16string suffix = link_suffix;
+    const std::size_t at = name.rfind(suffix);
+    if (at == std::u16string::npos || at == 0)
+        return false;
+    const std::u16string rest = name.substr(at + suffix.size());
+    return rest.empty() || (rest.size() > 1 && rest[0] == u'_' &&
+                            std::all_of(rest.begin() + 1, rest.end(),
+                                        [](char16_t c) { return fundo::is_digit(c); }));
+}
+
+// Collects the links a walk of today's folder meets, to files, to folders or to nothing.
+class LinkCollector : public os::Finder {
+public:
+    bool on_file(const std::u16string& path) override { return collect(path); }
+    bool on_folder(const std::u16string& path) override { return collect(path); }
+
+    std::vector<std::u16string> links;
+
+private:
+    bool collect(const std::u16string& path)
+    {
+        if (os::is_link(path) && !is_set_aside_link(path))
+            links.push_back(path);
+        return true;
+    }
+};
+
+// Any file of today's folder that is a symbolic link would be read or written through, whatever
+// its name (a level file, the marks file, the files kept or staged beside them, the day's
+// distance, the waiting pushpins): it is moved aside as "<name>.link" (or "_1" ...; the link
+// itself, its target untouched), and the track goes on without it.
 void set_links_aside()
 {
-    std::vector<std::u16string> files;
-    for (int level = 0; level < gps::Track::kLevels; ++level)
-        files.push_back(gps::Track::level_path(today_track_path, level));
-    files.push_back(std::u16string(today_track_path) + u".xml");
-    for (const std::u16string& file : files) {
-        if (!os::is_link(file))
-            continue;
-        keep_file_aside(file, file + link_suffix,
+    LinkCollector collector;
+    walk_folder(collector, today_folder, u"*.*", u"*", false);
+    for (const std::u16string& link : collector.links)
+        keep_file_aside(link, link + link_suffix,
                         u"is a link, never to be read or written through");
-    }
 }
 
 // The local time of the first point whose time gives a date; the default value when none does.

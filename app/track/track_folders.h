@@ -86,8 +86,10 @@ struct PushpinRestore {
 // track and pushpin unchanged, when there is neither date nor point. The caller then adds the
 // Disconnect mark (Document::add_mark).
 //
-// Before anything is read: a file of today's track that is a symbolic link is set aside as
-// "<name>.link" (never read, written through or deleted, also by close_track), and a repair that
+// Before anything is read: any file of today's folder that is a symbolic link, whatever its name
+// (the level and marks files, the files kept or staged beside them, the day's distance, the
+// waiting pushpins), is set aside as "<name>.link" (never read, written through or deleted, also
+// by close_track; a link already set aside stays as it is), and a repair that
 // an earlier run did not finish is finished (StoredTrack::finish_repair). After the repair,
 // marks beyond the end of level 0 leave the list, so that they never stand on points recorded
 // later, and are kept beside it whole as "track.xml.beyond" (an archive takes it as it takes a

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int min_satellites = 3;
 constexpr double max_hdop = 8.0;
-constexpr double max_speed = 100.0;        // m/s
+constexpr double max_speed = max_fix_speed;
 constexpr double max_speed_change = 15.0;  // m/s per second
 constexpr double max_climb = 50.0;         // m per second
 constexpr double turn_test_speed = 5.0;    // m/s

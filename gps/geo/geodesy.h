@@ -13,6 +13,8 @@ constexpr double metres_per_degree_latitude = 110946.25761481377;
 constexpr double radians_per_degree = 0.017453292519943295;
 // Seconds between two fixes beyond which a track has a gap: the step across it counts nowhere.
 constexpr double disconnection_gap = 60.0;
+// The fastest a valid fix may move, in m/s (is_valid_fix, is_plausible_fix).
+constexpr double max_fix_speed = 100.0;
 
 // Offset from a to b in metres. The longitude difference takes the shorter way across the date
 // line; the east component is scaled by the cosine of the latitude nearer a pole. Up is the

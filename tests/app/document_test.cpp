@@ -1648,6 +1648,108 @@ TEST_F(DocumentTest, ARepairStoppedAfterAnyOfItsStepsEndsAsOneThatWasNot)
     }
 }
 
+// Every entry of an archive, one after the other.
+std::string archive_bytes(const fs::path& archive)
+{
+    ZipReader zip(archive.u16string());
+    std::string bytes;
+    for (const std::u16string& name : zip.get_file_names()) {
+        if (!zip.open_file(name))
+            continue;
+        char buffer[4096];
+        for (std::int32_t got; (got = zip.read(buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// A link under any name of today's folder, to a file outside it that would do harm if read
+// through (a pushpin "VICTIM", a day of 5 km or of 1e300 m, a note waiting for a fix, bytes for
+// points): the start sets the link aside as "<name>.link" before anything reads the folder, and
+// the day goes on without it. The outside file stays as it was, no mark and no distance comes
+// from it, and the archive holds none of its bytes.
+TEST_F(DocumentTest, ALinkUnderAnyNameOfTodaysFolderIsSetAsideAndNeverReadThrough)
+{
+    const std::string marks = "<Track date=\"20090105T200000\"><Marks><Mark name=\"VICTIM\" "
+                              "index=\"3\" type=\"5\" value=\"0\" checked=\"true\"/></Marks>"
+                              "</Track>";
+    const std::string points(320, 'V');
+    const struct {
+        const char* name;
+        std::string outside;
+    } cases[] = {
+        {"track.0", points},
+        {"track.7", points},
+        {"track.xml", marks},
+        {"track.xml.fixes", marks},
+        {"track.0.fixes", points},
+        {"track.xml.beyond", marks},
+        {"track.xml.unreadable", marks},
+        {"track.xml.unreadable_2", marks},
+        {"track.distance", "<Distance date=\"20090105T200000\" metres=\"5000\" points=\"3\"/>"},
+        {"pushpins.waiting", "<Pushpins><Pushpin note=\"VICTIM\"/></Pushpins>"},
+        {"notes.txt", marks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document_.reset();
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        walk_from(0, 20);
+        document_.reset();
+        const fs::path outside = rig_.sandbox.app() / "outside";
+        test_support::ScratchFolder::write_file(outside, c.outside);
+        const fs::path link = rig_.sandbox.today() / c.name;
+        fs::remove(link);
+        fs::create_symlink(outside, link);
+
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        walk_from(21, 25);
+        ASSERT_NE(document_->track, nullptr);
+        EXPECT_TRUE(std::none_of(document_->track->marks.begin(), document_->track->marks.end(),
+                                 [](const Mark& mark) { return mark.name == u"VICTIM"; }));
+        EXPECT_LT(document_->run_mark().value, 2.0 * 26);
+        ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+        const std::string archived = archive_bytes(rig_.sandbox.archive("2009-01-05"));
+        EXPECT_EQ(archived.find("VICTIM"), std::string::npos);
+        EXPECT_EQ(archived.find(points), std::string::npos);
+        EXPECT_EQ(test_support::ScratchFolder::read_file(outside), c.outside);
+        EXPECT_TRUE(fs::is_symlink(rig_.sandbox.today() / (std::string(c.name) + ".link")));
+        EXPECT_FALSE(fs::is_symlink(link));
+        ASSERT_EQ(document_->close_track(), ExportResult::nothing_to_do);
+        fs::remove_all(rig_.sandbox.today());
+        fs::remove(rig_.sandbox.archive("2009-01-05"));
+    }
+}
+
+// A day's distance that no day can have is refused, and the line is counted again: the distance
+// is the walk's, and the marks file never takes the number.
+TEST_F(DocumentTest, ADistanceNoDayCanHaveIsCountedAgain)
+{
+    for (const char* metres : {"1e300", "-5", "inf", "nan", "8640001"}) {
+        SCOPED_TRACE(metres);
+        document_.reset();
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        walk_from(0, 20);
+        document_.reset();
+        test_support::ScratchFolder::write_file(rig_.sandbox.today() / "track.distance",
+                                                std::string("<Distance date=\"20090105T200000\" "
+                                                            "metres=\"") +
+                                                    metres + "\" points=\"21\"/>");
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        ASSERT_NE(document_->track, nullptr);
+        EXPECT_NEAR(document_->run_mark().value, 40.0, 0.05);
+        document_.reset();
+        const std::string saved =
+            test_support::ScratchFolder::read_file(rig_.sandbox.today() / "track.xml");
+        EXPECT_LT(saved.size(), 1000u) << saved;
+        fs::remove_all(rig_.sandbox.today());
+    }
+}
+
 // With the marks list full, the reopening's Disconnect mark is refused and saves nothing: the
 // repair itself puts the marks moved with their points on disk, not only the track's end.
 TEST_F(DocumentTest, ARepairOfAFullMarksListPutsTheMovedMarksOnDisk)
