@@ -51,16 +51,13 @@ bool StoredTrack::drop_non_fixes(const RepairSteps& after_step)
         const auto before = std::lower_bound(dropped.begin(), dropped.end(), mark.index);
         mark.index -= static_cast<std::int32_t>(before - dropped.begin());
     }
-    const std::u16string staged_marks = staged_marks_path(base_path);
-    const std::u16string staged_level_0 = gps::Track::staged_level_0_path(base_path);
-    if (!moved.save_to(staged_marks)) {
-        os::delete_file(staged_level_0);
+    if (!moved.save_to(staged_marks_path(base_path))) {
+        remove_staged_files(base_path, after_step);
         return false;
     }
     reached(2);
     if (!track.replace_level_0()) {
-        os::delete_file(staged_level_0);
-        os::delete_file(staged_marks);
+        remove_staged_files(base_path, after_step);
         return false;
     }
     reached(3);
@@ -73,18 +70,15 @@ bool StoredTrack::drop_non_fixes(const RepairSteps& after_step)
     return true;
 }
 
-void StoredTrack::finish_repair(const std::u16string& base_path)
+void StoredTrack::finish_repair(const std::u16string& base_path, const RepairSteps& after_step)
 {
-    const std::u16string staged_level_0 = gps::Track::staged_level_0_path(base_path);
-    const std::u16string staged_marks = staged_marks_path(base_path);
-    if (FileInfo(staged_level_0).exists()) {
+    if (FileInfo(gps::Track::staged_level_0_path(base_path)).exists()) {
         os::log() << u"StoredTrack: a repair of " << os::expand_path(base_path)
                   << u" stopped before level 0 was replaced; it runs again\n";
-        os::delete_file(staged_level_0);
-        os::delete_file(staged_marks);
+        remove_staged_files(base_path, after_step);
         return;
     }
-    if (!FileInfo(staged_marks).exists())
+    if (!FileInfo(staged_marks_path(base_path)).exists())
         return;
     os::log() << u"StoredTrack: a repair of " << os::expand_path(base_path)
               << u" stopped after level 0 was replaced; its levels are rebuilt and its marks "
@@ -96,6 +90,17 @@ void StoredTrack::finish_repair(const std::u16string& base_path)
 std::u16string StoredTrack::staged_marks_path(const std::u16string& base_path)
 {
     return base_path + u".xml.fixes";
+}
+
+// The staged marks go first: alone they would say that level 0 was replaced, and put the marks
+// moved down over an unrepaired level 0.
+void StoredTrack::remove_staged_files(const std::u16string& base_path,
+                                      const RepairSteps& after_step)
+{
+    os::delete_file(staged_marks_path(base_path));
+    if (after_step)
+        after_step(6);
+    os::delete_file(gps::Track::staged_level_0_path(base_path));
 }
 
 // Staged marks that cannot replace the marks file go all the same: the marks saved from now on are

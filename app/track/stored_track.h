@@ -45,13 +45,15 @@ public:
     //     done but for
     //   4 the rebuild of levels 1 to 9 from it and
     //   5 the staged marks replacing the marks file.
-    // A failed step before 3 removes what it staged and changes nothing.
+    // A failed step before 3 removes what it staged and changes nothing. Staged files are removed
+    // marks first: staged marks alone mean "level 0 was replaced", so a stop between the two
+    // removals (step 6, reached only there) must leave the staged level 0.
     bool drop_non_fixes(const RepairSteps& after_step = {});
     // What a repair that the process did not finish left on base_path, done before the marks file
-    // is read: a staged level 0 means that level 0 was not replaced, so the staged files go and
-    // the repair runs again whole; staged marks alone mean that it was, so levels 1 to 9 are
-    // rebuilt and the staged marks put in place of the marks file.
-    static void finish_repair(const std::u16string& base_path);
+    // is read: a staged level 0 means that level 0 was not replaced, so the staged files go (as a
+    // failed step removes them) and the repair runs again whole; staged marks alone mean that it
+    // was, so levels 1 to 9 are rebuilt and the staged marks put in place of the marks file.
+    static void finish_repair(const std::u16string& base_path, const RepairSteps& after_step = {});
     // "<base path>.xml.fixes": the marks of a repair waiting for level 0 to be replaced. Not a
     // track file.
     static std::u16string staged_marks_path(const std::u16string& base_path);
@@ -64,4 +66,5 @@ public:
 
 private:
     static bool put_staged_marks_in_place(const std::u16string& base_path);
+    static void remove_staged_files(const std::u16string& base_path, const RepairSteps& after_step);
 };

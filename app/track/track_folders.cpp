@@ -301,7 +301,7 @@ bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushp
                       const StoredTrack::RepairSteps& after_repair_step)
 {
     set_links_aside();
-    StoredTrack::finish_repair(today_track_path);
+    StoredTrack::finish_repair(today_track_path, after_repair_step);
     const TrackMarks marks(today_track_path);
     if (!marks.has_date() && !today_holds_points()) {
         keep_undated_marks_file(marks);

@@ -93,6 +93,7 @@ struct PushpinRestore {
 // an earlier run did not finish is finished (StoredTrack::finish_repair). After the repair,
 // marks beyond the end of level 0 leave the list, so that they never stand on points recorded
 // later, and are kept beside it whole as "track.xml.beyond" (an archive takes it as it takes a
-// marks file kept aside). after_repair_step is StoredTrack::drop_non_fixes's, for tests.
+// marks file kept aside). after_repair_step is the repair steps of StoredTrack::drop_non_fixes
+// and finish_repair, for tests.
 bool open_today_track(std::unique_ptr<StoredTrack>& track, PushpinRestore& pushpin,
                       const StoredTrack::RepairSteps& after_repair_step = {});

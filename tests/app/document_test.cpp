@@ -1595,8 +1595,9 @@ void zero_record(const fs::path& level0, int index)
 
 // Today's folder of a 60-fix walk whose record 10 a power loss zeroed, with a pushpin "P40" at
 // index 40, repaired by a start that is stopped after each step of the repair in turn (a child
-// process that ends there, as a kill does); a normal start then gives the very files of a start
-// that was not stopped: "P40" on the walk's point 40, now index 39.
+// process that ends there, as a kill does), and by one stopped after its staging whose next
+// start is stopped between the removals of the staged files (step 6); a normal start then gives
+// the very files of a start that was not stopped: "P40" on the walk's point 40, now index 39.
 TEST_F(DocumentTest, ARepairStoppedAfterAnyOfItsStepsEndsAsOneThatWasNot)
 {
     walk_from(0, 59);
@@ -1626,24 +1627,27 @@ TEST_F(DocumentTest, ARepairStoppedAfterAnyOfItsStepsEndsAsOneThatWasNot)
         ASSERT_NE(pushpin, repaired.marks.end());
         EXPECT_EQ(pushpin->index, 39);
     }
-    for (int step = 1; step <= 5; ++step) {
-        SCOPED_TRACE("stopped after step " + std::to_string(step));
+    const std::vector<std::vector<int>> stops = {{1}, {2}, {3}, {4}, {5}, {2, 6}};
+    for (const std::vector<int>& starts : stops) {
         fs::remove_all(rig_.sandbox.today());
         fs::copy(damaged, rig_.sandbox.today());
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::unique_ptr<StoredTrack> track;
-            PushpinRestore pushpin;
-            open_today_track(track, pushpin, [step](int reached) {
-                if (reached == step)
-                    _exit(0);
-            });
-            _exit(1);
+        for (const int step : starts) {
+            SCOPED_TRACE("a start stopped after step " + std::to_string(step));
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                std::unique_ptr<StoredTrack> track;
+                PushpinRestore pushpin;
+                open_today_track(track, pushpin, [step](int reached) {
+                    if (reached == step)
+                        _exit(0);
+                });
+                _exit(1);
+            }
+            int status = -1;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not reached";
         }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the step was not reached";
         EXPECT_EQ(start(), uninterrupted);
     }
 }
