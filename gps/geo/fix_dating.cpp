@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "gps/nmea/nmea_fields.h"
+
 namespace gps {
 
 namespace {
@@ -18,6 +20,11 @@ DateTime from_day_number(long yyyymmdd)
     calendar.day = static_cast<std::uint16_t>(yyyymmdd % 100);
     return DateTime::from_calendar(calendar);
 }
+
+// GPS time begins on 6 January of the first year an NMEA date names; the two digits name a
+// hundred years from there.
+constexpr long gps_time_start = nmea_first_year * 10000L + 106;
+constexpr long nmea_years_end = (nmea_first_year + 100) * 10000L + 101;
 
 constexpr int rollover_hours = static_cast<int>(FixDating::rollover_seconds / 3600);
 
@@ -58,6 +65,13 @@ std::optional<DateTime> FixDating::set_clock() const
 DateTime FixDating::build_in_force()
 {
     return dating_replacement ? dating_replacement->build_ : build_date();
+}
+
+bool FixDating::receiver_can_give(const DateTime& time)
+{
+    static const DateTime first = from_day_number(gps_time_start);
+    static const DateTime end = from_day_number(nmea_years_end);
+    return !first.is_later_than(time) && end.is_later_than(time);
 }
 
 DateTime FixDating::build_date()

@@ -43,6 +43,13 @@ public:
     // The device's calendar clock now (UTC), when it is set: it shows a time after the build.
     std::optional<DateTime> set_clock() const;
 
+    // Whether any receiver can give the time, whatever the build and the clock: from the start
+    // of GPS time (1980-01-06) to the end of the hundred years a two-digit NMEA year names
+    // (2079). A stored record dated outside is what a torn write left, not a fix; one inside
+    // is kept whatever its distance from the other fixes, since the recorder that wrote it may
+    // be an older build on a clock of another day.
+    static bool receiver_can_give(const DateTime& time);
+
     // The start of the day (UTC) this program was built.
     static DateTime build_date();
     // The device's calendar clock now, in UTC.

@@ -29,8 +29,6 @@ namespace {
 constexpr std::int32_t kMaxInt = std::numeric_limits<std::int32_t>::max();
 // Level-0 records read at a time by the rebuild.
 constexpr std::int32_t kRebuildChunk = 4096;
-// The most that the time of a fix lies from the track's other fixes, in file-time units.
-constexpr std::uint64_t kDayTicks = 24ULL * 3600 * 10'000'000;
 // A free-space measurement is trusted this long while no buffer is written.
 constexpr double kFreeSpaceMaxAge = 1.0;
 
@@ -568,61 +566,15 @@ std::vector<std::int32_t> Track::find_non_fixes()
     const std::int32_t points = get_count(0);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kRebuildChunk) *
                                     TrackPointRecord::kSize);
-    // Fixes recorded one after another lie within a day of each other; only a jump further
-    // than that needs the times sorted.
-    std::optional<std::uint64_t> previous;
-    bool jumps = false;
     for (std::int32_t first = 0; first < points; first += kRebuildChunk) {
         const std::int32_t got = read_records(0, first, kRebuildChunk, bytes.data());
         if (got <= 0)
             return {};
-        for (std::int32_t k = 0; k < got; ++k) {
-            const TrackPointRecord record =
-                TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize);
-            if (!record.is_fix()) {
+        for (std::int32_t k = 0; k < got; ++k)
+            if (!TrackPointRecord::decode(bytes.data() + k * TrackPointRecord::kSize).is_fix())
                 found.push_back(first + k);
-                continue;
-            }
-            const std::uint64_t time = record.file_time();
-            jumps = jumps ||
-                    (previous && std::max(time, *previous) - std::min(time, *previous) > kDayTicks);
-            previous = time;
-        }
     }
-    return jumps ? find_times_off_the_track(std::move(found)) : found;
-}
-
-// The refused records and those of the fixes whose times lie outside the track's run of times.
-std::vector<std::int32_t> Track::find_times_off_the_track(std::vector<std::int32_t> refused)
-{
-    std::vector<std::pair<std::uint64_t, std::int32_t>> times;
-    if (!for_each_kept_record(refused, [&](std::int32_t index, const std::uint8_t* bytes) {
-            times.emplace_back(TrackPointRecord::decode(bytes).file_time(), index);
-            return true;
-        }))
-        return refused;
-    std::sort(times.begin(), times.end());
-    std::size_t best_first = 0;
-    std::size_t best_end = 0;
-    for (std::size_t first = 0, end = 0; first < times.size(); first = end) {
-        end = first + 1;
-        while (end < times.size() && times[end].first - times[end - 1].first <= kDayTicks)
-            ++end;
-        if (end - first > best_end - best_first) {
-            best_first = first;
-            best_end = end;
-        }
-    }
-    for (std::size_t k = 0; k < times.size(); ++k)
-        if (k < best_first || k >= best_end)
-            refused.push_back(times[k].second);
-    std::sort(refused.begin(), refused.end());
-    const std::size_t off = times.size() - (best_end - best_first);
-    if (off > 0)
-        os::log() << u"Track::find_non_fixes {" << base_path_ << u"}: "
-                  << static_cast<std::int32_t>(off)
-                  << u" records dated more than a day from the track's other points\n";
-    return refused;
+    return found;
 }
 
 // Hands every level-0 record but the left-out ones (ascending indices) to visit, in order, until

@@ -151,10 +151,8 @@ public:
     // returns no index. The same as stage_fixes, replace_level_0 and rebuild_levels in turn.
     std::vector<std::int32_t> drop_non_fixes();
     // The level-0 indices, ascending, of the records that are no fixes: those that
-    // TrackPointRecord::is_fix refuses, and those whose time lies more than a day from the times
-    // that the track's other fixes agree on (a torn write of other bytes). The fixes agree where
-    // their times, sorted, follow each other within a day; the largest such run is the track's
-    // (the earliest of equal ones).
+    // TrackPointRecord::is_fix refuses (what a torn write leaves). Its time alone never makes a
+    // fix one of them: fixes days apart, or back in time, stay the track's as they were recorded.
     std::vector<std::int32_t> find_non_fixes();
     // Where a level 0 without the records that are no fixes waits to replace level 0:
     // "<base path>.0.fixes". Not a track file.
@@ -187,7 +185,6 @@ private:
     std::int32_t record_size(int level) const { return level == 0 ? 32 : 16; }
     void cut_torn_records();
     std::int32_t count_without_zero_tail(int level);
-    std::vector<std::int32_t> find_times_off_the_track(std::vector<std::int32_t> refused);
     bool for_each_kept_record(
         const std::vector<std::int32_t>& left_out,
         const std::function<bool(std::int32_t index, const std::uint8_t* bytes)>& visit);

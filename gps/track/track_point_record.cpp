@@ -1,9 +1,11 @@
 #include "gps/track/track_point_record.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/fundo/stream_reader.h"
 #include "base/fundo/stream_writer.h"
+#include "gps/geo/fix_dating.h"
 #include "gps/track/little_endian.h"
 #include "gps/track/stored_coordinates.h"
 
@@ -43,8 +45,11 @@ bool TrackPointRecord::is_fix() const
 {
     if (longitude == 0 && latitude == 0 && altitude == 0)
         return false;
+    if (std::fabs(gps::stored_to_degrees(latitude)) > 90.0)
+        return false;
     DateTime time;
-    return time.set_file_time(DateTime::FileTime{time_low, time_high}) && !time.equals(DateTime());
+    return time.set_file_time(DateTime::FileTime{time_low, time_high}) &&
+           gps::FixDating::receiver_can_give(time);
 }
 
 void TrackPointRecord::encode(std::uint8_t* bytes) const

@@ -43,7 +43,9 @@ struct TrackPointRecord {
     gps::Point to_point() const;
 
     // A record a receiver gave: not at 0 N 0 E with zero altitude (what a power loss leaves of
-    // blocks that were never written), and a time that gives a date.
+    // blocks that were never written), on the Earth (no latitude beyond a pole), and a time
+    // that a receiver can give (gps::FixDating::receiver_can_give). What a torn write leaves of
+    // other bytes fails one of them; a fix's time alone, however far from the others, never does.
     bool is_fix() const;
     // The time as one file-time count (100-ns units since 1601-01-01).
     std::uint64_t file_time() const { return std::uint64_t{time_high} << 32 | time_low; }

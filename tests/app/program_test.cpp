@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -272,14 +273,13 @@ std::string start_text(const DateTime& utc)
     return text;
 }
 
-// A walk north at 2 m/s (up 1 m: a lift rises), from the start at the latitude, as ski-day
-// writes it in the folder. It begins with ten minutes standing at the start: what the replay
-// serves before the recorder opens its port lies there.
-std::string write_walk(const fs::path& folder, const std::string& name, const std::string& start,
-                       double latitude, int seconds)
+// The day of the plan (ski-day's lines), from the start at the latitude, as ski-day writes it
+// in the folder.
+std::string write_day(const fs::path& folder, const std::string& name, const std::string& start,
+                      double latitude, const std::string& plan_lines)
 {
     const fs::path plan = folder / (name + ".plan");
-    std::ofstream(plan) << "stand 600\nlift " << 2 * seconds << " 1 " << seconds << "\n";
+    std::ofstream(plan) << plan_lines;
     const std::string log = (folder / (name + ".nmea")).string();
     char latitude_text[32];
     std::snprintf(latitude_text, sizeof latitude_text, "%.9f", latitude);
@@ -290,6 +290,55 @@ std::string write_walk(const fs::path& folder, const std::string& name, const st
                                                status);
     EXPECT_EQ(status, 0) << errors;
     return log;
+}
+
+// A walk north at 2 m/s (up 1 m: a lift rises), from the start at the latitude. It begins with
+// ten minutes standing at the start: what the replay serves before the recorder opens its port
+// lies there.
+std::string write_walk(const fs::path& folder, const std::string& name, const std::string& start,
+                       double latitude, int seconds)
+{
+    return write_day(folder, name, start, latitude,
+                     "stand 600\nlift " + std::to_string(2 * seconds) + " 1 " +
+                         std::to_string(seconds) + "\n");
+}
+
+// The UTC moment `seconds` from now.
+DateTime utc_from_now(std::int64_t seconds)
+{
+    constexpr std::int64_t seconds_1601_to_1970 = 11644473600;
+    const auto since_1970 = std::chrono::duration_cast<std::chrono::seconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+    return DateTime::from_ticks(static_cast<std::uint64_t>(
+        (since_1970 + seconds + seconds_1601_to_1970) * DateTime::ticks_per_second));
+}
+
+// "2009-01-05" of a moment.
+std::string date_of(const DateTime& moment)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", moment.year(), moment.month(), moment.day());
+    return text;
+}
+
+// The vertices of every line of an archive, as ogr2ogr reads it back, one after the other.
+std::vector<std::pair<double, double>> vertices_of(const fs::path& archive)
+{
+    std::vector<std::pair<double, double>> vertices;
+    for (const auto& run : line_strings(read_back(archive)))
+        vertices.insert(vertices.end(), run.begin(), run.end());
+    return vertices;
+}
+
+// The names of the files of a folder, sorted.
+std::vector<std::string> file_names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The length of the lines of an archive, each from its first vertex to its last.
@@ -353,6 +402,47 @@ TEST_F(Program, AfterAKillAndARestartTheDaysDistanceIsTheLengthOfTheLine)
     fs::remove_all(documents());
     ASSERT_GT(line, 2.0 * 300) << folder_.log();
     EXPECT_NEAR(day_distance(base.string() + ".xml"), line, 5.0);
+}
+
+// The recorder left on while the receiver is off for a day: 30 fixes half an hour ago, then 60
+// fixes 24 h 15 min later (ski-day takes a gap of a day at most), all in one track. The exit's
+// archive holds the 90, and after a start that reopens today's track (and repairs it) the archive
+// of its exit still holds them all.
+TEST_F(Program, TwoEveningsOfOneTrackStayWholeAfterARestart)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    fs::remove_all(documents());
+    const fs::path base = folder_.path() / "tracks" / "today" / "track";
+    const DateTime start = utc_from_now(-30 * 60);
+    const std::string evenings = write_day(folder_.path(), "evenings", start_text(start), 46.5,
+                                           "lift 58 1 29\ngap 86400\ngap 901\nlift 120 1 60\n");
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(evenings, SIGTERM, 0));
+    const std::vector<std::pair<double, double>> recorded = stored_points(base);
+    ASSERT_EQ(recorded.size(), 90u) << folder_.log();
+    const fs::path archive = documents() / (date_of(start) + ".kmz");
+    ASSERT_EQ(vertices_of(archive).size(), 90u);
+
+    fs::remove(folder_.path() / "Marvento.txt");
+    write_registry("");
+    {
+        ProgramRun restart(folder_.program(), {});
+        ASSERT_TRUE(
+            wait_for([&] { return folder_.log().find(" load total: ") != std::string::npos; }));
+        restart.signal(SIGTERM);
+        EXPECT_EQ(restart.wait(), 0);
+    }
+    EXPECT_EQ(folder_.log().find("more than a day"), std::string::npos) << folder_.log();
+    EXPECT_EQ(stored_points(base), recorded);
+    EXPECT_EQ(file_names(documents()), std::vector<std::string>{archive.filename().string()});
+    const std::vector<std::pair<double, double>> vertices = vertices_of(archive);
+    fs::remove_all(documents());
+    ASSERT_EQ(vertices.size(), recorded.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        ASSERT_NEAR(vertices[i].first, recorded[i].first, 1e-6) << i;
+        ASSERT_NEAR(vertices[i].second, recorded[i].second, 1e-6) << i;
+    }
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)

@@ -753,6 +753,48 @@ TEST_F(TrackFolders, TodaysTrackReopensWithItsPushpin)
     EXPECT_EQ(pushpin.state, 3);
 }
 
+// Two evenings recorded into one track with the receiver off between them (the recorder left
+// on): every fix of both reopens, in the order recorded, and the pushpins stay on their points,
+// whichever evening holds more fixes.
+TEST_F(TrackFolders, TodaysTrackOfTwoEveningsReopensWhole)
+{
+    const struct {
+        int first, second;
+    } cases[] = {{30, 60}, {60, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        const int pinned = c.first + 15;
+        auto recorded = today(c.first, {Mark(u"", 0, mark_kind_track_begin, 0, true),
+                                        Mark(u"P10", 10, mark_kind_pushpin, 0, true),
+                                        Mark(u"", c.first, mark_kind_disconnect, 0, true),
+                                        Mark(u"P2", pinned, mark_kind_pushpin, 0, true)});
+        const DateTime later = marks_test::utc(2009, 1, 6, 10, 15, 0);
+        for (const gps::Point& point : marks_test::walk(later, c.second)) {
+            ASSERT_TRUE(recorded->track.append(point, false));
+            points.push_back(point);
+        }
+        recorded.reset();
+
+        PushpinRestore pushpin;
+        std::unique_ptr<StoredTrack> track;
+        ASSERT_TRUE(open_today_track(track, pushpin));
+        ASSERT_EQ(track->point_count(), c.first + c.second);
+        for (int i = 0; i < c.first + c.second; ++i)
+            ASSERT_TRUE(
+                track->track.point_at(i).time.equals(points[static_cast<std::size_t>(i)].time))
+                << i;
+        std::vector<std::int32_t> indices;
+        for (const Mark& mark : track->marks)
+            indices.push_back(mark.index);
+        EXPECT_EQ(indices, (std::vector<std::int32_t>{0, 10, c.first, pinned}));
+        EXPECT_EQ(pushpin.state, 2);
+        EXPECT_TRUE(pushpin.point.time.equals(points[static_cast<std::size_t>(pinned)].time));
+        EXPECT_TRUE(track->track.check_levels());
+        EXPECT_EQ(sandbox.log_text().find("more than a day"), std::string::npos);
+        track.reset();
+    }
+}
+
 TEST_F(TrackFolders, OgrReadsTheExportedTrack)
 {
     if (!have("ogr2ogr")) {

@@ -300,6 +300,45 @@ TEST_F(TrackImportTest, OpeningWithoutChangesLeavesTheArchiveUntouched)
     EXPECT_EQ(names_in(sandbox_.track_folder()), std::vector<std::string>{"2009-01-05.kmz"});
 }
 
+// An archive of two evenings a day apart, as a recorder left on writes it: the view opens
+// every point of both, in the order recorded, with the pushpin of the second evening on its
+// point, and the archive is not written again.
+TEST_F(TrackImportTest, AnArchiveOfTwoEveningsOpensWithEveryPoint)
+{
+    const fs::path folder = source_.path() / "evenings";
+    fs::create_directories(folder);
+    std::vector<gps::Point> points = marks_test::walk(start, 200);
+    for (const gps::Point& point : marks_test::walk(marks_test::utc(2009, 1, 6, 10, 15, 0), 300))
+        points.push_back(point);
+    {
+        StoredTrack stored((folder / "track").u16string());
+        stored.date = start;
+        for (const gps::Point& point : points)
+            ASSERT_TRUE(stored.track.append(point, false));
+        stored.marks = {Mark(u"", 0, mark_kind_track_begin, 0.0, true),
+                        Mark(u"", 200, mark_kind_disconnect, 0.0, true),
+                        Mark(u"Summit", 450, mark_kind_pushpin, 0.0, true)};
+    }
+    auto stored = std::make_unique<StoredTrack>((folder / "track").u16string());
+    fs::create_directories(sandbox_.track_folder());
+    const fs::path path = archive("2009-01-05.kmz");
+    ASSERT_EQ(document_.export_kmz(stored, path.u16string()), ExportResult::exported);
+    const std::string bytes = ScratchFolder::read_file(path);
+
+    TrackImport import(path.u16string());
+    ASSERT_EQ(import.open(), TrackImport::Opened::track);
+    EXPECT_FALSE(import.levels_rebuilt());
+    ASSERT_EQ(import.track()->point_count(), 500);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_TRUE(
+            import.track()->track.point_at(i).time.equals(points[static_cast<std::size_t>(i)].time))
+            << i;
+    ASSERT_EQ(import.track()->marks.size(), 3u);
+    EXPECT_EQ(import.track()->marks[2].index, 450);
+    EXPECT_EQ(import.finish(document_), TrackImport::Finished::unchanged);
+    EXPECT_EQ(ScratchFolder::read_file(path), bytes);
+}
+
 // A foreign archive with level 0 and marks only: files of an earlier import are gone, the
 // missing levels are rebuilt, and the archive is written again with them although no mark
 // changed.

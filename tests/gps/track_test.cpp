@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -473,7 +474,25 @@ struct RecordFixCase {
     bool is_fix;
 };
 
-TEST(TrackPointRecord, IsAFixUnlessZeroedAtTheOriginOrWithATimeNoDateHolds)
+void set_record_time(TrackPointRecord& record, std::uint16_t year, std::uint16_t month,
+                     std::uint16_t day, std::uint16_t hour, std::uint16_t minute,
+                     std::uint16_t second)
+{
+    DateTime::Calendar calendar;
+    calendar.year = year;
+    calendar.month = month;
+    calendar.day = day;
+    calendar.hour = hour;
+    calendar.minute = minute;
+    calendar.second = second;
+    const DateTime time = DateTime::from_calendar(calendar);
+    record.time_high = time.file_time().high;
+    record.time_low = time.file_time().low;
+}
+
+// What a torn write leaves is no fix: zeros, a place off the Earth, a time that no receiver
+// gives (before GPS time began, or after the hundred years a two-digit NMEA year names).
+TEST(TrackPointRecord, IsAFixUnlessZeroedOffTheEarthOrAtATimeNoReceiverGives)
 {
     const RecordFixCase cases[] = {
         {"AsRecorded", [](TrackPointRecord&) {}, true},
@@ -488,6 +507,19 @@ TEST(TrackPointRecord, IsAFixUnlessZeroedAtTheOriginOrWithATimeNoDateHolds)
          true},
         {"ZeroTime", [](TrackPointRecord& r) { r.time_high = r.time_low = 0; }, false},
         {"TimeBeyondEveryDate", [](TrackPointRecord& r) { r.time_high = 0xFFFFFFFFu; }, false},
+        {"AtTheNorthPole", [](TrackPointRecord& r) { r.latitude = gps::latitude_to_stored(90.0); },
+         true},
+        {"BeyondTheSouthPole",
+         [](TrackPointRecord& r) { r.latitude = gps::latitude_to_stored(-90.01); }, false},
+        {"LatitudeFieldAtItsEnd", [](TrackPointRecord& r) { r.latitude = 0x7FFFFFFF; }, false},
+        {"BeforeGpsTimeBegan",
+         [](TrackPointRecord& r) { set_record_time(r, 1980, 1, 5, 23, 59, 59); }, false},
+        {"AsGpsTimeBegins", [](TrackPointRecord& r) { set_record_time(r, 1980, 1, 6, 0, 0, 0); },
+         true},
+        {"InTheLastYearAnNmeaDateNames",
+         [](TrackPointRecord& r) { set_record_time(r, 2079, 12, 31, 23, 59, 59); }, true},
+        {"AfterTheLastYearAnNmeaDateNames",
+         [](TrackPointRecord& r) { set_record_time(r, 2080, 1, 1, 0, 0, 0); }, false},
         {"OnlyTheTimeLeft",
          [](TrackPointRecord& r) {
              r = TrackPointRecord{0, 0, 0, 0, 0, 0, 0, r.time_high, r.time_low};
@@ -554,19 +586,22 @@ struct WildTimeCase {
     std::vector<std::int32_t> dropped;
 };
 
-TEST_F(TrackTest, RecordsDatedMoreThanADayFromTheTracksOtherPointsAreNoFixes)
+// Only a time that no receiver gives makes a record no fix (a torn write of other bytes); fixes
+// a day or more from the others are the track's as they were recorded, whatever the sizes of
+// the groups.
+TEST_F(TrackTest, OnlyRecordsAtATimeNoReceiverGivesAreNoFixes)
 {
     constexpr double day = 86400.0;
     const WildTimeCase cases[] = {
-        // A torn write of other bytes: records 20 to 29 in the year 9000.
         {"TenInTheYear9000",
          [](int i) { return i >= 20 && i < 30 ? 7000.0 * 365.25 * day : 1.0 * i; },
          {20, 21, 22, 23, 24, 25, 26, 27, 28, 29}},
-        {"OneADayAndAMinuteLater",
-         [](int i) { return i == 59 ? 59.0 + day + 60.0 : 1.0 * i; },
-         {59}},
-        {"OneADayEarlier", [](int i) { return i == 0 ? -day - 1.0 : 1.0 * i; }, {0}},
-        // Three days recorded without a break of a day: one track.
+        {"OneADayAndAMinuteLater", [](int i) { return i == 59 ? 59.0 + day + 60.0 : 1.0 * i; }, {}},
+        {"OneADayEarlier", [](int i) { return i == 0 ? -day - 1.0 : 1.0 * i; }, {}},
+        // Two evenings: 20 fixes, the receiver off, 40 fixes a day and a quarter hour later.
+        {"TwoEveningsFewerFirst", [](int i) { return i < 20 ? 1.0 * i : day + 900.0 + i; }, {}},
+        {"TwoEveningsMoreFirst", [](int i) { return i < 40 ? 1.0 * i : day + 900.0 + i; }, {}},
+        {"AWeekBackInTime", [](int i) { return i < 30 ? 1.0 * i : i - 7.0 * day; }, {}},
         {"ThreeDaysInSteps", [](int i) { return i * day / 20.0; }, {}},
         {"BackAndForthWithinADay", [](int i) { return i % 2 == 0 ? 1.0 * i : day - i; }, {}},
     };
@@ -576,18 +611,27 @@ TEST_F(TrackTest, RecordsDatedMoreThanADayFromTheTracksOtherPointsAreNoFixes)
         Track track(base());
         ASSERT_TRUE(track.clear());
         const DateTime start = golden_point().time;
+        std::vector<gps::Point> points;
         for (int i = 0; i < 60; ++i) {
             gps::Point point = moved(golden_point(), 2.0 * i, 0);
             point.time = DateTime::from_ticks(
                 start.ticks() +
                 static_cast<std::int64_t>(c.seconds(i) * DateTime::ticks_per_second));
+            points.push_back(point);
             ASSERT_TRUE(track.append(point, false));
         }
         EXPECT_EQ(track.find_non_fixes(), c.dropped);
         EXPECT_EQ(track.drop_non_fixes(), c.dropped);
-        EXPECT_EQ(track.get_count(0), 60 - static_cast<std::int32_t>(c.dropped.size()));
+        ASSERT_EQ(track.get_count(0), 60 - static_cast<std::int32_t>(c.dropped.size()));
         EXPECT_TRUE(track.find_non_fixes().empty());
         EXPECT_TRUE(track.check_levels());
+        std::int32_t k = 0;
+        for (int i = 0; i < 60; ++i) {
+            if (std::find(c.dropped.begin(), c.dropped.end(), i) != c.dropped.end())
+                continue;
+            EXPECT_TRUE(track.point_at(k).time.equals(points[i].time)) << i;
+            ++k;
+        }
     }
 }
 
