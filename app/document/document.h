@@ -151,10 +151,11 @@ public:
     void load_settings();
     void save_settings();
 
-    // Writes the track into its KMZ archive (file_name, or the date's archive in the best
-    // track folder when empty) and deletes it; see ::export_kmz for what a failure leaves.
+    // Writes the track into its KMZ archive (file_name, or its own archive in the best track
+    // folder when empty, kmz_file_name) and deletes it; see ::export_kmz for what a failure
+    // leaves.
     ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name);
-    // "New": today's track goes to a numbered archive and today's files are removed; unless
+    // "New": today's track goes to its archive and today's files are removed; unless
     // that failed, the recorder starts afresh and the views hear of it.
     ExportResult close_track();
     // At start-up: reopens today's track when it has a date, reads the pushpins that wait for a

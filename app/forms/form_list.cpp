@@ -51,7 +51,7 @@ void FormList::open_current_row()
         return;
     const std::u16string path = lst_tracks_.entries()[static_cast<std::size_t>(row)].path;
     Document& document = *Document::instance();
-    if (document.track && path == kmz_file_name(document.track->date, false))
+    if (document.track && path == kmz_file_name(*document.track))
         show_view(document.track.get());
     else
         open_archive(path);

@@ -129,7 +129,7 @@ void ListTracks::add_today_track()
         return;
     const StoredTrack& track = *document->track;
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(track.size(), 0));
-    const std::u16string path = kmz_file_name(track.date, false);
+    const std::u16string path = kmz_file_name(track);
     add_entry({path, format_byte_size(size), TrackEntry::kind_today}, file_key(FileInfo(path)),
               true);
 }

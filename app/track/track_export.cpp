@@ -229,7 +229,11 @@ ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16strin
     if (!track || track->point_count() == 0 || !track->has_date()) {
         return ExportResult::nothing_to_do;
     }
-    const std::u16string file = file_name.empty() ? kmz_file_name(track->date, false) : file_name;
+    const std::u16string file = file_name.empty() ? kmz_file_name(*track) : file_name;
+    if (file.empty()) {
+        return report_failure(os::join_path(best_track_folder(), date_text(track->date)),
+                              u"every archive name of its date holds another track");
+    }
     os::create_folders(os::get_folder(file));
     if (!store_track_files(*track)) {
         return report_failure(file, u"the track's files could not be brought to disk");

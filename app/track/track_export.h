@@ -26,7 +26,8 @@ enum class ExportResult {
     failed,        // logged; the old archive and the track's files are as they were
 };
 
-// Writes the track into a KMZ archive (file_name, or kmz_file_name(date, false) when empty):
+// Writes the track into a KMZ archive (file_name, or its own kmz_file_name when empty, which
+// never names another track's archive; failed when every name of its date holds one):
 // one line and one "golf" placemark per run (from a mark of kind 3 or higher to the next), a
 // "coffee" placemark per stop, and the track's own level and marks files (saved and flushed
 // first). A run's line reaches the next run's first point unless a gap lies between (a

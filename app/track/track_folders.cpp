@@ -11,6 +11,7 @@
 #include "base/os/kept_aside.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
+#include "gps/kmz/google_earth_kmz.h"
 #include "gps/kmz/kmz_writer.h"
 #include "gps/track/track_point_record.h"
 
@@ -255,24 +256,39 @@ std::u16string best_track_folder()
         folders, [](const std::u16string& folder) { return os::get_total_space(folder); });
 }
 
-std::u16string kmz_file_name(const std::u16string& folder, const DateTime& date, bool unique)
+std::u16string kmz_file_name(const std::u16string& folder, const StoredTrack& track)
 {
-    const std::u16string base = os::join_path(folder, date_text(date));
-    if (unique) {
-        for (std::int32_t n = 1; n <= max_track_number; ++n) {
-            std::u16string candidate = base + u"_";
-            fundo::append_int(candidate, n) += u".kmz";
-            if (!FileInfo(candidate).exists()) {
-                return candidate;
-            }
-        }
+    const std::u16string base = os::join_path(folder, date_text(track.date));
+    for (std::int32_t n = 0; n <= max_track_number; ++n) {
+        std::u16string candidate = base;
+        if (n > 0)
+            fundo::append_int(candidate += u"_", n);
+        candidate += u".kmz";
+        if (!FileInfo(candidate).exists() || holds_own_export(candidate, track))
+            return candidate;
     }
-    return base + u".kmz";
+    return u"";
 }
 
-std::u16string kmz_file_name(const DateTime& date, bool unique)
+std::u16string kmz_file_name(const StoredTrack& track)
 {
-    return kmz_file_name(best_track_folder(), date, unique);
+    return kmz_file_name(best_track_folder(), track);
+}
+
+bool holds_own_export(const std::u16string& path, const StoredTrack& track)
+{
+    std::string first(TrackPointRecord::kSize, '\0');
+    if (track.track.read_records(0, 0, 1, reinterpret_cast<std::uint8_t*>(first.data())) != 1)
+        return false;
+    gps::GoogleEarthKMZ archive(path, gps::GoogleEarthKMZ::read_mode);
+    const std::u16string level_0 = os::get_file_name(gps::Track::level_path(track.base_path, 0));
+    const std::vector<ZipEntryInfo> entries = archive.entries();
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const ZipEntryInfo& info) { return info.name == level_0; });
+    // A track only grows at its end, so its earlier export holds no more points than it does.
+    const auto points_then = static_cast<std::uint64_t>(track.point_count());
+    return entry != entries.end() && entry->size <= points_then * TrackPointRecord::kSize &&
+           archive.read_start(level_0, TrackPointRecord::kSize) == first;
 }
 
 ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts)
@@ -282,7 +298,7 @@ ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& 
     }
     ExportResult result = ExportResult::nothing_to_do;
     if (track->point_count() > 0) {
-        result = export_kmz(track, kmz_file_name(track->date, true), texts);
+        result = export_kmz(track, u"", texts);
     }
     if (result == ExportResult::failed) {
         return result;

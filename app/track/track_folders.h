@@ -6,8 +6,8 @@
 // are given, so the Document's members are one-line calls:
 //
 //   TrackTexts texts{[this](const std::u16string& key) { return translate(key); }, unit_system};
-//   export_kmz(track, u"", texts);                 // the date's archive in the best folder
-//   close_track(track, texts);                     // "New": a numbered archive, today emptied
+//   export_kmz(track, u"", texts);                 // its archive (kmz_file_name)
+//   close_track(track, texts);                     // "New": its archive, today emptied
 //   open_today_track(track, pushpin);              // at start-up; then add the Disconnect mark
 //
 // Track folders: the documents folder's "Marvento" first, then the same documents folder name
@@ -50,21 +50,29 @@ std::u16string best_track_folder(const std::vector<std::u16string>& folders,
 // The same over find_track_folders with os::get_total_space.
 std::u16string best_track_folder();
 
-// The archive path of a track of that date in folder: "<folder>/2009-01-05.kmz", or with
-// unique the first "<folder>/2009-01-05_N.kmz" (N from 1 to 9999) that does not exist (the
-// plain name when all do).
-std::u16string kmz_file_name(const std::u16string& folder, const DateTime& date, bool unique);
+// The archive that the track's export writes in folder, one rule for every export of it (the
+// day switch, the exit, the reopen's and "New"): of "<folder>/2009-01-05.kmz" (its date) and
+// then "<folder>/2009-01-05_N.kmz" (N from 1 to 9999), the first that does not exist or holds
+// the track's own earlier export (holds_own_export). An archive of another track of that date
+// is thus never written over; "" when each name holds one.
+std::u16string kmz_file_name(const std::u16string& folder, const StoredTrack& track);
 // The same in best_track_folder().
-std::u16string kmz_file_name(const DateTime& date, bool unique);
+std::u16string kmz_file_name(const StoredTrack& track);
+// Whether the file at path is an archive that the track's export wrote earlier: its level 0
+// begins with the very record of the track's first fix (its time to the 100 ns and its place,
+// which no other track shares) and holds no more points than the track, which only grows. False
+// for a track without points, and for any other file (another track's archive, one of another
+// program, one that cannot be read).
+bool holds_own_export(const std::u16string& path, const StoredTrack& track);
 
-// "New": exports a track with points under the first free numbered name of its date; then
-// deletes the track object and every file of today's folder (the marks files kept aside only
-// when the archive took them), but only once nothing of them can be lost: the archive is complete,
-// or every level file opened and none holds a point. Returns the export's result: nothing_to_do
-// without a track or with empty level files (the files are deleted); failed, with the track and its
-// files as they were, when the export failed or when no archive could take what the files hold
-// (points without a date, a level file that did not open). Unless it failed, the caller then resets
-// its recorder state and tells its views.
+// "New": exports a track with points to its archive (kmz_file_name); then deletes the track object
+// and every file of today's folder (the marks files kept aside only when the archive took them),
+// but only once nothing of them can be lost: the archive is complete, or every level file opened
+// and none holds a point. Returns the export's result: nothing_to_do without a track or with empty
+// level files (the files are deleted); failed, with the track and its files as they were, when the
+// export failed or when no archive could take what the files hold (points without a date, a level
+// file that did not open). Unless it failed, the caller then resets its recorder state and tells
+// its views.
 ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts);
 
 // Where a reopened track's pushpin stands: state 0 none, 1 set after the last point, 2 at the

@@ -63,6 +63,21 @@ bool GoogleEarthKMZ::extract(const std::u16string& name, const std::u16string& f
     return reader_ != nullptr && reader_->extract(name, folder);
 }
 
+std::string GoogleEarthKMZ::read_start(const std::u16string& name, std::int32_t count)
+{
+    if (reader_ == nullptr || count <= 0 || !reader_->open_file(name))
+        return {};
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    std::int32_t got = 0;
+    for (std::int32_t part = 1; got < count && part > 0; got += part) {
+        part = reader_->read(bytes.data() + got, count - got);
+        if (part < 0)
+            return {};
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
 bool GoogleEarthKMZ::failed() const
 {
     if (reader_ != nullptr) {

@@ -13,6 +13,7 @@
 // "." or "..", so it cannot land outside the destination folder. A damaged archive fails the
 // object (`failed`, `errors`), and it reads nothing more.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,10 @@ public:
     // of its name, replacing a file of that name only once the entry was read whole and
     // checked. False when the entry is missing, refused or damaged (the folder is unchanged).
     bool extract(const std::u16string& name, const std::u16string& folder);
+
+    // Read mode: the first count bytes of the entry named exactly name (fewer when it is
+    // shorter); empty when it is missing, refused or damaged so far.
+    std::string read_start(const std::u16string& name, std::int32_t count);
 
     // True once the archive could not be opened, read or written; errors() says why.
     bool failed() const;

@@ -158,7 +158,7 @@ TEST_F(DocumentTest, AFixJustAfterLocalMidnightInAHalfHourZoneDatesTheTrackThatD
         deliver(walk(8.5 * hour + 5 * 60 + static_cast<double>(i)));
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(platform::utf16_to_utf8(document_->track->date.to_compact_text()), "20090106T000500");
-    EXPECT_TRUE(kmz_file_name(document_->track->date, false).ends_with(u"/2009-01-06.kmz"));
+    EXPECT_TRUE(kmz_file_name(*document_->track).ends_with(u"/2009-01-06.kmz"));
 }
 
 TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)
@@ -731,13 +731,13 @@ TEST_F(DocumentTest, AFatalReportFlushesTodaysTrackBeforeItsBox)
     EXPECT_EQ(rig_.sandbox.points_on_disk(), 31u);
 }
 
-TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
+TEST_F(DocumentTest, CloseTrackArchivesUnderTheFirstFreeNameAndEmptiesToday)
 {
     walk_from(0, 5);
     hints_.take();
     EXPECT_EQ(document_->close_track(), ExportResult::exported);
     EXPECT_EQ(document_->track, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05_1")));
+    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05")));
     EXPECT_TRUE(std::filesystem::is_empty(rig_.sandbox.today()));
     EXPECT_TRUE(document_->recorder.recent.empty());
     EXPECT_EQ(hints_.take(), std::vector<int>{Hint::track_changed});
@@ -747,7 +747,7 @@ TEST_F(DocumentTest, CloseTrackArchivesUnderANumberedNameAndEmptiesToday)
     EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
     walk_from(601, 602);
     EXPECT_EQ(document_->close_track(), ExportResult::exported);
-    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05_2")));
+    EXPECT_TRUE(std::filesystem::exists(rig_.sandbox.archive("2009-01-05_1")));
     EXPECT_EQ(document_->close_track(), ExportResult::nothing_to_do);
 }
 
@@ -1041,7 +1041,7 @@ TEST_P(DocumentPausedPushpinTest, APushpinWhilePausedStandsWherePushpinWasPresse
     EXPECT_NEAR(document_->run_mark().value, walked, 0.05);
 
     ASSERT_EQ(document_->close_track(), ExportResult::exported);
-    const ArchivePlaces places = archive_places(rig_.sandbox.archive("2009-01-05_1"));
+    const ArchivePlaces places = archive_places(rig_.sandbox.archive("2009-01-05"));
     const auto p30 = std::find_if(places.points.begin(), places.points.end(),
                                   [](const auto& p) { return p.first.rfind("P30 ", 0) == 0; });
     ASSERT_NE(p30, places.points.end());
@@ -1085,7 +1085,7 @@ TEST_F(DocumentTest, APushpinNoteOfAMebibyteSurvivesARestartAndTheArchive)
     EXPECT_TRUE(restarted == note) << restarted.size() << " characters read back";
 
     ASSERT_EQ(document_->close_track(), ExportResult::exported);
-    TrackImport import(rig_.sandbox.archive("2009-01-05_1").u16string());
+    TrackImport import(rig_.sandbox.archive("2009-01-05").u16string());
     ASSERT_EQ(import.open(), TrackImport::Opened::track);
     const std::u16string reopened = pushpin_note(*import.track());
     EXPECT_TRUE(reopened == note) << reopened.size() << " characters read back";
@@ -1389,7 +1389,7 @@ TEST_F(DocumentTest, NewKeepsTheMarksOfAFileThatCouldNotBeRead)
     document_->open_today_track();
     ASSERT_EQ(points(), 10);
     ASSERT_EQ(document_->close_track(), ExportResult::exported);
-    const std::u16string archive = rig_.sandbox.archive("2009-01-05_1").u16string();
+    const std::u16string archive = rig_.sandbox.archive("2009-01-05").u16string();
     EXPECT_EQ(kmz_test::entry_text(archive, u"track.xml.unreadable"), refused_marks);
     // The track list opens the archive and writes it anew with the kept file in it.
     {

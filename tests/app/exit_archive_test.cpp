@@ -139,10 +139,9 @@ protected:
 TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
 {
     const fs::path archive = sandbox_.folders().archive("2009-01-05");
-    // Exit writes the date's archive, "New" the first numbered one.
+    // Exit and "New" both write the date's archive.
     const auto block_temporary_names = [&] {
-        for (const fs::path& name : {archive, folder() / "2009-01-05_1.kmz"})
-            fs::create_directories(name.string() + ".tmp/blocked");
+        fs::create_directories(archive.string() + ".tmp/blocked");
     };
     struct Case {
         const char* name;
@@ -209,7 +208,7 @@ TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
 TEST_F(ExitArchive, NewInAWritableFolderSaysNothing)
 {
     EXPECT_TRUE(boxes_at_new().empty());
-    EXPECT_TRUE(fs::exists(sandbox_.folders().track_folder() / "2009-01-05_1.kmz"));
+    EXPECT_TRUE(fs::exists(sandbox_.folders().track_folder() / "2009-01-05.kmz"));
     EXPECT_EQ(sandbox_.document().track, nullptr);
 }
 

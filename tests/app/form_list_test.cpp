@@ -26,6 +26,8 @@
 #include "base/os/application.h"
 #include "base/os/file_info.h"
 #include "base/os/path.h"
+#include "base/zip/zip_writer.h"
+#include "gps/track/track_point_record.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "platform/window/input_panel.h"
@@ -217,9 +219,16 @@ TEST_F(TrackList, TodayFirstThenArchivesNewestFirstWithTheirKinds)
     // Made in an order that is not the order of their names.
     make_in_order({docs_tracks() / "2009-01-07.kmz", docs_tracks() / "trip.kmz",
                    card_tracks() / "2009-01-06.kmz", docs_tracks() / "2009-01-05.kmz"});
-    // An archive of today's name in the best folder is today's row, not one of its own.
-    const std::u16string today_archive = kmz_file_name(document_.track->date, false);
-    ScratchFolder::write_file(platform::utf16_to_utf8(today_archive), "old export");
+    // An earlier export of today's track in the best folder is today's row, not one of its own.
+    const std::u16string today_archive = kmz_file_name(*document_.track);
+    std::string first_record(TrackPointRecord::kSize, '\0');
+    ASSERT_EQ(document_.track->track.read_records(
+                  0, 0, 1, reinterpret_cast<std::uint8_t*>(first_record.data())),
+              1);
+    ZipWriter earlier(today_archive);
+    ASSERT_TRUE(earlier.add_bytes(u"track.0", first_record));
+    ASSERT_TRUE(earlier.close());
+    ASSERT_EQ(kmz_file_name(*document_.track), today_archive);
     ScratchFolder::write_file(docs_tracks() / "notes.txt", "not an archive");
 
     const auto list = open_list();

@@ -165,7 +165,7 @@ TEST_F(MainForm, PauseResumeAndNewDriveTheDocument)
     form().on_menu_item_click_broadcast(u"Pause");
     form().on_menu_item_click_broadcast(u"New");
     EXPECT_FALSE(document().paused) << "a new track records at once";
-    EXPECT_TRUE(fs::exists(sandbox_.folders().archive("2009-01-05_1")));
+    EXPECT_TRUE(fs::exists(sandbox_.folders().archive("2009-01-05")));
 }
 
 TEST_F(MainForm, AUnitsCommandStoresTheNumberItCarriesAndIgnoresAnyOtherTail)

@@ -445,6 +445,56 @@ TEST_F(Program, TwoEveningsOfOneTrackStayWholeAfterARestart)
     }
 }
 
+// Three runs of 60 fixes each, a minute apart, the second in a zone a day ahead of the others
+// (a device carried across the date line): the second's day switch archives the first run's
+// track, and the third's archives the second's and begins a track of the first's date again.
+// That track's exit takes the next free name of the date: no archive is written over, and every
+// archive holds its run's 60 fixes.
+TEST_F(Program, ThreeTracksOfTwoDatesKeepEachArchiveWhole)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    fs::remove_all(documents());
+    const DateTime first = utc_from_now(-30 * 60);
+    const DateTime last = utc_from_now(-25 * 60);
+    // Two zones a day apart, the western one without a midnight during the runs.
+    int west = 12;
+    if (date_of(test_support::seconds_after(first, -west * 3600)) !=
+        date_of(test_support::seconds_after(last, -west * 3600)))
+        west = 11;
+    const std::string west_zone = "WWW" + std::to_string(west);
+    const std::string east_zone = "EEE-" + std::to_string(24 - west);
+    const std::string date = date_of(test_support::seconds_after(first, -west * 3600));
+    const std::string next_date = date_of(test_support::seconds_after(first, (24 - west) * 3600));
+    const struct {
+        const std::string& zone;
+        std::int64_t after_first;
+    } runs[] = {{west_zone, 0}, {east_zone, 120}, {west_zone, 240}};
+    for (std::size_t i = 0; i < std::size(runs); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1));
+        const test_support::ScopedEnvironment zone("TZ", runs[i].zone);
+        const std::string log =
+            write_day(folder_.path(), "run" + std::to_string(i + 1),
+                      start_text(test_support::seconds_after(first, runs[i].after_first)),
+                      46.5 + 0.01 * static_cast<double>(i), "lift 118 1 59\n");
+        ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
+    }
+
+    const std::vector<std::string> archives = {date + ".kmz", date + "_1.kmz", next_date + ".kmz"};
+    ASSERT_EQ(file_names(documents()), archives) << folder_.log();
+    // Run 1 in the date's archive, run 3 in its first numbered one, run 2 in the next date's.
+    const double latitudes[] = {46.5, 46.52, 46.51};
+    for (std::size_t k = 0; k < archives.size(); ++k) {
+        SCOPED_TRACE(archives[k]);
+        const std::vector<std::pair<double, double>> vertices =
+            vertices_of(documents() / archives[k]);
+        ASSERT_EQ(vertices.size(), 60u);
+        for (const auto& [longitude, latitude] : vertices)
+            EXPECT_NEAR(latitude, latitudes[k] + 0.0005, 0.0006);
+    }
+    fs::remove_all(documents());
+}
+
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
 {
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
@@ -1131,6 +1181,8 @@ protected:
         test_support::ReplayPeer receiver("haicom-305N.log",
                                           {"--pace", std::to_string(pace), "--now"});
         write_registry(receiver.path());
+        // Only the first's exit writes an archive; the earlier tests' archives leave first.
+        fs::remove_all(documents());
         const auto first = start_first();
         EXPECT_NE(folder_.log().find("mutex==0"), std::string::npos)
             << "the runtime folder is refused";

@@ -176,23 +176,97 @@ TEST_F(TrackFolders, TheLargestVolumeWinsAndTheFirstWinsATie)
     EXPECT_EQ(narrow(best_track_folder()), (sandbox.documents() / "Marvento").string());
 }
 
+// A track's archive takes its date's name unless another file holds it, then the first "_N"
+// that is free or holds the track's own earlier export; never another track's archive.
 TEST_F(TrackFolders, ArchiveNames)
 {
     const std::u16string folder = sandbox.tracks().u16string();
     const std::string base = (sandbox.tracks() / "2009-01-05").string();
-    EXPECT_EQ(narrow(kmz_file_name(folder, start, false)), base + ".kmz");
-    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_1.kmz");
+    auto track = today(6, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + ".kmz");
+    EXPECT_EQ(narrow(kmz_file_name(*track)), base + ".kmz");
     Sandbox::write(base + ".kmz", "x");
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_1.kmz");
     Sandbox::write(base + "_1.kmz", "x");
-    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_2.kmz");
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_2.kmz");
     fs::remove(base + ".kmz");
-    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + "_2.kmz");
-    for (int n = 2; n <= max_track_number; ++n) {
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + ".kmz");
+    Sandbox::write(base + ".kmz", "x");
+
+    ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+    EXPECT_EQ(Sandbox::read(base + ".kmz"), "x");
+    EXPECT_EQ(Sandbox::read(base + "_1.kmz"), "x");
+    track = std::make_unique<StoredTrack>(today_track_path);
+    EXPECT_TRUE(holds_own_export(fs::path(base + "_2.kmz").u16string(), *track));
+    EXPECT_FALSE(holds_own_export(fs::path(base + ".kmz").u16string(), *track));
+    fs::remove(base + "_1.kmz");
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_1.kmz");
+    Sandbox::write(base + "_1.kmz", "x");
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_2.kmz");
+
+    // Another track of the date, begun a second later: none of the names is its own.
+    track.reset();
+    auto other = today(0, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+    for (const gps::Point& point : marks_test::walk(marks_test::utc(2009, 1, 5, 10, 0, 1), 6))
+        ASSERT_TRUE(other->track.append(point, false));
+    EXPECT_FALSE(holds_own_export(fs::path(base + "_2.kmz").u16string(), *other));
+    EXPECT_EQ(narrow(kmz_file_name(folder, *other)), base + "_3.kmz");
+    for (int n = 3; n <= max_track_number; ++n)
         std::ofstream(base + "_" + std::to_string(n) + ".kmz");
+    EXPECT_EQ(kmz_file_name(folder, *other), u"");
+    EXPECT_EQ(export_kmz(other, u"", texts), ExportResult::failed);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->point_count(), 6);
+    EXPECT_EQ(narrow(kmz_file_name(u"", *other)), "2009-01-05.kmz");
+}
+
+// Two tracks of one date exported one after the other, by the exit or the day switch
+// (export_kmz) and by "New" (close_track), each one's exports going over its own archive only:
+// every archive stays whole.
+TEST_F(TrackFolders, TracksOfOneDateKeepTheirArchivesWhole)
+{
+    const auto export_by = [&](bool by_new, std::unique_ptr<StoredTrack>& track) {
+        return by_new ? close_track(track, texts) : export_kmz(track, u"", texts);
+    };
+    // The archive's run: the name of its first point and its line's points.
+    const auto run_of = [&](const std::string& name) {
+        const std::vector<Placemark> found = placemarks(entry_text(archive(name), u"Doc.kml"));
+        return found.size() == 2 ? std::make_pair(found[0].name, found[1].coordinates.size() / 2)
+                                 : std::make_pair(std::string(), std::size_t{0});
+    };
+    for (const bool first_by_new : {false, true}) {
+        for (const bool second_by_new : {false, true}) {
+            SCOPED_TRACE(std::string(first_by_new ? "New" : "exit") + " then " +
+                         (second_by_new ? "New" : "exit"));
+            fs::remove_all(sandbox.tracks());
+            fs::remove_all(sandbox.app() / "tracks" / "today");
+            auto first = today(10, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+            // The exit's export goes over its own archive again.
+            if (!first_by_new) {
+                ASSERT_EQ(export_kmz(first, u"", texts), ExportResult::exported);
+                first = std::make_unique<StoredTrack>(today_track_path);
+            }
+            ASSERT_EQ(export_by(first_by_new, first), ExportResult::exported);
+            if (!first_by_new)
+                fs::remove_all(sandbox.app() / "tracks" / "today");
+
+            start = marks_test::utc(2009, 1, 5, 14, 0, 0);
+            auto second = today(8, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+            ASSERT_EQ(export_by(second_by_new, second), ExportResult::exported);
+            start = marks_test::utc(2009, 1, 5, 10, 0, 0);
+
+            EXPECT_EQ(entry_names(archive("2009-01-05.kmz")).size(), 12u);
+            const auto first_run = run_of("2009-01-05.kmz");
+            EXPECT_NE(first_run.first.find("10:00:00"), std::string::npos) << first_run.first;
+            EXPECT_EQ(first_run.second, 10u);
+            const auto second_run = run_of("2009-01-05_1.kmz");
+            EXPECT_NE(second_run.first.find("14:00:00"), std::string::npos) << second_run.first;
+            EXPECT_EQ(second_run.second, 8u);
+            EXPECT_EQ(
+                std::distance(fs::directory_iterator(sandbox.tracks()), fs::directory_iterator()),
+                2);
+        }
     }
-    EXPECT_EQ(narrow(kmz_file_name(folder, start, true)), base + ".kmz");
-    EXPECT_EQ(narrow(kmz_file_name(u"", start, false)), "2009-01-05.kmz");
-    EXPECT_EQ(narrow(kmz_file_name(start, false)), base + ".kmz");
 }
 
 TEST_F(TrackFolders, ExportWritesRunsStopsAndTheTracksFiles)
@@ -570,13 +644,15 @@ TEST_F(TrackFolders, NothingIsWrittenForATrackWithoutPointsOrDate)
 
 TEST_F(TrackFolders, AFailedExportIsReportedAndLosesNothing)
 {
-    // The archive's place is taken by a folder, then the track folder's place by a file.
-    fs::create_directories(archive("2009-01-05.kmz") / "inside");
+    // The archive's temporary name is taken by a folder, then the track folder's place by a
+    // file.
+    fs::create_directories(archive("2009-01-05.kmz.tmp") / "inside");
     auto track = today(15, {Mark(u"", 0, mark_kind_track_begin, 10.0, true)});
     EXPECT_EQ(export_kmz(track, u"", texts), ExportResult::failed);
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->point_count(), 15);
-    EXPECT_TRUE(fs::is_directory(archive("2009-01-05.kmz") / "inside"));
+    EXPECT_TRUE(fs::is_directory(archive("2009-01-05.kmz.tmp") / "inside"));
+    EXPECT_FALSE(fs::exists(archive("2009-01-05.kmz")));
     EXPECT_NE(sandbox.log_text().find(archive("2009-01-05.kmz").string()), std::string::npos)
         << sandbox.log_text();
 
@@ -626,10 +702,12 @@ TEST_F(TrackFolders, AReadOnlyDocumentsFolderFailsTheExportAndKeepsTheTrack)
     EXPECT_NE(sandbox.log_text().find(sandbox.tracks().string()), std::string::npos);
 }
 
-TEST_F(TrackFolders, NewTwiceOnOneDayGivesNumberedArchivesAndEmptiesToday)
+// Each track takes the first name its date leaves free, "New" as every other export.
+TEST_F(TrackFolders, NewTwiceOnOneDayGivesTwoArchivesAndEmptiesToday)
 {
-    for (const char* expected : {"2009-01-05_1.kmz", "2009-01-05_2.kmz"}) {
+    for (const char* expected : {"2009-01-05.kmz", "2009-01-05_1.kmz"}) {
         auto track = today(8, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)});
+        start = marks_test::utc(2009, 1, 5, 14, 0, 0);
         Sandbox::write(today_file("leftover.txt"), "x");
         EXPECT_EQ(close_track(track, texts), ExportResult::exported);
         EXPECT_EQ(track, nullptr);
@@ -637,7 +715,7 @@ TEST_F(TrackFolders, NewTwiceOnOneDayGivesNumberedArchivesAndEmptiesToday)
         EXPECT_TRUE(fs::is_empty(sandbox.app() / "tracks" / "today")) << expected;
         EXPECT_FALSE(TrackMarks(today_track_path).has_date());
     }
-    EXPECT_FALSE(fs::exists(archive("2009-01-05.kmz")));
+    EXPECT_FALSE(fs::exists(archive("2009-01-05_2.kmz")));
 
     auto empty = today(0, {});
     EXPECT_EQ(close_track(empty, texts), ExportResult::nothing_to_do);
