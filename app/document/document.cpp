@@ -80,7 +80,7 @@ std::unique_ptr<gps::Driver> Document::lend_driver()
     return std::move(driver);
 }
 
-// A search drops the driver it was lent; the receiver in use then is the saved one.
+// A search drops a lent driver that does not answer; the receiver in use then is the saved one.
 void Document::take_back_driver(std::unique_ptr<gps::Driver> given_back)
 {
     const bool lent = renewal_.on_given_back();

@@ -75,8 +75,8 @@ public:
     // none).
     std::unique_ptr<gps::Driver> lend_driver();
     // Takes back the lent driver from a GPS set-up that accepted no new receiver, or none when
-    // the set-up dropped it (a search): the receiver used before then gets a driver on the
-    // saved receiver, as the renewal makes. Tells the views.
+    // the set-up dropped it (a search drops a receiver that does not answer): the receiver used
+    // before then gets a driver on the saved receiver, as the renewal makes. Tells the views.
     void take_back_driver(std::unique_ptr<gps::Driver> given_back);
     // New drivers made since the renewal of a switched-off driver began.
     std::int32_t renewals() const { return renewal_.renewals(); }

@@ -146,15 +146,13 @@ void FormGPSScanner::start_search()
 {
     ended_by_itself_ = false;
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 1\n";
-    driver_.reset();
-    accepted_ = false;
-    announce_driver();
+    drop_silent_driver();
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 2\n";
     finder_.reset();
     ok_key_.set_visible(false);
     btn_manual_.set_visible(false);
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 3\n";
-    finder_ = std::make_unique<gps::DriverCommPortFinder>(this);
+    finder_ = std::make_unique<gps::DriverCommPortFinder>(this, port_in_use());
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 4\n";
     scan_key_.set_visible(false);
     stop_key_.set_visible(true);
@@ -163,9 +161,9 @@ void FormGPSScanner::start_search()
     frm_port_.set_text(properties().translate(u"Searching"));
 }
 
+// The search may have kept the receiver in use; it stays.
 void FormGPSScanner::stop_search()
 {
-    driver_.reset();
     finder_.reset();
     scan_key_.set_visible(true);
     stop_key_.set_visible(false);
@@ -173,6 +171,24 @@ void FormGPSScanner::stop_search()
     show_status();
     show_idle_entries();
     announce_driver();
+}
+
+// The receiver in use goes on recording through the search while it answers, its port left
+// out of the search. One that does not answer sends no fix to lose: its port goes to the search,
+// which may find the receiver there at another speed.
+void FormGPSScanner::drop_silent_driver()
+{
+    if (driver_ && gps::DriverCommPortFinder::answers(*driver_))
+        return;
+    driver_.reset();
+    accepted_ = false;
+    announce_driver();
+}
+
+std::u16string FormGPSScanner::port_in_use() const
+{
+    const auto* port = dynamic_cast<const gps::DriverCommPort*>(driver_.get());
+    return port ? port->get_port_settings().port : std::u16string();
 }
 
 void FormGPSScanner::show_idle_entries()

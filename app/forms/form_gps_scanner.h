@@ -11,8 +11,11 @@
 //       &document, this, document.dialogs_skin, u"GPSSettings", document.lend_driver());
 //
 // While the dialog is open it is its driver's listener: every fix and every state change goes
-// on to the listener the caller named, so recording goes on (except during a search, when the
-// dialog holds no driver and the probes report to the finder). Only an accepted receiver is
+// on to the listener the caller named, so recording goes on, through a search, the question
+// about a receiver found and the manual set-up. A search keeps the receiver in use while it
+// answers and searches the other ports (the probes report to the finder); one that does not
+// answer is dropped, and its port searched too. A receiver accepted takes the place of the one
+// in use, and its fixes go on from its first one. Only an accepted receiver is
 // saved, when it is accepted: "Yes" to a found one, or the manual set-up's "Ok". Whatever else
 // happens in the dialog keeps the registry as it was. Every state but a running search offers
 // a way out ("Ok") and the manual set-up beside Scan.
@@ -74,7 +77,7 @@ public:
 
     const gps::PortSettings& port_settings() const { return port_settings_; }
     // The driver held is a receiver the user accepted in the dialog: a found one, or one set up
-    // by hand (a later search drops it).
+    // by hand (unless a later search dropped it, as it did not answer).
     bool accepted() const { return accepted_; }
     const gps::Driver* driver() const { return driver_.get(); }
     gps::DriverCommPortFinder* finder() const { return finder_.get(); }
@@ -94,6 +97,9 @@ private:
     void listen_to_held_driver();
     void start_search();
     void stop_search();
+    void drop_silent_driver();
+    // The port the held driver reads, left out of a search; "" when it reads none.
+    std::u16string port_in_use() const;
     void keep_found(std::unique_ptr<gps::Driver> driver);
     void search_on(gps::DriverCommPortFinder& finder);
     bool asks_to_keep(const gps::PortSettings& settings);

@@ -246,7 +246,7 @@ void FormMain::start_new_track()
 }
 
 // The dialog takes the receiver while it runs and gives back the one to use from then on: a
-// newly accepted receiver, or the one lent to it (none after a search).
+// newly accepted receiver, or the one lent to it (none after a search dropped it as silent).
 void FormMain::set_up_receiver()
 {
     Document& doc = document();

@@ -42,11 +42,14 @@ bool is_port_name(const std::u16string& name)
 
 } // namespace
 
-DriverCommPortFinder::DriverCommPortFinder(FinderListener* listener)
+DriverCommPortFinder::DriverCommPortFinder(FinderListener* listener,
+                                           const std::u16string& port_in_use)
     : time_up_timer_(this), next_probe_timer_(this), found_timer_(this), listener_(listener)
 {
     platform::publish_serial_devices();
     candidates_ = build_candidates();
+    if (!port_in_use.empty())
+        std::erase_if(candidates_, [&](const PortSettings& c) { return c.port == port_in_use; });
     time_up_timer_.start(start_gap_seconds);
 }
 
@@ -81,6 +84,12 @@ std::vector<PortSettings> DriverCommPortFinder::build_candidates()
         list.insert(list.begin(), candidate_of(multiplexer));
     }
     return list;
+}
+
+bool DriverCommPortFinder::answers(const Driver& driver)
+{
+    const GpsState state = driver.get_state();
+    return state == GpsState::NO_POSITION || state == GpsState::POSITION;
 }
 
 void DriverCommPortFinder::finish_not_found()
@@ -172,7 +181,7 @@ void DriverCommPortFinder::on_gps_change(Driver& driver, GpsState previous)
         gap_ = 0;
         return;
     }
-    if (state != GpsState::NO_POSITION && state != GpsState::POSITION)
+    if (!answers(driver))
         return;
     if (!candidate || candidate->baud_rate != 0)
         return;

@@ -15,7 +15,8 @@ class DriverCommPort;
 
 // Finds a receiver by itself: probes the candidate ports one after the other with a
 // search-mode DriverCommPort (which tries the standard speeds in turn) and stops at the first
-// port whose receiver reports NO_POSITION or POSITION. UI thread only.
+// port whose receiver answers (reports NO_POSITION or POSITION). The port of a receiver in use,
+// which its driver holds open for itself, is left out. UI thread only.
 //
 // Timeline: the first probe starts 18 s after construction (a 9 s start, then a 9 s gap); each
 // probe runs at most 21 s; the next follows after 1 s, after 9 s when the port was virtual, or
@@ -46,14 +47,20 @@ public:
     // Seconds a probe may run.
     static constexpr double probe_seconds = 21.0;
 
-    // Publishes the serial devices present, builds the candidates and starts the first wait.
-    explicit DriverCommPortFinder(FinderListener* listener);
+    // Publishes the serial devices present, builds the candidates but `port_in_use` (the port
+    // of a receiver that goes on recording meanwhile: a second open of it fails, or, on a
+    // virtual port, finds that same receiver) and starts the first wait.
+    explicit DriverCommPortFinder(FinderListener* listener,
+                                  const std::u16string& port_in_use = u"");
     ~DriverCommPortFinder() override;
 
     // The ports "COM4:", "COM2:", "COM1:", "COM3:", "COM5:" ... "COM20:", then the active
     // drivers' ports whose "Name" begins with "COM" or "BTC", the multiplexer's port first when
     // there is one; speed 0 and not virtual.
     static std::vector<PortSettings> build_candidates();
+    // A receiver speaks on the driver's port at its speed: the driver is at NO_POSITION or
+    // POSITION.
+    static bool answers(const Driver& driver);
 
     // Ends the search now: deletes the probe, reports progress 1.0 and on_finder_not_found.
     void finish_not_found();

@@ -286,11 +286,27 @@ TEST_F(ScannerE2e, AReceiverLostWhileTheDialogIsOpenShowsNoGpsAndNothingWaits)
 }
 
 // The dialog opened while the Document records, a search started and given up (its Stop, or
-// the receiver it found refused with No and the search run to its end), then Ok: the Document
-// records from the receiver in use again, and the registry still holds that receiver.
-class ScannerGivenUp : public ScannerE2e, public testing::WithParamInterface<bool> {};
+// the receiver it found refused with No and the search run to its end), the manual set-up
+// opened and cancelled, then Ok: the Document records the receiver in use all along, and the
+// registry still holds that receiver.
+class ScannerGivenUp : public ScannerE2e, public testing::WithParamInterface<bool> {
+protected:
+    std::int32_t recorded() { return document().track ? document().track->point_count() : 0; }
 
-TEST_P(ScannerGivenUp, TheDocumentRecordsFromTheReceiverInUseAndNothingIsSaved)
+    // The step runs once the Document has recorded more fixes since the last such step.
+    void when_recording(const std::function<bool()>& ready, const std::function<void()>& action)
+    {
+        pilot_.when([this, ready] { return ready() && recorded() > mark_ + 2; },
+                    [this, action] {
+                        mark_ = recorded();
+                        action();
+                    });
+    }
+
+    std::int32_t mark_ = 0;
+};
+
+TEST_P(ScannerGivenUp, TheDocumentRecordsTheReceiverInUseAllAlongAndNothingIsSaved)
 {
     const bool refused = GetParam();
     ReplayPeer in_use("haicom-305N.log", {"--rate", "50", "--loop"});
@@ -299,27 +315,42 @@ TEST_P(ScannerGivenUp, TheDocumentRecordsFromTheReceiverInUseAndNothingIsSaved)
     save_gps_settings(gps::PortSettings(in_use.port(), 57600, false));
     document().create_driver();
     ASSERT_TRUE(records_more_than(0));
+    const gps::Driver* receiver = document().driver.get();
 
     pilot_.when([] { return scanner(); },
-                [&] { app_test::press_soft_key(display(), false, translate(u"Scan")); });
+                [&] {
+                    mark_ = recorded();
+                    app_test::press_soft_key(display(), false, translate(u"Scan"));
+                });
     if (refused) {
         search_in_fake_time(u"COM3:", 57600);
-        answer(u"btnNo");
+        when_recording([] { return current<FormMessage>() != nullptr; },
+                       [&] {
+                           FormMessage& box = *current<FormMessage>();
+                           question_ = app_test::dialog_text(box);
+                           app_test::tap(display(), box, *box.find_control(u"btnNo"));
+                       });
     } else {
-        pilot_.when([] { return scanner() && scanner()->finder(); },
-                    [&] { app_test::press_soft_key(display(), false, translate(u"Cancel")); });
+        when_recording([] { return scanner() && scanner()->finder(); },
+                       [&] { app_test::press_soft_key(display(), false, translate(u"Cancel")); });
     }
-    pilot_.when([] { return scanner() && !scanner()->finder(); },
-                [&] {
-                    EXPECT_FALSE(scanner()->driver());
-                    app_test::press_soft_key(display(), true);
-                });
+    when_recording([] { return scanner() && !scanner()->finder(); },
+                   [&] {
+                       EXPECT_EQ(scanner()->driver(), receiver) << "the receiver in use stays";
+                       app_test::tap(display(), *scanner(), scanner()->manual_button());
+                   });
+    when_recording([] { return current<FormGPSManual>() != nullptr; },
+                   [&] { app_test::press_soft_key(display(), false, translate(u"Cancel")); });
+    when_recording([] { return scanner() != nullptr; },
+                   [&] { app_test::press_soft_key(display(), true); });
     open_settings();
     ASSERT_TRUE(pilot_.finished()) << pilot_.steps_done();
     EXPECT_EQ(question_.empty(), !refused);
+    if (refused) {
+        EXPECT_NE(question_.find(u"COM3: @ 57600"), std::u16string::npos) << "not the one in use";
+    }
 
-    ASSERT_TRUE(port_driver(document()));
-    EXPECT_EQ(port_driver(document())->get_port_settings().port, in_use.port());
+    EXPECT_EQ(document().driver.get(), receiver);
     EXPECT_TRUE(records_more_than(document().track->point_count())) << "recording goes on";
     EXPECT_GE(sandbox_.form().receiver_state().state(), static_cast<int>(GpsState::NO_DATA));
     EXPECT_EQ(load_gps_settings().port, in_use.port()) << "nothing saved";

@@ -204,34 +204,54 @@ TEST_F(ScannerTest, TheStatusLineShowsTheSavedReceiverOrNothingWithoutOne)
     }
 }
 
-TEST_F(ScannerTest, ScanDeletesTheDriverAndStopLeavesNone)
+// Scan keeps the receiver in use while it answers: its fixes and changes reach the opener
+// through the search and after Stop, and the dialog gives it back. One that does not answer
+// sends nothing to lose: Scan deletes it, so that the search may open its port, and Stop leaves
+// none.
+TEST_F(ScannerTest, ScanKeepsTheReceiverInUseWhileItAnswersAndDropsASilentOne)
 {
-    bool deleted = false;
-    const auto form = open();
-    std::unique_ptr<gps::Driver> result;
-    ModalPilot pilot;
-    pilot.when([&] { return current<FormGPSScanner>(); },
-               [&] {
-                   form->on_menu_item_click_broadcast(u"Scan");
-                   EXPECT_TRUE(deleted);
-                   EXPECT_TRUE(form->finder());
-                   EXPECT_EQ(offered(*form), "Stop Progress");
-                   EXPECT_EQ(form->progress().get_progress(), 0.0);
-                   EXPECT_EQ(form->status().text(), translate(u"Searching"));
-                   EXPECT_EQ(opener_.changes.back().state, GpsState::UNKNOWN);
-                   EXPECT_EQ(form->gps_state().state(), 0);
+    for (const bool answering : {true, false}) {
+        SCOPED_TRACE(answering ? "answering" : "silent");
+        bool deleted = false;
+        auto driver = std::make_unique<FedDriver>(&deleted);
+        FedDriver* fed = driver.get();
+        if (answering)
+            fed->feed_log("haicom-305N.log", 6000);
+        const auto form = open();
+        ModalPilot pilot;
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       form->on_menu_item_click_broadcast(u"Scan");
+                       EXPECT_EQ(deleted, !answering);
+                       EXPECT_TRUE(form->finder());
+                       EXPECT_EQ(offered(*form), "Stop Progress");
+                       EXPECT_EQ(form->progress().get_progress(), 0.0);
+                       EXPECT_EQ(form->status().text(), translate(u"Searching"));
+                       if (answering && !deleted) {
+                           const std::size_t before = opener_.points.size();
+                           fed->feed_log("haicom-305N.log", 12000);
+                           EXPECT_GT(opener_.points.size(), before) << "recording goes on";
+                           EXPECT_GE(opener_.changes.back().state, GpsState::NO_POSITION);
+                           EXPECT_EQ(form->gps_state().state(), static_cast<int>(fed->get_state()));
+                       } else if (!answering) {
+                           EXPECT_EQ(opener_.changes.back().state, GpsState::UNKNOWN);
+                           EXPECT_EQ(form->gps_state().state(), 0);
+                       }
 
-                   form->on_menu_item_click_broadcast(u"Cancel");
-                   EXPECT_FALSE(form->finder());
-                   EXPECT_EQ(offered(*form), "Scan Ok Manual");
-                   EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
-                   form->close();
-               });
-    auto driver = std::make_unique<FedDriver>(&deleted);
-    driver->feed_log("haicom-305N.log", 6000);
-    result = form->do_modal(std::move(driver));
-    EXPECT_TRUE(pilot.finished());
-    EXPECT_FALSE(result) << "no driver remains";
+                       form->on_menu_item_click_broadcast(u"Cancel");
+                       EXPECT_FALSE(form->finder());
+                       EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                       EXPECT_EQ(deleted, !answering) << "Stop keeps what the search kept";
+                       if (!answering) {
+                           EXPECT_EQ(form->status().text(), translate(u"No_GPS_chosen"));
+                       }
+                       form->close();
+                   });
+        const std::unique_ptr<gps::Driver> result = form->do_modal(std::move(driver));
+        EXPECT_TRUE(pilot.finished());
+        EXPECT_EQ(result.get(), answering ? fed : nullptr);
+        EXPECT_FALSE(form->accepted());
+    }
 }
 
 // A search that ends without a receiver accepted, whether nothing answered or the receiver
@@ -337,6 +357,106 @@ TEST_F(ScannerTest, ASearchKeyPressedRightAfterTheSearchEndedIsTakenAsCancel)
     form->on_menu_item_click_broadcast(u"Scan");
     EXPECT_NE(form->finder(), nullptr) << "a search the user cancelled changes no key under them";
     form->on_menu_item_click_broadcast(u"Cancel");
+}
+
+// The receiver in use records through a search, the question about the receiver found, and,
+// after a No, the rest of the search and the manual set-up. A Yes puts the receiver found in
+// its place: the one in use goes, and the fixes go on from the new one while the dialog is open.
+TEST_F(ScannerTest, TheReceiverInUseRecordsThroughTheSearchTheQuestionAndTheManualSetUp)
+{
+    test_support::ReplayPeer receiver("haicom-305N.log",
+                                      {"--rate", "50", "--baud", "4800", "--loop"});
+    const std::u16string active = std::u16string(platform::serial_ports_key) + u"\\receiver";
+    platform::RegistryStore& store = platform::RegistryStore::shared();
+    store.write_value(active, u"Name", platform::RegistryValue::of_string(u"COM3:"));
+    store.write_value(active, u"Device", platform::RegistryValue::of_string(receiver.port()));
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
+        save(u"COM7:", 9600);
+        platform::FakeClock clock;
+        bool deleted = false;
+        auto driver = std::make_unique<FedDriver>(&deleted);
+        FedDriver* fed = driver.get();
+        fed->feed_log("haicom-305N.log", 6000);
+        // The opener hears the fixes of the receiver in use, fed now.
+        const auto records = [&] {
+            if (deleted)
+                return false;
+            const std::size_t before = opener_.points.size();
+            fed->feed_log("haicom-305N.log", 6000);
+            return opener_.points.size() > before;
+        };
+        std::size_t answered_at = 0;
+        const auto form = open();
+        ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       form->on_menu_item_click_broadcast(u"Scan");
+                       EXPECT_TRUE(records()) << "during the search";
+                   });
+        pilot.when([&] { return current<FormMessage>(); },
+                   [&] {
+                       EXPECT_TRUE(records()) << "while the user is asked";
+                       answered_at = opener_.points.size();
+                       FormMessage& box = *current<FormMessage>();
+                       if (vestro::FormImpl::is_smartphone())
+                           app_test::press_soft_key(screen_.display(), accept);
+                       else
+                           app_test::tap(screen_.display(), box,
+                                         *box.find_control(accept ? u"btnYes" : u"btnNo"));
+                   });
+        if (accept) {
+            pilot.when(
+                [&] {
+                    return current<FormGPSScanner>() && !form->finder() &&
+                           opener_.points.size() > answered_at;
+                },
+                [&] {
+                    EXPECT_TRUE(deleted) << "the receiver found took the place of the one in use";
+                    form->close();
+                });
+        } else {
+            pilot.when([&] { return current<FormGPSScanner>() && !form->finder(); },
+                       [&] {
+                           EXPECT_TRUE(records()) << "after the search";
+                           if (vestro::FormImpl::is_smartphone())
+                               app_test::press_soft_key(screen_.display(), false,
+                                                        translate(u"Manual_setup"));
+                           else
+                               app_test::tap(screen_.display(), *form, form->manual_button());
+                       });
+            pilot.when([&] { return current<FormGPSManual>(); },
+                       [&] {
+                           EXPECT_TRUE(records()) << "during the manual set-up";
+                           current<FormGPSManual>()->on_menu_item_click_broadcast(u"Cancel");
+                       });
+            pilot.when([&] { return current<FormGPSScanner>(); },
+                       [&] {
+                           EXPECT_TRUE(records()) << "after the manual set-up";
+                           form->close();
+                       });
+        }
+        pilot.advance_clock_while([&] {
+            const gps::DriverCommPortFinder* finder = form->finder();
+            if (!finder || !finder->waits_on_clock())
+                return false;
+            const gps::DriverCommPort* probe = finder->probe();
+            return !probe || probe->get_port_settings().port != u"COM3:" ||
+                   probe->get_port_settings().baud_rate != 4800;
+        });
+        const std::unique_ptr<gps::Driver> result = form->do_modal(std::move(driver));
+        ASSERT_TRUE(pilot.finished()) << pilot.steps_done();
+        EXPECT_EQ(form->accepted(), accept);
+        if (accept) {
+            const auto* port = dynamic_cast<const gps::DriverCommPort*>(result.get());
+            ASSERT_TRUE(port);
+            EXPECT_EQ(port->get_port_settings().port, u"COM3:");
+            EXPECT_EQ(load_gps_settings().port, u"COM3:");
+        } else {
+            EXPECT_EQ(result.get(), fed) << "the receiver in use comes back";
+            EXPECT_EQ(load_gps_settings().port, u"COM7:") << "nothing saved";
+        }
+    }
 }
 
 // --- Manual set-up --------------------------------------------------------------------------

@@ -23,11 +23,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/zip/zip_reader.h"
 #include "base/zip/zip_writer.h"
+#include "gps/track/track.h"
 #include "platform/gdi/surface.h"
 #include "platform/image/png_decoder.h"
 #include "tests/app/support/program_fixture.h"
 #include "tests/app/support/program_window.h"
+#include "tests/app/support/shifted_log.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
 #include "tests/support/peer_command.h"
@@ -634,6 +637,84 @@ TEST_F(Program, ASignalWhileANoteIsTypedKeepsThePushpinWithItsText)
     EXPECT_EQ(placemark_times_of_day(exported, "Hut").size(), 1u) << exported;
 }
 
+// The longest step between two level-0 points of the track that an archive holds, in seconds;
+// -1 when its level files cannot be read out of it.
+double longest_step_in(const fs::path& archive)
+{
+    const test_support::ScratchFolder out;
+    ZipReader zip(archive.u16string());
+    for (int level = 0; level < 10; ++level)
+        if (!zip.extract(u"track." + std::u16string(1, static_cast<char16_t>(u'0' + level)),
+                         out.path().u16string()))
+            return -1;
+    gps::Track track((out.path() / "track").u16string());
+    double longest = 0;
+    for (std::int32_t i = 1; i < track.get_count(0); ++i)
+        longest =
+            std::max(longest, track.point_at(i).time.diff_seconds(track.point_at(i - 1).time));
+    return track.get_count(0) > 1 ? longest : -1;
+}
+
+// On Pocket PC in a real window, a receiver riding a lift in real time (a fix a second): the
+// receiver picture opens the GPS dialog, its Search runs for a while (the screenshot of the
+// dialog meanwhile is kept beside the build's test data), Cancel stops it and OK closes the
+// dialog. The receiver in use recorded all along: in the archive that SIGTERM then leaves, read
+// back by ogr2ogr and by its level files, no fix is more than 3 s after the one before.
+TEST_F(Program, SearchInTheGpsDialogKeepsTheRecordingGoing)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScratchFolder day;
+    const fs::path log = day.file("lift.nmea");
+    const fs::path plan = day.file("lift.plan");
+    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
+    int status = -1;
+    const std::string errors =
+        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
+                            plan.string() + "' 2>&1",
+                        status);
+    ASSERT_EQ(status, 0) << errors;
+    replay(log.string(), {"--pace", "1", "--now"});
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // The receiver picture at the top left of the main form, below the 26-pixel title band;
+    // the dialog's soft keys: OK at the left, Search and then Cancel at the right.
+    const std::size_t forms = occurrences(folder_.log(), form_opened);
+    ASSERT_TRUE(tap(20, 44));
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }))
+        << "the GPS dialog opened";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(tap(180, 307));
+    ASSERT_TRUE(wait_for([&] {
+        return folder_.log().find("FormGPSScanner::on_menu_item_click_broadcast 4") !=
+               std::string::npos;
+    })) << "the search began";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(
+        app_test::window_screen(origin(), {240, 320}, kept_shot("marvento_xvfb_gps_search.png"))
+            .empty());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(tap(180, 307)) << "Cancel";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(tap(60, 307)) << "OK";
+    ASSERT_TRUE(wait_for([&] {
+        const std::string text = folder_.log();
+        return text.find("FormGPSScanner::do_modal driver found") != std::string::npos ||
+               text.find("FormGPSScanner::do_modal no driver result") != std::string::npos;
+    })) << "the dialog closed";
+    EXPECT_NE(folder_.log().find("FormGPSScanner::do_modal driver found"), std::string::npos)
+        << "with the receiver in use";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const std::string exported = end_by_sigterm();
+    EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const double longest = longest_step_in(archive);
+    EXPECT_GE(longest, 0.0) << archive;
+    EXPECT_LE(longest, 3.0) << "a gap in the recording";
+}
+
 // The highlighted entries of the open menus, one box per level: the shell marks the entry of
 // each open level, and nothing else on the screen has its colour.
 std::vector<platform::Rect> highlighted_entries(const platform::Surface& screen)
@@ -895,9 +976,9 @@ std::size_t line_vertices(const std::string& json)
 
 // The GPS receiver dialog on the small Smartphone while recording, driven by keys alone: Menu,
 // GPS receiver..., the menu's Search, then its Cancel, which ends the search; Ok, the left soft
-// key, closes the dialog. Recording goes on from the receiver in use: today's archive written
-// at SIGTERM holds the fixes that came after the dialog. The screenshot of the dialog after the
-// search is kept beside the build's test data.
+// key, closes the dialog. Recording goes on from the receiver in use, which the search kept:
+// today's archive written at SIGTERM holds the fixes that came after the dialog. The screenshot of
+// the dialog after the search is kept beside the build's test data.
 TEST_F(Program, ASearchCancelledInTheGpsDialogKeepsTheRecordingGoing)
 {
     if (!on_path("import") || !on_path("ogr2ogr"))
@@ -921,9 +1002,9 @@ TEST_F(Program, ASearchCancelledInTheGpsDialogKeepsTheRecordingGoing)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(press("F1", "FormGPSScanner::do_modal ")) << "Ok";
     const std::string log_at_close = folder_.log();
-    EXPECT_NE(log_at_close.find("FormGPSScanner::do_modal no driver result"), std::string::npos);
+    EXPECT_NE(log_at_close.find("FormGPSScanner::do_modal driver found"), std::string::npos);
     const std::size_t fixes_at_close = occurrences(log_at_close, "Send point time=");
-    EXPECT_LE(fixes_at_close, fixes_before + 5) << "no fixes during the search";
+    EXPECT_GT(fixes_at_close, fixes_before + 5) << "the receiver in use speaks through the search";
     ASSERT_TRUE(wait_for([&] {
         return occurrences(folder_.log(), "Send point time=") > fixes_at_close + 40;
     })) << "the receiver in use speaks again";

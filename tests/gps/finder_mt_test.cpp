@@ -168,6 +168,19 @@ TEST_F(FinderTest, DeclinedReceiverIsDeletedSafelyAndTheSearchGoesOn)
     EXPECT_EQ(searcher_.found_count, 1);
 }
 
+// The port of a receiver in use, which its driver holds meanwhile, is not searched: here a
+// receiver that would answer on it is not found.
+TEST_F(FinderTest, ThePortInUseIsLeftOut)
+{
+    ReplayPeer receiver("haicom-305N.log", {"--rate", "500", "--loop"});
+    add_port(u"receiver", u"COM4:", receiver.port());
+    gps::DriverCommPortFinder finder(&searcher_, u"COM4:");
+    EXPECT_EQ(finder.candidates().size(), 19u);
+    EXPECT_EQ(finder.candidates().front().port, u"COM2:");
+    ASSERT_TRUE(run_fake(finder, 60000, [&] { return searcher_.not_found; }));
+    EXPECT_EQ(searcher_.found_count, 0);
+}
+
 TEST_F(FinderTest, DeletingTheFinderDuringAProbeIsSafe)
 {
     ReplayPeer silent("haicom-305N.log", {"--baud", "1200"});
