@@ -61,13 +61,20 @@ std::int32_t line_end(const StoredTrack& stored, const TrackSteps& steps, std::i
     return next + 1;
 }
 
-// A run's line over the points first to end - 1, cut where a gap lies between two of them
-// (a marks file that lost its Disconnect marks leaves such gaps inside a run): the stretches,
-// each from its first point up to its end, and their length as the track's steps count it.
-// The line ends at the first point that cannot be read.
+// A run's line over the points first to end - 1, cut where a gap lies between two of them (a
+// Disconnect mark, a pause, or a step over a minute that a marks file without its Disconnect
+// marks leaves inside a run): the stretches of two points or more, each from its first point up
+// to its end, and their length as the track's steps count it. A lone point between two gaps
+// draws no line. The line ends at the first point that cannot be read.
 struct RunLine {
     std::vector<std::pair<std::int32_t, std::int32_t>> stretches;
     double length = 0.0;
+
+    void add_stretch(std::int32_t from, std::int32_t to)
+    {
+        if (to - from >= 2)
+            stretches.emplace_back(from, to);
+    }
 };
 
 RunLine run_line(const StoredTrack& stored, const TrackSteps& steps, std::int32_t first,
@@ -83,15 +90,23 @@ RunLine run_line(const StoredTrack& stored, const TrackSteps& steps, std::int32_
             if (joined) {
                 line.length += gps::step_length(previous, point);
             } else if (index > first) {
-                line.stretches.emplace_back(stretch_first, index);
+                line.add_stretch(stretch_first, index);
                 stretch_first = index;
             }
             previous = point;
             return true;
         });
-    if (ended > stretch_first)
-        line.stretches.emplace_back(stretch_first, ended);
+    line.add_stretch(stretch_first, ended);
     return line;
+}
+
+// What a line of a run tells: the times of its own points. The run's figures are told once, by
+// its placemark.
+std::u16string line_description(const StoredTrack& stored, std::int32_t from, std::int32_t to,
+                                const TrackZone& zone)
+{
+    return stamp_text(zone.local_time(stored.track.point_at(from).time)) + u" - " +
+           format_clock(zone.local_time(stored.track.point_at(to - 1).time), true) + u"<br>";
 }
 
 // The distance is the length of the run's line, not the mark's value: the recorder accumulates
@@ -174,7 +189,8 @@ void add_run(KmzWriter& writer, const StoredTrack& stored, const TrackSteps& ste
     const std::u16string description =
         run_description(line.length, first.time, last_time, zone, texts);
     for (const auto& [from, to] : line.stretches)
-        writer.add_track(stored.track, from, to, name, description, run_color, run_width, false);
+        writer.add_track(stored.track, from, to, name, line_description(stored, from, to, zone),
+                         run_color, run_width, false);
     const std::size_t opening = first_run_mark_on_point(marks, position);
     add_run_placemarks(writer, marks, opening, position, first, description, zone, texts);
     add_breaks(writer, stored, opening + 1, next_position, zone, texts);

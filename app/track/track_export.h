@@ -31,11 +31,13 @@ enum class ExportResult {
 // one line and one "golf" placemark per run (from a mark of kind 3 or higher to the next), a
 // "coffee" placemark per stop, and the track's own level and marks files (saved and flushed
 // first). A run's line reaches the next run's first point unless a gap lies between (a
-// Disconnect mark, or more than a minute between the fixes, or back in time); a gap inside a
-// run breaks its line in two. A run's Distance is the length of its line. On success the track
-// object is deleted (its level files closed) and the pointer cleared. After a failure the track
-// stays with the owner, open and whole: the owner must not reset it or delete its files (a day
-// change then keeps recording into it; the next export tries again).
+// Disconnect mark, a pause, or more than a minute between the fixes, or back in time, see
+// TrackSteps); a gap inside a run breaks its line in two, and no line has fewer than two
+// points. A run's Distance is the length of its line, given once, in the run's "golf"
+// placemark; each line tells the times of its own points. On success the track object is
+// deleted (its level files closed) and the pointer cleared. After a failure the track stays with
+// the owner, open and whole: the owner must not reset it or delete its files (a day change then
+// keeps recording into it; the next export tries again).
 // Run marks on one point (a pushpin where the recording resumed, or at the track's first fix)
 // open one run between them, drawn once, and each keeps its "golf" placemark there.
 ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,

@@ -207,6 +207,38 @@ TEST_F(DocumentTest, PausedFixesAreAnnouncedOnly)
     EXPECT_EQ(points(), 4);
 }
 
+// A pause of 28 s, shorter than a gap: the walk goes on meanwhile, and the first fix recorded
+// after it begins a run of its own, so neither the day's distance nor the archive's lines step
+// across the pause.
+TEST_F(DocumentTest, APauseUnderAMinuteEndsTheArchivesLine)
+{
+    walk_from(0, 20);
+    document_->set_paused(false);
+    walk_from(21, 48);
+    document_->set_paused(true);
+    walk_from(49, 60);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 21}));
+    EXPECT_NEAR(document_->run_mark().value, 2.0 * (20 + 11), 0.05);
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    const std::string kml =
+        kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"Doc.kml");
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(kml.c_str()));
+    std::vector<std::size_t> lines;
+    for (pugi::xml_node placemark : document.child("kml").child("Document").children("Placemark")) {
+        if (placemark.child("LineString").empty())
+            continue;
+        std::istringstream in(placemark.child("LineString").child_value("coordinates"));
+        std::size_t vertices = 0;
+        for (std::string triple; in >> triple;)
+            ++vertices;
+        lines.push_back(vertices);
+    }
+    EXPECT_EQ(lines, (std::vector<std::size_t>{21, 12}));
+}
+
 struct PauseCase {
     const char* name;
     std::uint64_t paused_ms;
@@ -1177,9 +1209,9 @@ TEST_P(DocumentLostMarksTest, TheDaysPointsReopenAndReachTheArchive)
 
     ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
     EXPECT_EQ(points_in_archive(rig_.sandbox, "2009-01-05"), 101u);
-    // The line of the day's run over every point before the restart, which ends there, and the
-    // Disconnect's run at the last one.
-    EXPECT_EQ(line_points_in_archive(rig_.sandbox, "2009-01-05"), 101u);
+    // The line of the day's run over every point before the restart, which ends there; the
+    // Disconnect's run holds the last one alone, which draws no line.
+    EXPECT_EQ(line_points_in_archive(rig_.sandbox, "2009-01-05"), 100u);
     // A later start finds the day dated again.
     document_.reset();
     document_ = std::make_unique<Document>();

@@ -495,6 +495,33 @@ TEST_F(Program, ThreeTracksOfTwoDatesKeepEachArchiveWhole)
     fs::remove_all(documents());
 }
 
+// A lone fix between two gaps of two minutes: the recorder marks both gaps, the lone fix's run
+// draws no line of one point, and each run tells its Distance once.
+TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    fs::remove_all(documents());
+    const DateTime start = utc_from_now(-30 * 60);
+    const std::string log =
+        write_day(folder_.path(), "lone", start_text(start), 46.5,
+                  "stand 120\nlift 20 1 10\ngap 120\nstand 1\ngap 120\nlift 20 1 10\n");
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
+    const std::string json = read_back(documents() / (date_of(start) + ".kmz"));
+    ASSERT_FALSE(json.empty()) << folder_.log();
+    const auto lines = line_strings(json);
+    // The day's line (from the first fix recorded, however many a start misses before it opens
+    // the port) and the line after the second gap.
+    ASSERT_EQ(lines.size(), 2u) << json;
+    EXPECT_GE(lines[0].size(), 11u) << json;
+    EXPECT_EQ(lines[1].size(), 10u) << json;
+    // Three runs (the day's, the lone fix's and the one after the second gap), each a placemark
+    // with its Distance once.
+    EXPECT_EQ(occurrences(json, "Distance"), 3u) << json;
+    fs::remove_all(documents());
+}
+
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
 {
     const test_support::ScopedEnvironment zone("TZ", "UTC0");

@@ -403,6 +403,45 @@ TEST_F(TrackFolders, EachRunsLineEndsBeforeAGapAndItsDistanceIsTheLineDrawn)
               std::string::npos);
 }
 
+// A lone fix between two gaps of two minutes, with no Disconnect mark around it (a marks file
+// that lost them): no line of one point, and the run's Distance once, on its placemark, however
+// many lines it draws.
+TEST_F(TrackFolders, ALoneFixBetweenTwoGapsDrawsNoLineAndTheDistanceIsToldOnce)
+{
+    auto track = today(0, {Mark(u"", 0, mark_kind_track_begin, 0.0, true)});
+    points = marks_test::walk(start, 21);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::uint64_t gaps = i >= 11 ? 2 : i >= 10 ? 1 : 0;
+        points[i].time.set_ticks(points[i].time.ticks() + gaps * 120 * DateTime::ticks_per_second);
+        ASSERT_TRUE(track->track.append(points[i], false));
+    }
+    const fs::path kmz = archive("lone.kmz");
+    ASSERT_EQ(export_kmz(track, kmz.u16string(), texts), ExportResult::exported);
+    std::vector<Placemark> lines;
+    std::vector<std::string> told;
+    for (const Placemark& placemark : placemarks(entry_text(kmz, u"Doc.kml"))) {
+        if (placemark.line)
+            lines.push_back(placemark);
+        if (placemark.description.find("<Distance>") != std::string::npos)
+            told.push_back(placemark.description);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& [line, first] : {std::pair{0, 0}, std::pair{1, 11}}) {
+        ASSERT_EQ(lines[line].coordinates.size(), 2u * 10) << "line " << line;
+        expect_at(lines[line], 0, points[first]);
+        expect_at(lines[line], 9, points[first + 9]);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    double length = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (i != 10 && i != 11)
+            length += gps::distance(points[i], points[i - 1], true);
+    EXPECT_NE(told[0].find("<Distance> " +
+                           narrow(format_length(length, true, true, 0, texts.translate)) + "<br>"),
+              std::string::npos)
+        << told[0];
+}
+
 // A mark's name may hold characters that XML 1.0 forbids (one read from a marks file written
 // elsewhere, or typed in): the archive's documents leave them out, and other readers take them.
 TEST_F(TrackFolders, ExportedDocumentsAreWellFormedWhateverTheMarkNames)
