@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/saved_receiver.h"
@@ -212,14 +213,21 @@ void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const 
 // after it, the day's fixes would run backwards and its duration shrink. The track goes to an
 // archive of its own, as "New" puts it, and the day's track begins afresh; when that cannot be
 // done (the archive not written, a view showing the track) the fixes join it after the
-// reopening's Disconnect mark, so nothing is lost.
+// reopening's Disconnect mark, so nothing is lost. The main form tells the user where the day went.
 void Document::set_aside_track_ahead()
 {
     if (!track || is_track_held())
         return;
     os::log() << u"Document: the receiver's times lie behind today's last recorded fix; today's "
                  u"track so far goes to an archive of its own\n";
-    close_track();
+    std::u16string archive;
+    if (close_track(&archive) == ExportResult::exported)
+        set_aside_archive_ = archive;
+}
+
+std::optional<std::u16string> Document::take_set_aside_archive()
+{
+    return std::exchange(set_aside_archive_, std::nullopt);
 }
 
 // A fix dated another day than the device's clock shows takes more agreeing fixes to be
@@ -617,11 +625,11 @@ ExportResult Document::export_kmz(std::unique_ptr<StoredTrack>& track,
     return ::export_kmz(track, file_name, track_texts());
 }
 
-ExportResult Document::close_track()
+ExportResult Document::close_track(std::u16string* archive)
 {
     if (!track)
         return ExportResult::nothing_to_do;
-    const ExportResult closed = ::close_track(track, track_texts());
+    const ExportResult closed = ::close_track(track, track_texts(), archive);
     if (closed == ExportResult::failed)
         return closed;
     recorder = RecorderState();

@@ -100,9 +100,11 @@ public:
     // right is dropped (see gps::FixDating). One off the receiver's time line, in time or place,
     // or the first of a line, waits until the fixes after it agree with it (see gps::TimeLine),
     // a longer while when it is dated another day than the device's clock shows: a line that
-    // moved is recorded after a Disconnect mark, and a first line behind today's last recorded
-    // fix puts today's track into an archive of its own first (as "New" does), so the day's
-    // fixes never run backwards.
+    // moved is recorded after a Disconnect mark. At a start that reopened today's track, the
+    // receiver's seconds sent again within a minute behind its last recorded fix are dropped and
+    // the track goes on; a first line further behind puts today's track into an archive of its
+    // own first (as "New" does, told by take_set_aside_archive), so the day's fixes never run
+    // backwards.
     void on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time) override;
 
     // Adds a mark at the index of the next recorded point and saves the marks; nothing without
@@ -156,8 +158,13 @@ public:
     // leaves.
     ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name);
     // "New": today's track goes to its archive and today's files are removed; unless
-    // that failed, the recorder starts afresh and the views hear of it.
-    ExportResult close_track();
+    // that failed, the recorder starts afresh and the views hear of it. `archive`, when given,
+    // receives the path of the archive written.
+    ExportResult close_track(std::u16string* archive = nullptr);
+    // The archive that today's track went to since the last call, when the receiver's times came
+    // to lie behind it at a restart (see on_gps_point): the main form tells the user where the
+    // day went.
+    std::optional<std::u16string> take_set_aside_archive();
     // At start-up: reopens today's track when it has a date, reads the pushpins that wait for a
     // first fix once the links of today's folder are set aside, restores its pushpin, counts its
     // distance again over what the level files hold (see DayDistance) and adds a Disconnect
@@ -236,6 +243,8 @@ private:
     // Which dates a fix may carry, and which fixes continue the receiver's time line.
     gps::FixDating fix_dating_;
     gps::TimeLine time_line_;
+    // Where today's track went when the receiver's times lay behind it, until the form tells.
+    std::optional<std::u16string> set_aside_archive_;
     // The time line moved, or a fix was left out while paused: the next recorded fix follows a
     // gap.
     bool gap_pending_ = false;

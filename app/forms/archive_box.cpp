@@ -59,6 +59,15 @@ void tell_archive_not_written(Document& document, vestro::Form* owner)
     box.do_modal();
 }
 
+void tell_track_set_aside(Document& document, vestro::Form* owner, const std::u16string& archive)
+{
+    const std::u16string text =
+        document.translate(u"Track_set_aside") + u"\n" + wrappable_path(archive);
+    FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
+                    u"MessageOk");
+    box.do_modal();
+}
+
 platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes)
 {
     const platform::FolderRefusal refusal = platform::folder_refusal(os::expand_path(folder));

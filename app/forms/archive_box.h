@@ -18,6 +18,10 @@
 // Shows the box over owner (none at the program's end, when no form runs any more).
 void tell_archive_not_written(Document& document, vestro::Form* owner);
 
+// The box that tells the user where today's track went when the receiver's times came to lie
+// behind it at a restart: the archive of its own, named in the box.
+void tell_track_set_aside(Document& document, vestro::Form* owner, const std::u16string& archive);
+
 // Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
 // there, or full when that goes in but its volume has less room than the archive needs.
 platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);

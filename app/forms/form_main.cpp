@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "app/forms/archive_box.h"
 #include "app/forms/form_about.h"
@@ -353,6 +354,10 @@ void FormMain::on_timer(std::uint32_t timer_id)
         // A receiver that falls silent sends no hint.
         if (!document().has_recent_fix())
             show_fix_values();
+        // Told from here, not from the fix that set the day aside: the box's loop must not run
+        // inside the receiver's hand-over.
+        if (const std::optional<std::u16string> archive = document().take_set_aside_archive())
+            tell_track_set_aside(document(), this, *archive);
     }
     vestro::Form::on_timer(timer_id);
 }

@@ -291,14 +291,18 @@ bool holds_own_export(const std::u16string& path, const StoredTrack& track)
            archive.read_start(level_0, TrackPointRecord::kSize) == first;
 }
 
-ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts)
+ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts,
+                         std::u16string* archive)
 {
     if (!track) {
         return ExportResult::nothing_to_do;
     }
     ExportResult result = ExportResult::nothing_to_do;
     if (track->point_count() > 0) {
-        result = export_kmz(track, u"", texts);
+        const std::u16string name = kmz_file_name(*track);
+        result = export_kmz(track, name, texts);
+        if (result == ExportResult::exported && archive != nullptr)
+            *archive = name;
     }
     if (result == ExportResult::failed) {
         return result;

@@ -72,8 +72,9 @@ bool holds_own_export(const std::u16string& path, const StoredTrack& track);
 // level files (the files are deleted); failed, with the track and its files as they were, when the
 // export failed or when no archive could take what the files hold (points without a date, a level
 // file that did not open). Unless it failed, the caller then resets its recorder state and tells
-// its views.
-ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts);
+// its views. `archive`, when given, receives the path of the archive written.
+ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts,
+                         std::u16string* archive = nullptr);
 
 // Where a reopened track's pushpin stands: state 0 none, 1 set after the last point, 2 at the
 // point given (the recorder's pushpin states).

@@ -17,6 +17,8 @@ void TimeLine::continue_from(const Point& recorded)
 TimeLine::Taken TimeLine::take(const Point& fix, ClockDate date)
 {
     if (last_) {
+        if (repeats_recorded(fix))
+            return {};
         switch (step_from(fix, *last_, since_last_.elapsed())) {
         case Step::continues:
             held_.clear();
@@ -40,6 +42,16 @@ TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, doub
     if (step < 0.0 || step > waited + ahead_tolerance_seconds || !is_plausible_fix(fix, previous))
         return Step::off_the_line;
     return Step::continues;
+}
+
+// A receiver started again may send once more the last seconds it sent before the program
+// ended: they are recorded already.
+bool TimeLine::repeats_recorded(const Point& fix) const
+{
+    if (!from_recorded_)
+        return false;
+    const double behind = last_->time.diff_seconds(fix.time);
+    return behind > 0.0 && behind <= restart_overlap_seconds;
 }
 
 // The fix joins the held run whose newest fix it follows, or begins one of its own. Once a

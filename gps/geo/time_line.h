@@ -13,7 +13,8 @@
 // (today's track reopened). So no single fix can shut out the fixes after it. Fixes whose date
 // is not the one the device's clock shows take a longer run to begin or move a line, so that a
 // few of them ahead of the clock never name the day while true fixes follow them. A fix with
-// the time of the line's last one repeats that epoch and is dropped.
+// the time of the line's last one repeats that epoch and is dropped; at a restart, so is a fix
+// at most a minute behind the recorded one, which the receiver sends again.
 //
 //   time_line.continue_from(last_recorded);    // today's track reopened
 //   for (const gps::Point& fix : time_line.take(point, clock_date).fixes)
@@ -42,6 +43,8 @@ public:
     static constexpr std::size_t other_day_moving_fixes = 60;
     // While the first line begins, held fixes that agree may lie this many held fixes apart.
     static constexpr std::size_t beginning_spread = 3;
+    // Seconds that a receiver may repeat of what was recorded before a restart.
+    static constexpr double restart_overlap_seconds = 60.0;
 
     // How a fix's local date stands to the date that the device's clock shows.
     enum class ClockDate { same_day, other_day };
@@ -54,7 +57,7 @@ public:
         // They begin a new line away from the one before: a gap lies between.
         moves,
         // They begin the first line earlier than the recorded fix that it was to continue
-        // from.
+        // from, by more than a restart's overlap.
         behind_recorded,
     };
     struct Taken {
@@ -87,6 +90,7 @@ private:
     };
 
     static Step step_from(const Point& fix, const Point& previous, double waited);
+    bool repeats_recorded(const Point& fix) const;
     Taken hold(const Point& fix, ClockDate date);
     std::size_t run_taking(const Point& fix, bool& repeats) const;
     std::size_t pass_by(std::size_t grown);

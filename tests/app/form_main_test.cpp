@@ -597,6 +597,37 @@ TEST_F(MainForm, APushpinBeforeTheFirstFixIsSetAtTheFirstFixAndSaysSo)
     EXPECT_NEAR(document().recorder.pushpin_point.longitude, walk(0).longitude, 1e-9);
 }
 
+// A restart whose receiver's times lie an hour behind today's track: the day goes to an archive
+// of its own, and a box names that archive once the receiver's hand-over is done.
+TEST_F(MainForm, TodaysTrackSetAsideAtARestartIsToldInABoxNamingItsArchive)
+{
+    for (int i = 0; i < 100; ++i)
+        sandbox_.feed(walk(3600 + i));
+    sandbox_.restart();
+    std::vector<std::u16string> texts;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+               [&] {
+                   FormMessage& box = *app_test::current<FormMessage>();
+                   texts.push_back(app_test::dialog_text(box));
+                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+               });
+    for (int i = 0; i < 3; ++i)
+        sandbox_.feed(walk(i));
+    sandbox_.advance(1000);
+    ASSERT_TRUE(pilot.finished());
+    ASSERT_EQ(texts.size(), 1u);
+    std::u16string text = texts[0];
+    std::erase(text, u'\u200B');
+    EXPECT_NE(text.find(document().translate(u"Track_set_aside")), std::u16string::npos)
+        << platform::utf16_to_utf8(text);
+    EXPECT_NE(document().translate(u"Track_set_aside"), u"Track_set_aside");
+    EXPECT_NE(text.find(u"2009-01-05.kmz"), std::u16string::npos) << platform::utf16_to_utf8(text);
+    EXPECT_EQ(document().take_set_aside_archive(), std::nullopt) << "told once";
+    ASSERT_NE(document().track, nullptr);
+    EXPECT_EQ(document().track->point_count(), 3);
+}
+
 // A change of units shows every figure in the new units at once, with no fix to come.
 TEST_F(MainForm, UnitsChangedWithoutAFixShowEveryFigureInTheNewUnits)
 {

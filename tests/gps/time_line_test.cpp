@@ -168,20 +168,29 @@ TEST_F(TimeLineTest, FixesOfAnotherDayThanTheClocksTakeAMinuteToBeginALine)
 }
 
 // After a restart the line goes on from the fix recorded last: the next fix continues it at
-// once, and a line that begins behind it says so.
+// once, the receiver's last seconds sent again (within a minute) are dropped, and a line that
+// begins further behind it says so.
 TEST_F(TimeLineTest, TheLineContinuesFromTheFixRecordedLast)
 {
     line_.continue_from(walk(9));
     EXPECT_EQ(take(walk(9)), Took{}) << "the recorded epoch again";
     EXPECT_EQ(take(walk(10)), (Took{{10}, Join::continues}));
 
+    gps::TimeLine overlap;
+    overlap.continue_from(walk(100));
+    for (int i = 40; i <= 100; ++i)
+        EXPECT_TRUE(overlap.take(walk(i)).fixes.empty()) << i;
+    const gps::TimeLine::Taken next = overlap.take(walk(101));
+    ASSERT_EQ(next.fixes.size(), 1u);
+    EXPECT_EQ(next.join, Join::continues);
+
     gps::TimeLine behind;
     behind.continue_from(walk(100));
     const gps::Point ahead = walk(100 + 20 * 3600);
     EXPECT_TRUE(behind.take(ahead).fixes.empty()) << "a spike ahead of the recorded fix";
-    for (int i = 0; i < 2; ++i)
+    for (int i = 37; i < 39; ++i)
         EXPECT_TRUE(behind.take(walk(i)).fixes.empty());
-    const gps::TimeLine::Taken taken = behind.take(walk(2));
+    const gps::TimeLine::Taken taken = behind.take(walk(39));
     EXPECT_EQ(taken.fixes.size(), 3u);
     EXPECT_EQ(taken.join, Join::behind_recorded);
 }

@@ -21,11 +21,25 @@ MainFormSandbox::MainFormSandbox(const std::string& profile)
     EXPECT_TRUE(runs_as(profile)) << profile << " in a process of the other edition";
     rig_.driver.state = GpsState::POSITION;
     fs::copy_file(stage_folder() / "English.lng", rig_.sandbox.app() / "English.lng");
+    make_document();
+}
+
+void MainFormSandbox::make_document()
+{
     document_ = std::make_unique<Document>();
     const vestro::Size screen = vestro::FormImpl::get_screen_size();
     document_->main_skin.load_skin(shipped_skin("default/default.skin"), screen, {0, 0});
     document_->dialogs_skin.load_skin(shipped_skin("settings/dialogs.skin"), screen, {0, 0});
     document_->load_settings();
+}
+
+void MainFormSandbox::restart()
+{
+    form_.reset();
+    document_.reset();
+    make_document();
+    document_->open_today_track();
+    open_form();
 }
 
 MainFormSandbox::~MainFormSandbox()

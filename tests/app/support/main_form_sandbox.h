@@ -28,6 +28,9 @@ public:
 
     // Builds the main form (after the test prepared the Document).
     void open_form();
+    // The program started again on the same folders: the form and the Document go, and a new
+    // Document reopens today's track under a new main form.
+    void restart();
     // Hands the fix to the Document from the fake receiver a second after the one before, then
     // lets the form repaint.
     void feed(const gps::Point& fix);
@@ -47,6 +50,7 @@ public:
 
 private:
     void open_display(const std::string& profile);
+    void make_document();
 
     DocumentRig rig_;
     std::unique_ptr<platform::HeadlessDisplay> display_;
