@@ -51,14 +51,30 @@ void tell_skin_failed(const Document& document)
                                platform::message_box_ok | platform::message_box_icon_exclamation);
 }
 
+// Today's folder that cannot be made, most likely a link to a folder that is gone (a card taken
+// out): the link and what it names are left as they are, for the day recorded there, and the
+// user is told why the recorder ends.
+void tell_today_folder_missing(const Document& document)
+{
+    const std::u16string folder = os::expand_path(today_folder);
+    os::log() << u"Marvento: today's track folder " << folder << u" cannot be made"
+              << (os::is_link(folder) ? u"; it is a link to no folder, left as it is" : u"")
+              << u", ending\n";
+    platform::show_message_box(0, document.translate(u"Today_folder_missing") + u"\n" + folder,
+                               document.translate(u"Warning"),
+                               platform::message_box_ok | platform::message_box_icon_exclamation);
+}
+
 // Today's folder, held for this recorder alone: two recorders on one program folder would write
 // the same level files, and one's exit export would reset what the other still writes. The
 // single-instance hand-over keeps a second start away only while the runtime folder is sound;
-// this hold does so whatever the runtime folder. Null when another recorder holds it.
-std::unique_ptr<platform::FolderLock> hold_today_folder()
+// this hold does so whatever the runtime folder. Today's folder may be a link to a folder
+// elsewhere (a card): the recording goes on in the folder it names. Null when another recorder
+// holds it or it cannot be made.
+std::unique_ptr<platform::FolderLock> hold_today_folder(const Document& document)
 {
     if (!os::create_folders(std::u16string(today_folder) + u"/")) {
-        os::log() << u"Marvento: today's track folder cannot be made, ending\n";
+        tell_today_folder_missing(document);
         return nullptr;
     }
     auto hold = std::make_unique<platform::FolderLock>(os::expand_path(today_folder));
@@ -117,7 +133,7 @@ void run(os::Application& application, platform::SignalWatcher* signals)
         return;
     }
     log_step(u" load5: ");
-    today_hold = hold_today_folder();
+    today_hold = hold_today_folder(*document);
     if (!today_hold)
         return;
     run_main_form(application, *document, signals);

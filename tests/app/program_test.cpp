@@ -1000,6 +1000,87 @@ TEST_F(Program, ALinkAsLevel0IsSetAsideAndTheFileOutsideStaysAsItWas)
     }
 }
 
+// Today's folder moved to a card by its user, "tracks/today" a link to it, holding 30 fixes of
+// today: the recording goes on in the folder the link names. The link stays a link, the fixes
+// there stay first in today's track, and the archive written at SIGTERM holds every one of them
+// with those served after them.
+TEST_F(Program, TodaysFolderAsALinkGoesOnInTheFolderItNames)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path card = folder_.path() / "card" / "today";
+    fs::create_directories(card);
+    const std::string date = app_test::today_text();
+    const DateTime midnight =
+        DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(date.substr(0, 4))),
+                                 static_cast<std::uint16_t>(std::stoi(date.substr(5, 2))), 0,
+                                 static_cast<std::uint16_t>(std::stoi(date.substr(8, 2)))});
+    {
+        StoredTrack walk(platform::utf8_to_utf16((card / "track").string()));
+        walk.date = midnight;
+        walk.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+        for (int i = 0; i < 30; ++i)
+            walk.track.append(test_support::north_walk(midnight, i), false);
+    }
+    const std::vector<std::pair<double, double>> before = stored_points(card / "track");
+    ASSERT_EQ(before.size(), 30u);
+    const fs::path today = folder_.path() / "tracks" / "today";
+    fs::remove_all(today);
+    fs::create_directories(today.parent_path());
+    fs::create_directory_symlink(card, today);
+    const std::string source = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::string log = (folder_.path() / "today.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(source, log, app_test::shift_to_today(source)));
+    fs::remove_all(documents());
+
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
+
+    EXPECT_TRUE(fs::is_symlink(today));
+    EXPECT_EQ(fs::read_symlink(today), card);
+    const std::vector<std::pair<double, double>> day = stored_points(card / "track");
+    ASSERT_GT(day.size(), before.size() + 10) << folder_.log();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        ASSERT_NEAR(day[i].first, before[i].first, 1e-9) << i;
+        ASSERT_NEAR(day[i].second, before[i].second, 1e-9) << i;
+    }
+    const fs::path archive = documents() / (date + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    const std::string json = read_back(archive);
+    std::vector<std::pair<double, double>> vertices;
+    for (const auto& run : line_strings(json))
+        vertices.insert(vertices.end(), run.begin(), run.end());
+    ASSERT_EQ(vertices.size(), day.size()) << json;
+    for (std::size_t i = 0; i < day.size(); ++i) {
+        ASSERT_NEAR(vertices[i].first, day[i].first, 1e-6) << i;
+        ASSERT_NEAR(vertices[i].second, day[i].second, 1e-6) << i;
+    }
+}
+
+// "tracks/today" a link to a folder that is gone (the card taken out): the recorder changes
+// nothing, neither the link nor where it points, and ends once a box has told the user.
+TEST_F(Program, TodaysFolderAsALinkToNoFolderIsLeftAsItIsAndTheUserIsTold)
+{
+    const fs::path card = folder_.path() / "card" / "today";
+    const fs::path today = folder_.path() / "tracks" / "today";
+    fs::remove_all(today);
+    fs::create_directories(today.parent_path());
+    fs::create_directory_symlink(card, today);
+    write_registry("");
+
+    ProgramRun run(folder_.program(), {});
+    EXPECT_EQ(run.wait(), 0);
+    EXPECT_NE(run.error_output().find("Warning: Today's track folder is missing"),
+              std::string::npos)
+        << run.error_output();
+    EXPECT_NE(folder_.log().find("is a link to no folder, left as it is"), std::string::npos)
+        << folder_.log();
+    EXPECT_TRUE(fs::is_symlink(today));
+    EXPECT_EQ(fs::read_symlink(today), card);
+    EXPECT_FALSE(fs::exists(card));
+}
+
 // The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its
 // replay ends (the terminal goes away with its link), and 10 s later a new one serves the same
 // link, an hour further into the log and slower, so that it still speaks when the recorder's
