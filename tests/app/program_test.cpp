@@ -871,17 +871,22 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
     fs::remove_all(documents());
 }
 
+// Midnight at the start of today's local date, taken as UTC.
+DateTime todays_midnight()
+{
+    const std::string date = app_test::today_text();
+    return DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(date.substr(0, 4))),
+                                    static_cast<std::uint16_t>(std::stoi(date.substr(5, 2))), 0,
+                                    static_cast<std::uint16_t>(std::stoi(date.substr(8, 2)))});
+}
+
 // Today's track of count points as a recorder leaves it, a walk north from midnight today (UTC),
 // with a pushpin "P40" at index 40 and the point at index 10 zeroed
 // as a power loss zeroes a block. The points' longitudes and latitudes as they were recorded.
 std::vector<std::pair<double, double>> write_damaged_walk(const fs::path& today, int count)
 {
     fs::create_directories(today);
-    const std::string date = app_test::today_text();
-    const DateTime midnight =
-        DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(date.substr(0, 4))),
-                                 static_cast<std::uint16_t>(std::stoi(date.substr(5, 2))), 0,
-                                 static_cast<std::uint16_t>(std::stoi(date.substr(8, 2)))});
+    const DateTime midnight = todays_midnight();
     {
         StoredTrack walk(platform::utf8_to_utf16((today / "track").string()));
         walk.date = midnight;
@@ -1012,10 +1017,7 @@ TEST_F(Program, TodaysFolderAsALinkGoesOnInTheFolderItNames)
     const fs::path card = folder_.path() / "card" / "today";
     fs::create_directories(card);
     const std::string date = app_test::today_text();
-    const DateTime midnight =
-        DateTime::from_calendar({static_cast<std::uint16_t>(std::stoi(date.substr(0, 4))),
-                                 static_cast<std::uint16_t>(std::stoi(date.substr(5, 2))), 0,
-                                 static_cast<std::uint16_t>(std::stoi(date.substr(8, 2)))});
+    const DateTime midnight = todays_midnight();
     {
         StoredTrack walk(platform::utf8_to_utf16((card / "track").string()));
         walk.date = midnight;

@@ -158,6 +158,23 @@ protected:
         write_registry(receiver_->path());
     }
 
+    // A lift of 3 km up 900 m that the saved receiver rides in real time (ski-day's plan, replayed
+    // at its own pace from now), the recorder started in a window on `device` on it.
+    void ride_a_lift_in_window(const std::string& device)
+    {
+        const fs::path log = lift_day_.file("lift.nmea");
+        const fs::path plan = lift_day_.file("lift.plan");
+        test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
+        int status = -1;
+        const std::string errors =
+            peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
+                                plan.string() + "' 2>&1",
+                            status);
+        ASSERT_EQ(status, 0) << errors;
+        replay(log.string(), {"--pace", "1", "--now"});
+        ASSERT_NO_FATAL_FAILURE(start_in_window(device));
+    }
+
     // The recorder started on `device` with the registry as it is, the run before it ended.
     void start_on(const std::string& device)
     {
@@ -263,6 +280,8 @@ private:
     }
 
     std::optional<VirtualDisplay> x_server_;
+    // The day of ride_a_lift_in_window, its plan and log, kept while the receiver replays it.
+    test_support::ScratchFolder lift_day_;
     std::unique_ptr<test_support::ReplayPeer> receiver_;
     std::optional<test_support::ScopedEnvironment> device_;
     std::unique_ptr<ProgramRun> run_;
@@ -525,18 +544,7 @@ TEST_F(Program, APushpinHeldOpenOnALiftStandsWherePushpinWasPressed)
 {
     if (!on_path("import") || !on_path("ogr2ogr"))
         GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
-    const test_support::ScratchFolder day;
-    const fs::path log = day.file("lift.nmea");
-    const fs::path plan = day.file("lift.plan");
-    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
-    int status = -1;
-    const std::string errors =
-        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
-                            plan.string() + "' 2>&1",
-                        status);
-    ASSERT_EQ(status, 0) << errors;
-    replay(log.string(), {"--pace", "1", "--now"});
-    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    ASSERT_NO_FATAL_FAILURE(ride_a_lift_in_window("smartphone:176x220"));
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     const auto pressed = std::chrono::system_clock::now();
@@ -573,18 +581,7 @@ TEST_F(Program, APushpinSetWhilePausedStandsWherePushpinWasPressed)
 {
     if (!on_path("import") || !on_path("ogr2ogr"))
         GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
-    const test_support::ScratchFolder day;
-    const fs::path log = day.file("lift.nmea");
-    const fs::path plan = day.file("lift.plan");
-    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
-    int status = -1;
-    const std::string errors =
-        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
-                            plan.string() + "' 2>&1",
-                        status);
-    ASSERT_EQ(status, 0) << errors;
-    replay(log.string(), {"--pace", "1", "--now"});
-    ASSERT_NO_FATAL_FAILURE(start_in_window("smartphone:176x220"));
+    ASSERT_NO_FATAL_FAILURE(ride_a_lift_in_window("smartphone:176x220"));
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const auto track_entry_first = [&] {
         return press("F2", menu_opened) && xdotool("key --delay 150 Down Right Return");
@@ -664,18 +661,7 @@ TEST_F(Program, SearchInTheGpsDialogKeepsTheRecordingGoing)
 {
     if (!on_path("import") || !on_path("ogr2ogr"))
         GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
-    const test_support::ScratchFolder day;
-    const fs::path log = day.file("lift.nmea");
-    const fs::path plan = day.file("lift.plan");
-    test_support::ScratchFolder::write_file(plan, "stand 2\nlift 3000 900 1000\n");
-    int status = -1;
-    const std::string errors =
-        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
-                            plan.string() + "' 2>&1",
-                        status);
-    ASSERT_EQ(status, 0) << errors;
-    replay(log.string(), {"--pace", "1", "--now"});
-    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    ASSERT_NO_FATAL_FAILURE(ride_a_lift_in_window("pocketpc:240x320"));
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
     // The receiver picture at the top left of the main form, below the 26-pixel title band;
