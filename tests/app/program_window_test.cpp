@@ -175,6 +175,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(start_in_window(device));
     }
 
+    // On the small Smartphone, with an archive of no track beside today's: Menu, then Return
+    // opens the track list; the archive's row, its menu, then Rename below Select; `name` typed
+    // into the edit.
+    void type_a_rename_on_the_smartphone(const std::string& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            start_in_window("smartphone:176x220", Documents::archive_without_track));
+        ASSERT_TRUE(press("F2", menu_opened));
+        ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+        ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(xdotool("type --delay 50 " + name));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
     // The recorder started on `device` with the registry as it is, the run before it ended.
     void start_on(const std::string& device)
     {
@@ -1131,15 +1146,7 @@ TEST_F(Program, ARenameTypedThenTheRightSoftKeyRenamesAndOpensNothing)
 {
     if (!on_path("import") || !on_path("ogr2ogr"))
         GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
-    ASSERT_NO_FATAL_FAILURE(
-        start_in_window("smartphone:176x220", Documents::archive_without_track));
-    ASSERT_TRUE(press("F2", menu_opened));
-    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
-    // The archive's row, its menu, then Rename below Select.
-    ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool("type --delay 50 abc"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(type_a_rename_on_the_smartphone("abc"));
     EXPECT_FALSE(app_test::window_screen(origin(), {176, 220},
                                          kept_shot("marvento_xvfb_rename_smartphone_176x220.png"))
                      .empty());
@@ -1162,14 +1169,7 @@ TEST_F(Program, ARenameRefusedOnTheSmartphoneIsMendedInTheEdit)
 {
     if (!on_path("import"))
         GTEST_SKIP() << "needs ImageMagick's import";
-    ASSERT_NO_FATAL_FAILURE(
-        start_in_window("smartphone:176x220", Documents::archive_without_track));
-    ASSERT_TRUE(press("F2", menu_opened));
-    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
-    ASSERT_TRUE(xdotool("key --delay 100 Down Return Down Return"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(xdotool("type --delay 50 hut:b"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_NO_FATAL_FAILURE(type_a_rename_on_the_smartphone("hut:b"));
     ASSERT_TRUE(press("F1", form_opened)) << "the bad name's box";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(app_test::window_screen(origin(), {176, 220},
