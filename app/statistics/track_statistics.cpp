@@ -84,6 +84,8 @@ void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t inde
     // A standstill is a speed like any other, and the lowest of a day that had one; a height of
     // 0 is none (a fix without height), which the next height replaces.
     min_speed = std::min(min_speed, point.speed);
+    if (!point.has_altitude())
+        return;
     if (max_altitude == 0.0 || point.altitude > max_altitude) {
         max_altitude = point.altitude;
         max_altitude_index = index;
@@ -98,12 +100,15 @@ TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
                                                     const gps::Point& previous)
 {
     Step step;
-    step.d = gps::distance(point, previous, true);
-    if (point.altitude != 0.0 && previous.altitude != 0.0) {
+    step.heights = gps::heights_count(previous, point);
+    step.d = gps::step_length(previous, point);
+    if (step.heights) {
         step.dh = point.altitude - previous.altitude;
+        if (step.d != 0.0)
+            angles.back() = step_angle(step.dh, step.d);
+    } else {
+        angles.back() = no_angle;
     }
-    if (step.d != 0.0)
-        angles.back() = step_angle(step.dh, step.d);
     step.dt = point.time.diff_seconds(previous.time);
     return step;
 }
@@ -152,37 +157,62 @@ void TrackStatistics::add_moving_step(const gps::Point& point, std::int32_t inde
     } else {
         descent -= step.dh;
     }
-    if (is_lift(point)) {
+    if (step.heights ? is_lift(point) : is_on_lift(point)) {
         add_lift_step(point, index, step);
     } else {
         add_slope_step(point, index, step);
     }
 }
 
-// Going up: above the oldest point of the window, with more rises than falls in between.
+// Going up: above the oldest point of the window, with more rises than falls in between, among
+// the points that have a height.
 bool TrackStatistics::is_lift(const gps::Point& point) const
 {
     int rises = 0;
     int falls = 0;
-    for (std::size_t i = 1; i < window.size(); ++i) {
-        const double here = window[i].altitude;
-        const double before = window[i - 1].altitude;
-        rises += here > before ? 1 : 0;
-        falls += here < before ? 1 : 0;
+    const gps::Point* oldest = nullptr;
+    const gps::Point* before = nullptr;
+    for (std::size_t i = 0; i < window.size(); ++i) {
+        const gps::Point& here = window[i];
+        if (!here.has_altitude())
+            continue;
+        if (before != nullptr) {
+            rises += here.altitude > before->altitude ? 1 : 0;
+            falls += here.altitude < before->altitude ? 1 : 0;
+        } else {
+            oldest = &here;
+        }
+        before = &here;
     }
-    return point.altitude > window.front().altitude && rises > falls;
+    return oldest != nullptr && point.has_altitude() && point.altitude > oldest->altitude &&
+           rises > falls;
 }
 
-// The weighted mean of the oldest angles of the window, the newer of them weighing more.
+// A step without heights cannot tell up from down: it goes on with the lift or slope run in
+// progress, and is judged by the heights before it only when none is.
+bool TrackStatistics::is_on_lift(const gps::Point& point) const
+{
+    if (lift_run > 0.0)
+        return true;
+    if (slope_run > 0.0)
+        return false;
+    return is_lift(point);
+}
+
+// The weighted mean of the oldest angles of the window, the newer of them weighing more; a step
+// without heights has no angle and weighs nothing.
 double TrackStatistics::mean_angle() const
 {
     const std::size_t m = std::min<std::size_t>(angles.size(), mean_angle_depth);
-    if (m == 0)
-        return 0.0;
     double sum = 0.0;
-    for (std::size_t k = 1; k <= m; ++k)
+    double weights = 0.0;
+    for (std::size_t k = 1; k <= m; ++k) {
+        if (std::isnan(angles[k - 1]))
+            continue;
         sum += static_cast<double>(k) * angles[k - 1];
-    return sum / (static_cast<double>(m * (m + 1)) / 2.0);
+        weights += static_cast<double>(k);
+    }
+    return weights == 0.0 ? 0.0 : sum / weights;
 }
 
 void TrackStatistics::add_lift_step(const gps::Point& point, std::int32_t index, const Step& step)

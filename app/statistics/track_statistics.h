@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "app/statistics/track_figures.h"
 #include "app/track/fixed_ring.h"
@@ -27,6 +28,9 @@ struct TrackStatistics : TrackFigures {
     static constexpr double moving_threshold = 0.4166666; // m/s and metres per step
     static constexpr int mean_angle_depth = 5;            // oldest window angles that count
     static constexpr double step_gap = 10.0;              // s; a longer step breaks the runs
+
+    // The angle of a step without heights, which the mean angle leaves out.
+    static constexpr double no_angle = std::numeric_limits<double>::quiet_NaN();
 
     // The recent points, oldest first, and one angle per point aligned with them.
     FixedRing<gps::Point, window_length> window;
@@ -52,12 +56,14 @@ struct TrackStatistics : TrackFigures {
     void merge(const TrackStatistics& other);
 
 private:
-    // One step from the previous point: 3-D length, altitude change (0 when either altitude is
-    // unset) and time.
+    // One step from the previous point: its length as the track counts it (gps::step_length),
+    // altitude change and time. Heights count only when both points have one: otherwise the
+    // length is along the ground, the change 0 and the step has no angle.
     struct Step {
         double d = 0.0;
         double dh = 0.0;
         double dt = 0.0;
+        bool heights = false;
     };
 
     void update_extremes(const gps::Point& point, std::int32_t index);
@@ -68,6 +74,7 @@ private:
     void prune_window(const gps::Point& point);
     void add_moving_step(const gps::Point& point, std::int32_t index, const Step& step);
     bool is_lift(const gps::Point& point) const;
+    bool is_on_lift(const gps::Point& point) const;
     double mean_angle() const;
     void add_lift_step(const gps::Point& point, std::int32_t index, const Step& step);
     void add_slope_step(const gps::Point& point, std::int32_t index, const Step& step);

@@ -47,6 +47,16 @@ bool all_finite(const Point& p)
            std::isfinite(p.speed) && std::isfinite(p.course) && std::isfinite(p.hdop);
 }
 
+// The height changed by at most max_climb a second since the reference; without a height on
+// either, there is nothing to check.
+bool is_plausible_climb(const Point& fix, const Point& reference)
+{
+    if (!heights_count(reference, fix) || !is_valid_fix(reference))
+        return true;
+    const double dt = fix.time.diff_seconds(reference.time);
+    return std::fabs(fix.altitude - reference.altitude) <= max_climb * dt;
+}
+
 } // namespace
 
 Vector3 offset_between(const Point& a, const Point& b, bool with_altitude)
@@ -67,9 +77,14 @@ double distance(const Point& a, const Point& b, bool with_altitude)
     return offset_between(a, b, with_altitude).length();
 }
 
+bool heights_count(const Point& from, const Point& to)
+{
+    return from.has_altitude() && to.has_altitude();
+}
+
 double step_length(const Point& from, const Point& to)
 {
-    return distance(from, to, from.has_altitude() && to.has_altitude());
+    return distance(from, to, heights_count(from, to));
 }
 
 bool is_disconnection(const Point& last, const Point& fix)
@@ -104,15 +119,14 @@ bool is_valid_fix(const Point& p)
            p.speed <= max_speed;
 }
 
-bool is_plausible_fix(const Point& fix, const Point& previous)
+bool is_plausible_fix(const Point& fix, const Point& previous, const Point& last_height)
 {
     if (!is_valid_fix(fix))
         return false;
     if (!is_valid_fix(previous))
         return true;
     const double dt = fix.time.diff_seconds(previous.time);
-    const bool heights = fix.has_altitude() && previous.has_altitude();
-    if (distance(previous, fix, heights) > max_speed * dt)
+    if (distance(previous, fix, heights_count(previous, fix)) > max_speed * dt)
         return false;
     if (std::fabs(fix.speed - previous.speed) > max_speed_change * dt)
         return false;
@@ -120,7 +134,12 @@ bool is_plausible_fix(const Point& fix, const Point& previous)
         heading_difference(previous.course, fix.course) > max_turn) {
         return false;
     }
-    return !heights || std::fabs(fix.altitude - previous.altitude) <= max_climb * dt;
+    return is_plausible_climb(fix, last_height);
+}
+
+bool is_plausible_fix(const Point& fix, const Point& previous)
+{
+    return is_plausible_fix(fix, previous, previous);
 }
 
 } // namespace gps

@@ -24,9 +24,13 @@ Vector3 offset_between(const Point& a, const Point& b, bool with_altitude);
 // Length of offset_between: horizontal, or three-dimensional `with_altitude`.
 double distance(const Point& a, const Point& b, bool with_altitude);
 
+// A step's heights count, in its length, its climb and its angle, only between two fixes that
+// both have one (Point::has_altitude): a 2D fix's 0 m is no height.
+bool heights_count(const Point& from, const Point& to);
+
 // The length of a track's step from one fix to the next, in metres: in three dimensions when
-// both have a height (Point::has_altitude), else along the ground, so the first 3D fix after 2D
-// ones adds no climb from 0 m to the track's distance.
+// heights_count, else along the ground, so the first 3D fix after 2D ones adds no climb from 0 m
+// to the track's distance.
 double step_length(const Point& from, const Point& to);
 
 // A step that every figure of a track leaves out, where the recorder sets a Disconnect mark:
@@ -45,9 +49,13 @@ bool is_valid_fix(const Point& p);
 
 // A valid fix that fits the previous accepted one: it moved at most 100 m/s, changed speed by
 // at most 15 m/s per second and altitude by at most 50 m per second, and, when faster than
-// 5 m/s within 2 s, turned by at most a quarter turn. Heights count, in the distance and the
-// climb, only when both fixes have one (Point::has_altitude): a 2D fix's 0 m is no height. True
-// whenever `previous` is not valid.
+// 5 m/s within 2 s, turned by at most a quarter turn. The distance counts heights only when
+// heights_count; the climb is checked against `last_height`, the latest accepted fix that had a
+// height (previous itself when it has one), so 2D fixes between do not turn the check off: a
+// spike after them is refused as one right after a 3D fix is. True whenever `previous` is not
+// valid.
+bool is_plausible_fix(const Point& fix, const Point& previous, const Point& last_height);
+// As above, the height checked against `previous`.
 bool is_plausible_fix(const Point& fix, const Point& previous);
 
 } // namespace gps

@@ -20,6 +20,9 @@ struct Point {
     bool satellites_unknown = false;
     double course = 0.0; // radians clockwise from true north
     double hdop = 0.0;   // horizontal dilution of precision
+    // The receiver sent an altitude, 0.0 m included (a coastal walk). Known only in memory: the
+    // 32-byte record keeps no sign of it, so a point read back at 0 m has no height.
+    bool altitude_given = false;
 
     Point() = default;
     Point(const Point& other) = default;
@@ -28,10 +31,9 @@ struct Point {
     // Copies every field.
     void assign(const Point& other) { *this = other; }
 
-    // The receiver gave an altitude. A 2D fix, or a GGA that leaves the field empty, leaves 0,
-    // and the 32-byte record keeps no other sign of it; a true altitude of exactly 0 m is taken
-    // as none too, which only spares that fix the checks of its height.
-    bool has_altitude() const { return altitude != 0.0; }
+    // The receiver gave an altitude. A 2D fix, or a GGA that leaves the field empty, leaves 0; a
+    // true altitude of exactly 0 m counts as a height where altitude_given still tells it.
+    bool has_altitude() const { return altitude != 0.0 || altitude_given; }
 
     // Latitude, longitude and altitude are all exactly 0: the point that stands for "no point".
     bool is_empty() const { return latitude == 0.0 && longitude == 0.0 && altitude == 0.0; }

@@ -1,5 +1,6 @@
 #include "gps/geo/time_line.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "gps/geo/geodesy.h"
@@ -19,7 +20,7 @@ TimeLine::Taken TimeLine::take(const Point& fix, ClockDate date)
     if (last_) {
         if (repeats_recorded(fix))
             return {};
-        switch (step_from(fix, *last_, since_last_.elapsed())) {
+        switch (step_from(fix, *last_, since_last_.elapsed(), last_height_.value_or(*last_))) {
         case Step::continues:
             held_.clear();
             follow(fix);
@@ -34,12 +35,14 @@ TimeLine::Taken TimeLine::take(const Point& fix, ClockDate date)
     return hold(fix, date);
 }
 
-TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, double waited)
+TimeLine::Step TimeLine::step_from(const Point& fix, const Point& previous, double waited,
+                                   const Point& height_reference)
 {
     if (fix.time.equals(previous.time))
         return Step::repeats;
     const double step = fix.time.diff_seconds(previous.time);
-    if (step < 0.0 || step > waited + ahead_tolerance_seconds || !is_plausible_fix(fix, previous))
+    if (step < 0.0 || step > waited + ahead_tolerance_seconds ||
+        !is_plausible_fix(fix, previous, height_reference))
         return Step::off_the_line;
     return Step::continues;
 }
@@ -85,7 +88,8 @@ std::size_t TimeLine::run_taking(const Point& fix, bool& repeats) const
     std::size_t taking = held_.size();
     for (std::size_t i = 0; i < held_.size(); ++i) {
         const Run& run = held_[i];
-        const Step step = step_from(fix, run.fixes.back(), run.since_last.elapsed());
+        const Step step =
+            step_from(fix, run.fixes.back(), run.since_last.elapsed(), latest_height_of(run.fixes));
         if (step == Step::repeats)
             repeats = true;
         const bool longer = taking == held_.size() || run.fixes.size() > held_[taking].fixes.size();
@@ -122,6 +126,11 @@ TimeLine::Taken TimeLine::begin_line(Run& run)
     const Join join = join_of(run.fixes.front());
     Taken taken{std::move(run.fixes), join};
     held_.clear();
+    // A new line's heights are checked against its own fixes alone.
+    last_height_.reset();
+    const Point& height = latest_height_of(taken.fixes);
+    if (height.has_altitude())
+        last_height_ = height;
     follow(taken.fixes.back());
     from_recorded_ = false;
     return taken;
@@ -137,7 +146,18 @@ TimeLine::Join TimeLine::join_of(const Point& first) const
 void TimeLine::follow(const Point& fix)
 {
     last_ = fix;
+    if (fix.has_altitude())
+        last_height_ = fix;
     since_last_.lap();
+}
+
+// The newest of the fixes that has a height, or the newest of all when none has: fixes without
+// a height between do not turn the check of the next height off.
+const Point& TimeLine::latest_height_of(const std::vector<Point>& fixes)
+{
+    const auto found = std::find_if(fixes.rbegin(), fixes.rend(),
+                                    [](const Point& fix) { return fix.has_altitude(); });
+    return found == fixes.rend() ? fixes.back() : *found;
 }
 
 } // namespace gps

@@ -2,7 +2,8 @@
 
 // The receiver's time line: which of its fixes continue it. A fix continues the line when it
 // comes after the line's last fix, not much more than the time that passed on the device
-// meanwhile, and fits it (gps::is_plausible_fix: place, speed, height). A fix off the line,
+// meanwhile, and fits it (gps::is_plausible_fix: place, speed, and height against the line's
+// latest fix that had one, so 2D fixes between leave a spike no way in). A fix off the line,
 // behind it, far ahead or implausible, is held instead: a lone spike (a bit error in the hour
 // or the day, a position far off) is dropped when the next fix continues the line, while a
 // receiver whose time or place really moved (its clock corrected, a replayed stretch, a cold
@@ -89,7 +90,8 @@ private:
         bool other_day = false;
     };
 
-    static Step step_from(const Point& fix, const Point& previous, double waited);
+    static Step step_from(const Point& fix, const Point& previous, double waited,
+                          const Point& height_reference);
     bool repeats_recorded(const Point& fix) const;
     Taken hold(const Point& fix, ClockDate date);
     std::size_t run_taking(const Point& fix, bool& repeats) const;
@@ -97,8 +99,11 @@ private:
     Taken begin_line(Run& run);
     Join join_of(const Point& first) const;
     void follow(const Point& fix);
+    static const Point& latest_height_of(const std::vector<Point>& fixes);
 
     std::optional<Point> last_;
+    // The line's latest fix that had a height, against which a fix's height is checked.
+    std::optional<Point> last_height_;
     Stopwatch since_last_;
     // The line's last fix is the recorded one that continue_from gave.
     bool from_recorded_ = false;

@@ -15,7 +15,7 @@ bool CSGGA::parse(const char* text, std::size_t length)
     std::optional<int> fix_quality;
     std::optional<int> used;
     double dilution = 0.0;
-    double height = 0.0;
+    std::optional<double> height;
     const char* p = nmea_check_id(text, end, "GGA");
     p = nmea_read_time(p, end, hours, minutes, seconds);
     p = nmea_read_position(p, end, lat, lon);

@@ -19,7 +19,8 @@ public:
     std::optional<int> quality;    // 0 no fix, 1 fix, 2 differential fix, higher: other fix kinds
     std::optional<int> satellites; // satellites used
     double hdop = 0.0;             // 0 when the field was empty
-    double altitude = 0.0;         // metres, as sent; 0 when the field was empty
+    // Metres, as sent; none when the field was empty (a 2D fix), while 0.0 is a height.
+    std::optional<double> altitude;
     // Managed by the driver: a GGA was seen in the current epoch.
     bool seen = false;
 };

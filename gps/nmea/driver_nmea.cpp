@@ -316,7 +316,8 @@ void DriverNMEA::on_gga(const char* text, std::size_t length)
     take_gga_state();
     accumulated_.latitude = gga_.latitude;
     accumulated_.longitude = gga_.longitude;
-    accumulated_.altitude = gga_.altitude;
+    accumulated_.altitude = gga_.altitude.value_or(0.0);
+    accumulated_.altitude_given = gga_.altitude.has_value();
     accumulated_.hdop = gga_.hdop;
     take_gga_satellites();
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "base/fundo/text.h"
 
@@ -126,6 +127,24 @@ int days_in_month(int year, int month)
     return month == 2 && is_leap_year(year) ? 29 : days[month - 1];
 }
 
+// A field read by `read` into `value`, emptied when the field is: the receiver does not know it.
+template <typename Number>
+const char* read_if_given(const char* previous, const char* end, std::optional<Number>& value,
+                          const char* (*read)(const char*, const char*,
+                                              std::type_identity_t<Number>&))
+{
+    Number given{};
+    const char* field_end = read(previous, end, given);
+    if (field_end == nullptr)
+        return nullptr;
+    // The field begins after the "," at `previous`: an empty one ends there.
+    if (field_end == previous + 1)
+        value.reset();
+    else
+        value = given;
+    return field_end;
+}
+
 } // namespace
 
 const char* nmea_check_id(const char* sentence, const char* end, const char* wanted)
@@ -160,16 +179,7 @@ const char* nmea_read_int(const char* previous, const char* end, int& value)
 
 const char* nmea_read_int(const char* previous, const char* end, std::optional<int>& value)
 {
-    int read = 0;
-    const char* field_end = nmea_read_int(previous, end, read);
-    if (field_end == nullptr)
-        return nullptr;
-    // The field begins after the "," at `previous`: an empty one ends there.
-    if (field_end == previous + 1)
-        value.reset();
-    else
-        value = read;
-    return field_end;
+    return read_if_given(previous, end, value, nmea_read_int);
 }
 
 const char* nmea_read_double(const char* previous, const char* end, double& value)
@@ -180,6 +190,11 @@ const char* nmea_read_double(const char* previous, const char* end, double& valu
     if (field.empty())
         return field.end;
     return parse_double_in(field.begin, field.end, value) ? field.end : nullptr;
+}
+
+const char* nmea_read_double(const char* previous, const char* end, std::optional<double>& value)
+{
+    return read_if_given(previous, end, value, nmea_read_double);
 }
 
 const char* nmea_read_time(const char* previous, const char* end, int& hours, int& minutes,

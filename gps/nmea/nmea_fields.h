@@ -42,6 +42,9 @@ const char* nmea_read_int(const char* previous, const char* end, std::optional<i
 // doubles, characters after it ignored) and be finite.
 const char* nmea_read_double(const char* previous, const char* end, double& value);
 
+// Empty: `value` emptied, as the receiver does not know it. Otherwise as the reader above.
+const char* nmea_read_double(const char* previous, const char* end, std::optional<double>& value);
+
 // hhmmss[.sss]: at least 6 characters; hours 0 to 23, minutes 0 to 59, seconds from the rest
 // (fraction allowed), at least 0 and below 60. An empty field is malformed.
 const char* nmea_read_time(const char* previous, const char* end, int& hours, int& minutes,

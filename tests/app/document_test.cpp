@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -167,6 +169,44 @@ TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)
     EXPECT_EQ(points(), 11);
     EXPECT_NEAR(document_->run_mark().value, 20.0, 0.05);
     EXPECT_EQ(document_->run_mark().kind, mark_kind_track_begin);
+}
+
+// The epoch of second i of the walk as a receiver on the coast sends it: GGA and RMC, its
+// height `altitude` as the receiver writes it ("0.0" at sea level).
+std::string coastal_epoch(int i, const char* altitude)
+{
+    const double east = 2.0 * i;
+    const double minutes =
+        60.0 * east / (gps::metres_per_degree_longitude * std::cos(46.0 * gps::radians_per_degree));
+    char time[16];
+    char longitude[16];
+    std::snprintf(time, sizeof time, "1000%02d.00", i);
+    std::snprintf(longitude, sizeof longitude, "007%08.5f", minutes);
+    const std::string place = std::string("4600.00000,N,") + longitude + ",E";
+    return nmea_test::sentence(std::string("GPGGA,") + time + "," + place + ",1,07,1.0," +
+                               altitude + ",M,47.3,M,,") +
+           nmea_test::sentence(std::string("GPRMC,") + time + ",A," + place +
+                               ",3.9,90.0,050109,,,A");
+}
+
+// A walk along the coast whose receiver gives its height as 0.0 m, one epoch of it a spike to
+// 3,000 m, read by the receiver's driver: the receiver said 0.0, a height, so the spike is held,
+// the true fixes after it are recorded and no gap is marked.
+TEST_F(DocumentTest, AHeightSpikeOnACoastalWalkIsHeldAndTheWalkGoesOn)
+{
+    gps::DriverNMEA receiver(document_.get());
+    // The epoch after the last closes it.
+    for (int i = 0; i <= 12; ++i) {
+        rig_.clock.advance(1000);
+        const std::string epoch = coastal_epoch(i, i == 6 ? "3000.0" : "0.0");
+        receiver.process_bytes(epoch.data(), epoch.size());
+    }
+    ASSERT_EQ(points(), 11);
+    for (std::int32_t i = 0; i < points(); ++i)
+        EXPECT_EQ(document_->track->track.point_at(i).altitude, 0.0) << i;
+    EXPECT_EQ(kinds(), std::vector<int>{mark_kind_track_begin});
+    EXPECT_NEAR(document_->run_mark().value, 22.0, 0.1) << "the walk's 2 m a second, the spike's "
+                                                           "step left out";
 }
 
 TEST_F(DocumentTest, InvalidAndImplausibleFixesAreDroppedWithoutHint)

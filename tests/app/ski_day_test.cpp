@@ -29,6 +29,8 @@
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/document_sandbox.h"
+#include "tests/app/support/log_fixes.h"
+#include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/peer_command.h"
 
@@ -500,6 +502,78 @@ TEST_F(SkiDay, ReplayedDayShowsItsFiguresInEveryUnitSystem)
          {unit_system_metric, unit_system_english, unit_system_nautical}) {
         SCOPED_TRACE(system);
         expect_table(statistics, figures, system);
+    }
+}
+
+// The log with the GGA of `count` fixes from `first` on as a receiver in 2D sends them: the
+// altitude empty.
+std::string without_heights(const std::string& log, long first, long count)
+{
+    std::istringstream lines(nmea_test::read_file(log));
+    std::string written;
+    long gga = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const bool is_gga = line.rfind("$GPGGA,", 0) == 0;
+        const long index = is_gga ? gga++ : -1;
+        if (index >= first && index < first + count) {
+            std::vector<std::string> fields;
+            std::istringstream body(line.substr(1, line.find('*') - 1));
+            for (std::string field; std::getline(body, field, ',');)
+                fields.push_back(field);
+            fields.at(9).clear();
+            std::string joined = fields[0];
+            for (std::size_t i = 1; i < fields.size(); ++i)
+                joined += "," + fields[i];
+            written += nmea_test::sentence(joined);
+            continue;
+        }
+        written += line + "\n";
+    }
+    return written;
+}
+
+TrackStatistics statistics_of_fixes(const std::vector<gps::Point>& fixes)
+{
+    TrackStatistics statistics;
+    for (std::size_t i = 0; i < fixes.size(); ++i)
+        statistics.add_point(fixes[i], static_cast<std::int32_t>(i));
+    return statistics;
+}
+
+// Five epochs sent in 2D (the GGA's altitude empty), in the middle of the last slope or at the
+// end of the last lift, read by the receiver's driver: their steps go on with the leg they lie
+// in along the ground, so the lifts and the slopes keep the distances of the day without them,
+// within the metres that six steps along the ground are shorter.
+TEST_F(SkiDay, FixesWithoutAHeightKeepTheDistancesOfLiftsAndSlopes)
+{
+    const DaySummary day = generate(three_runs, "2026-02-14T23:40:00Z");
+    const std::vector<gps::Point> fixes = app_test::recorded_fixes(log_);
+    ASSERT_EQ(static_cast<long>(fixes.size()), day.fixes);
+    const TrackStatistics whole = statistics_of_fixes(fixes);
+    const Stretch last_lift = day.legs("lift").back();
+    const Stretch last_slope = day.legs("slope").back();
+    const struct {
+        const char* where;
+        long first;
+    } cases[] = {
+        {"the middle of the last slope", (last_slope.first + last_slope.last) / 2},
+        {"the end of the last lift", last_lift.last - 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string log = sandbox_.app().string() + "/2d.nmea";
+        std::ofstream(log, std::ios::binary) << without_heights(log_, c.first, 5);
+        const std::vector<gps::Point> with_2d = app_test::recorded_fixes(log);
+        ASSERT_EQ(with_2d.size(), fixes.size());
+        ASSERT_FALSE(with_2d[static_cast<std::size_t>(c.first)].has_altitude());
+        const TrackStatistics s = statistics_of_fixes(with_2d);
+        EXPECT_NEAR(s.lift_distance, whole.lift_distance, 5.0);
+        EXPECT_NEAR(s.slope_distance, whole.slope_distance, 5.0);
+        EXPECT_EQ(s.lift_points, whole.lift_points);
+        EXPECT_EQ(s.slope_points, whole.slope_points);
+        EXPECT_NEAR(s.total_distance, whole.total_distance, 5.0);
+        EXPECT_LE(s.climb, whole.climb);
+        EXPECT_LE(s.descent, whole.descent);
     }
 }
 

@@ -283,6 +283,8 @@ TEST(TrackStatistics, LongestSlopeRunSurvivesAShorterOneAfterAStop)
     EXPECT_NEAR(s.slope_distance, 270.0, 1e-6);
 }
 
+// A point without a height (2D, altitude 0) gives its step no climb and no angle, and its length
+// along the ground.
 TEST(TrackStatistics, ZeroAltitudeGivesAFlatStep)
 {
     for (const bool zero_first : {true, false}) {
@@ -293,10 +295,10 @@ TEST(TrackStatistics, ZeroAltitudeGivesAFlatStep)
         track.set_altitude(zero_first ? 1000.0 : 0.0);
         track.step(3.0, 0.0, 1.0, 3.0);
         const TrackStatistics s = statistics_of(track.points());
-        EXPECT_EQ(s.angles.back(), 0.0);
+        EXPECT_TRUE(std::isnan(s.angles.back()));
         EXPECT_EQ(s.climb, 0.0);
         EXPECT_EQ(s.descent, 0.0);
-        EXPECT_NEAR(s.total_distance, std::sqrt(9.0 + 1000.0 * 1000.0), 1e-6);
+        EXPECT_NEAR(s.total_distance, 3.0, 1e-6);
     }
 }
 
@@ -404,6 +406,46 @@ TEST(TrackStatistics, SkiDayIsSplitIntoLiftsAndSlopes)
     }
     EXPECT_NEAR(s.lift_angle_sum, SkiDay::rounds * lift_sum, 1e-4);
     EXPECT_NEAR(s.slope_angle_sum, SkiDay::rounds * slope_sum, 1e-4);
+}
+
+// Five fixes of a receiver that lost its height (2D: altitude 0) in the middle of the last slope,
+// or at the end of the last lift: their steps add their ground distance to the leg they are in
+// and no climb, so the day's figures stay those of the day without them, within the few
+// centimetres a step along the ground is shorter.
+TEST(TrackStatistics, FixesWithoutAHeightKeepTheirLegsFigures)
+{
+    const SkiDay day;
+    const TrackStatistics whole = statistics_of(day.track.points());
+    const std::size_t last_lift = day.first_lift.back();
+    const std::size_t last_slope = day.first_slope.back();
+    const struct {
+        const char* where;
+        std::size_t first;
+    } cases[] = {{"the middle of the last slope", last_slope + SkiDay::slope / 2},
+                 {"the end of the last lift", last_lift + SkiDay::lift - 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<gps::Point> points = day.track.points();
+        for (std::size_t i = c.first; i < c.first + 5; ++i)
+            points[i].altitude = 0.0;
+        const TrackStatistics s = statistics_of(points);
+        EXPECT_NEAR(s.lift_distance, whole.lift_distance, 1.0);
+        EXPECT_NEAR(s.slope_distance, whole.slope_distance, 1.0);
+        EXPECT_NEAR(s.total_distance, whole.total_distance, 1.0);
+        EXPECT_EQ(s.lift_points, whole.lift_points);
+        EXPECT_EQ(s.slope_points, whole.slope_points);
+        EXPECT_NEAR(s.longest_lift_run, whole.longest_lift_run, 1.0);
+        EXPECT_NEAR(s.longest_slope_run, whole.longest_slope_run, 1.0);
+        // The six steps onto, between and off the 2D fixes climb nothing.
+        EXPECT_LE(s.climb, whole.climb);
+        EXPECT_GE(s.climb, whole.climb - 6 * 0.75 - 1e-6);
+        EXPECT_LE(s.descent, whole.descent);
+        EXPECT_GE(s.descent, whole.descent - 6 * 1.5 - 1e-6);
+        EXPECT_EQ(s.min_altitude, whole.min_altitude);
+        EXPECT_EQ(s.max_altitude, whole.max_altitude);
+        EXPECT_NEAR(s.max_lift_angle, whole.max_lift_angle, 1e-6);
+        EXPECT_NEAR(s.max_slope_angle, whole.max_slope_angle, 1e-6);
+    }
 }
 
 TEST(TrackStatistics, SegmentsMergeIntoTheWholeDay)

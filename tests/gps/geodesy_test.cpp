@@ -190,6 +190,28 @@ TEST(PlausibleFix, HeightsCountOnlyBetweenFixesThatBothHaveOne)
     EXPECT_FALSE(gps::is_plausible_fix(high, flat)) << "the horizontal step still counts";
 }
 
+// A 3D fix at 0.0 m (the receiver said so) is a height, so a spike after it is refused; and
+// 2D fixes between do not turn the height check off: it is made against the last fix with one.
+TEST(PlausibleFix, TheHeightIsCheckedAgainstTheLastFixThatHadOne)
+{
+    const auto at_height = [](double seconds, double altitude) {
+        gps::Point p = fix(0, 10, seconds);
+        p.altitude = altitude;
+        return p;
+    };
+    gps::Point coast = at_height(1.0, 0.0);
+    coast.altitude_given = true;
+    EXPECT_FALSE(gps::is_plausible_fix(at_height(2.0, 3000.0), coast));
+    EXPECT_TRUE(gps::is_plausible_fix(at_height(2.0, 20.0), coast));
+
+    const gps::Point before = at_height(1.0, 100.0);
+    const gps::Point flat = at_height(2.0, 0.0);
+    EXPECT_TRUE(gps::is_plausible_fix(at_height(3.0, 3000.0), flat)) << "nothing to check";
+    EXPECT_FALSE(gps::is_plausible_fix(at_height(3.0, 3000.0), flat, before));
+    EXPECT_TRUE(gps::is_plausible_fix(at_height(3.0, 190.0), flat, before)) << "50 m a second";
+    EXPECT_FALSE(gps::is_plausible_fix(at_height(3.0, 210.0), flat, before));
+}
+
 TEST(PlausibleFix, TurnsAtSpeed)
 {
     const struct {

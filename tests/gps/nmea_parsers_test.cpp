@@ -406,7 +406,7 @@ TEST(CSGGA, Fields)
     EXPECT_EQ(gga.quality, 2);
     EXPECT_EQ(gga.satellites, 9);
     EXPECT_DOUBLE_EQ(gga.hdop, 1.0);
-    EXPECT_DOUBLE_EQ(gga.altitude, 278.02);
+    EXPECT_DOUBLE_EQ(gga.altitude.value_or(0.0), 278.02);
 }
 
 TEST(CSGGA, Rejected)
@@ -425,14 +425,17 @@ TEST(CSGGA, Rejected)
     for (const char* sentence : rejected) {
         EXPECT_FALSE(parse(gga, sentence)) << sentence;
         EXPECT_EQ(gga.quality, 0) << sentence;
-        EXPECT_DOUBLE_EQ(gga.altitude, 280.2) << sentence;
+        EXPECT_DOUBLE_EQ(gga.altitude.value_or(0.0), 280.2) << sentence;
     }
-    // An empty quality or count is unknown; empty numbers read as 0.
+    // An empty quality, count or altitude (a 2D fix) is unknown; other empty numbers read as 0.
     ASSERT_TRUE(parse(gga, "$GPGGA,030130,,,,,,,,"));
     EXPECT_FALSE(gga.quality.has_value());
     EXPECT_FALSE(gga.satellites.has_value());
-    EXPECT_EQ(gga.altitude, 0.0);
+    EXPECT_FALSE(gga.altitude.has_value());
     EXPECT_EQ(gga.latitude, 0.0);
+    // A 3D fix at sea level has a height.
+    ASSERT_TRUE(parse(gga, "$GPGGA,030130,2638.1728,N,08011.3893,W,1,06,1.5,0.0,M"));
+    EXPECT_EQ(gga.altitude, 0.0);
 }
 
 TEST(CSGSV, TableGrowsToTheHighestPrn)

@@ -99,6 +99,43 @@ TEST_F(TimeLineTest, AFirstFixFarOffCostsItselfAndAMissingHeightCostsNothing)
     EXPECT_EQ(take(at_height(walk(4), 2500.0)), (Took{{4}, Join::continues}));
 }
 
+gps::Point at_sea_level(int i)
+{
+    gps::Point point = at_height(walk(i), 0.0);
+    point.altitude_given = true;
+    return point;
+}
+
+// A spike of 3,000 m is held when it follows a fix without a height (a 2D fix) or one at 0.0 m
+// (a coastal walk, the receiver's height), and the true fixes after it go on; while the first
+// line begins, a 2D fix does not let the spike into the run before it either.
+TEST_F(TimeLineTest, AHeightSpikeAfterA2DFixOrOneAtSeaLevelIsHeld)
+{
+    const struct {
+        const char* what;
+        gps::Point (*fix)(int);
+    } cases[] = {
+        {"after a 2D fix", [](int i) { return i == 3 ? at_height(walk(i), 0.0) : walk(i); }},
+        {"after a fix at sea level", at_sea_level},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        line_ = gps::TimeLine();
+        for (int i = 0; i < 3; ++i)
+            take(c.fix(i));
+        EXPECT_EQ(take(c.fix(3)), (Took{{3}, Join::continues}));
+        EXPECT_EQ(take(at_height(walk(4), 3000.0)), Took{});
+        EXPECT_EQ(take(c.fix(5)), (Took{{5}, Join::continues}));
+        EXPECT_EQ(take(c.fix(6)), (Took{{6}, Join::continues}));
+    }
+
+    line_ = gps::TimeLine();
+    EXPECT_EQ(take(walk(0)), Took{});
+    EXPECT_EQ(take(at_height(walk(1), 0.0)), Took{});
+    EXPECT_EQ(take(at_height(walk(2), 3000.0)), Took{});
+    EXPECT_EQ(take(walk(3)), (Took{{0, 1, 3}, Join::continues}));
+}
+
 // Within a line, a fix far off in place is held as a time off the line is: dropped when the
 // next one continues the line, a new line once agreeing ones follow it.
 TEST_F(TimeLineTest, AnImplausibleFixIsHeldAndAgreeingOnesMoveTheLine)
