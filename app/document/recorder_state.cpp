@@ -78,8 +78,11 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
         }
         return;
     }
-    // A fix at rest begins a stop as a slow one does: many receivers report exactly 0 there.
-    if (fix.speed < stop_speed && is_slow_down(recent, fix, stop_detector_factor)) {
+    // A fix at rest begins a stop as a slow one does: many receivers report exactly 0 there. With
+    // no fix before it to slow down from (the recording's first, the first after a gap), a fix
+    // at rest begins one too, so a day that begins at rest has its stop.
+    if (gps::is_at_rest(fix) &&
+        (recent.empty() || is_slow_down(recent, fix, stop_detector_factor))) {
         stopped = true;
         stop_point = fix;
         stop_time = fix.time;

@@ -2,8 +2,8 @@
 
 // The recorder's live state and the step every recorded fix goes through before it is appended
 // to the track. From the state it sets the track's automatic marks and sends the event hints:
-//   - a stop: the user slows to walking pace and stays within 50 m; a Break mark at the slowest
-//     fix whose value is the stop's duration;
+//   - a stop: the user slows to walking pace, or the recording begins at rest, and stays within
+//     50 m; a Break mark at the slowest fix whose value is the stop's duration;
 //   - a disconnection: more than a minute without fixes, or a fix older than the previous one;
 //     a Disconnect mark;
 //   - a pass: back within 10 m of the pushpin after more than 20 m away; a Pass mark whose
@@ -47,7 +47,7 @@ public:
 };
 
 struct RecorderState {
-    static constexpr double stop_speed = 0.4166666;                     // m/s: 1.5 km/h
+    static constexpr double stop_speed = gps::rest_speed;               // m/s: 1.5 km/h
     static constexpr double stop_radius = 50.0;                         // m
     static constexpr double pushpin_leave_distance = 20.0;              // m
     static constexpr double pushpin_return_distance = 10.0;             // m

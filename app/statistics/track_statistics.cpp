@@ -64,7 +64,7 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index, boo
     prune_window(point);
     if (step.dt <= 0.0)
         return;
-    if (point.speed < moving_threshold || step.d < moving_threshold) {
+    if (gps::is_at_rest(point) || step.d < moving_threshold) {
         stopped_time += step.dt;
         end_runs();
         return;

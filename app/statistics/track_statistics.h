@@ -25,7 +25,7 @@
 struct TrackStatistics : TrackFigures {
     static constexpr std::size_t window_length = 10;      // points
     static constexpr double window_span = 10.0;           // s
-    static constexpr double moving_threshold = 0.4166666; // m/s and metres per step
+    static constexpr double moving_threshold = 0.4166666; // metres a moving step covers at least
     static constexpr int mean_angle_depth = 5;            // oldest window angles that count
     static constexpr double step_gap = 10.0;              // s; a longer step breaks the runs
 

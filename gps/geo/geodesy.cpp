@@ -57,6 +57,12 @@ bool is_plausible_climb(const Point& fix, const Point& reference)
     return std::fabs(fix.altitude - reference.altitude) <= max_climb * dt;
 }
 
+// The metres by which the receiver may put a fix off its true place.
+double position_noise(const Point& fix)
+{
+    return metres_per_hdop * std::max(fix.hdop, 1.0);
+}
+
 } // namespace
 
 Vector3 offset_between(const Point& a, const Point& b, bool with_altitude)
@@ -82,8 +88,16 @@ bool heights_count(const Point& from, const Point& to)
     return from.has_altitude() && to.has_altitude();
 }
 
+bool is_at_rest(const Point& fix)
+{
+    return fix.speed < rest_speed;
+}
+
 double step_length(const Point& from, const Point& to)
 {
+    const bool at_rest = is_at_rest(from) && is_at_rest(to);
+    if (at_rest && distance(from, to, false) <= position_noise(from) + position_noise(to))
+        return 0.0;
     return distance(from, to, heights_count(from, to));
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,8 +26,10 @@
 
 #include "app/document/document.h"
 #include "app/document/saved_receiver.h"
+#include "app/statistics/track_statistics.h"
 #include "app/track/track_folders.h"
 #include "app/track/track_import.h"
+#include "app/track/track_steps.h"
 #include "base/fatal/gluck.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
@@ -34,6 +37,7 @@
 #include "gps/geo/geodesy.h"
 #include "gps/geo/time_line.h"
 #include "gps/nmea/driver_nmea.h"
+#include "gps/track/track_reader.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/document_rig.h"
 #include "tests/app/support/mark_fields.h"
@@ -170,6 +174,140 @@ TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)
     EXPECT_NEAR(document_->run_mark().value, 20.0, 0.05);
     EXPECT_EQ(document_->run_mark().kind, mark_kind_track_begin);
 }
+
+// A day of rest and slow movement, laid northward from 46 N 7 E one fix a second: walks at
+// 2 m/s, an hour at rest with the receiver reporting speed 0 while its positions jitter by up
+// to 3 m each way (as on a table), a slow lift at 0.5 m/s rising 0.2 m a second and a walk at
+// 1 m/s.
+class RestDay {
+public:
+    enum class Leg { walk, rest, slow_lift, slow_walk };
+
+    void add(Leg leg, int seconds)
+    {
+        const double speed = leg == Leg::walk        ? 2.0
+                             : leg == Leg::slow_lift ? 0.5
+                             : leg == Leg::slow_walk ? 1.0
+                                                     : 0.0;
+        const double rise = leg == Leg::slow_lift ? 0.2 : 0.0;
+        for (int i = 0; i < seconds; ++i) {
+            ++second_;
+            north_ += speed;
+            altitude_ += rise;
+            gps::Point fix = walk(second_);
+            fix.longitude = 7.0;
+            fix.course = 0.0;
+            fix.speed = speed;
+            fix.altitude = altitude_;
+            fix.latitude = 46.0 + north_ / gps::metres_per_degree_latitude;
+            if (leg == Leg::rest) {
+                // A fixed sequence of offsets, so that the day is the same each time.
+                const double east = 3.0 * std::sin(second_ * 1.7);
+                const double north = 3.0 * std::cos(second_ * 2.3);
+                fix.latitude += north / gps::metres_per_degree_latitude;
+                fix.longitude += east / (gps::metres_per_degree_longitude *
+                                         std::cos(46.0 * gps::radians_per_degree));
+            }
+            fixes.push_back(fix);
+        }
+        metres_ += seconds * std::hypot(speed, rise);
+    }
+
+    // The length of its movement.
+    double metres() const { return metres_; }
+
+    std::vector<gps::Point> fixes;
+
+private:
+    int second_ = 0;
+    double north_ = 0.0;
+    double altitude_ = 500.0;
+    double metres_ = 0.0;
+};
+
+struct RestCase {
+    const char* name;
+    std::vector<std::pair<RestDay::Leg, int>> legs;
+    int stops;
+};
+
+class DocumentRestTest : public DocumentTest, public testing::WithParamInterface<RestCase> {
+protected:
+    // The statistics' total distance of today's track, as the track view walks it.
+    double statistics_total() const
+    {
+        TrackStatistics statistics;
+        gps::TrackReader reader(document_->track->track, 1024);
+        TrackSteps(document_->track->marks)
+            .walk(reader, 0, points(),
+                  [&](std::int32_t index, const gps::Point& point, bool joined) {
+                      statistics.add_point(point, index, joined);
+                      return true;
+                  });
+        return statistics.total_distance;
+    }
+
+    // The day's distance that a reopening counts again from the level files, the file that
+    // keeps it between two starts lost.
+    double recounted_distance()
+    {
+        document_.reset();
+        fs::remove(rig_.sandbox.today() / "track.distance");
+        document_ = std::make_unique<Document>();
+        document_->open_today_track();
+        return document_->track ? document_->run_mark().value : -1.0;
+    }
+
+    // The Distance of every run of today's archive, in metres.
+    std::vector<double> archived_distances()
+    {
+        EXPECT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+        const std::string kml =
+            kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"Doc.kml");
+        std::vector<double> found;
+        const std::regex distance("Distance>? ([0-9.]+) <?(Meter|Km)");
+        for (auto it = std::sregex_iterator(kml.begin(), kml.end(), distance);
+             it != std::sregex_iterator(); ++it)
+            found.push_back(std::stod((*it)[1]) * ((*it)[2] == "Km" ? 1000.0 : 1.0));
+        return found;
+    }
+};
+
+// A step that the receiver makes at rest adds no distance, and a stop is marked whether the day
+// begins at rest or not; slow movement keeps its distance. The day's distance, its recount at a
+// reopen, the archive's run and the statistics all give the movement's length.
+TEST_P(DocumentRestTest, AtRestTheJitterAddsNoDistanceAndSlowMovementKeepsIt)
+{
+    RestDay day;
+    for (const auto& [leg, seconds] : GetParam().legs)
+        day.add(leg, seconds);
+    for (const gps::Point& fix : day.fixes)
+        deliver(fix);
+    ASSERT_EQ(points(), static_cast<std::int32_t>(day.fixes.size()));
+    const std::vector<int> marks = kinds();
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), mark_kind_break), GetParam().stops);
+
+    const double distance = document_->run_mark().value;
+    EXPECT_NEAR(distance, day.metres(), 5.0);
+    EXPECT_NEAR(statistics_total(), distance, 0.5);
+    EXPECT_NEAR(recounted_distance(), distance, 0.5);
+    const std::vector<double> archived = archived_distances();
+    ASSERT_EQ(archived.size(), 1u);
+    EXPECT_NEAR(archived[0], distance, 1.0) << "told to the metre";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Days, DocumentRestTest,
+    testing::Values(
+        RestCase{"RestBetweenTwoWalks",
+                 {{RestDay::Leg::walk, 225}, {RestDay::Leg::rest, 3600}, {RestDay::Leg::walk, 225}},
+                 1},
+        RestCase{
+            "ADayThatBeginsAtRest", {{RestDay::Leg::rest, 3600}, {RestDay::Leg::walk, 225}}, 1},
+        RestCase{"ASlowLiftAndASlowWalk",
+                 {{RestDay::Leg::slow_lift, 600}, {RestDay::Leg::slow_walk, 600}},
+                 0}),
+    [](const testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
 
 // The epoch of second i of the walk as a receiver on the coast sends it: GGA and RMC, its
 // height `altitude` as the receiver writes it ("0.0" at sea level).

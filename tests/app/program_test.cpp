@@ -274,9 +274,10 @@ std::string start_text(const DateTime& utc)
 }
 
 // The day of the plan (ski-day's lines), from the start at the latitude, as ski-day writes it
-// in the folder.
+// in the folder; `options`, each after a blank, are the tool's others.
 std::string write_day(const fs::path& folder, const std::string& name, const std::string& start,
-                      double latitude, const std::string& plan_lines)
+                      double latitude, const std::string& plan_lines,
+                      const std::string& options = "")
 {
     const fs::path plan = folder / (name + ".plan");
     std::ofstream(plan) << plan_lines;
@@ -284,10 +285,10 @@ std::string write_day(const fs::path& folder, const std::string& name, const std
     char latitude_text[32];
     std::snprintf(latitude_text, sizeof latitude_text, "%.9f", latitude);
     int status = -1;
-    const std::string errors = peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log +
-                                                   "' --plan '" + plan.string() + "' --start " +
-                                                   start + " --latitude " + latitude_text + " 2>&1",
-                                               status);
+    const std::string errors = peer::output_of(
+        MARVENTO_BINARY_DIR "/tools/ski-day '" + log + "' --plan '" + plan.string() + "' --start " +
+            start + " --latitude " + latitude_text + options + " 2>&1",
+        status);
     EXPECT_EQ(status, 0) << errors;
     return log;
 }
@@ -493,6 +494,45 @@ TEST_F(Program, ThreeTracksOfTwoDatesKeepEachArchiveWhole)
             EXPECT_NEAR(latitude, latitudes[k] + 0.0005, 0.0006);
     }
     fs::remove_all(documents());
+}
+
+// The Distance of every run of an archive as ogr2ogr reads it, in metres.
+std::vector<double> run_distances(const std::string& json)
+{
+    std::vector<double> found;
+    const std::regex distance("Distance ([0-9.]+) (m|km)<");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), distance);
+         it != std::sregex_iterator(); ++it)
+        found.push_back(std::stod((*it)[1]) * ((*it)[2] == "km" ? 1000.0 : 1.0));
+    return found;
+}
+
+// An hour on a table between two walks of 450 m, the receiver reporting speed 0 while its
+// positions jitter by up to 3 m: the archive has the stop the day begins with and the hour's,
+// and the day's distance and its run's Distance are the walks' alone.
+TEST_F(Program, RestWithJitterBetweenTwoWalksAddsNoDistance)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    fs::remove_all(documents());
+    // Early today, so that the day lies in today whenever the test runs; it begins standing,
+    // as what the replay serves before the recorder opens its port lies there.
+    const std::string log =
+        write_day(folder_.path(), "rest", app_test::today_text() + "T00:00:10Z", 46.5,
+                  "stand 300\nlift 450 1 225\nstand 3600\nlift 450 1 225\n",
+                  " --rest-speed 0 --rest-jitter 3");
+    ASSERT_NO_FATAL_FAILURE(
+        record_until_port_lost(log, SIGTERM, 0, {"--pace", "400", "--baud", "4800"}));
+    const std::string json = read_back(documents() / (app_test::today_text() + ".kmz"));
+    fs::remove_all(documents());
+    ASSERT_FALSE(json.empty()) << folder_.log();
+    EXPECT_NEAR(day_distance(folder_.path() / "tracks" / "today" / "track.xml"), 900.0, 5.0);
+    EXPECT_EQ(occurrences(json, "Stop "), 2u) << json;
+    EXPECT_EQ(line_strings(json).size(), 1u) << json;
+    const std::vector<double> distances = run_distances(json);
+    ASSERT_EQ(distances.size(), 1u) << json;
+    EXPECT_NEAR(distances[0], 900.0, 5.0) << json;
 }
 
 // A lone fix between two gaps of two minutes: the recorder marks both gaps, the lone fix's run

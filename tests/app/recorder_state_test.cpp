@@ -127,12 +127,23 @@ protected:
 
 TEST_F(RecorderStateTest, FirstFixOnlyBecomesRecent)
 {
-    recording.record(fix_at(0, 0, 0, 0.2)); // slow enough for a stop, but nothing to compare
+    recording.record(fix_at(0, 0, 0, 1.0));
     EXPECT_FALSE(state.stopped);
     EXPECT_EQ(recording.marks.size(), 1u);
     EXPECT_EQ(distance_so_far(), 0.0);
     EXPECT_TRUE(recording.hints.empty());
     ASSERT_EQ(state.recent.size(), 1u);
+}
+
+// A recording that begins at rest has nothing to slow down from: its first fix begins the stop.
+TEST_F(RecorderStateTest, AFirstFixAtRestBeginsAStop)
+{
+    recording.record(fix_at(0, 0, 0, 0.2));
+    EXPECT_TRUE(state.stopped);
+    ASSERT_EQ(recording.count_of_kind(mark_kind_break), 1);
+    EXPECT_EQ(recording.last_of_kind(mark_kind_break)->index, 0);
+    EXPECT_TRUE(recording.heard(Hint::stop));
+    EXPECT_EQ(distance_so_far(), 0.0);
 }
 
 TEST_F(RecorderStateTest, RecentKeepsTheLastTwoFixes)
@@ -244,7 +255,7 @@ TEST_F(RecorderStateTest, StopNeedsClearlyFasterRecentFixes)
         {"at walking pace", 2.0, 1.0, 0.4166666, false},
         {"just below walking pace", 2.0, 1.0, 0.4166665, true},
         {"at rest", 2.0, 1.0, 0.0, true},
-        {"at rest after a fix at rest", 0.0, 1.0, 0.0, false},
+        {"at rest after a first fix at rest, which began the stop", 0.0, 1.0, 0.0, true},
     };
     for (const Case& c : cases) {
         RecorderState fresh;

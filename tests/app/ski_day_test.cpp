@@ -595,9 +595,10 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
     const DaySummary day = generate(lunch_break, "2026-02-15T00:30:00Z");
     record(day.fixes);
 
-    // The recorder marks the start, every stop after a leg and the fix after the lunch gap.
-    std::vector<std::pair<std::int32_t, std::int32_t>> expected_marks = {
-        {0, mark_kind_track_begin}};
+    // The recorder marks the start, the stop it begins with (the day begins at rest), every stop
+    // after a leg and the fix after the lunch gap.
+    std::vector<std::pair<std::int32_t, std::int32_t>> expected_marks = {{0, mark_kind_track_begin},
+                                                                         {0, mark_kind_break}};
     for (std::size_t i = 1; i < day.stretches.size(); ++i) {
         const Stretch& before = day.stretches[i - 1];
         const Stretch& stand = day.stretches[i];
@@ -629,12 +630,12 @@ TEST_F(SkiDay, LunchBreakAndTheSegmentsBetweenItsMarks)
 
     // The view's segment of the afternoon's lift alone: from the fix after lunch to the stop at
     // the top.
-    const std::int32_t after_lunch = expected_marks[3].first;
-    const std::int32_t at_the_top = expected_marks[4].first;
+    const std::int32_t after_lunch = expected_marks[4].first;
+    const std::int32_t at_the_top = expected_marks[5].first;
     const DaySummary afternoon_lift = day.part(after_lunch, at_the_top);
     ASSERT_EQ(afternoon_lift.legs("lift").size(), 1u);
     ASSERT_TRUE(afternoon_lift.legs("slope").empty());
-    const TrackFigures& segment = view.segment_statistics()[3];
+    const TrackFigures& segment = view.segment_statistics()[4];
     expect_table(segment, expected_figures(afternoon_lift), unit_system_metric);
     for (const StatisticsRow& row : table_of(segment, unit_system_metric))
         if (!row.is_group && fundo::to_lower(row.name).find(u"slope") != std::u16string::npos) {

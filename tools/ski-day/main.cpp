@@ -1,5 +1,6 @@
 // ski-day LOG [--plan PLAN] [--summary SUMMARY] [--start YYYY-MM-DDTHH:MM:SSZ]
 //         [--latitude DEG] [--longitude DEG] [--altitude M] [--rest-speed M/S]
+//         [--rest-jitter M]
 //
 // Writes a synthetic ski day as the NMEA log of a receiver with a fix every second (GGA, GSA and
 // RMC of each epoch, checksums included), ended by an epoch without a fix so that a reader hands
@@ -12,7 +13,9 @@
 //
 // Lifts and slopes are straight lines at constant speed; their fixes report the horizontal speed
 // and the course (north up, south down), a standing fix the rest speed (receivers never report
-// a clean 0) and the course of the next leg. The day starts with one standing fix at --start
+// a clean 0) and the course of the next leg; with --rest-jitter, every standing fix but a
+// stand's last lies up to M metres north or south of the stand's place, as a receiver at rest
+// puts it (the same day each time). The day starts with one standing fix at --start
 // (default 2026-02-14T22:00:00Z) at the given place (default 46.5 N, 7.5 E, 1200 m); without
 // --plan it is three lifts and three runs. Positions are laid on the meridian with the
 // recorder's own metres per degree of latitude, so a leg's length is the same in its flat
@@ -67,6 +70,7 @@ struct Options {
     double longitude = 7.5;
     double altitude = 1200.0;
     double rest_speed = 0.1;
+    double rest_jitter = 0.0; // metres
 };
 
 enum class Kind { stand, lift, slope, gap };
@@ -105,7 +109,7 @@ int usage()
 {
     std::fprintf(stderr, "usage: ski-day LOG [--plan PLAN] [--summary SUMMARY] "
                          "[--start YYYY-MM-DDTHH:MM:SSZ] [--latitude DEG] [--longitude DEG] "
-                         "[--altitude M] [--rest-speed M/S]\n");
+                         "[--altitude M] [--rest-speed M/S] [--rest-jitter M]\n");
     return 2;
 }
 
@@ -136,6 +140,8 @@ bool parse_options(int argc, char** argv, Options& options)
             good = read_number(value, options.altitude) && options.altitude > 0.0;
         else if (arg == "--rest-speed" && good)
             good = read_number(value, options.rest_speed) && options.rest_speed >= 0.0;
+        else if (arg == "--rest-jitter" && good)
+            good = read_number(value, options.rest_jitter) && options.rest_jitter >= 0.0;
         else if (options.log.empty() && !arg.empty() && arg[0] != '-') {
             options.log = arg;
             continue;
@@ -256,8 +262,23 @@ double standing_course(const std::vector<Item>& plan, std::size_t from)
     return 0.0;
 }
 
+// Where a receiver at rest puts its next fix, -1 to 1 of the jitter: a fixed sequence, so the
+// same plan gives the same log.
+class Jitter {
+public:
+    double next()
+    {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state_ >> 11) / static_cast<double>(1ULL << 53) * 2.0 - 1.0;
+    }
+
+private:
+    unsigned long long state_ = 47;
+};
+
 Day lay_out_day(const std::vector<Item>& plan, const Options& options)
 {
+    Jitter jitter;
     Day day;
     Fix here{0, 0.0, options.altitude, options.rest_speed, standing_course(plan, 0)};
     day.fixes.push_back(here);
@@ -280,6 +301,8 @@ Day lay_out_day(const std::vector<Item>& plan, const Options& options)
             if (item.kind == Kind::stand) {
                 fix.speed = options.rest_speed;
                 fix.course = standing_course(plan, i + 1);
+                if (k < item.seconds)
+                    fix.north += options.rest_jitter * jitter.next();
             } else {
                 const double part = static_cast<double>(k) / static_cast<double>(item.seconds);
                 fix.north = from.north + item.across * part;
