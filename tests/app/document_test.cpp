@@ -16,7 +16,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -264,12 +263,7 @@ protected:
         EXPECT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
         const std::string kml =
             kmz_test::entry_text(rig_.sandbox.archive("2009-01-05").u16string(), u"Doc.kml");
-        std::vector<double> found;
-        const std::regex distance("Distance>? ([0-9.]+) <?(Meter|Km)");
-        for (auto it = std::sregex_iterator(kml.begin(), kml.end(), distance);
-             it != std::sregex_iterator(); ++it)
-            found.push_back(std::stod((*it)[1]) * ((*it)[2] == "Km" ? 1000.0 : 1.0));
-        return found;
+        return kmz_test::run_distances(kml, "Distance", "Meter", "Km");
     }
 };
 

@@ -32,6 +32,7 @@
 #include "tests/app/support/program_fixture.h"
 #include "tests/app/support/program_window.h"
 #include "tests/app/support/shifted_log.h"
+#include "tests/gps/kmz_support.h"
 #include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/child_process.h"
@@ -496,17 +497,6 @@ TEST_F(Program, ThreeTracksOfTwoDatesKeepEachArchiveWhole)
     fs::remove_all(documents());
 }
 
-// The Distance of every run of an archive as ogr2ogr reads it, in metres.
-std::vector<double> run_distances(const std::string& json)
-{
-    std::vector<double> found;
-    const std::regex distance("Distance ([0-9.]+) (m|km)<");
-    for (auto it = std::sregex_iterator(json.begin(), json.end(), distance);
-         it != std::sregex_iterator(); ++it)
-        found.push_back(std::stod((*it)[1]) * ((*it)[2] == "km" ? 1000.0 : 1.0));
-    return found;
-}
-
 // An hour on a table between two walks of 450 m, the receiver reporting speed 0 while its
 // positions jitter by up to 3 m: the archive has the stop the day begins with and the hour's,
 // and the day's distance and its run's Distance are the walks' alone.
@@ -530,7 +520,7 @@ TEST_F(Program, RestWithJitterBetweenTwoWalksAddsNoDistance)
     EXPECT_NEAR(day_distance(folder_.path() / "tracks" / "today" / "track.xml"), 900.0, 5.0);
     EXPECT_EQ(occurrences(json, "Stop "), 2u) << json;
     EXPECT_EQ(line_strings(json).size(), 1u) << json;
-    const std::vector<double> distances = run_distances(json);
+    const std::vector<double> distances = kmz_test::run_distances(json, "Distance", "m", "km");
     ASSERT_EQ(distances.size(), 1u) << json;
     EXPECT_NEAR(distances[0], 900.0, 5.0) << json;
 }

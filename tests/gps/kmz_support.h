@@ -1,8 +1,9 @@
 #pragma once
 
-// Shared by the KMZ tests: a track built through real appends, and the text of an archive's
-// entries read back with our reader.
+// Shared by the KMZ tests: a track built through real appends, the text of an archive's
+// entries read back with our reader, and the runs' Distance in it.
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ inline std::string entry_text(const std::u16string& archive, const std::u16strin
         text.append(chunk, static_cast<std::size_t>(got));
     }
     return zip.failed() ? std::string() : text;
+}
+
+// The Distance of every run that an archive's text tells (its KML, or ogr2ogr's reading of it),
+// in metres, its words `distance`, `metre` and `kilometre` as the archive's language writes them.
+inline std::vector<double> run_distances(const std::string& text, const std::string& distance,
+                                         const std::string& metre, const std::string& kilometre)
+{
+    std::vector<double> found;
+    const std::regex told(distance + " ([0-9.]+) (" + kilometre + "|" + metre + ")");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), told);
+         it != std::sregex_iterator(); ++it)
+        found.push_back(std::stod((*it)[1]) * ((*it)[2] == kilometre ? 1000.0 : 1.0));
+    return found;
 }
 
 } // namespace kmz_test
