@@ -591,13 +591,9 @@ TEST_F(DocumentTest, RetriesOfAnAbsentOrLostPortWriteAFewLinesAMinute)
         std::unique_ptr<test_support::ReplayPeer> receiver;
         std::u16string port = (rig_.sandbox.app() / "no-receiver").u16string();
         if (lost) {
-            // The receiver's link goes with it: its terminal's number may serve another
-            // program's terminal by the time the retries come.
-            const fs::path link = rig_.sandbox.app() / "receiver-link";
             receiver = std::make_unique<test_support::ReplayPeer>(
-                "haicom-305N.log",
-                std::vector<std::string>{"--rate", "50", "--loop", "--link", link.string()});
-            port = link.u16string();
+                "haicom-305N.log", std::vector<std::string>{"--rate", "50", "--loop"});
+            port = receiver->port();
         }
         save_gps_settings(gps::PortSettings(port, 57600, false));
         document_->create_driver();

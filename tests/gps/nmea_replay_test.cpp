@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,26 @@ TEST(NmeaReplay, ShortensAGapInTheLogAndSaysSoOnce)
     EXPECT_EQ(folder.read("errors.txt"),
               "nmea-replay: the log's clock jumps from 00:00:41 to 07:36:58; every gap over 10 s "
               "is served as 10 s\n");
+}
+
+// A replay is reached at its path alone while it serves: once it stopped, that path leads to no
+// terminal, even when the next replay is given the terminal the first one had (the system hands
+// a closed terminal's number to the next one opened). A reader that tries its lost port again
+// never takes another replay's receiver.
+TEST(NmeaReplay, APathLeadsToItsOwnReplayAloneAndToNothingOnceItStopped)
+{
+    std::optional<test_support::ReplayPeer> first;
+    first.emplace("haicom-305N.log", std::vector<std::string>{"--rate", "50", "--loop"});
+    const std::string path = first->path();
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(read_rmc(path, 1).size(), 1u);
+    first.reset();
+
+    const test_support::ReplayPeer next("haicom-305N.log", {"--rate", "50", "--loop"});
+    ASSERT_FALSE(next.path().empty());
+    EXPECT_NE(next.path(), path);
+    EXPECT_TRUE(read_rmc(path, 1).empty()) << path << " serves another replay";
+    EXPECT_EQ(read_rmc(next.path(), 1).size(), 1u);
 }
 
 } // namespace
