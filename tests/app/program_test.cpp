@@ -834,25 +834,16 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
     const fs::path scratch = folder_.path() / "logs";
     fs::create_directories(scratch);
     // Loops of the log with gaps between them: over 600 fixes, then over 100 more an hour later,
-    // with room for the sentences a start misses before it opens the port.
+    // served at 400 sentences a second once the program listens.
     const std::string day_log = (scratch / "day.log").string();
     const std::string later_log = (scratch / "later.log").string();
     const std::string source = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
     const std::int64_t to_today = app_test::shift_to_today(source);
     ASSERT_TRUE(app_test::write_shifted_log(source, day_log, to_today, 12, 160));
     ASSERT_TRUE(app_test::write_shifted_log(source, later_log, to_today + 3600, 3, 160));
-    const auto record = [&](const std::string& log) {
-        fs::remove(folder_.path() / "Marvento.txt");
-        test_support::ReplayPeer receiver(log, {"--rate", "400"});
-        write_registry(receiver.path());
-        ProgramRun run(folder_.program(), {});
-        EXPECT_TRUE(wait_for([&] { return folder_.log().find(" port lost") != std::string::npos; }))
-            << folder_.log();
-        run.signal(SIGTERM);
-        EXPECT_EQ(run.wait(), 0);
-    };
+    const std::vector<std::string> served = {"--rate", "400", "--baud", "4800"};
     fs::remove_all(documents());
-    record(day_log);
+    record_until_port_lost(day_log, SIGTERM, 0, served);
     const std::vector<std::pair<double, double>> recorded = stored_points(today / "track");
     ASSERT_GE(recorded.size(), 600u);
     const fs::path kept_day = folder_.path() / "recorded";
@@ -864,7 +855,7 @@ TEST_F(Program, AfterAPowerLossTheArchiveHoldsEveryRecordedFixAndNoneAtTheOrigin
         fs::remove_all(documents());
         fs::copy(kept_day, today);
         loss.damage(today);
-        record(later_log);
+        record_until_port_lost(later_log, SIGTERM, 0, served);
 
         const std::vector<std::pair<double, double>> day = stored_points(today / "track");
         const std::size_t kept = loss.all_kept ? recorded.size() - loss.first_kept : 0;
