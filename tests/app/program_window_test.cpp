@@ -54,6 +54,8 @@ using test_support::wait_for;
 
 namespace fs = std::filesystem;
 
+// The main menu is built: for the soft keys as the main form's loop begins and as the form comes
+// back from a dialog, and for each menu the key opens.
 const std::string menu_opened = "FormMain::before_menu_popup_broadcast";
 const std::string close_request = "SignalExit: the window's close request";
 const std::string form_opened = " Form::do_modal: 3";
@@ -134,8 +136,8 @@ protected:
     }
 
     // The recorder started on `device` with haicom-305N.log replayed in a loop as its saved
-    // receiver, once it recorded a fix, with the pointer over its window: the keyboard follows
-    // the pointer on a server without a window manager.
+    // receiver, once it recorded a fix and its main form takes keys, with the pointer over its
+    // window: the keyboard follows the pointer on a server without a window manager.
     void start_in_window(const std::string& device, Documents holding = Documents::nothing)
     {
         if (!receiver_) {
@@ -148,6 +150,10 @@ protected:
         ASSERT_TRUE(wait_for_first_fix()) << run_->error_output();
         origin_ = point_at_window();
         ASSERT_GE(origin_.first, 0);
+        // The window shows before the main form's loop begins, which builds the soft keys first:
+        // a key pressed before then may be dropped, and the build counts a menu that no key opened.
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), menu_opened) > 0; }))
+            << "the main form's loop";
     }
 
     // The saved receiver replays `log` (an absolute path) with the arguments given, instead of
