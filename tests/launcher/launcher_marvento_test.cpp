@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "platform/image/png_decoder.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window.h"
+#include "tests/support/child_process.h"
 #include "tests/support/isolated_registry.h"
 #include "tests/support/program_run.h"
 #include "tests/support/scoped_environment.h"
@@ -111,6 +114,26 @@ TEST_F(LauncherWithMarvento, StartsTheRecorderAndClosesTheSplashOnceTheMainWindo
         << "the splash looks for the main window every second";
     EXPECT_EQ(run.wait(), 0);
     EXPECT_EQ(test_support::processes_of(folder_.program()).size(), 1u);
+}
+
+// A test program that dies while the recorder its launcher started runs (a crash, or the kill of
+// a time-out) leaves no recorder behind, though the recorder is the launcher's child and not its
+// own: a recorder left running would take the pseudo-terminals that later tests are given.
+TEST_F(LauncherWithMarvento, TheRecorderItStartedEndsWithATestProgramThatDies)
+{
+    const pid_t test_program = fork();
+    ASSERT_GE(test_program, 0);
+    if (test_program == 0) {
+        const test_support::ChildProcess started({launcher().string()}, {});
+        const bool running =
+            wait_for([&] { return !test_support::processes_of(folder_.program()).empty(); });
+        _exit(running ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(test_program, &status, 0), test_program);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the recorder did not start";
+    EXPECT_TRUE(wait_for([&] { return test_support::processes_of(folder_.program()).empty(); },
+                         std::chrono::seconds(10)));
 }
 
 // The splash on a real screen: the launcher in an SDL2 window of a virtual X server, while a

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +35,25 @@ namespace {
     _exit(127);
 }
 
+// Runs in a forked child too. In a session of its own, away from the signals and the kills that
+// reach the test program's group and descendants, it waits until the other end closes: without
+// a word first, the test program is gone and the group is killed.
+[[noreturn]] void guard(int watched, pid_t group)
+{
+    setsid();
+    if (dup2(watched, 0) < 0)
+        _exit(127);
+    close_range(1, ~0u, 0);
+    char word = 0;
+    ssize_t got = 0;
+    do
+        got = read(0, &word, 1);
+    while (got < 0 && errno == EINTR);
+    if (got == 0)
+        kill(-group, SIGKILL);
+    _exit(0);
+}
+
 } // namespace
 
 ChildProcess::ChildProcess(std::vector<std::string> arguments, const Streams& streams)
@@ -47,8 +67,10 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, const Streams& st
     if (pid_ == 0)
         become(argv.data(), streams, parent);
     // Set on both sides, so that the group exists whichever runs first.
-    if (pid_ > 0)
+    if (pid_ > 0) {
         setpgid(pid_, pid_);
+        start_guard();
+    }
 }
 
 ChildProcess::~ChildProcess()
@@ -58,6 +80,42 @@ ChildProcess::~ChildProcess()
     kill(-pid_, SIGKILL);
     if (!reaped_)
         reap(true);
+    dismiss_guard();
+}
+
+// The guard is the child of a child that ends at once, so that it belongs to init and not to the
+// test program's tree.
+void ChildProcess::start_guard()
+{
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return;
+    const pid_t middle = fork();
+    if (middle == 0) {
+        if (fork() == 0)
+            guard(ends[0], pid_);
+        _exit(0);
+    }
+    close(ends[0]);
+    if (middle < 0) {
+        close(ends[1]);
+        return;
+    }
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    guard_ = ends[1];
+}
+
+void ChildProcess::dismiss_guard()
+{
+    if (guard_ < 0)
+        return;
+    // A guard that is gone already raises no SIGPIPE.
+    const char word = 'q';
+    while (send(guard_, &word, 1, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+    }
+    close(guard_);
+    guard_ = -1;
 }
 
 void ChildProcess::signal(int number) const

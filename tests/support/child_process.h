@@ -1,10 +1,12 @@
 #pragma once
 
 // A program a test starts: the recorder, the launcher, the replay of a receiver's log. It runs in
-// a process group of its own, so that what it starts in turn (the recorder a launcher starts)
-// ends with it, and the kernel kills it when the thread that started it dies, however the test
-// program ends (a failed assertion, a crash, a signal, a time-out): a recorder left running
-// would take over the pseudo-terminals that later tests are given.
+// a process group of its own, which ends with it however the test program ends (a failed
+// assertion, a crash, a signal, a time-out): a recorder left running would take over the
+// pseudo-terminals that later tests are given. The kernel kills the program itself when the
+// thread that started it dies; what the program started in turn (the recorder a launcher
+// starts, which outlives the launcher) is killed with the group by a guard, a process outside
+// the test program's tree, once the test program is gone without ending the group itself.
 //
 //   ChildProcess replay({"nmea-replay", log}, {.output = pipe_end});
 //   replay.signal(SIGTERM);
@@ -43,8 +45,13 @@ public:
 
 private:
     bool reap(bool block);
+    void start_guard();
+    void dismiss_guard();
 
     pid_t pid_ = -1;
+    // The socket whose closing without a word tells the guard to kill the group; -1 when there
+    // is no guard.
+    int guard_ = -1;
     bool reaped_ = false;
     std::optional<int> exit_status_;
 };
