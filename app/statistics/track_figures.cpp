@@ -40,6 +40,11 @@ void raise_maximum(double candidate, std::int32_t index, double& maximum,
     }
 }
 
+bool lowers_minimum(double candidate, double minimum)
+{
+    return candidate != 0.0 && (minimum == 0.0 || candidate < minimum);
+}
+
 void TrackFigures::merge(const TrackFigures& other)
 {
     if (other.points == 0)
@@ -115,8 +120,9 @@ void TrackFigures::merge_extremes(const TrackFigures& other)
                   max_lift_angle_index);
     raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
                   max_slope_angle_index);
-    min_speed = std::min(min_speed, other.min_speed);
-    if (min_altitude == 0.0 || min_altitude > other.min_altitude) {
+    if (lowers_minimum(other.min_speed, min_speed))
+        min_speed = other.min_speed;
+    if (lowers_minimum(other.min_altitude, min_altitude)) {
         min_altitude = other.min_altitude;
         min_altitude_index = other.min_altitude_index;
     }

@@ -77,3 +77,8 @@ private:
 // Takes the candidate and its index when it exceeds the current maximum.
 void raise_maximum(double candidate, std::int32_t index, double& maximum,
                    std::int32_t& maximum_index);
+
+// Takes the candidate when it is below the current minimum. A minimum of 0 is none yet, and a
+// candidate of 0 is none (a speed the receiver did not give, a fix without height): it never
+// becomes the minimum, nor clears one found before it.
+bool lowers_minimum(double candidate, double minimum);

@@ -81,16 +81,15 @@ void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t inde
         return;
     }
     raise_maximum(point.speed, index, max_speed, max_speed_index);
-    // A standstill is a speed like any other, and the lowest of a day that had one; a height of
-    // 0 is none (a fix without height), which the next height replaces.
-    min_speed = std::min(min_speed, point.speed);
+    if (lowers_minimum(point.speed, min_speed))
+        min_speed = point.speed;
     if (!point.has_altitude())
         return;
     if (max_altitude == 0.0 || point.altitude > max_altitude) {
         max_altitude = point.altitude;
         max_altitude_index = index;
     }
-    if (min_altitude == 0.0 || point.altitude < min_altitude) {
+    if (lowers_minimum(point.altitude, min_altitude)) {
         min_altitude = point.altitude;
         min_altitude_index = index;
     }

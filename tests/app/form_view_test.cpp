@@ -394,16 +394,16 @@ TEST_F(FormViewTest, CountedSegmentsTakeLevel0BeforeAndTheirLevelsAfterTheComput
               format_length(view.totals().max_altitude, false, false, 0, same_key));
 }
 
-// Today's track shown while the recording goes on, the skier standing at the lift's foot and
-// then riding it at a steady 28.8 km/h: the legend spans the speeds and heights of the points
-// the map draws, from the standstill up, in the mode the view opens in and after a switch each
-// way.
+// Today's track shown while the recording goes on, the skier standing at the lift's foot (the
+// receiver giving 0.1 m/s, and no speed at every sixth fix, the last before the lift among
+// them) and then riding it at a steady 28.8 km/h: the legend spans the speeds and heights that
+// the points the map draws give, in the mode the view opens in and after a switch each way.
 TEST_F(FormViewTest, TheLegendOfTodaysTrackOpenedWhileRecordingSpansThePointsDrawn)
 {
     Document& doc = document();
     for (int i = 0; i < 150; ++i) {
         gps::Point fix = loop_point(i);
-        fix.speed = i < 30 ? 0.0 : 8.0;
+        fix.speed = i >= 30 ? 8.0 : i % 6 == 5 ? 0.0 : 0.1;
         sandbox_.feed(fix);
     }
     StoredTrack* today = doc.track.get();
@@ -421,6 +421,8 @@ TEST_F(FormViewTest, TheLegendOfTodaysTrackOpenedWhileRecordingSpansThePointsDra
                 continue;
             const double value =
                 speed ? today->track.get_speed(p.index) : today->track.get_altitude(p.index);
+            if (value == 0.0)
+                continue;
             low = std::min(low, value);
             high = std::max(high, value);
         }

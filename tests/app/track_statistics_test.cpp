@@ -116,7 +116,7 @@ TEST(TrackStatistics, OnePointSetsOnlyTheExtremesAndSums)
     EXPECT_EQ(s.window.size(), 1u);
 }
 
-TEST(TrackStatistics, ExtremesTakeAStandstillAsASpeedAndAHeightOfZeroAsNone)
+TEST(TrackStatistics, ExtremesTakeASpeedAndAHeightOfZeroAsNone)
 {
     TrackBuilder track;
     track.stay(0.0, 0.0);
@@ -129,8 +129,8 @@ TEST(TrackStatistics, ExtremesTakeAStandstillAsASpeedAndAHeightOfZeroAsNone)
     const TrackStatistics s = statistics_of(track.points());
     EXPECT_EQ(s.max_speed, 4.0);
     EXPECT_EQ(s.max_speed_index, 4);
-    // The standstill is the day's lowest speed, however fast the fixes after it.
-    EXPECT_EQ(s.min_speed, 0.0);
+    // A 0 between speeds neither is the lowest nor makes the next speed the lowest.
+    EXPECT_EQ(s.min_speed, 2.0);
     EXPECT_EQ(s.max_altitude, 1002.0);
     EXPECT_EQ(s.max_altitude_index, 1);
     EXPECT_EQ(s.min_altitude, 990.0);
@@ -584,12 +584,16 @@ TEST(TrackStatistics, MergeKeepsTheLowerSpeedAndTheLowerHeightWithZeroAsNone)
     EXPECT_EQ(a.min_speed, 1.5);
     EXPECT_EQ(a.min_altitude, 800.0);
     EXPECT_EQ(a.min_altitude_index, 17);
-    // A stretch that stood still keeps its 0 km/h against a later one's lowest speed.
-    TrackStatistics standing;
-    standing.points = 1;
-    standing.min_speed = 0.0;
-    standing.merge(b);
-    EXPECT_EQ(standing.min_speed, 0.0);
+    // A stretch with no speed and no height takes the other's; it never clears them.
+    TrackStatistics none;
+    none.points = 1;
+    none.merge(b);
+    EXPECT_EQ(none.min_speed, 1.5);
+    EXPECT_EQ(none.min_altitude, 800.0);
+    b.merge(none);
+    EXPECT_EQ(b.min_speed, 1.5);
+    EXPECT_EQ(b.min_altitude, 800.0);
+    EXPECT_EQ(b.min_altitude_index, 17);
 }
 
 } // namespace
