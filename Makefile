@@ -5,16 +5,23 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 15
-# The plain suite runs four more tests than cores at once: the programs that wait on a replayed
-# receiver or a real window take a slot each beside the cores (they start first), and the rest
-# fill the cores. Under the sanitizers the recorder computes several times as much, and the
-# programs that keep pace with a receiver in real time need their core: that suite runs one test
-# a core.
-TEST_JOBS  ?= $(shell echo $$(( $(JOBS) + 4 )))
+# ctest counts two slots a core: a test that computes takes two, one that mostly waits on real
+# time (a replayed receiver, a real window) takes one, and one "realtime" resource of
+# <build>/realtime.json. The plain suite has four slots more, and two waiting programs more than
+# cores, which start first. Under the sanitizers the recorder computes several times as much,
+# and the programs that keep pace with a receiver in real time need their share of a core: that
+# suite has two slots a core and a waiting program a core.
+TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) + 4 )))
+TEST_WAITING ?= $(shell echo $$(( $(JOBS) + 2 )))
+CHECK_TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
+CHECK_TEST_WAITING ?= $(JOBS)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARVENTO_WERROR=ON
 # The checking builds keep line tables only, which is all a sanitizer report needs and links
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
+
+# $(call realtime_resources,<build>,<count>): the "realtime" resources of the build's suite.
+realtime_resources = printf '{"version":{"major":1,"minor":0},"local":[{"realtime":[{"id":"0","slots":%d}]}]}\n' $(2) > $(1)/realtime.json
 
 .PHONY: run setup configure build run-build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
 
@@ -34,7 +41,8 @@ run-build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target stage nmea-replay
 
 test-plain: build
-	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	$(call realtime_resources,$(BUILD),$(TEST_WAITING))
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS) --resource-spec-file realtime.json
 
 # One clang build serves the AddressSanitizer and UBSan run of every test and the fuzz targets:
 # the fuzzers' coverage instrumentation costs the tests little and saves a second build.
@@ -43,12 +51,15 @@ check-build: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all_tests fuzz_targets
 
 test-asan: check-build
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call realtime_resources,$(ASAN_BUILD),$(CHECK_TEST_WAITING))
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(CHECK_TEST_JOBS) --resource-spec-file realtime.json
 
 test-tsan: setup
 	cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
-	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS) -L threads --no-tests=ignore
+	$(call realtime_resources,$(TSAN_BUILD),$(CHECK_TEST_WAITING))
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(CHECK_TEST_JOBS) -L threads --no-tests=ignore \
+	  --resource-spec-file realtime.json
 
 fuzz: check-build
 	JOBS=$(JOBS) tools/run-fuzzers.sh $(ASAN_BUILD)/fuzz $(FUZZ_SECONDS)

@@ -58,6 +58,12 @@ endfunction()
 function(marvento_test_settings target)
   target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock)
   target_compile_options(${target} PRIVATE -O0)
+  # The kit is a library and the programs are executables: left to the compiler's default for
+  # both, they are compiled alike and can share one precompiled header.
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  if(NOT target STREQUAL "test_support")
+    target_precompile_headers(${target} REUSE_FROM test_support)
+  endif()
   if(MARVENTO_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
@@ -67,19 +73,38 @@ function(marvento_test_settings target)
     MARVENTO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
+# GoogleTest and the standard headers the tests use most are parsed once, into the kit's
+# precompiled header, which every test program reuses: they were a third of each test
+# program's compile.
 function(marvento_test_kit)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
   add_library(test_support OBJECT ${sources})
   marvento_test_settings(test_support marvento_platform)
+  target_precompile_headers(test_support PRIVATE
+    <gtest/gtest.h> <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <sstream> <string> <thread> <vector>)
 endfunction()
 
-# marvento_shards(name target shards seconds)
+# A test takes two of ctest's slots (a core), or one (half a core) and one "realtime" resource
+# when it mostly waits on real time: the shipped recorder replaying a receiver at its own pace,
+# a real window, a launcher handing over. The suites give ctest two slots a core and a number of
+# "realtime" resources (Makefile), so that the waiting tests run beside those that compute
+# without filling every slot.
+function(marvento_test_share test waits)
+  if(waits)
+    set_property(TEST ${test} PROPERTY PROCESSORS 1)
+    set_property(TEST ${test} PROPERTY RESOURCE_GROUPS realtime:1)
+  else()
+    set_property(TEST ${test} PROPERTY PROCESSORS 2)
+  endif()
+endfunction()
+
+# marvento_shards(name target shards seconds waits)
 # Registers the test program `target` as the test `name`, or, when `shards` is above 1, as
 # the tests `name`.0 to `name`.<shards - 1>, each running its share of the program's cases. A
 # program that runs long gives its `seconds`: ctest starts the longest first, so that those that
-# mostly wait on real time (the shipped recorder replaying a receiver at its own pace, a real
-# window) wait while the rest of the suite fills the cores.
-function(marvento_shards name target shards seconds)
+# mostly wait (`waits`) wait while the rest of the suite fills the cores.
+function(marvento_shards name target shards seconds waits)
   if(NOT shards)
     set(shards 1)
   endif()
@@ -102,6 +127,7 @@ function(marvento_shards name target shards seconds)
     if(seconds)
       set_property(TEST ${test} PROPERTY COST ${seconds})
     endif()
+    marvento_test_share(${test} "${waits}")
   endforeach()
 endfunction()
 
@@ -122,7 +148,8 @@ function(marvento_tests subsystem)
     marvento_test_settings(${target} ${ARGN} GTest::gtest_main)
     # Each test program makes its own home, registry and runtime folder (tests/support), so
     # none reads or writes the user's, and shards of one program run side by side.
-    marvento_shards(${subsystem}.${stem} ${target} "${${stem}_shards}" "${${stem}_seconds}")
+    marvento_shards(${subsystem}.${stem} ${target} "${${stem}_shards}" "${${stem}_seconds}"
+                    "${${stem}_waits}")
     if(stem MATCHES "_mt_test$")
       add_dependencies(threads_tests ${target})
     endif()
