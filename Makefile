@@ -7,12 +7,12 @@ TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 15
 # ctest counts two slots a core: a test that computes takes two, one that mostly waits on real
 # time (a replayed receiver, a real window) takes one, and one "realtime" resource of
-# <build>/realtime.json. The plain suite has four slots more, and two waiting programs more than
-# cores, which start first. Under the sanitizers the recorder computes several times as much,
-# and the programs that keep pace with a receiver in real time need their share of a core: that
-# suite has two slots a core and a waiting program a core.
-TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) + 4 )))
-TEST_WAITING ?= $(shell echo $$(( $(JOBS) + 2 )))
+# <build>/realtime.json. In the plain suite the waiting programs start first, two a core and two
+# more, beside the slots of the cores. Under the sanitizers the recorder computes several times as
+# much, and the programs that keep pace with a receiver in real time need their share of a
+# core: that suite has two slots a core and a waiting program a core.
+TEST_WAITING ?= $(shell echo $$(( 2 * $(JOBS) + 2 )))
+TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) + $(TEST_WAITING) )))
 CHECK_TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
 CHECK_TEST_WAITING ?= $(JOBS)
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DMARVENTO_WERROR=ON
@@ -23,7 +23,7 @@ CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 # $(call realtime_resources,<build>,<count>): the "realtime" resources of the build's suite.
 realtime_resources = printf '{"version":{"major":1,"minor":0},"local":[{"realtime":[{"id":"0","slots":%d}]}]}\n' $(2) > $(1)/realtime.json
 
-.PHONY: run setup configure build run-build check-build test test-plain test-asan test-tsan fuzz bench clean format format-check
+.PHONY: run setup configure build run-build check-build tsan-build test test-plain test-asan test-tsan fuzz bench clean format format-check
 
 setup:
 	@tools/setup.sh
@@ -54,9 +54,11 @@ test-asan: check-build
 	$(call realtime_resources,$(ASAN_BUILD),$(CHECK_TEST_WAITING))
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(CHECK_TEST_JOBS) --resource-spec-file realtime.json
 
-test-tsan: setup
+tsan-build: setup
 	cmake -S . -B $(TSAN_BUILD) $(CHECK_FLAGS) -DMARVENTO_TSAN=ON
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target threads_tests
+
+test-tsan: tsan-build
 	$(call realtime_resources,$(TSAN_BUILD),$(CHECK_TEST_WAITING))
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(CHECK_TEST_JOBS) -L threads --no-tests=ignore \
 	  --resource-spec-file realtime.json
@@ -73,7 +75,18 @@ format: setup
 format-check: setup
 	@clang-format --dry-run -Werror $(SOURCES) && echo "Every source follows .clang-format"
 
-test: format-check test-plain test-asan test-tsan fuzz
+# $(call beside,<build>,<suite>): makes the build at the lowest priority while the suite runs,
+# and fails when either fails. A suite that waits on real time leaves part of the cores idle,
+# which the next build takes without slowing the suite; the build's output is printed after it.
+beside = log=$$(mktemp); nice -n 19 $(MAKE) --no-print-directory $(1) > $$log 2>&1 & build=$$!; \
+	$(MAKE) --no-print-directory $(2); suite=$$?; \
+	wait $$build; made=$$?; cat $$log; rm -f $$log; \
+	[ $$suite -eq 0 ] && [ $$made -eq 0 ]
+
+test: format-check build
+	@$(call beside,check-build,test-plain)
+	@$(call beside,tsan-build,test-asan)
+	@$(MAKE) --no-print-directory test-tsan fuzz
 
 # The recorder from the stage folder, on the saved or a plugged-in receiver, else on the demo
 # receiver (NMEA_LOG=<file> replays another log, NMEA_SPEED=<n> n times faster).
