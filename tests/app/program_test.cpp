@@ -1123,15 +1123,19 @@ TEST_F(Program, TheDemoReceiverPluggedInAgainIsRecordedAgain)
     write_registry(link.string());
     fs::remove_all(documents());
 
+    // Each receiver speaks once the recorder listens at the saved speed: the recorder's renewal
+    // opens the link up to 5 s after it appears, and its opening drops what was sent before.
     ProgramRun run(folder_.program(), {});
     {
-        test_support::ReplayPeer unplugged(log, {"--pace", "20", "--link", link.string()});
+        test_support::ReplayPeer unplugged(
+            log, {"--pace", "20", "--baud", "4800", "--link", link.string()});
         ASSERT_FALSE(unplugged.path().empty());
         ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " port lost") == 1; }));
     }
     std::this_thread::sleep_for(std::chrono::seconds(10));
     {
-        test_support::ReplayPeer plugged(later, {"--pace", "5", "--link", link.string()});
+        test_support::ReplayPeer plugged(
+            later, {"--pace", "5", "--baud", "4800", "--link", link.string()});
         ASSERT_FALSE(plugged.path().empty());
         ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), " port lost") == 2; }));
     }
