@@ -23,7 +23,7 @@ CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 # $(call realtime_resources,<build>,<count>): the "realtime" resources of the build's suite.
 realtime_resources = printf '{"version":{"major":1,"minor":0},"local":[{"realtime":[{"id":"0","slots":%d}]}]}\n' $(2) > $(1)/realtime.json
 
-.PHONY: run setup configure build run-build check-build tsan-build test test-plain test-asan test-tsan fuzz bench clean format format-check
+.PHONY: run setup configure build run-build check-build tsan-build test test-plain test-asan test-tsan fuzz run-fuzzers bench clean format format-check
 
 setup:
 	@tools/setup.sh
@@ -64,6 +64,10 @@ test-tsan: tsan-build
 	  --resource-spec-file realtime.json
 
 fuzz: check-build
+	@$(MAKE) --no-print-directory run-fuzzers
+
+# The fuzz targets of the checking build as it stands, without building it again.
+run-fuzzers:
 	JOBS=$(JOBS) tools/run-fuzzers.sh $(ASAN_BUILD)/fuzz $(FUZZ_SECONDS)
 
 # Every C++ source of the tree, as git knows it.
@@ -75,9 +79,10 @@ format: setup
 format-check: setup
 	@clang-format --dry-run -Werror $(SOURCES) && echo "Every source follows .clang-format"
 
-# $(call beside,<build>,<suite>): makes the build at the lowest priority while the suite runs,
-# and fails when either fails. A suite that waits on real time leaves part of the cores idle,
-# which the next build takes without slowing the suite; the build's output is printed after it.
+# $(call beside,<targets>,<suite>): makes the targets (the next build, the fuzzing) at the lowest
+# priority while the suite runs, and fails when either fails. A suite that waits on real time
+# leaves part of the cores idle, which they take without slowing the suite; their output is
+# printed after it.
 beside = log=$$(mktemp); nice -n 19 $(MAKE) --no-print-directory $(1) > $$log 2>&1 & build=$$!; \
 	$(MAKE) --no-print-directory $(2); suite=$$?; \
 	wait $$build; made=$$?; cat $$log; rm -f $$log; \
@@ -85,8 +90,8 @@ beside = log=$$(mktemp); nice -n 19 $(MAKE) --no-print-directory $(1) > $$log 2>
 
 test: format-check build
 	@$(call beside,check-build,test-plain)
-	@$(call beside,tsan-build,test-asan)
-	@$(MAKE) --no-print-directory test-tsan fuzz
+	@$(call beside,tsan-build run-fuzzers,test-asan)
+	@$(MAKE) --no-print-directory test-tsan
 
 # The recorder from the stage folder, on the saved or a plugged-in receiver, else on the demo
 # receiver (NMEA_LOG=<file> replays another log, NMEA_SPEED=<n> n times faster).
