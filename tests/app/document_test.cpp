@@ -557,7 +557,10 @@ TEST_F(DocumentTest, TheLastFixBeforeThePortIsLostIsRecorded)
     reference.process_bytes(log.data(), log.size());
     ASSERT_FALSE(whole.points.empty());
 
-    const test_support::ReplayPeer receiver("haicom-305N.log", {"--rate", "3000"});
+    // Served once the Document listens at the saved speed: what it sends before is flushed
+    // by the port's opening, and a loaded machine may open it after the whole log was sent.
+    const test_support::ReplayPeer receiver("haicom-305N.log",
+                                            {"--rate", "3000", "--baud", "57600"});
     save_gps_settings(gps::PortSettings(receiver.port(), 57600, false));
     document_->create_driver();
     ASSERT_TRUE(settle([&] { return document_->driver && document_->driver->lost_its_port(); }));
