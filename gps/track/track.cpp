@@ -423,6 +423,7 @@ void Track::forget_references()
 {
     reference_known_.fill(false);
     pages_.forget();
+    renderer_.reset();
 }
 
 bool Track::check_levels() const
@@ -642,8 +643,10 @@ bool Track::dimension(std::int32_t left, std::int32_t right, std::int32_t quota,
 
 std::int32_t Track::render(const Viewport& viewport, std::int32_t quota, LineProcessor* processor)
 {
-    TrackRenderer renderer(*this, cache_);
-    return renderer.render(viewport, quota, processor);
+    if (!renderer_) {
+        renderer_ = std::make_unique<TrackRenderer>(*this, cache_);
+    }
+    return renderer_->render(viewport, quota, processor);
 }
 
 } // namespace gps

@@ -38,6 +38,8 @@ class AppendReadFile;
 
 namespace gps {
 
+class TrackRenderer;
+
 class Track {
 public:
     static constexpr int kLevels = 10;
@@ -203,6 +205,8 @@ private:
     std::array<std::unique_ptr<AppendReadFile>, kLevels> levels_;
     std::array<double, kLevels> thresholds_{};
     fundo::SharedBuffer cache_;
+    // Kept between renders with what it made of the levels' records.
+    std::unique_ptr<TrackRenderer> renderer_;
     // The records of levels 1 to 9 read so far, so that the preview's rebuild at every fix reads
     // only what the fix added.
     mutable LevelPages pages_;

@@ -42,20 +42,23 @@ std::int64_t longitude_offset(std::int32_t longitude, std::int32_t centre)
                                      static_cast<std::uint32_t>(centre));
 }
 
-// The pairs of cells met so far, in one table of open addressing, each with the newest of the
-// segments kept for it: a coarse level of a long track holds thousands of segments, and their
-// pairs are looked up for every rebuild. The laps meet the same few pairs over and over, so the
-// table starts small and grows with the pairs, not with the segments.
-class CellPairs {
+} // namespace
+
+// The pairs of cells met so far, in one table of open addressing, each with a value of its own
+// (the newest segment kept for it, or its place in a list): a coarse level of a long track holds
+// thousands of segments, and their pairs are looked up for every rebuild. The laps meet the same
+// few pairs over and over, so the table starts small and grows with the pairs, not with the
+// segments.
+class TrackRenderer::CellPairs {
 public:
     using Pair = std::array<std::int64_t, 4>;
     static constexpr std::int32_t kNone = -1;
 
     CellPairs() : slots_(16) {}
 
-    // The newest segment kept for the pair (kNone when the pair was not met), to be changed by
-    // the caller before the next lookup.
-    std::int32_t& newest_kept(const Pair& pair)
+    // The pair's value (kNone when the pair was not met), to be changed by the caller before
+    // the next lookup.
+    std::int32_t& value(const Pair& pair)
     {
         if (2 * (used_ + 1) > slots_.size()) {
             grow();
@@ -65,13 +68,20 @@ public:
             s = Slot{pair, kNone, true};
             ++used_;
         }
-        return s.kept;
+        return s.value;
+    }
+
+    // The pair's value without meeting it: kNone when it was not met.
+    std::int32_t value_of(const Pair& pair) const
+    {
+        const Slot& s = const_cast<CellPairs*>(this)->find(pair);
+        return s.used ? s.value : kNone;
     }
 
 private:
     struct Slot {
         Pair pair{};
-        std::int32_t kept = kNone;
+        std::int32_t value = kNone;
         bool used = false;
     };
 
@@ -112,27 +122,105 @@ private:
     std::size_t used_ = 0;
 };
 
-// A segment kept as drawn, in metres from the area's centre, and the one kept before it for
-// the same pair of cells.
-struct KeptSegment {
-    KeptSegment(double ax, double ay, double bx, double by, std::int32_t earlier)
-        : x(ax), y(ay), dx(bx - ax), dy(by - ay), length(std::sqrt(dx * dx + dy * dy)),
-          earlier(earlier)
+// A segment as drawn, in metres from an origin.
+struct TrackRenderer::SegmentLine {
+    SegmentLine(double ax, double ay, double bx, double by)
+        : ax(ax), ay(ay), bx(bx), by(by), dx(bx - ax), dy(by - ay),
+          length(std::sqrt(dx * dx + dy * dy))
     {}
+
+    // Whether both ends of the other segment lie within apart metres of this one's line.
+    bool covers(const SegmentLine& other, double apart) const
+    {
+        return near(other.ax, other.ay, apart) && near(other.bx, other.by, apart);
+    }
 
     // Whether the point lies within apart metres of the line through the segment (of its
     // point when it has no length).
     bool near(double px, double py, double apart) const
     {
         if (length == 0.0) {
-            return (px - x) * (px - x) + (py - y) * (py - y) <= apart * apart;
+            return (px - ax) * (px - ax) + (py - ay) * (py - ay) <= apart * apart;
         }
-        return std::fabs(dx * (py - y) - dy * (px - x)) <= apart * length;
+        return std::fabs(dx * (py - ay) - dy * (px - ax)) <= apart * length;
     }
 
-    double x, y, dx, dy, length;
-    std::int32_t earlier;
+    double ax, ay, bx, by, dx, dy, length;
 };
+
+// The repeats among segments offered newest first: a segment is one when a newer kept segment
+// of its pair of cells covers it within apart metres, or, with no bound on apart, when its pair
+// has a newer kept segment at all.
+class TrackRenderer::RepeatSieve {
+public:
+    explicit RepeatSieve(double apart) : apart_(apart), any_line_(std::isinf(apart)) {}
+
+    // Whether the segment is kept. newest is the newest kept segment of its pair (kNone: none
+    // yet), and becomes this one when it is kept.
+    bool keep(std::int32_t& newest, const SegmentLine& line)
+    {
+        bool repeat = any_line_ && newest != CellPairs::kNone;
+        for (std::int32_t j = newest; j != CellPairs::kNone && !repeat;
+             j = kept_[static_cast<std::size_t>(j)].earlier) {
+            repeat = kept_[static_cast<std::size_t>(j)].line.covers(line, apart_);
+        }
+        if (repeat) {
+            return false;
+        }
+        kept_.push_back(Kept{line, newest});
+        newest = static_cast<std::int32_t>(kept_.size() - 1);
+        return true;
+    }
+
+private:
+    // A segment kept, and the one kept before it for the same pair of cells.
+    struct Kept {
+        SegmentLine line;
+        std::int32_t earlier;
+    };
+
+    std::vector<Kept> kept_;
+    double apart_;
+    bool any_line_;
+};
+
+// The start level's every segment between two records that could be read, in track order, as
+// far as its records were taken in, and for each pair of cells its segments and those kept of
+// them when all are drawn. What they were measured with is kept too: another measure, another
+// level or another pixel takes them in afresh.
+struct TrackRenderer::Memory {
+    struct Segment {
+        Entry from;
+        Entry to;
+        SegmentLine line; // in metres from the memory's origin
+        std::int32_t pair;
+    };
+    struct PairSegments {
+        std::vector<std::int32_t> segments; // track order
+        std::vector<std::int32_t> kept;     // newest first
+    };
+
+    bool measures(int level_now, double longitude_now, double latitude_now, double apart_now) const
+    {
+        return level == level_now && longitude_units_per_metre == longitude_now &&
+               latitude_units_per_metre == latitude_now && apart == apart_now;
+    }
+
+    int level = -1;
+    double longitude_units_per_metre = 0.0;
+    double latitude_units_per_metre = 0.0;
+    double apart = 0.0;
+    std::int32_t records = 0;  // the level's records taken in
+    bool whole = true;         // false once a record could not be read
+    std::optional<Entry> last; // the last record read
+    Entry origin;              // the first record read
+    std::vector<Segment> segments;
+    CellPairs pair_of_cells; // the place of each pair in pairs
+    std::vector<PairSegments> pairs;
+    std::vector<std::int32_t> unsorted; // pairs whose kept segments wait for new ones
+};
+
+namespace {
 
 void append_line(std::u16string& text, const char* label, std::int64_t value)
 {
@@ -147,8 +235,10 @@ void append_line(std::u16string& text, const char* label, std::int64_t value)
 } // namespace
 
 TrackRenderer::TrackRenderer(Track& track, fundo::SharedBuffer& cache)
-    : track_(track), reader_(track, cache, LevelReader::kCacheBytes)
+    : track_(track), cache_(cache)
 {}
+
+TrackRenderer::~TrackRenderer() = default;
 
 std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t quota,
                                    Track::LineProcessor* processor)
@@ -157,25 +247,27 @@ std::int32_t TrackRenderer::render(const Track::Viewport& viewport, std::int32_t
         return 0;
     }
     Stopwatch stopwatch;
+    reader_.emplace(track_, cache_, LevelReader::kCacheBytes);
     points_ = track_.get_count(0);
     set_area(viewport);
     const int finest = finest_level(track_, viewport.resolution);
     const int start = start_level(finest);
 
-    std::vector<Entry> previous(static_cast<std::size_t>(track_.get_count(start)) + 1);
-    for (std::size_t r = 0; r < previous.size(); ++r) {
-        previous[r].finer = static_cast<std::int32_t>(r);
-    }
+    std::vector<Entry> previous;
     bool refined = false;
     Selection current;
     for (int level = start;; --level) {
-        current = walk(level, previous, refined ? std::int64_t{quota} * kWalkBudgets : kNoLimit);
+        if (level == start) {
+            current = select_start(level, quota);
+        } else {
+            current = walk(level, previous, std::int64_t{quota} * kWalkBudgets);
+            if (laps_crowd(level, start, current.complete, current.visible, quota)) {
+                drop_repeats(level, current, quota);
+            }
+        }
         if (current.visible == 0) {
             os::log() << u"TrackRenderer::render: nothing visible\n";
             return 0;
-        }
-        if (laps_crowd(level, start, current, quota)) {
-            drop_repeats(level, current, quota);
         }
         const bool worth_refining =
             current.visible * 2 <= quota && current.visible * 2 <= current.covered;
@@ -222,7 +314,13 @@ void TrackRenderer::set_area(const Track::Viewport& viewport)
     centre_latitude_ = latitude_to_stored(viewport.centre.latitude);
     radius_ = viewport.radius;
     pixel_ = viewport.resolution;
-    const double cos_latitude = std::cos(viewport.centre.latitude * radians_per_degree);
+    // The metres of a longitude are taken at the centre's latitude to a quarter of a degree:
+    // the preview's centre moves at every fix, and what the renderer kept of the start level
+    // holds only while the measure stays.
+    const double latitude = std::fabs(viewport.centre.latitude) < 89.75
+                                ? std::round(viewport.centre.latitude * 4.0) / 4.0
+                                : viewport.centre.latitude;
+    const double cos_latitude = std::cos(latitude * radians_per_degree);
     longitude_units_per_metre_ =
         kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kTrackMetresPerDegreeLongitude);
     latitude_units_per_metre_ = kLatitudeUnitsPerMetre;
@@ -290,14 +388,7 @@ TrackRenderer::Selection TrackRenderer::walk(int level, const std::vector<Entry>
             }
             last_index = point.index;
             if (has_previous_point && segment_visible(previous_point, point, box)) {
-                if (!previous_appended) {
-                    previous_point.kind = kNewLine;
-                    out.entries.push_back(previous_point);
-                }
-                point.kind = kContinues;
-                out.entries.push_back(point);
-                out.covered += std::int64_t{point.index} - previous_point.index;
-                ++out.visible;
+                append_segment(out, previous_point, point, previous_appended);
                 previous_appended = true;
                 if (out.visible > stop_above) {
                     out.complete = false;
@@ -327,7 +418,7 @@ bool TrackRenderer::read_point(int level, std::int32_t count, std::int32_t recor
         return true;
     }
     LevelRecord stored;
-    if (!reader_.read(level, record, until, stored) || stored.index < 0 ||
+    if (!reader_->read(level, record, until, stored) || stored.index < 0 ||
         stored.index >= points_) {
         return false;
     }
@@ -339,11 +430,11 @@ bool TrackRenderer::read_point(int level, std::int32_t count, std::int32_t recor
 // across the whole area, and holds the refinement back on them once they take half the budget:
 // their repeats are dropped. A fine level's laps lie within a few pixels of each other, each of
 // its segments a short stretch of the area, and they are drawn as recorded.
-bool TrackRenderer::laps_crowd(int level, int start, const Selection& selection,
+bool TrackRenderer::laps_crowd(int level, int start, bool complete, std::int64_t visible,
                                std::int32_t quota) const
 {
     const bool coarse = level == start || track_.threshold(level) * kCoarseShare >= radius_;
-    return coarse && selection.complete && selection.visible * 2 > quota;
+    return coarse && complete && visible * 2 > quota;
 }
 
 TrackRenderer::Box TrackRenderer::box_of(int level) const
@@ -393,64 +484,264 @@ std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level
                                                                        std::int64_t most) const
 {
     const std::vector<Entry>& entries = selection.entries;
-    const double cell_metres = track_.threshold(level);
-    const double longitude_cell = std::max(1.0, cell_metres * longitude_units_per_metre_);
-    const double latitude_cell = std::max(1.0, cell_metres * latitude_units_per_metre_);
-    const auto cell = [&](const Entry& e) {
-        return std::pair{static_cast<std::int64_t>(std::floor(e.longitude / longitude_cell)),
-                         static_cast<std::int64_t>(std::floor(e.latitude / latitude_cell))};
+    const auto line_of = [&](const Entry& from, const Entry& to) {
+        const auto [ax, ay] = metres_from(from, centre_longitude_, centre_latitude_);
+        const auto [bx, by] = metres_from(to, centre_longitude_, centre_latitude_);
+        return SegmentLine(ax, ay, bx, by);
     };
-    const auto metres = [&](const Entry& e) {
-        return std::pair{static_cast<double>(longitude_offset(e.longitude, centre_longitude_)) /
-                             longitude_units_per_metre_,
-                         static_cast<double>(std::int64_t{e.latitude} - centre_latitude_) /
-                             latitude_units_per_metre_};
-    };
-    const bool any_line = std::isinf(apart);
     std::vector<bool> kept(entries.size(), false);
-    std::vector<KeptSegment> drawn;
+    std::int64_t count = 0;
+    RepeatSieve sieve(apart);
     CellPairs seen;
     for (std::size_t k = entries.size(); k-- > 1;) {
         if (entries[k].kind != kContinues) {
             continue;
         }
-        const auto from = cell(entries[k - 1]);
-        const auto to = cell(entries[k]);
-        std::int32_t& newest = seen.newest_kept({from.first, from.second, to.first, to.second});
-        const auto [ax, ay] = metres(entries[k - 1]);
-        const auto [bx, by] = metres(entries[k]);
-        bool repeat = any_line && newest != CellPairs::kNone;
-        for (std::int32_t j = newest; j != CellPairs::kNone && !repeat;
-             j = drawn[static_cast<std::size_t>(j)].earlier) {
-            const KeptSegment& other = drawn[static_cast<std::size_t>(j)];
-            repeat = other.near(ax, ay, apart) && other.near(bx, by, apart);
-        }
-        if (!repeat) {
-            drawn.push_back(KeptSegment{ax, ay, bx, by, newest});
-            newest = static_cast<std::int32_t>(drawn.size() - 1);
+        std::int32_t& newest = seen.value(cells_of(level, entries[k - 1], entries[k]));
+        if (sieve.keep(newest, line_of(entries[k - 1], entries[k]))) {
             kept[k] = true;
-            if (static_cast<std::int64_t>(drawn.size()) > most) {
+            if (++count > most) {
                 return std::nullopt; // still crowded: no need to look further
             }
         }
     }
     Selection out;
-    bool joined = false;
     for (std::size_t k = 1; k < entries.size(); ++k) {
-        if (!kept[k]) {
-            joined = false;
-            continue;
+        if (kept[k]) {
+            append_segment(out, entries[k - 1], entries[k], kept[k - 1]);
         }
-        if (!joined) {
-            out.entries.push_back(entries[k - 1]);
-            out.entries.back().kind = kNewLine;
-        }
-        out.entries.push_back(entries[k]);
-        out.covered += std::int64_t{entries[k].index} - entries[k - 1].index;
-        ++out.visible;
-        joined = true;
     }
     return out;
+}
+
+TrackRenderer::CellPair TrackRenderer::cells_of(int level, const Entry& from, const Entry& to) const
+{
+    const double cell_metres = track_.threshold(level);
+    const double longitude_cell = std::max(1.0, cell_metres * longitude_units_per_metre_);
+    const double latitude_cell = std::max(1.0, cell_metres * latitude_units_per_metre_);
+    const auto column = [&](const Entry& e) {
+        return static_cast<std::int64_t>(std::floor(e.longitude / longitude_cell));
+    };
+    const auto row = [&](const Entry& e) {
+        return static_cast<std::int64_t>(std::floor(e.latitude / latitude_cell));
+    };
+    return CellPair{column(from), row(from), column(to), row(to)};
+}
+
+std::pair<double, double> TrackRenderer::metres_from(const Entry& entry,
+                                                     std::int32_t origin_longitude,
+                                                     std::int32_t origin_latitude) const
+{
+    return {static_cast<double>(longitude_offset(entry.longitude, origin_longitude)) /
+                longitude_units_per_metre_,
+            static_cast<double>(std::int64_t{entry.latitude} - origin_latitude) /
+                latitude_units_per_metre_};
+}
+
+// The start level is every record of its level, drawn again at every render while the track
+// grows: its segments and their repeats are kept in the memory, and a render only looks at
+// which are visible and at what the newest point changes.
+TrackRenderer::Selection TrackRenderer::select_start(int level, std::int32_t quota)
+{
+    take_in_records(level);
+    const Memory& memory = *memory_;
+    const std::int32_t count = track_.get_count(level);
+    std::optional<Entry> newest;
+    Entry point;
+    if (memory.last && read_point(level, count, count, count, point) &&
+        point.index != memory.last->index) {
+        newest = point;
+    }
+    const Box box = box_of(level);
+    std::vector<bool> visible(memory.segments.size());
+    std::int64_t visible_count = 0;
+    for (std::size_t k = 0; k < visible.size(); ++k) {
+        const Memory::Segment& segment = memory.segments[k];
+        visible[k] = segment_visible(segment.from, segment.to, box);
+        visible_count += visible[k] ? 1 : 0;
+    }
+    if (newest && !segment_visible(*memory.last, *newest, box)) {
+        newest.reset();
+    }
+    visible_count += newest ? 1 : 0;
+    Selection selection;
+    if (!laps_crowd(level, level, true, visible_count, quota)) {
+        selection = visible_segments(visible, newest);
+    } else {
+        std::optional<Selection> apart = kept_segments(visible, newest, pixel_, quota / 2);
+        selection = apart ? std::move(*apart)
+                          : *kept_segments(visible, newest, std::numeric_limits<double>::infinity(),
+                                           kNoLimit);
+    }
+    if (!memory.whole) {
+        memory_.reset(); // a record that could not be read may be read later
+    }
+    return selection;
+}
+
+// Takes the level's records added since the last render into the memory, or all of them when
+// the memory was of another level or measure.
+void TrackRenderer::take_in_records(int level)
+{
+    const std::int32_t count = track_.get_count(level);
+    if (!memory_ ||
+        !memory_->measures(level, longitude_units_per_metre_, latitude_units_per_metre_, pixel_) ||
+        memory_->records > count) {
+        memory_ = std::make_unique<Memory>();
+        memory_->level = level;
+        memory_->longitude_units_per_metre = longitude_units_per_metre_;
+        memory_->latitude_units_per_metre = latitude_units_per_metre_;
+        memory_->apart = pixel_;
+    }
+    Memory& memory = *memory_;
+    for (std::int32_t r = memory.records; r < count; ++r) {
+        Entry point;
+        if (!read_point(level, count, r, count, point)) {
+            memory.whole = false;
+            continue;
+        }
+        if (!memory.last) {
+            memory.origin = point;
+        } else {
+            const auto [ax, ay] =
+                metres_from(*memory.last, memory.origin.longitude, memory.origin.latitude);
+            const auto [bx, by] =
+                metres_from(point, memory.origin.longitude, memory.origin.latitude);
+            std::int32_t& pair = memory.pair_of_cells.value(cells_of(level, *memory.last, point));
+            if (pair == CellPairs::kNone) {
+                pair = static_cast<std::int32_t>(memory.pairs.size());
+                memory.pairs.emplace_back();
+            }
+            memory.pairs[static_cast<std::size_t>(pair)].segments.push_back(
+                static_cast<std::int32_t>(memory.segments.size()));
+            memory.unsorted.push_back(pair);
+            memory.segments.push_back(
+                Memory::Segment{*memory.last, point, SegmentLine(ax, ay, bx, by), pair});
+        }
+        memory.last = point;
+    }
+    memory.records = count;
+    sort_repeats(memory);
+}
+
+// The kept segments of each pair that took in new ones, as if all were drawn.
+void TrackRenderer::sort_repeats(Memory& memory) const
+{
+    std::sort(memory.unsorted.begin(), memory.unsorted.end());
+    memory.unsorted.erase(std::unique(memory.unsorted.begin(), memory.unsorted.end()),
+                          memory.unsorted.end());
+    RepeatSieve sieve(memory.apart);
+    for (const std::int32_t pair : memory.unsorted) {
+        Memory::PairSegments& segments = memory.pairs[static_cast<std::size_t>(pair)];
+        segments.kept.clear();
+        std::int32_t newest = CellPairs::kNone;
+        for (auto k = segments.segments.rbegin(); k != segments.segments.rend(); ++k) {
+            if (sieve.keep(newest, memory.segments[static_cast<std::size_t>(*k)].line)) {
+                segments.kept.push_back(*k);
+            }
+        }
+    }
+    memory.unsorted.clear();
+}
+
+// The visible segments as the walk gives them, the newest point's last.
+TrackRenderer::Selection TrackRenderer::visible_segments(const std::vector<bool>& visible,
+                                                         const std::optional<Entry>& newest) const
+{
+    const Memory& memory = *memory_;
+    Selection out;
+    for (std::size_t k = 0; k < visible.size(); ++k) {
+        if (visible[k]) {
+            const Memory::Segment& segment = memory.segments[k];
+            append_segment(out, segment.from, segment.to, k > 0 && visible[k - 1]);
+        }
+    }
+    if (newest) {
+        append_segment(out, *memory.last, *newest, !visible.empty() && visible.back());
+    }
+    return out;
+}
+
+// The visible segments without their repeats, as without_repeats gives them: a pair whose
+// segments are all visible, and which the newest point's segment leaves as it was, keeps what
+// the memory sorted; any other is sorted again from its visible segments.
+std::optional<TrackRenderer::Selection>
+TrackRenderer::kept_segments(const std::vector<bool>& visible, const std::optional<Entry>& newest,
+                             double apart, std::int64_t most) const
+{
+    const Memory& memory = *memory_;
+    const auto newest_id = static_cast<std::int32_t>(memory.segments.size());
+    std::optional<SegmentLine> newest_line;
+    std::int32_t newest_pair = CellPairs::kNone;
+    if (newest) {
+        const auto [ax, ay] =
+            metres_from(*memory.last, memory.origin.longitude, memory.origin.latitude);
+        const auto [bx, by] = metres_from(*newest, memory.origin.longitude, memory.origin.latitude);
+        newest_line.emplace(ax, ay, bx, by);
+        newest_pair = memory.pair_of_cells.value_of(cells_of(memory.level, *memory.last, *newest));
+    }
+    std::vector<std::int32_t> kept;
+    if (newest && newest_pair == CellPairs::kNone) {
+        kept.push_back(newest_id);
+    }
+    RepeatSieve sieve(apart);
+    const bool sorted_apart = apart == memory.apart;
+    for (std::size_t p = 0; p < memory.pairs.size(); ++p) {
+        const Memory::PairSegments& pair = memory.pairs[p];
+        const bool has_newest = newest && newest_pair == static_cast<std::int32_t>(p);
+        const bool all_visible = std::all_of(pair.segments.begin(), pair.segments.end(),
+                                             [&](std::int32_t k) { return visible[k]; });
+        const bool newest_covers_one =
+            has_newest && std::any_of(pair.kept.begin(), pair.kept.end(), [&](std::int32_t k) {
+                return newest_line->covers(memory.segments[static_cast<std::size_t>(k)].line,
+                                           apart);
+            });
+        if (sorted_apart && all_visible && !newest_covers_one) {
+            if (has_newest) {
+                kept.push_back(newest_id);
+            }
+            kept.insert(kept.end(), pair.kept.begin(), pair.kept.end());
+        } else {
+            std::int32_t newest_kept = CellPairs::kNone;
+            if (has_newest && sieve.keep(newest_kept, *newest_line)) {
+                kept.push_back(newest_id);
+            }
+            for (auto k = pair.segments.rbegin(); k != pair.segments.rend(); ++k) {
+                if (visible[static_cast<std::size_t>(*k)] &&
+                    sieve.keep(newest_kept, memory.segments[static_cast<std::size_t>(*k)].line)) {
+                    kept.push_back(*k);
+                }
+            }
+        }
+        if (static_cast<std::int64_t>(kept.size()) > most) {
+            return std::nullopt; // still crowded: no need to look further
+        }
+    }
+    std::sort(kept.begin(), kept.end());
+    Selection out;
+    std::int32_t previous = CellPairs::kNone;
+    for (const std::int32_t k : kept) {
+        const bool is_newest = k == newest_id;
+        const Entry& from =
+            is_newest ? *memory.last : memory.segments[static_cast<std::size_t>(k)].from;
+        const Entry& to = is_newest ? *newest : memory.segments[static_cast<std::size_t>(k)].to;
+        append_segment(out, from, to, previous != CellPairs::kNone && k == previous + 1);
+        previous = k;
+    }
+    return out;
+}
+
+void TrackRenderer::append_segment(Selection& selection, const Entry& from, const Entry& to,
+                                   bool joined)
+{
+    if (!joined) {
+        selection.entries.push_back(from);
+        selection.entries.back().kind = kNewLine;
+    }
+    selection.entries.push_back(to);
+    selection.entries.back().kind = kContinues;
+    selection.covered += std::int64_t{to.index} - from.index;
+    ++selection.visible;
 }
 
 // The last guard of the budget, for a level whose segments do not repeat: keep every k-th entry

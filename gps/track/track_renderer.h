@@ -7,9 +7,17 @@
 // over and over, only the newest of the segments that repeat within a pixel is kept and
 // refined, so the line drawn does not grow with the laps while every path a pixel apart from
 // the others is drawn.
+//
+// The track keeps its renderer between renders, and the renderer keeps what it made of the
+// start level's records: a level only grows at its end, and the preview draws it again at
+// every fix, so a render takes in only the records added since the last and sorts again only
+// the repeats the newest point may change.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "base/fundo/shared_buffer.h"
@@ -21,6 +29,9 @@ namespace gps {
 class TrackRenderer {
 public:
     TrackRenderer(Track& track, fundo::SharedBuffer& cache);
+    ~TrackRenderer();
+    TrackRenderer(const TrackRenderer&) = delete;
+    TrackRenderer& operator=(const TrackRenderer&) = delete;
 
     // Returns the number of points delivered to the processor.
     std::int32_t render(const Track::Viewport& viewport, std::int32_t quota,
@@ -52,27 +63,54 @@ private:
         bool complete = true;     // false when the walk stopped at its limit
     };
 
+    class CellPairs;
+    struct SegmentLine;
+    class RepeatSieve;
+    // The start level's segments and their repeats, as far as its records were taken in.
+    struct Memory;
+
     static bool levels_usable(const Track& track);
     void set_area(const Track::Viewport& viewport);
     static int finest_level(const Track& track, double resolution);
     int start_level(int finest) const;
+    // The walk of the start level's every record, without its repeats when they crowd it.
+    Selection select_start(int level, std::int32_t quota);
+    void take_in_records(int level);
+    void sort_repeats(Memory& memory) const;
+    Selection visible_segments(const std::vector<bool>& visible,
+                               const std::optional<Entry>& newest) const;
+    std::optional<Selection> kept_segments(const std::vector<bool>& visible,
+                                           const std::optional<Entry>& newest, double apart,
+                                           std::int64_t most) const;
     Selection walk(int level, const std::vector<Entry>& previous, std::int64_t stop_above);
+    using CellPair = std::array<std::int64_t, 4>;
+    // The cells of the level's threshold that the segment joins, in its direction.
+    CellPair cells_of(int level, const Entry& from, const Entry& to) const;
+    // Metres east and north from the origin, the short way round.
+    std::pair<double, double> metres_from(const Entry& entry, std::int32_t origin_longitude,
+                                          std::int32_t origin_latitude) const;
     // Record of level, or the newest point of level 0 when record is the level's count.
     bool read_point(int level, std::int32_t count, std::int32_t record, std::int32_t until,
                     Entry& entry);
     Box box_of(int level) const;
     bool segment_visible(const Entry& a, const Entry& b, const Box& box) const;
-    bool laps_crowd(int level, int start, const Selection& selection, std::int32_t quota) const;
+    bool laps_crowd(int level, int start, bool complete, std::int64_t visible,
+                    std::int32_t quota) const;
     void drop_repeats(int level, Selection& selection, std::int32_t quota) const;
     // The selection without the segments that join the same two cells of the level as a newer
     // one and lie within apart metres of its line; none once more than most segments are kept.
     std::optional<Selection> without_repeats(int level, const Selection& selection, double apart,
                                              std::int64_t most) const;
+    static void append_segment(Selection& selection, const Entry& from, const Entry& to,
+                               bool joined);
     static void thin(std::vector<Entry>& entries, std::int32_t quota);
     static std::int32_t deliver(const std::vector<Entry>& entries, Track::LineProcessor& processor);
 
     Track& track_;
-    LevelReader reader_;
+    fundo::SharedBuffer& cache_;
+    // Made afresh at each render: others use the cache between renders.
+    std::optional<LevelReader> reader_;
+    std::unique_ptr<Memory> memory_;
     bool cull_ = true;
     std::int32_t centre_longitude_ = 0;
     std::int32_t centre_latitude_ = 0;

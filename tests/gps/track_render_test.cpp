@@ -488,6 +488,59 @@ TEST_F(TrackRenderTest, ARenderAfterTheTrackChangedDrawsWhatTheFilesReadAfreshDr
     }
 }
 
+// The preview follows the newest fix: along a path ridden to and fro, each way on the last or
+// drifting east lap by lap, across the quarter degree of latitude where a longitude's metres
+// change, each view drawn at a fix (wide or narrow, its quota crowded by the laps or not) is
+// what the same files opened afresh draw.
+TEST_F(TrackRenderTest, APreviewFollowingTheFixesDrawsWhatTheFilesReadAfreshDraw)
+{
+    const gps::Point foot = fix(7, 46.115);
+    const auto drawn = [](Track& track, double radius, std::int32_t quota) {
+        Collector collector;
+        const gps::Point centre = track.point_at(track.get_count(0) - 1);
+        track.render(Track::Viewport(centre, radius, radius / 160), quota, &collector);
+        std::vector<std::int64_t> seen;
+        for (const Delivered& d : collector.points) {
+            seen.insert(seen.end(), {d.location.index, d.location.longitude, d.location.latitude,
+                                     d.continues ? 1 : 0});
+        }
+        return seen;
+    };
+    const struct {
+        double radius;
+        std::int32_t quota;
+    } views[] = {{1200, 500}, {1200, 12}, {150, 500}, {150, 6}};
+    for (const double drift : {0.0, 70.0}) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(testing::Message() << "drift " << drift << " m, radius " << view.radius
+                                            << ", quota " << view.quota);
+            const std::u16string name =
+                folder_.wide("drift" + std::to_string(drift) + "-" + std::to_string(view.quota) +
+                             "-" + std::to_string(view.radius));
+            Track track(name);
+            int fixes = 0;
+            for (int way = 0; way < 16; ++way) {
+                for (int step = 0; step < 300; ++step, ++fixes) {
+                    const double north = 10.0 * (way % 2 == 0 ? step : 300 - step);
+                    const double east =
+                        drift * way + 40.0 * std::sin(north / 300.0) + 0.5 * std::sin(way * 1.3);
+                    ASSERT_TRUE(track.append(moved(foot, east, north), false));
+                    if (fixes % 3 != 0) {
+                        continue;
+                    }
+                    const std::vector<std::int64_t> kept = drawn(track, view.radius, view.quota);
+                    if (fixes % 97 == 0) {
+                        ASSERT_TRUE(track.flush());
+                        Track afresh(name);
+                        ASSERT_EQ(kept, drawn(afresh, view.radius, view.quota)) << "fix " << fixes;
+                    }
+                }
+            }
+            EXPECT_GT(track.get_count(6), 30);
+        }
+    }
+}
+
 TEST_F(TrackRenderTest, AnEmptyLevelOrOneLongerThanLevelZeroRendersNothing)
 {
     {
