@@ -314,13 +314,13 @@ void TrackRenderer::set_area(const Track::Viewport& viewport)
     centre_latitude_ = latitude_to_stored(viewport.centre.latitude);
     radius_ = viewport.radius;
     pixel_ = viewport.resolution;
-    // The metres of a longitude are taken at the centre's latitude to a quarter of a degree:
-    // the preview's centre moves at every fix, and what the renderer kept of the start level
-    // holds only while the measure stays.
-    const double latitude = std::fabs(viewport.centre.latitude) < 89.75
-                                ? std::round(viewport.centre.latitude * 4.0) / 4.0
-                                : viewport.centre.latitude;
-    const double cos_latitude = std::cos(latitude * radians_per_degree);
+    // The metres of a longitude are measured with the cosine of the centre's latitude rounded
+    // down to a step of 1/256 of an octave: the preview's centre moves at every fix, and what
+    // the renderer kept of the start level holds only while the measure stays. Rounded down,
+    // the culling box can only grow.
+    const double cosine = std::fabs(std::cos(viewport.centre.latitude * radians_per_degree));
+    const double cos_latitude =
+        cosine > 0.0 ? std::exp2(std::floor(std::log2(cosine) * 256.0) / 256.0) : cosine;
     longitude_units_per_metre_ =
         kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kTrackMetresPerDegreeLongitude);
     latitude_units_per_metre_ = kLatitudeUnitsPerMetre;

@@ -489,12 +489,12 @@ TEST_F(TrackRenderTest, ARenderAfterTheTrackChangedDrawsWhatTheFilesReadAfreshDr
 }
 
 // The preview follows the newest fix: along a path ridden to and fro, each way on the last or
-// drifting east lap by lap, across the quarter degree of latitude where a longitude's metres
-// change, each view drawn at a fix (wide or narrow, its quota crowded by the laps or not) is
-// what the same files opened afresh draw.
+// drifting east lap by lap, across the latitude where the renderer's measure of a longitude's
+// metres steps (46.2149 degrees), each view drawn at a fix (wide or narrow, its quota crowded by
+// the laps or not) is what the same files opened afresh draw.
 TEST_F(TrackRenderTest, APreviewFollowingTheFixesDrawsWhatTheFilesReadAfreshDraw)
 {
-    const gps::Point foot = fix(7, 46.115);
+    const gps::Point foot = fix(7, 46.205);
     const auto drawn = [](Track& track, double radius, std::int32_t quota) {
         Collector collector;
         const gps::Point centre = track.point_at(track.get_count(0) - 1);
