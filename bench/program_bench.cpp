@@ -1,23 +1,43 @@
 // The main program as it runs on the device, measured on the staged Marvento run as a real
-// process on the headless 480x640 Pocket PC screen, in a program folder of its own:
+// process on a headless Pocket PC screen (480x640; 240x320 for the path ridden to and fro), in
+// a program folder of its own:
 //
-//   bench_program_bench --benchmark_filter=LoadTotal   the "load total" the program logs, from
-//                                                      its load to the main form, per start:
-//                                                      /0 with today's folder empty, /1000000
-//                                                      with a day of 10^6 points to reopen,
-//                                                      its last minute recorded after the last
-//                                                      save of its marks and distance (a crash)
-//   bench_program_bench --benchmark_filter=Recording   a minute of recording at 1 Hz from
-//                                                      nmea-replay: "cpu_s_per_min" (user and
-//                                                      system time after start-up) and
-//                                                      "peak_rss_MB" (the process's high-water
-//                                                      mark of resident memory), the log off;
-//                                                      /0 with the shipped main skin, /1 with
-//                                                      its track widths set to 3 million pixels
-//                                                      (a skin is outside input: the same CPU)
+//   bench_program_bench --benchmark_filter=LoadTotal     the "load total" the program logs, from
+//                                                        its load to the main form, per start:
+//                                                        /0 with today's folder empty, /1000000
+//                                                        with a day of 10^6 points to reopen,
+//                                                        its last minute recorded after the last
+//                                                        save of its marks and distance (a crash)
+//   bench_program_bench --benchmark_filter=Recording1Hz  a minute of recording at 1 Hz from
+//                                                        nmea-replay: "cpu_s_per_min" (user and
+//                                                        system time after start-up) and
+//                                                        "peak_rss_MB" (the process's high-water
+//                                                        mark of resident memory), the log off;
+//                                                        /0 with the shipped main skin, /1 with
+//                                                        its track widths set to 3 million pixels
+//                                                        (a skin is outside input: the same CPU)
+//   bench_program_bench --benchmark_filter=ToAndFro      one 2 km path ridden to and fro, today's
+//                                                        track reopened with 2,000, 40,000 or
+//                                                        10^6 points of it and the next fixes
+//                                                        served by nmea-replay, 12 Hz fixes at 4
+//                                                        times their pace, the log off:
+//                                                        "cpu_ms_per_fix" (user and system time
+//                                                        per fix recorded) over "fixes", about
+//                                                        2,000 recorded once start-up settled
 //
 // Targets on the device: load total under 150 ms, under 0.6 s of CPU per minute of recording
-// and under 24 MB resident.
+// and under 24 MB resident; a fix on the path ridden to and fro costs at 40,000 and 10^6 points
+// at most 1.5 times what it costs at 2,000.
+//
+// The path ridden to and fro is bench_recording_bench's BM_RecordFixToAndFro, which measures the
+// UI thread alone on the same screen, in-process, handing the Document one fix after the other.
+// Here the figure is the whole process's: the port's reader thread and its reads, the parsing
+// of each epoch's sentences and the timers count too, the fixes come at a pace with the program
+// idle between them, and today's track is the one the program reopened at its start. The two
+// figures are not one number; each is held early against late in the day. The program's day is
+// the one its clock shows in a zone of fixed offset where the path's first fix fell a minute
+// after midnight, so that a day's fixes lie before the present moment whatever the hour the
+// benchmark runs, and the fixes served continue today's track.
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +50,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,7 +65,11 @@
 
 #include "app/document/day_distance.h"
 #include "app/track/stored_track.h"
+#include "bench/support/nmea_path_log.h"
+#include "bench/support/path_today_track.h"
+#include "bench/support/to_and_fro_path.h"
 #include "gps/geo/geodesy.h"
+#include "gps/track/track_point_record.h"
 #include "tests/support/utc_time.h"
 
 extern char** environ;
@@ -301,5 +329,128 @@ void BM_Recording1Hz(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Recording1Hz)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A zone of fixed offset ("TZ") in which `moment` (UTC) falls a minute after midnight, give or
+// take half a minute, for as long as it lives: the program's day then holds a day's fixes before
+// the present moment and the minutes after it, whatever the hour the benchmark runs.
+class ZoneOfDay {
+public:
+    explicit ZoneOfDay(const DateTime& moment)
+    {
+        if (const char* zone = getenv("TZ"))
+            saved_ = zone;
+        constexpr long day = 86400;
+        const long second_of_day = moment.hour() * 3600L + moment.minute() * 60L +
+                                   static_cast<long>(moment.calendar().second);
+        long ahead = ((60 - second_of_day) % day + day) % day;
+        ahead = (ahead + 30) / 60 * 60;
+        if (ahead > day / 2)
+            ahead -= day;
+        // The zone's offset counts west of Greenwich.
+        const long west = -ahead;
+        char zone[32];
+        std::snprintf(zone, sizeof zone, "MVB%c%02ld:%02ld", west < 0 ? '-' : '+',
+                      std::labs(west) / 3600, std::labs(west) / 60 % 60);
+        setenv("TZ", zone, 1);
+    }
+    ~ZoneOfDay()
+    {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+    }
+    ZoneOfDay(const ZoneOfDay&) = delete;
+    ZoneOfDay& operator=(const ZoneOfDay&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The points in a level-0 file: the count the program last flushed.
+std::int64_t flushed_points(const fs::path& level_0)
+{
+    std::error_code missing;
+    const std::uintmax_t bytes = fs::file_size(level_0, missing);
+    return missing ? 0 : static_cast<std::int64_t>(bytes / TrackPointRecord::kSize);
+}
+
+// Waits until level 0 holds `count` points; returns the count then, 0 after `limit`. The program
+// flushes its levels whenever one level's buffer fills, a few hundred fixes apart here, so the
+// count read right after a flush is every fix it recorded.
+std::int64_t wait_for_points(const fs::path& level_0, std::int64_t count,
+                             std::chrono::seconds limit)
+{
+    std::int64_t points = 0;
+    const bool reached =
+        wait_until([&] { return (points = flushed_points(level_0)) >= count; }, limit);
+    return reached ? points : 0;
+}
+
+void BM_RecordingToAndFro(benchmark::State& state)
+{
+    // Fixes recorded before the window, while the reopened track's first drawing settles; the
+    // window; and the fixes served in all, enough for the window to end at a flush.
+    constexpr std::int64_t settling = 500;
+    constexpr std::int64_t window = 2000;
+    constexpr std::int64_t served = 3500;
+    // The last stored fix lies this far before the present moment.
+    constexpr std::int64_t lead_seconds = 10;
+    ProgramFolder folder;
+    setenv("MARVENTO_DEVICE", "pocketpc:240x320", 1);
+    // Today's track ends on the first fix of a way, which the receiver goes on from.
+    const std::int64_t stored = state.range(0) + 1;
+    const DateTime start = DateTime::from_ticks(
+        DateTime::utc_now().ticks() -
+        static_cast<std::uint64_t>(((stored - 1) / ToAndFroPath::fixes_per_second + lead_seconds) *
+                                   DateTime::ticks_per_second));
+    const ZoneOfDay zone(start);
+    const ToAndFroPath path(start);
+    const PathFixes fixes = [&path](std::int64_t i) { return path.fix(i); };
+    const fs::path today = folder.path / "app" / "tracks" / "today";
+    write_path_today_track(today, fixes, stored);
+    const fs::path log = folder.path / "receiver.nmea";
+    if (!write_nmea_path_log(log, fixes, stored, served)) {
+        state.SkipWithError("the receiver's log could not be written");
+        return;
+    }
+    const fs::path level_0 = today / "track.0";
+    for (auto _ : state) {
+        // Served only once the program listens at the saved speed: its opening of the port
+        // drops what waits there.
+        const fs::path link = folder.path / "receiver";
+        Process replay({MARVENTO_BINARY_DIR "/tools/nmea-replay", log.string(), "--pace", "4",
+                        "--baud", "4800", "--link", link.string()});
+        wait_until([&] { return fs::exists(link); }, std::chrono::seconds(10));
+        folder.write_registry(link.string(), false);
+        Process program({(folder.path / "app" / "Marvento").string()});
+        const std::int64_t first =
+            wait_for_points(level_0, stored + settling, std::chrono::minutes(5));
+        const double before = cpu_seconds(program.pid);
+        const std::int64_t last =
+            first == 0 ? 0 : wait_for_points(level_0, first + window, std::chrono::minutes(2));
+        const double cpu = cpu_seconds(program.pid) - before;
+        if (first != 0 && last != 0) {
+            replay.wait();
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        program.end();
+        // Fixes the program refused, or a new day's track, would measure nothing of the
+        // recording's path.
+        if (first == 0 || last == 0 || flushed_points(level_0) != stored + served) {
+            state.SkipWithError("the program did not record every fix served into today's track");
+            break;
+        }
+        state.counters["cpu_ms_per_fix"] = 1000.0 * cpu / static_cast<double>(last - first);
+        state.counters["fixes"] = static_cast<double>(last - first);
+    }
+}
+BENCHMARK(BM_RecordingToAndFro)
+    ->ArgName("points")
+    ->Arg(2000)
+    ->Arg(40000)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

@@ -36,14 +36,15 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_main.h"
-#include "app/track/stored_track.h"
 #include "base/os/application.h"
 #include "bench/support/bench_home.h"
 #include "bench/support/no_driver.h"
+#include "bench/support/path_fix.h"
+#include "bench/support/path_today_track.h"
 #include "bench/support/shipped_skins.h"
 #include "bench/support/thread_time.h"
+#include "bench/support/to_and_fro_path.h"
 #include "gps/geo/fix_dating.h"
-#include "gps/geo/geodesy.h"
 #include "platform/device/device_profile.h"
 #include "platform/display/display.h"
 #include "platform/window/window.h"
@@ -56,21 +57,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using Path = gps::Point (*)(std::int64_t);
-
-gps::Point fix_at(double north, double east, double up, std::uint64_t ticks)
-{
-    gps::Point point;
-    point.latitude = 46.5 + north / gps::metres_per_degree_latitude;
-    point.longitude =
-        7.5 + east / (gps::metres_per_degree_longitude * std::cos(46.5 * gps::radians_per_degree));
-    point.altitude = 1500.0 + up;
-    point.time = DateTime::from_ticks(ticks);
-    point.speed = 5.0;
-    point.satellites = 8;
-    point.course = 0.0;
-    point.hdop = 1.0;
-    return point;
-}
 
 // One lap of 2000 fixes: 1400 up a straight lift of 1.7 km (600 m of climb), then 600 down a
 // slope that swings from side to side back to the lift's foot. Each pass lies a few metres
@@ -100,57 +86,15 @@ gps::Point lap_fix(std::int64_t i)
     const auto lap = static_cast<double>(i / lap_fixes);
     east += 3.0 * std::sin(lap * 1.7);
     north += 3.0 * std::cos(lap * 2.3);
-    return fix_at(north, east, up,
-                  start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 20);
+    return path_fix(north, east, up,
+                    start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 20);
 }
 
-// One way of 400 fixes 5 m apart along a 2 km path that bends gently, up to its top 300 m above,
-// then the same way back. Each way lies a metre or two beside the last. The fixes come 12 a
-// second from midnight, so that 10^6 of them fit in one day.
-constexpr std::int64_t way_fixes = 400;
-
+// The path's day of 2009, from midnight.
 gps::Point to_and_fro_fix(std::int64_t i)
 {
-    static const std::uint64_t start = test_support::utc(2009, 1, 5).ticks();
-    const std::int64_t way = i / way_fixes;
-    const std::int64_t step = i % way_fixes;
-    const double along = 5.0 * static_cast<double>(way % 2 == 0 ? step : way_fixes - step);
-    const double share = along / 2000.0;
-    const double beside = 1.5 * std::sin(static_cast<double>(way) * 1.3);
-    const double east = 120.0 * std::sin(share * 2.0 * std::numbers::pi) + beside;
-    return fix_at(along, east, 300.0 * share,
-                  start + static_cast<std::uint64_t>(i) * DateTime::ticks_per_second / 12);
-}
-
-void write_today_track(Path path, std::int64_t count)
-{
-    StoredTrack today(u"%app_path%/tracks/today/track");
-    today.reset();
-    today.date = path(0).time;
-    today.put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
-    for (std::int64_t i = 0; i < count; ++i) {
-        today.track.append(path(i), false);
-    }
-    today.save();
-}
-
-// Writes today's track in a program folder of /dev/shm when there is one, then copies its files
-// into the program folder of home.
-void write_today_track_in_home(const BenchHome& home, Path path, std::int64_t count)
-{
-    const fs::path today = home.app() / "tracks" / "today";
-    if (!fs::is_directory("/dev/shm")) {
-        write_today_track(path, count);
-        return;
-    }
-    const fs::path scratch = fs::path("/dev/shm") / (home.home().filename().string() + "-written");
-    fs::create_directories(scratch / "tracks" / "today");
-    platform::set_app_path_for_tests(scratch.u16string());
-    write_today_track(path, count);
-    platform::set_app_path_for_tests(home.app().u16string());
-    fs::copy(scratch / "tracks" / "today", today,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    fs::remove_all(scratch);
+    static const ToAndFroPath path(test_support::utc(2009, 1, 5));
+    return path.fix(i);
 }
 
 // Records the fixes of path after `state.range(0)` of them already in today's track, on the
@@ -160,7 +104,6 @@ void record_fixes(benchmark::State& state, const BenchHome& home, Path path, con
     // The fixes are of 2009: dated as on a device built before and whose clock is not set.
     const gps::FixDating::Replacement dating(DateTime::from_calendar({2000, 1, 6, 1}),
                                              [] { return DateTime(); });
-    fs::create_directories(home.app() / "tracks" / "today");
     home.copy_shipped_language();
     platform::set_device_profile(*platform::parse_device_profile(device));
     auto display = platform::open_display(platform::DisplayKind::headless);
@@ -169,7 +112,7 @@ void record_fixes(benchmark::State& state, const BenchHome& home, Path path, con
     // the lift's foot.
     const std::int64_t stored = state.range(0) + 1;
     std::int64_t i = stored;
-    write_today_track_in_home(home, path, stored);
+    write_path_today_track(home.app() / "tracks" / "today", path, stored);
     {
         os::Application application(0);
         Document document;
