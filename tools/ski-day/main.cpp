@@ -321,65 +321,23 @@ Day lay_out_day(const std::vector<Item>& plan, const Options& options)
 
 // --- NMEA ----------------------------------------------------------------------------------
 
-// ddmm.mmmmmm or dddmm.mmmmmm and the hemisphere letter.
-std::string coordinate(double degrees, int degree_digits, char positive, char negative)
-{
-    const double magnitude = std::fabs(degrees);
-    long whole = static_cast<long>(magnitude);
-    double minutes = (magnitude - static_cast<double>(whole)) * 60.0;
-    if (minutes >= 59.9999995) { // would print as 60.000000
-        ++whole;
-        minutes = 0.0;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%0*ld%09.6f,%c", degree_digits, whole, minutes,
-                  degrees < 0.0 ? negative : positive);
-    return text;
-}
-
-struct Clock {
-    std::string time; // hhmmss.sss
-    std::string date; // ddmmyy
-};
-
-Clock clock_at(time_t moment)
+NmeaClock clock_at(time_t moment)
 {
     tm fields{};
     gmtime_r(&moment, &fields);
-    char time[40];
-    char date[40];
-    std::snprintf(time, sizeof time, "%02d%02d%02d.000", fields.tm_hour, fields.tm_min,
-                  fields.tm_sec);
-    std::snprintf(date, sizeof date, "%02d%02d%02d", fields.tm_mday, fields.tm_mon + 1,
-                  fields.tm_year % 100);
-    return {time, date};
+    return nmea_clock(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                      fields.tm_min, fields.tm_sec, 0);
 }
 
 std::string epoch_sentences(const Fix& fix, time_t start, const Options& options)
 {
-    const Clock clock = clock_at(start + fix.second);
-    const double latitude = options.latitude + fix.north / gps::metres_per_degree_latitude;
-    const std::string position =
-        coordinate(latitude, 2, 'N', 'S') + "," + coordinate(options.longitude, 3, 'E', 'W');
-    char number[64];
-    std::snprintf(number, sizeof number, "%.2f", fix.altitude);
-    const std::string gga =
-        "GPGGA," + clock.time + "," + position + ",1,08,0.9," + number + ",M,47.3,M,,";
-    const std::string gsa = "GPGSA,A,3,02,05,07,12,15,18,21,26,,,,,1.6,0.9,1.3";
-    std::snprintf(number, sizeof number, "%.4f,%.1f",
-                  fix.speed / gps::CSRMC::metres_per_second_per_knot, fix.course);
-    const std::string rmc =
-        "GPRMC," + clock.time + ",A," + position + "," + number + "," + clock.date + ",,,A";
-    return nmea_sentence(gga) + nmea_sentence(gsa) + nmea_sentence(rmc);
-}
-
-// The receiver loses its fix a second after the last one; the reader hands that one over.
-std::string lost_fix_sentences(long second, time_t start)
-{
-    const Clock clock = clock_at(start + second);
-    return nmea_sentence("GPGGA," + clock.time + ",,,,,0,00,,,M,,M,,") +
-           nmea_sentence("GPGSA,A,1,,,,,,,,,,,,,,,") +
-           nmea_sentence("GPRMC," + clock.time + ",V,,,,,,," + clock.date + ",,,N");
+    NmeaFix told;
+    told.latitude = options.latitude + fix.north / gps::metres_per_degree_latitude;
+    told.longitude = options.longitude;
+    told.altitude = fix.altitude;
+    told.knots = fix.speed / gps::CSRMC::metres_per_second_per_knot;
+    told.course = fix.course;
+    return nmea_fix_sentences(clock_at(start + fix.second), told);
 }
 
 bool write_log(const Day& day, time_t start, const Options& options)
@@ -387,7 +345,8 @@ bool write_log(const Day& day, time_t start, const Options& options)
     std::ofstream out(options.log, std::ios::binary | std::ios::trunc);
     for (const Fix& fix : day.fixes)
         out << epoch_sentences(fix, start, options);
-    out << lost_fix_sentences(day.fixes.back().second + 1, start);
+    // The receiver loses its fix a second after the last one; the reader hands that one over.
+    out << nmea_lost_fix_sentences(clock_at(start + day.fixes.back().second + 1));
     out.close();
     if (!out) {
         std::fprintf(stderr, "ski-day: cannot write %s\n", options.log.c_str());
