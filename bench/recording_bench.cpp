@@ -14,12 +14,12 @@
 //
 // Each fix takes the shipped program's own path on its UI thread: the Document's intake, the
 // hint that rebuilds the main form's preview from the track store (which keeps the level
-// records it read, so that a fix reads only what it added), and the paint. It differs from the
-// program in three ways, none of which grows with the track: the fixes come from a NoDriver
-// instead of the NMEA driver's reader thread (the parsing of an epoch costs the same early and
-// late), the figure is the UI thread's CPU and not the process's, and today's track was
-// written before the run instead of recorded by it (its files are the same; the level buffers
-// start empty).
+// records it read, so that a fix reads only what it added, and its renderer keeps the coarsest
+// level's segments and their repeats, so that a fix sorts only what it changed), and the paint. It
+// differs from the program in three ways, none of which grows with the track: the fixes come from a
+// NoDriver instead of the NMEA driver's reader thread (the parsing of an epoch costs the same early
+// and late), the figure is the UI thread's CPU and not the process's, and today's track was written
+// before the run instead of recorded by it (its files are the same; the level buffers start empty).
 //
 // Writing 10^6 points ahead of a run on the disk would wait on its flushes for minutes, so the
 // track is written in /dev/shm when there is one and its files copied; the measure is the
