@@ -47,7 +47,6 @@ public:
 };
 
 struct RecorderState {
-    static constexpr double stop_speed = gps::rest_speed;               // m/s: 1.5 km/h
     static constexpr double stop_radius = 50.0;                         // m
     static constexpr double pushpin_leave_distance = 20.0;              // m
     static constexpr double pushpin_return_distance = 10.0;             // m

@@ -200,6 +200,20 @@ struct TrackRenderer::Memory {
         std::vector<std::int32_t> kept;     // newest first
     };
 
+    // Offers the pair's segments to the sieve newest first, only the visible ones when visible
+    // is given, and adds those it keeps to kept.
+    void keep_of(const PairSegments& pair, const std::vector<bool>* visible, RepeatSieve& sieve,
+                 std::int32_t& newest, std::vector<std::int32_t>& kept) const
+    {
+        for (auto k = pair.segments.rbegin(); k != pair.segments.rend(); ++k) {
+            const auto segment = static_cast<std::size_t>(*k);
+            if ((visible == nullptr || (*visible)[segment]) &&
+                sieve.keep(newest, segments[segment].line)) {
+                kept.push_back(*k);
+            }
+        }
+    }
+
     bool measures(int level_now, double longitude_now, double latitude_now, double apart_now) const
     {
         return level == level_now && longitude_units_per_metre == longitude_now &&
@@ -322,7 +336,7 @@ void TrackRenderer::set_area(const Track::Viewport& viewport)
     const double cos_latitude =
         cosine > 0.0 ? std::exp2(std::floor(std::log2(cosine) * 256.0) / 256.0) : cosine;
     longitude_units_per_metre_ =
-        kStoredUnitsPerDegree / (std::fabs(cos_latitude) * kTrackMetresPerDegreeLongitude);
+        kStoredUnitsPerDegree / (cos_latitude * kTrackMetresPerDegreeLongitude);
     latitude_units_per_metre_ = kLatitudeUnitsPerMetre;
 }
 
@@ -484,11 +498,6 @@ std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level
                                                                        std::int64_t most) const
 {
     const std::vector<Entry>& entries = selection.entries;
-    const auto line_of = [&](const Entry& from, const Entry& to) {
-        const auto [ax, ay] = metres_from(from, centre_longitude_, centre_latitude_);
-        const auto [bx, by] = metres_from(to, centre_longitude_, centre_latitude_);
-        return SegmentLine(ax, ay, bx, by);
-    };
     std::vector<bool> kept(entries.size(), false);
     std::int64_t count = 0;
     RepeatSieve sieve(apart);
@@ -498,7 +507,9 @@ std::optional<TrackRenderer::Selection> TrackRenderer::without_repeats(int level
             continue;
         }
         std::int32_t& newest = seen.value(cells_of(level, entries[k - 1], entries[k]));
-        if (sieve.keep(newest, line_of(entries[k - 1], entries[k]))) {
+        const SegmentLine line =
+            line_between(entries[k - 1], entries[k], centre_longitude_, centre_latitude_);
+        if (sieve.keep(newest, line)) {
             kept[k] = true;
             if (++count > most) {
                 return std::nullopt; // still crowded: no need to look further
@@ -528,14 +539,19 @@ TrackRenderer::CellPair TrackRenderer::cells_of(int level, const Entry& from, co
     return CellPair{column(from), row(from), column(to), row(to)};
 }
 
-std::pair<double, double> TrackRenderer::metres_from(const Entry& entry,
-                                                     std::int32_t origin_longitude,
-                                                     std::int32_t origin_latitude) const
+TrackRenderer::SegmentLine TrackRenderer::line_between(const Entry& from, const Entry& to,
+                                                       std::int32_t origin_longitude,
+                                                       std::int32_t origin_latitude) const
 {
-    return {static_cast<double>(longitude_offset(entry.longitude, origin_longitude)) /
-                longitude_units_per_metre_,
-            static_cast<double>(std::int64_t{entry.latitude} - origin_latitude) /
-                latitude_units_per_metre_};
+    const auto east = [&](const Entry& e) {
+        return static_cast<double>(longitude_offset(e.longitude, origin_longitude)) /
+               longitude_units_per_metre_;
+    };
+    const auto north = [&](const Entry& e) {
+        return static_cast<double>(std::int64_t{e.latitude} - origin_latitude) /
+               latitude_units_per_metre_;
+    };
+    return SegmentLine(east(from), north(from), east(to), north(to));
 }
 
 // The start level is every record of its level, drawn again at every render while the track
@@ -603,10 +619,6 @@ void TrackRenderer::take_in_records(int level)
         if (!memory.last) {
             memory.origin = point;
         } else {
-            const auto [ax, ay] =
-                metres_from(*memory.last, memory.origin.longitude, memory.origin.latitude);
-            const auto [bx, by] =
-                metres_from(point, memory.origin.longitude, memory.origin.latitude);
             std::int32_t& pair = memory.pair_of_cells.value(cells_of(level, *memory.last, point));
             if (pair == CellPairs::kNone) {
                 pair = static_cast<std::int32_t>(memory.pairs.size());
@@ -615,8 +627,10 @@ void TrackRenderer::take_in_records(int level)
             memory.pairs[static_cast<std::size_t>(pair)].segments.push_back(
                 static_cast<std::int32_t>(memory.segments.size()));
             memory.unsorted.push_back(pair);
-            memory.segments.push_back(
-                Memory::Segment{*memory.last, point, SegmentLine(ax, ay, bx, by), pair});
+            memory.segments.push_back(Memory::Segment{
+                *memory.last, point,
+                line_between(*memory.last, point, memory.origin.longitude, memory.origin.latitude),
+                pair});
         }
         memory.last = point;
     }
@@ -635,11 +649,7 @@ void TrackRenderer::sort_repeats(Memory& memory) const
         Memory::PairSegments& segments = memory.pairs[static_cast<std::size_t>(pair)];
         segments.kept.clear();
         std::int32_t newest = CellPairs::kNone;
-        for (auto k = segments.segments.rbegin(); k != segments.segments.rend(); ++k) {
-            if (sieve.keep(newest, memory.segments[static_cast<std::size_t>(*k)].line)) {
-                segments.kept.push_back(*k);
-            }
-        }
+        memory.keep_of(segments, nullptr, sieve, newest, segments.kept);
     }
     memory.unsorted.clear();
 }
@@ -674,10 +684,8 @@ TrackRenderer::kept_segments(const std::vector<bool>& visible, const std::option
     std::optional<SegmentLine> newest_line;
     std::int32_t newest_pair = CellPairs::kNone;
     if (newest) {
-        const auto [ax, ay] =
-            metres_from(*memory.last, memory.origin.longitude, memory.origin.latitude);
-        const auto [bx, by] = metres_from(*newest, memory.origin.longitude, memory.origin.latitude);
-        newest_line.emplace(ax, ay, bx, by);
+        newest_line =
+            line_between(*memory.last, *newest, memory.origin.longitude, memory.origin.latitude);
         newest_pair = memory.pair_of_cells.value_of(cells_of(memory.level, *memory.last, *newest));
     }
     std::vector<std::int32_t> kept;
@@ -706,12 +714,7 @@ TrackRenderer::kept_segments(const std::vector<bool>& visible, const std::option
             if (has_newest && sieve.keep(newest_kept, *newest_line)) {
                 kept.push_back(newest_id);
             }
-            for (auto k = pair.segments.rbegin(); k != pair.segments.rend(); ++k) {
-                if (visible[static_cast<std::size_t>(*k)] &&
-                    sieve.keep(newest_kept, memory.segments[static_cast<std::size_t>(*k)].line)) {
-                    kept.push_back(*k);
-                }
-            }
+            memory.keep_of(pair, &visible, sieve, newest_kept, kept);
         }
         if (static_cast<std::int64_t>(kept.size()) > most) {
             return std::nullopt; // still crowded: no need to look further

@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "base/fundo/shared_buffer.h"
@@ -86,9 +85,9 @@ private:
     using CellPair = std::array<std::int64_t, 4>;
     // The cells of the level's threshold that the segment joins, in its direction.
     CellPair cells_of(int level, const Entry& from, const Entry& to) const;
-    // Metres east and north from the origin, the short way round.
-    std::pair<double, double> metres_from(const Entry& entry, std::int32_t origin_longitude,
-                                          std::int32_t origin_latitude) const;
+    // The segment in metres east and north from the origin, the short way round.
+    SegmentLine line_between(const Entry& from, const Entry& to, std::int32_t origin_longitude,
+                             std::int32_t origin_latitude) const;
     // Record of level, or the newest point of level 0 when record is the level's count.
     bool read_point(int level, std::int32_t count, std::int32_t record, std::int32_t until,
                     Entry& entry);
