@@ -248,8 +248,8 @@ void append_line(std::u16string& text, const char* label, std::int64_t value)
 
 } // namespace
 
-TrackRenderer::TrackRenderer(Track& track, fundo::SharedBuffer& cache)
-    : track_(track), cache_(cache)
+TrackRenderer::TrackRenderer(Track& track, fundo::SharedBuffer& cache, Sorting sorting)
+    : track_(track), cache_(cache), sorting_(sorting)
 {}
 
 TrackRenderer::~TrackRenderer() = default;
@@ -693,7 +693,7 @@ TrackRenderer::kept_segments(const std::vector<bool>& visible, const std::option
         kept.push_back(newest_id);
     }
     RepeatSieve sieve(apart);
-    const bool sorted_apart = apart == memory.apart;
+    const bool sorted_apart = sorting_ == Sorting::kept && apart == memory.apart;
     for (std::size_t p = 0; p < memory.pairs.size(); ++p) {
         const Memory::PairSegments& pair = memory.pairs[p];
         const bool has_newest = newest && newest_pair == static_cast<std::int32_t>(p);

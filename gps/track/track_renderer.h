@@ -27,7 +27,12 @@ namespace gps {
 
 class TrackRenderer {
 public:
-    TrackRenderer(Track& track, fundo::SharedBuffer& cache);
+    // How a render sorts the start level's repeats: kept, from what the renderer sorted before
+    // wherever the render changes nothing of it; afresh, every pair of cells at every render, the
+    // plain sort that the kept one must equal.
+    enum class Sorting { kept, afresh };
+
+    TrackRenderer(Track& track, fundo::SharedBuffer& cache, Sorting sorting = Sorting::kept);
     ~TrackRenderer();
     TrackRenderer(const TrackRenderer&) = delete;
     TrackRenderer& operator=(const TrackRenderer&) = delete;
@@ -107,6 +112,7 @@ private:
 
     Track& track_;
     fundo::SharedBuffer& cache_;
+    Sorting sorting_;
     // Made afresh at each render: others use the cache between renders.
     std::optional<LevelReader> reader_;
     std::unique_ptr<Memory> memory_;

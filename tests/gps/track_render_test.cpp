@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fundo/shared_buffer.h"
 #include "gps/geo/geodesy.h"
 #include "gps/track/level_reader.h"
 #include "gps/track/level_record.h"
@@ -15,6 +16,7 @@
 #include "gps/track/track.h"
 #include "gps/track/track_point_record.h"
 #include "gps/track/track_reader.h"
+#include "gps/track/track_renderer.h"
 #include "tests/support/read_calls.h"
 #include "track_test_support.h"
 
@@ -488,17 +490,24 @@ TEST_F(TrackRenderTest, ARenderAfterTheTrackChangedDrawsWhatTheFilesReadAfreshDr
     }
 }
 
-// The preview follows the newest fix: along a path ridden to and fro, each way on the last or
-// drifting east lap by lap, across the latitude where the renderer's measure of a longitude's
-// metres steps (46.2149 degrees), each view drawn at a fix (wide or narrow, its quota crowded by
-// the laps or not) is what the same files opened afresh draw.
+// The preview follows the newest fix: along a path ridden to and fro, each way on the last, or
+// drifting east way by way or every fourth way, across the latitude where the renderer's measure of
+// a longitude's metres steps (46.2149 degrees), each view drawn at a fix (wide or narrow, its quota
+// crowded by the laps or not) is what a renderer that sorts every repeat afresh draws, and what the
+// same files opened afresh draw.
 TEST_F(TrackRenderTest, APreviewFollowingTheFixesDrawsWhatTheFilesReadAfreshDraw)
 {
     const gps::Point foot = fix(7, 46.205);
-    const auto drawn = [](Track& track, double radius, std::int32_t quota) {
+    const auto drawn = [](Track& track, double radius, std::int32_t quota,
+                          gps::TrackRenderer* renderer = nullptr) {
         Collector collector;
-        const gps::Point centre = track.point_at(track.get_count(0) - 1);
-        track.render(Track::Viewport(centre, radius, radius / 160), quota, &collector);
+        const Track::Viewport viewport(track.point_at(track.get_count(0) - 1), radius,
+                                       radius / 160);
+        if (renderer != nullptr) {
+            renderer->render(viewport, quota, &collector);
+        } else {
+            track.render(viewport, quota, &collector);
+        }
         std::vector<std::int64_t> seen;
         for (const Delivered& d : collector.points) {
             seen.insert(seen.end(), {d.location.index, d.location.longitude, d.location.latitude,
@@ -509,26 +518,35 @@ TEST_F(TrackRenderTest, APreviewFollowingTheFixesDrawsWhatTheFilesReadAfreshDraw
     const struct {
         double radius;
         std::int32_t quota;
-    } views[] = {{1200, 500}, {1200, 12}, {150, 500}, {150, 6}};
-    for (const double drift : {0.0, 70.0}) {
+    } views[] = {{1200, 500}, {1200, 40}, {1200, 12}, {150, 500}, {150, 40}, {150, 6}};
+    const struct {
+        double metres;
+        int ways;
+    } drifts[] = {{0, 1}, {70, 1}, {70, 4}};
+    for (const auto& drift : drifts) {
         for (const auto& view : views) {
-            SCOPED_TRACE(testing::Message() << "drift " << drift << " m, radius " << view.radius
-                                            << ", quota " << view.quota);
-            const std::u16string name =
-                folder_.wide("drift" + std::to_string(drift) + "-" + std::to_string(view.quota) +
-                             "-" + std::to_string(view.radius));
+            SCOPED_TRACE(testing::Message()
+                         << "drift " << drift.metres << " m every " << drift.ways
+                         << " ways, radius " << view.radius << ", quota " << view.quota);
+            const std::u16string name = folder_.wide(
+                "drift" + std::to_string(drift.metres) + "-" + std::to_string(drift.ways) + "-" +
+                std::to_string(view.quota) + "-" + std::to_string(view.radius));
             Track track(name);
+            fundo::SharedBuffer cache;
+            gps::TrackRenderer sorting_afresh(track, cache, gps::TrackRenderer::Sorting::afresh);
             int fixes = 0;
             for (int way = 0; way < 16; ++way) {
                 for (int step = 0; step < 300; ++step, ++fixes) {
                     const double north = 10.0 * (way % 2 == 0 ? step : 300 - step);
-                    const double east =
-                        drift * way + 40.0 * std::sin(north / 300.0) + 0.5 * std::sin(way * 1.3);
+                    const double east = drift.metres * (way / drift.ways) +
+                                        40.0 * std::sin(north / 300.0) + 0.5 * std::sin(way * 1.3);
                     ASSERT_TRUE(track.append(moved(foot, east, north), false));
                     if (fixes % 3 != 0) {
                         continue;
                     }
                     const std::vector<std::int64_t> kept = drawn(track, view.radius, view.quota);
+                    ASSERT_EQ(kept, drawn(track, view.radius, view.quota, &sorting_afresh))
+                        << "fix " << fixes;
                     if (fixes % 97 == 0) {
                         ASSERT_TRUE(track.flush());
                         Track afresh(name);
