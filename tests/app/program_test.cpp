@@ -324,6 +324,26 @@ std::string date_of(const DateTime& moment)
     return text;
 }
 
+// The zone of a test whose day began half an hour ago and goes on for its minutes: UTC, or twelve
+// hours east of it when midnight falls in that hour in UTC, so that the test holds however soon
+// after midnight it runs. A day's archive is named by its start's date in the zone.
+class ZoneOfTheLastHalfHour {
+public:
+    ZoneOfTheLastHalfHour()
+        : east_(date_of(utc_from_now(-30 * 60)) == date_of(utc_from_now(30 * 60)) ? 0 : 12),
+          zone_("TZ", east_ == 0 ? "UTC0" : "EEE-12")
+    {}
+
+    std::string date_of_start(const DateTime& utc) const
+    {
+        return date_of(test_support::seconds_after(utc, east_ * 3600));
+    }
+
+private:
+    int east_;
+    test_support::ScopedEnvironment zone_;
+};
+
 // The vertices of every line of an archive, as ogr2ogr reads it back, one after the other.
 std::vector<std::pair<double, double>> vertices_of(const fs::path& archive)
 {
@@ -414,7 +434,7 @@ TEST_F(Program, TwoEveningsOfOneTrackStayWholeAfterARestart)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const ZoneOfTheLastHalfHour zone;
     fs::remove_all(documents());
     const fs::path base = folder_.path() / "tracks" / "today" / "track";
     const DateTime start = utc_from_now(-30 * 60);
@@ -423,7 +443,7 @@ TEST_F(Program, TwoEveningsOfOneTrackStayWholeAfterARestart)
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(evenings, SIGTERM, 0));
     const std::vector<std::pair<double, double>> recorded = stored_points(base);
     ASSERT_EQ(recorded.size(), 90u) << folder_.log();
-    const fs::path archive = documents() / (date_of(start) + ".kmz");
+    const fs::path archive = documents() / (zone.date_of_start(start) + ".kmz");
     ASSERT_EQ(vertices_of(archive).size(), 90u);
 
     fs::remove(folder_.path() / "Marvento.txt");
@@ -531,14 +551,14 @@ TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const ZoneOfTheLastHalfHour zone;
     fs::remove_all(documents());
     const DateTime start = utc_from_now(-30 * 60);
     const std::string log =
         write_day(folder_.path(), "lone", start_text(start), 46.5,
                   "stand 120\nlift 20 1 10\ngap 120\nstand 1\ngap 120\nlift 20 1 10\n");
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
-    const std::string json = read_back(documents() / (date_of(start) + ".kmz"));
+    const std::string json = read_back(documents() / (zone.date_of_start(start) + ".kmz"));
     ASSERT_FALSE(json.empty()) << folder_.log();
     const auto lines = line_strings(json);
     // The day's line (from the first fix recorded, however many a start misses before it opens
