@@ -316,6 +316,18 @@ DateTime utc_from_now(std::int64_t seconds)
         (since_1970 + seconds + seconds_1601_to_1970) * DateTime::ticks_per_second));
 }
 
+// The UTC moment `seconds` before now, but not before ten seconds past today's midnight (UTC):
+// a fresh build refuses fixes dated before the day it was built, and under UTC a fix of
+// yesterday is of another day than the device's clock. A test's day then stays today's however
+// soon after midnight it runs.
+DateTime earlier_today(std::int64_t seconds)
+{
+    const DateTime now = utc_from_now(0);
+    const std::int64_t of_day =
+        now.hour() * 3600 + now.minute() * 60 + static_cast<std::int64_t>(now.seconds());
+    return utc_from_now(-std::min(seconds, of_day - 10));
+}
+
 // "2009-01-05" of a moment.
 std::string date_of(const DateTime& moment)
 {
@@ -323,26 +335,6 @@ std::string date_of(const DateTime& moment)
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", moment.year(), moment.month(), moment.day());
     return text;
 }
-
-// The zone of a test whose day began half an hour ago and goes on for its minutes: UTC, or twelve
-// hours east of it when midnight falls in that hour in UTC, so that the test holds however soon
-// after midnight it runs. A day's archive is named by its start's date in the zone.
-class ZoneOfTheLastHalfHour {
-public:
-    ZoneOfTheLastHalfHour()
-        : east_(date_of(utc_from_now(-30 * 60)) == date_of(utc_from_now(30 * 60)) ? 0 : 12),
-          zone_("TZ", east_ == 0 ? "UTC0" : "EEE-12")
-    {}
-
-    std::string date_of_start(const DateTime& utc) const
-    {
-        return date_of(test_support::seconds_after(utc, east_ * 3600));
-    }
-
-private:
-    int east_;
-    test_support::ScopedEnvironment zone_;
-};
 
 // The vertices of every line of an archive, as ogr2ogr reads it back, one after the other.
 std::vector<std::pair<double, double>> vertices_of(const fs::path& archive)
@@ -426,24 +418,34 @@ TEST_F(Program, AfterAKillAndARestartTheDaysDistanceIsTheLengthOfTheLine)
     EXPECT_NEAR(day_distance(base.string() + ".xml"), line, 5.0);
 }
 
-// The recorder left on while the receiver is off for a day: 30 fixes half an hour ago, then 60
-// fixes 24 h 15 min later (ski-day takes a gap of a day at most), all in one track. The exit's
+// The recorder left on while the receiver is off for a day: 30 fixes half an hour ago (or just
+// after midnight UTC, whichever is later), then 60 fixes a day and up to 15 min later (ski-day
+// takes a gap of a day at most), all in one track. The exit's
 // archive holds the 90, and after a start that reopens today's track (and repairs it) the archive
 // of its exit still holds them all.
 TEST_F(Program, TwoEveningsOfOneTrackStayWholeAfterARestart)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const ZoneOfTheLastHalfHour zone;
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
     fs::remove_all(documents());
     const fs::path base = folder_.path() / "tracks" / "today" / "track";
-    const DateTime start = utc_from_now(-30 * 60);
-    const std::string evenings = write_day(folder_.path(), "evenings", start_text(start), 46.5,
-                                           "lift 58 1 29\ngap 86400\ngap 901\nlift 120 1 60\n");
+    const DateTime start = earlier_today(30 * 60);
+    // The second evening ends at least a minute before a day from now: a fix farther from the
+    // device's clock is refused.
+    const std::int64_t ago = static_cast<std::int64_t>(utc_from_now(0).diff_seconds(start));
+    const std::int64_t more = std::min<std::int64_t>(901, ago - 150);
+    if (more <= 60)
+        GTEST_SKIP() << "two evenings more than a day apart, the first today and the second "
+                        "within a day of the clock, need a first evening begun "
+                     << 150 + 61 << " s ago at least; it is " << ago << " s after midnight (UTC)";
+    const std::string evenings =
+        write_day(folder_.path(), "evenings", start_text(start), 46.5,
+                  "lift 58 1 29\ngap 86400\ngap " + std::to_string(more) + "\nlift 120 1 60\n");
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(evenings, SIGTERM, 0));
     const std::vector<std::pair<double, double>> recorded = stored_points(base);
     ASSERT_EQ(recorded.size(), 90u) << folder_.log();
-    const fs::path archive = documents() / (zone.date_of_start(start) + ".kmz");
+    const fs::path archive = documents() / (date_of(start) + ".kmz");
     ASSERT_EQ(vertices_of(archive).size(), 90u);
 
     fs::remove(folder_.path() / "Marvento.txt");
@@ -477,8 +479,8 @@ TEST_F(Program, ThreeTracksOfTwoDatesKeepEachArchiveWhole)
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
     fs::remove_all(documents());
-    const DateTime first = utc_from_now(-30 * 60);
-    const DateTime last = utc_from_now(-25 * 60);
+    const DateTime first = earlier_today(30 * 60);
+    const DateTime last = test_support::seconds_after(first, 5 * 60);
     // Two zones a day apart, the western one without a midnight during the runs.
     int west = 12;
     if (date_of(test_support::seconds_after(first, -west * 3600)) !=
@@ -551,14 +553,14 @@ TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
 {
     if (!peer::have("ogr2ogr"))
         GTEST_SKIP() << "needs ogr2ogr";
-    const ZoneOfTheLastHalfHour zone;
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
     fs::remove_all(documents());
-    const DateTime start = utc_from_now(-30 * 60);
+    const DateTime start = earlier_today(30 * 60);
     const std::string log =
         write_day(folder_.path(), "lone", start_text(start), 46.5,
                   "stand 120\nlift 20 1 10\ngap 120\nstand 1\ngap 120\nlift 20 1 10\n");
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
-    const std::string json = read_back(documents() / (zone.date_of_start(start) + ".kmz"));
+    const std::string json = read_back(documents() / (date_of(start) + ".kmz"));
     ASSERT_FALSE(json.empty()) << folder_.log();
     const auto lines = line_strings(json);
     // The day's line (from the first fix recorded, however many a start misses before it opens
