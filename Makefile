@@ -5,12 +5,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_SECONDS ?= 15
-# ctest counts two slots a core: a test that computes takes two, one that mostly waits on real
-# time (a replayed receiver, a real window) takes one, and one "realtime" resource of
-# <build>/realtime.json. In the plain suite the waiting programs start first, two a core and two
-# more, beside the slots of the cores. Under the sanitizers the recorder computes several times as
-# much, and the programs that keep pace with a receiver in real time need their share of a
-# core: that suite has two slots a core and a waiting program a core.
+# JOBS is the number of cores a run may use. ctest counts two slots a core: a test that computes
+# takes two, and two of the "cores" resource, of which there are two for each of the JOBS cores;
+# one that mostly waits on real time (a replayed receiver, a real window) takes one slot and one
+# "realtime" resource. So at most JOBS tests compute at once, however many slots the waiting
+# tests leave free. In the plain suite the waiting programs start first, two a core and two more,
+# beside the computing tests. Under the sanitizers the recorder computes several times as much,
+# and the programs that keep pace with a receiver in real time need their share of a core: there
+# a waiting program takes half a core of the same JOBS, and there is one a core.
 TEST_WAITING ?= $(shell echo $$(( 2 * $(JOBS) + 2 )))
 TEST_JOBS  ?= $(shell echo $$(( 2 * $(JOBS) + $(TEST_WAITING) )))
 CHECK_TEST_JOBS ?= $(shell echo $$(( 2 * $(JOBS) )))
@@ -20,8 +22,9 @@ CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2
 # far faster than full debug information.
 CHECK_FLAGS = -G Ninja -DMARVENTO_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DMARVENTO_BENCH=OFF
 
-# $(call realtime_resources,<build>,<count>): the "realtime" resources of the build's suite.
-realtime_resources = printf '{"version":{"major":1,"minor":0},"local":[{"realtime":[{"id":"0","slots":%d}]}]}\n' $(2) > $(1)/realtime.json
+# $(call realtime_resources,<build>,<count>): the resources of the build's suite: two "cores" a
+# core a run may use, and <count> "realtime" ones.
+realtime_resources = printf '{"version":{"major":1,"minor":0},"local":[{"cores":[{"id":"0","slots":%d}],"realtime":[{"id":"0","slots":%d}]}]}\n' $$(( 2 * $(JOBS) )) $(2) > $(1)/realtime.json
 
 .PHONY: run setup configure build run-build check-build tsan-build test test-plain test-asan test-tsan fuzz run-fuzzers bench clean format format-check
 

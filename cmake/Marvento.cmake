@@ -87,15 +87,17 @@ endfunction()
 
 # A test takes two of ctest's slots (a core), or one (half a core) and one "realtime" resource
 # when it mostly waits on real time: the shipped recorder replaying a receiver at its own pace,
-# a real window, a launcher handing over. The suites give ctest two slots a core and a number of
-# "realtime" resources (Makefile), so that the waiting tests run beside those that compute
-# without filling every slot.
+# a real window, a launcher handing over. A test that computes also takes two slots of the
+# "cores" resource, of which the suites give two for each core a run may use (Makefile): ctest's
+# own slots cover the waiting tests too, and without that pool the computing tests would fill
+# the waiting tests' slots whenever none of those ran.
 function(marvento_test_share test waits)
   if(waits)
     set_property(TEST ${test} PROPERTY PROCESSORS 1)
     set_property(TEST ${test} PROPERTY RESOURCE_GROUPS realtime:1)
   else()
     set_property(TEST ${test} PROPERTY PROCESSORS 2)
+    set_property(TEST ${test} PROPERTY RESOURCE_GROUPS cores:2)
   endif()
 endfunction()
 
