@@ -71,13 +71,10 @@ double steps_distance(const StoredTrack& track, std::int32_t first)
     constexpr std::int32_t points_per_block = 1024;
     gps::TrackReader reader(track.track, points_per_block);
     double metres = 0.0;
-    gps::Point previous;
     TrackSteps(track.marks)
         .walk(reader, std::max(first, 1) - 1, track.point_count(),
-              [&](std::int32_t, const gps::Point& point, bool joined) {
-                  if (joined)
-                      metres += gps::step_length(previous, point);
-                  previous = point;
+              [&](std::int32_t, const gps::Point&, bool, double step) {
+                  metres += step;
                   return true;
               });
     return metres;

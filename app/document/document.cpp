@@ -12,6 +12,7 @@
 #include "base/os/file_system.h"
 #include "base/os/log.h"
 #include "gps/geo/geodesy.h"
+#include "gps/geo/recording_policy.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void Document::send_gps_state_hint(const gps::Driver* reporting)
 bool Document::has_recent_fix() const
 {
     return !recorder.recent.empty() && !position_lost_ &&
-           fix_age_.elapsed() <= RecorderState::disconnection_gap;
+           fix_age_.elapsed() <= gps::disconnection_gap;
 }
 
 void Document::on_gps_point(gps::Driver& source, const gps::Point& point, const DateTime& time)
@@ -466,7 +467,7 @@ void Document::add_mark(const std::u16string& name, std::int32_t kind, double va
 Document::PushpinPlace Document::pushpin_place() const
 {
     PushpinPlace place{track ? track->point_count() : -1, std::nullopt};
-    if (!paused || !paused_fix_ || paused_fix_age_.elapsed() > RecorderState::disconnection_gap)
+    if (!paused || !paused_fix_ || paused_fix_age_.elapsed() > gps::disconnection_gap)
         return place;
     if (paused_fix_recorded_ && track)
         place.index = track->point_count() - 1;

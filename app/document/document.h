@@ -82,7 +82,7 @@ public:
     std::int32_t renewals() const { return renewal_.renewals(); }
     // The recorder's last fix still tells where the receiver is: it was recorded after the
     // receiver last reported no position (or went away), and no longer ago than a gap between
-    // fixes lasts (RecorderState::disconnection_gap). Speed and altitude are shown only then.
+    // fixes lasts (gps::disconnection_gap). Speed and altitude are shown only then.
     bool has_recent_fix() const;
     // false pauses: fixes are announced but not recorded, and the receiver is switched off
     // after pause_seconds. true resumes, with a new driver when the receiver was switched off.
@@ -113,7 +113,7 @@ public:
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
     // Where a pushpin set now stands: the index of the next recorded point of today's track (-1
     // without a track: no position is known yet); while the recording is paused, the fix that
-    // the receiver gave last, within a gap between fixes (RecorderState::disconnection_gap) and
+    // the receiver gave last, within a gap between fixes (gps::disconnection_gap) and
     // since it last reported a position.
     struct PushpinPlace {
         std::int32_t index = -1;

@@ -2,6 +2,7 @@
 
 #include "app/document/hint.h"
 #include "gps/geo/geodesy.h"
+#include "gps/geo/recording_policy.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ bool all_recent(const std::deque<gps::Point>& recent, const gps::Point& fix, Tes
 bool is_slow_down(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor)
 {
     return all_recent(recent, fix, [&](const gps::Point& r, double dt) {
-        return fix.speed < r.speed / (1.0 + factor * dt);
+        return r.has_speed() && fix.has_speed() && fix.speed < r.speed / (1.0 + factor * dt);
     });
 }
 
 bool is_speed_up(const std::deque<gps::Point>& recent, const gps::Point& fix, double factor)
 {
     return all_recent(recent, fix, [&](const gps::Point& r, double dt) {
-        return fix.speed > r.speed * (1.0 + factor * dt);
+        return r.has_speed() && fix.has_speed() && fix.speed > r.speed * (1.0 + factor * dt);
     });
 }
 
@@ -70,7 +71,7 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
             stopped = false;
             return;
         }
-        if (stop_point.speed > fix.speed) {
+        if (fix.has_speed() && stop_point.speed > fix.speed) {
             stop_point = fix;
             stop.index = host.recorded_point_count();
             host.save_marks();
@@ -132,14 +133,17 @@ void RecorderState::track_pushpin(const gps::Point& fix, RecorderHost& host)
 
 void RecorderState::track_distance(const gps::Point& fix, RecorderHost& host)
 {
-    if (recent.empty())
+    if (recent.empty()) {
+        odometer.restart(fix);
         return;
+    }
     const gps::Point& last = recent.back();
     if (gps::is_disconnection(last, fix)) {
         host.add_mark(u"", mark_kind_disconnect, 0.0);
+        odometer.restart(fix);
         return;
     }
-    host.run_mark().value += gps::step_length(last, fix);
+    host.run_mark().value += odometer.advance(fix);
 }
 
 void RecorderState::run_detectors(const gps::Point& fix, RecorderHost& host) const

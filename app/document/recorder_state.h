@@ -3,7 +3,8 @@
 // The recorder's live state and the step every recorded fix goes through before it is appended
 // to the track. From the state it sets the track's automatic marks and sends the event hints:
 //   - a stop: the user slows to walking pace, or the recording begins at rest, and stays within
-//     50 m; a Break mark at the slowest fix whose value is the stop's duration;
+//     50 m; a Break mark at the slowest fix whose value is the stop's duration. Rest is what
+//     the recording policy says (gps::is_at_rest): a fix without a speed begins no stop;
 //   - a disconnection: more than a minute without fixes, or a fix older than the previous one;
 //     a Disconnect mark;
 //   - a pass: back within 10 m of the pushpin after more than 20 m away; a Pass mark whose
@@ -22,7 +23,7 @@
 
 #include "app/track/mark.h"
 #include "base/time/date_time.h"
-#include "gps/geo/geodesy.h"
+#include "gps/geo/odometer.h"
 #include "gps/geo/point.h"
 
 // What the recorder needs of the recording it runs in (the Document's track and marks).
@@ -47,10 +48,9 @@ public:
 };
 
 struct RecorderState {
-    static constexpr double stop_radius = 50.0;                         // m
-    static constexpr double pushpin_leave_distance = 20.0;              // m
-    static constexpr double pushpin_return_distance = 10.0;             // m
-    static constexpr double disconnection_gap = gps::disconnection_gap; // s
+    static constexpr double stop_radius = 50.0;             // m
+    static constexpr double pushpin_leave_distance = 20.0;  // m
+    static constexpr double pushpin_return_distance = 10.0; // m
     static constexpr std::int32_t recent_length = 2;
     static constexpr double stop_detector_factor = 1.0;
     static constexpr double speed_detector_factor = 0.1;
@@ -77,6 +77,9 @@ struct RecorderState {
     std::int32_t run_position = 0;
     std::int32_t pass_position = 0;
     std::int32_t break_position = 0;
+    // What the recorded steps add to the track's distance, counted as every figure of the
+    // stored track counts them (TrackSteps): it goes on from the first fix after a gap.
+    gps::Odometer odometer;
 
     // Runs the stop, pushpin, distance and detector steps for a fix about to be recorded, then
     // keeps it among the recent fixes.
@@ -96,7 +99,8 @@ private:
 };
 
 // The four detectors over the recent fixes: true only when the list holds one or two fixes and
-// every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age:
+// every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age
+// (the speed tests only between fixes that both gave a speed):
 //   slow down:  fix's speed below its speed / (1 + factor x dt);
 //   speed up:   fix's speed above its speed x (1 + factor x dt);
 //   climbing:   fix's altitude above its altitude + factor x dt;

@@ -397,7 +397,10 @@ void FormMain::show_fix_values()
     }
     const gps::Point& last = doc.recorder.recent.back();
     frm_height_.set_text(format_length(last.altitude, false, true, doc.unit_system, translator()));
-    frm_speed_.set_text(format_speed(last.speed, true, doc.unit_system, translator()));
+    // A speed the receiver left out is none, as without a recent fix.
+    frm_speed_.set_text(last.has_speed()
+                            ? format_speed(last.speed, true, doc.unit_system, translator())
+                            : std::u16string());
 }
 
 // Until the first fix of a new track there is no track, and nothing of the one before stays.

@@ -521,7 +521,8 @@ void FormView::on_track_click(vestro::Point point)
     const UnitSystem units = document().unit_system;
     const Translator translate = translator();
     std::u16string text =
-        translate(u"Speed") + u": " + format_speed(fix.speed, true, units, translate);
+        translate(u"Speed") + u": " +
+        (fix.has_speed() ? format_speed(fix.speed, true, units, translate) : std::u16string());
     text += u"\n" + translate(u"Height") + u": " +
             format_length(fix.altitude, false, true, units, translate);
     text += u"\n" + translate(u"Satellites") + u": ";
@@ -897,11 +898,11 @@ void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
         last = std::min(marks[segment + 1].index, count - 1);
     if (first > last)
         return;
-    lead_in_segment(result, first, reader);
+    lead_in_segment(result, first, steps, reader);
     gps::Point before;
     const bool has_before = first > 0 && reader.read_point(first - 1, before);
     steps.walk(reader, first, last + 1,
-               [&](std::int32_t index, const gps::Point& point, bool joined) {
+               [&](std::int32_t index, const gps::Point& point, bool joined, double) {
                    if (index == first)
                        joined = has_before && steps.joins(index, before, point);
                    result.add_point(point, index, joined);
@@ -913,16 +914,21 @@ void FormView::add_segment_points(TrackStatistics& result, std::size_t segment,
 }
 
 // A mark does not start the track again: the segment's first steps are judged with the points
-// before it, as over the whole track, or a climb cut by a mark would count as two.
-void FormView::lead_in_segment(TrackStatistics& result, std::int32_t first,
+// before it, as over the whole track, or a climb cut by a mark would count as two; and they
+// are measured from where a rest across the mark began, or a slow climb was last counted.
+void FormView::lead_in_segment(TrackStatistics& result, std::int32_t first, const TrackSteps& steps,
                                gps::TrackReader& reader)
 {
+    if (first <= 0)
+        return;
     const std::int32_t window = static_cast<std::int32_t>(TrackStatistics::window_length);
-    for (std::int32_t index = std::max(first - window, 0); index < first; ++index) {
-        gps::Point point;
-        reader.read_point(index, point);
-        result.lead_in(point);
-    }
+    const std::int32_t from =
+        std::min(std::max(first - window, 0), steps.settled_from(reader, first - 1));
+    steps.walk(reader, from, first,
+               [&](std::int32_t, const gps::Point& point, bool joined, double) {
+                   result.lead_in(point, joined);
+                   return true;
+               });
 }
 
 void FormView::total_statistics()

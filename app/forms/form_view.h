@@ -135,7 +135,8 @@ public:
     void add_segment_points(TrackStatistics& result, std::size_t segment, const TrackSteps& steps,
                             gps::TrackReader& reader, std::int32_t& counter);
     // The window span of points before the segment's first point, led into result.
-    void lead_in_segment(TrackStatistics& result, std::int32_t first, gps::TrackReader& reader);
+    void lead_in_segment(TrackStatistics& result, std::int32_t first, const TrackSteps& steps,
+                         gps::TrackReader& reader);
     // The merge of the counted segments' records.
     void total_statistics();
 

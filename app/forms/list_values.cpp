@@ -25,12 +25,12 @@ using TS = TrackFigures;
 // clang-format off
 const RowSpec row_specs[] = {
     {u"Speed", Format::header, nullptr, nullptr, nullptr},
-    {u"Max_speed", Format::speed, &TS::max_speed, &TS::points, nullptr},
-    {u"Average_speed", Format::speed, nullptr, &TS::points, &TS::speed_average},
-    {u"Max_lift_speed", Format::speed, &TS::lift_max_speed, &TS::lift_points, nullptr},
-    {u"Max_slope_speed", Format::speed, &TS::slope_max_speed, &TS::slope_points, nullptr},
-    {u"Average_lift_speed", Format::speed, nullptr, &TS::lift_points, &TS::lift_speed_average},
-    {u"Average_slope_speed", Format::speed, nullptr, &TS::slope_points, &TS::slope_speed_average},
+    {u"Max_speed", Format::speed, &TS::max_speed, &TS::speed_points, nullptr},
+    {u"Average_speed", Format::speed, nullptr, &TS::speed_points, &TS::speed_average},
+    {u"Max_lift_speed", Format::speed, &TS::lift_max_speed, &TS::lift_speed_points, nullptr},
+    {u"Max_slope_speed", Format::speed, &TS::slope_max_speed, &TS::slope_speed_points, nullptr},
+    {u"Average_lift_speed", Format::speed, nullptr, &TS::lift_speed_points, &TS::lift_speed_average},
+    {u"Average_slope_speed", Format::speed, nullptr, &TS::slope_speed_points, &TS::slope_speed_average},
     {u"Distance", Format::header, nullptr, nullptr, nullptr},
     {u"Total_distance", Format::distance, &TS::total_distance, &TS::points, nullptr},
     {u"Total_lift_distance", Format::distance, &TS::lift_distance, &TS::lift_points, nullptr},

@@ -92,6 +92,9 @@ void TrackFigures::add_sums(const TrackFigures& other)
     climb += other.climb;
     descent += other.descent;
     speed_sum += other.speed_sum;
+    speed_points += other.speed_points;
+    lift_speed_points += other.lift_speed_points;
+    slope_speed_points += other.slope_speed_points;
     lift_speed_sum += other.lift_speed_sum;
     slope_speed_sum += other.slope_speed_sum;
     lift_angle_sum += other.lift_angle_sum;
@@ -130,15 +133,15 @@ void TrackFigures::merge_extremes(const TrackFigures& other)
 
 double TrackFigures::speed_average() const
 {
-    return average(speed_sum, points);
+    return average(speed_sum, speed_points);
 }
 double TrackFigures::lift_speed_average() const
 {
-    return average(lift_speed_sum, lift_points);
+    return average(lift_speed_sum, lift_speed_points);
 }
 double TrackFigures::slope_speed_average() const
 {
-    return average(slope_speed_sum, slope_points);
+    return average(slope_speed_sum, slope_speed_points);
 }
 double TrackFigures::lift_angle_average() const
 {

@@ -46,9 +46,14 @@ struct TrackFigures {
     double opening_slope_run = 0.0;
     bool lift_run_ended = false;
     bool slope_run_ended = false;
+    // The speeds the receiver gave, and how many: a point without one counts in neither, so
+    // the averages are over the speeds given.
     double speed_sum = 0.0;
     double lift_speed_sum = 0.0;
     double slope_speed_sum = 0.0;
+    std::int32_t speed_points = 0;
+    std::int32_t lift_speed_points = 0;
+    std::int32_t slope_speed_points = 0;
     double lift_angle_sum = 0.0;
     double slope_angle_sum = 0.0;
 

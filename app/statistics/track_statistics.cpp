@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gps/geo/geodesy.h"
+#include "gps/geo/recording_policy.h"
 
 namespace {
 
@@ -16,6 +17,16 @@ double step_angle(double dh, double d)
     return static_cast<float>(std::asin(sine));
 }
 
+// A speed the receiver gave counts in the sum and in the number of speeds it is averaged over;
+// one it left out counts in neither.
+void add_speed(const gps::Point& point, double& sum, std::int32_t& count)
+{
+    if (!point.has_speed())
+        return;
+    sum += point.speed;
+    ++count;
+}
+
 } // namespace
 
 void TrackStatistics::clear()
@@ -23,9 +34,14 @@ void TrackStatistics::clear()
     *this = TrackStatistics();
 }
 
-void TrackStatistics::lead_in(const gps::Point& point)
+void TrackStatistics::lead_in(const gps::Point& point, bool joined)
 {
-    enter_window(point);
+    double metres = 0.0;
+    if (window.empty() || !joined || gps::is_disconnection(window.back(), point))
+        odometer_.restart(point);
+    else
+        metres = odometer_.advance(point);
+    enter_window(point, metres);
     led_in_ = true;
 }
 
@@ -33,28 +49,31 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index, boo
 {
     update_extremes(point, index);
     ++points;
-    speed_sum += point.speed;
+    add_speed(point, speed_sum, speed_points);
     if (follows_gap(point, joined)) {
         // After a lead-in, the stretch before ends on this point and ended its runs there.
         if (!led_in_)
             end_runs();
         led_in_ = false;
+        odometer_.restart(point);
         restart_window(point);
         return;
     }
     if (led_in_) {
         // The step onto the first point belongs to the stretch before, which ends on it.
         led_in_ = false;
-        enter_window(point);
+        enter_window(point, odometer_.advance(point));
         return;
     }
     window.push_back(point);
     angles.push_back(0.0);
-    if (window.size() < 2)
+    if (window.size() < 2) {
+        odometer_.restart(point);
         return;
+    }
 
     const gps::Point& previous = window[window.size() - 2];
-    const Step step = measure_step(point, previous);
+    const Step step = measure_step(point, previous, odometer_.advance(point));
     total_distance += step.d;
     total_time += std::max(step.dt, 0.0);
     if (step.dt < 0.0 || step.dt > step_gap) {
@@ -74,15 +93,17 @@ void TrackStatistics::add_point(const gps::Point& point, std::int32_t index, boo
 
 void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t index)
 {
+    // A speed left out is 0 here, which no extreme takes.
+    const double speed = point.has_speed() ? point.speed : 0.0;
     if (points == 0) {
-        max_speed = min_speed = point.speed;
+        max_speed = min_speed = speed;
         max_altitude = min_altitude = point.altitude;
         max_speed_index = max_altitude_index = min_altitude_index = index;
         return;
     }
-    raise_maximum(point.speed, index, max_speed, max_speed_index);
-    if (lowers_minimum(point.speed, min_speed))
-        min_speed = point.speed;
+    raise_maximum(speed, index, max_speed, max_speed_index);
+    if (lowers_minimum(speed, min_speed))
+        min_speed = speed;
     if (!point.has_altitude())
         return;
     if (max_altitude == 0.0 || point.altitude > max_altitude) {
@@ -96,11 +117,11 @@ void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t inde
 }
 
 TrackStatistics::Step TrackStatistics::measure_step(const gps::Point& point,
-                                                    const gps::Point& previous)
+                                                    const gps::Point& previous, double metres)
 {
     Step step;
     step.heights = gps::heights_count(previous, point);
-    step.d = gps::step_length(previous, point);
+    step.d = metres;
     if (step.heights) {
         step.dh = point.altitude - previous.altitude;
         if (step.d != 0.0)
@@ -126,13 +147,13 @@ void TrackStatistics::restart_window(const gps::Point& point)
 }
 
 // The window as add_point leaves it, without a figure.
-void TrackStatistics::enter_window(const gps::Point& point)
+void TrackStatistics::enter_window(const gps::Point& point, double metres)
 {
     window.push_back(point);
     angles.push_back(0.0);
     if (window.size() < 2)
         return;
-    const Step step = measure_step(point, window[window.size() - 2]);
+    const Step step = measure_step(point, window[window.size() - 2], metres);
     if (step.dt >= 0.0 && step.dt <= step_gap)
         prune_window(point);
 }
@@ -219,8 +240,9 @@ void TrackStatistics::add_lift_step(const gps::Point& point, std::int32_t index,
     ++lift_points;
     lift_time += step.dt;
     lift_distance += step.d;
-    lift_speed_sum += point.speed;
-    raise_maximum(point.speed, index, lift_max_speed, lift_max_speed_index);
+    add_speed(point, lift_speed_sum, lift_speed_points);
+    if (point.has_speed())
+        raise_maximum(point.speed, index, lift_max_speed, lift_max_speed_index);
     lift_run += step.d;
     if (!lift_run_ended)
         opening_lift_run += step.d;
@@ -236,8 +258,9 @@ void TrackStatistics::add_slope_step(const gps::Point& point, std::int32_t index
     ++slope_points;
     slope_time += step.dt;
     slope_distance += step.d;
-    slope_speed_sum += point.speed;
-    raise_maximum(point.speed, index, slope_max_speed, slope_max_speed_index);
+    add_speed(point, slope_speed_sum, slope_speed_points);
+    if (point.has_speed())
+        raise_maximum(point.speed, index, slope_max_speed, slope_max_speed_index);
     slope_run += step.d;
     if (!slope_run_ended)
         opening_slope_run += step.d;

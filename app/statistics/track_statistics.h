@@ -11,7 +11,9 @@
 // A sliding window of the last ten seconds of points decides, for every point, whether the
 // user is moving, and if so whether on a lift or on a slope. Times are in seconds, distances
 // and altitudes in metres, speeds in m/s, angles in radians. A speed or altitude of 0 counts as
-// "not set" in the minimum fields (receivers report 0 when they know nothing better).
+// "not set" in the minimum fields (receivers report 0 when they know nothing better); a speed
+// the receiver left out (gps::Point::has_speed) counts in no speed figure, and never makes a
+// point a stopped one by itself.
 // Averages are the sums divided by their counts (see the *_average helpers), 0 for no points.
 
 #include <cstddef>
@@ -20,6 +22,7 @@
 
 #include "app/statistics/track_figures.h"
 #include "app/track/fixed_ring.h"
+#include "gps/geo/odometer.h"
 #include "gps/geo/point.h"
 
 struct TrackStatistics : TrackFigures {
@@ -40,10 +43,11 @@ struct TrackStatistics : TrackFigures {
 
     // Before the first add_point of a stretch that goes on from the track before it: the points
     // of the window span before the stretch's first point (the window_length points before it
-    // will do), oldest first. They count in no figure, but the stretch's first steps are judged
-    // with them as the whole track judges them, and the step onto its first point is left to
-    // the stretch before, which ends on that point.
-    void lead_in(const gps::Point& point);
+    // will do), and back to where the track's odometer settles (TrackSteps::settled_from),
+    // oldest first, `joined` as for add_point. They count in no figure, but the stretch's first
+    // steps are judged and measured with them as the whole track judges them, and the step onto
+    // its first point is left to the stretch before, which ends on that point.
+    void lead_in(const gps::Point& point, bool joined = true);
     // Adds the next point of the track (points come in track order); index is the point's index
     // in the track, kept by the extremes. A step that does not join the point before (`joined`
     // false: a gap the track's marks tell, see TrackSteps), or that gps::is_disconnection leaves
@@ -56,7 +60,7 @@ struct TrackStatistics : TrackFigures {
     void merge(const TrackStatistics& other);
 
 private:
-    // One step from the previous point: its length as the track counts it (gps::step_length),
+    // One step from the previous point: its length as the track counts it (gps::Odometer),
     // altitude change and time. Heights count only when both points have one: otherwise the
     // length is along the ground, the change 0 and the step has no angle.
     struct Step {
@@ -67,10 +71,10 @@ private:
     };
 
     void update_extremes(const gps::Point& point, std::int32_t index);
-    void enter_window(const gps::Point& point);
+    void enter_window(const gps::Point& point, double metres);
     bool follows_gap(const gps::Point& point, bool joined) const;
     void restart_window(const gps::Point& point);
-    Step measure_step(const gps::Point& point, const gps::Point& previous);
+    Step measure_step(const gps::Point& point, const gps::Point& previous, double metres);
     void prune_window(const gps::Point& point);
     void add_moving_step(const gps::Point& point, std::int32_t index, const Step& step);
     bool is_lift(const gps::Point& point) const;
@@ -81,4 +85,6 @@ private:
 
     // lead_in ran: the next add_point opens the stretch.
     bool led_in_ = false;
+    // What the steps add, as every figure of the track counts them.
+    gps::Odometer odometer_;
 };

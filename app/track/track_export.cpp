@@ -13,7 +13,6 @@
 #include "base/os/folder_walk.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
-#include "gps/geo/geodesy.h"
 #include "gps/kmz/kmz_writer.h"
 #include "gps/track/track_reader.h"
 
@@ -84,16 +83,14 @@ RunLine run_line(const StoredTrack& stored, const TrackSteps& steps, std::int32_
     gps::TrackReader reader(stored.track, points_per_block);
     RunLine line;
     std::int32_t stretch_first = first;
-    gps::Point previous;
     const std::int32_t ended = steps.walk(
-        reader, first, end, [&](std::int32_t index, const gps::Point& point, bool joined) {
+        reader, first, end, [&](std::int32_t index, const gps::Point&, bool joined, double metres) {
             if (joined) {
-                line.length += gps::step_length(previous, point);
+                line.length += metres;
             } else if (index > first) {
                 line.add_stretch(stretch_first, index);
                 stretch_first = index;
             }
-            previous = point;
             return true;
         });
     line.add_stretch(stretch_first, ended);

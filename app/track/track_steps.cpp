@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "gps/geo/geodesy.h"
+#include "gps/geo/recording_policy.h"
 
 TrackSteps::TrackSteps(const MarkList& marks)
 {
@@ -18,4 +18,20 @@ bool TrackSteps::joins(std::int32_t index, const gps::Point& previous,
 {
     return !gps::is_disconnection(previous, point) &&
            !std::binary_search(disconnects_.begin(), disconnects_.end(), index);
+}
+
+std::int32_t TrackSteps::settled_from(gps::TrackReader& reader, std::int32_t index) const
+{
+    gps::Point point;
+    if (!reader.read_point(index, point))
+        return index;
+    for (; index > 0; --index) {
+        gps::Point before;
+        if (!reader.read_point(index - 1, before))
+            return index;
+        if (!joins(index, before, point) || gps::Odometer::settles(before, point))
+            return index;
+        point = before;
+    }
+    return 0;
 }

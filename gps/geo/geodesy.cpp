@@ -57,12 +57,6 @@ bool is_plausible_climb(const Point& fix, const Point& reference)
     return std::fabs(fix.altitude - reference.altitude) <= max_climb * dt;
 }
 
-// The metres by which the receiver may put a fix off its true place.
-double position_noise(const Point& fix)
-{
-    return metres_per_hdop * std::max(fix.hdop, 1.0);
-}
-
 } // namespace
 
 Vector3 offset_between(const Point& a, const Point& b, bool with_altitude)
@@ -86,25 +80,6 @@ double distance(const Point& a, const Point& b, bool with_altitude)
 bool heights_count(const Point& from, const Point& to)
 {
     return from.has_altitude() && to.has_altitude();
-}
-
-bool is_at_rest(const Point& fix)
-{
-    return fix.speed < rest_speed;
-}
-
-double step_length(const Point& from, const Point& to)
-{
-    const bool at_rest = is_at_rest(from) && is_at_rest(to);
-    if (at_rest && distance(from, to, false) <= position_noise(from) + position_noise(to))
-        return 0.0;
-    return distance(from, to, heights_count(from, to));
-}
-
-bool is_disconnection(const Point& last, const Point& fix)
-{
-    const double dt = fix.time.diff_seconds(last.time);
-    return dt > disconnection_gap || dt < 0.0;
 }
 
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude)
@@ -142,7 +117,8 @@ bool is_plausible_fix(const Point& fix, const Point& previous, const Point& last
     const double dt = fix.time.diff_seconds(previous.time);
     if (distance(previous, fix, heights_count(previous, fix)) > max_speed * dt)
         return false;
-    if (std::fabs(fix.speed - previous.speed) > max_speed_change * dt)
+    if (fix.has_speed() && previous.has_speed() &&
+        std::fabs(fix.speed - previous.speed) > max_speed_change * dt)
         return false;
     if (fix.speed > turn_test_speed && dt < turn_test_interval &&
         heading_difference(previous.course, fix.course) > max_turn) {

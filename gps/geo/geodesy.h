@@ -11,12 +11,6 @@ namespace gps {
 constexpr double metres_per_degree_longitude = 111319.49079327358; // at the equator
 constexpr double metres_per_degree_latitude = 110946.25761481377;
 constexpr double radians_per_degree = 0.017453292519943295;
-// Seconds between two fixes beyond which a track has a gap: the step across it counts nowhere.
-constexpr double disconnection_gap = 60.0;
-// Speed under which a receiver is at rest, in m/s (1.5 km/h).
-constexpr double rest_speed = 0.4166666;
-// A receiver's horizontal error in metres for each unit of its dilution of precision.
-constexpr double metres_per_hdop = 5.0;
 // The fastest a valid fix may move, in m/s (is_valid_fix, is_plausible_fix).
 constexpr double max_fix_speed = 100.0;
 
@@ -32,23 +26,6 @@ double distance(const Point& a, const Point& b, bool with_altitude);
 // both have one (Point::has_altitude): a 2D fix's 0 m is no height.
 bool heights_count(const Point& from, const Point& to);
 
-// The receiver is at rest at the fix: slower than rest_speed. A receiver on a table reports 0,
-// and an RMC whose speed field is empty reads as 0. A stop begins only at rest.
-bool is_at_rest(const Point& fix);
-
-// The length of a track's step from one fix to the next, in metres, as every figure of the track
-// counts it: in three dimensions when heights_count, else along the ground, so the first 3D fix
-// after 2D ones adds no climb from 0 m; and 0 for a step the receiver makes at rest, both fixes
-// at rest and no farther apart along the ground than the noise of their positions
-// (metres_per_hdop for each unit of each one's hdop, an hdop under 1, or none from a receiver
-// that sends no GGA, counting as 1), so the jitter of a receiver at rest adds no distance while
-// movement, however slow, reports its speed and keeps its length.
-double step_length(const Point& from, const Point& to);
-
-// A step that every figure of a track leaves out, where the recorder sets a Disconnect mark:
-// more than disconnection_gap seconds from last to fix, or a fix older than the last.
-bool is_disconnection(const Point& last, const Point& fix);
-
 // Distance in metres from p to the segment from a to b.
 double distance_to_segment(const Point& p, const Point& a, const Point& b, bool with_altitude);
 
@@ -60,10 +37,10 @@ bool points_equal(const Point& a, const Point& b);
 bool is_valid_fix(const Point& p);
 
 // A valid fix that fits the previous accepted one: it moved at most 100 m/s, changed speed by
-// at most 15 m/s per second and altitude by at most 50 m per second, and, when faster than
-// 5 m/s within 2 s, turned by at most a quarter turn. The distance counts heights only when
-// heights_count; the climb is checked against `last_height`, the latest accepted fix that had a
-// height (previous itself when it has one), so 2D fixes between do not turn the check off: a
+// at most 15 m/s per second (when both gave a speed) and altitude by at most 50 m per second, and,
+// when faster than 5 m/s within 2 s, turned by at most a quarter turn. The distance counts heights
+// only when heights_count; the climb is checked against `last_height`, the latest accepted fix that
+// had a height (previous itself when it has one), so 2D fixes between do not turn the check off: a
 // spike after them is refused as one right after a 3D fix is. True whenever `previous` is not
 // valid.
 bool is_plausible_fix(const Point& fix, const Point& previous, const Point& last_height);

@@ -14,7 +14,7 @@ bool CSRMC::parse(const char* text, std::size_t length)
     char status = 0;
     double lat = 0.0;
     double lon = 0.0;
-    double knots = 0.0;
+    std::optional<double> knots;
     double degrees = 0.0;
     int year = 0;
     int month = 0;
@@ -34,7 +34,9 @@ bool CSRMC::parse(const char* text, std::size_t length)
     time = nmea_date_time(year, month, day, hours, minutes, seconds);
     latitude = lat;
     longitude = lon;
-    speed = knots * metres_per_second_per_knot;
+    speed.reset();
+    if (knots)
+        speed = *knots * metres_per_second_per_knot;
     course = degrees * radians_per_degree;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "base/time/date_time.h"
 #include "gps/nmea/parser_nmea.h"
 
@@ -15,8 +17,9 @@ public:
     DateTime time;          // UTC date and time of day
     double latitude = 0.0;  // degrees, signed
     double longitude = 0.0; // degrees, signed
-    double speed = 0.0;     // m/s
-    double course = 0.0;    // radians
+    // m/s; none when the field was empty (the receiver did not say), while 0.0 is a speed.
+    std::optional<double> speed;
+    double course = 0.0; // radians
     // The status letter was "A". Set as soon as the status is read, even when a later field of
     // the sentence is malformed.
     bool valid = false;

@@ -293,7 +293,8 @@ void DriverNMEA::on_rmc(const char* text, std::size_t length)
     accumulated_.time = rmc_.time;
     accumulated_.latitude = rmc_.latitude;
     accumulated_.longitude = rmc_.longitude;
-    accumulated_.speed = rmc_.speed;
+    accumulated_.speed = rmc_.speed.value_or(0.0);
+    accumulated_.speed_unknown = !rmc_.speed.has_value();
     accumulated_.course = rmc_.course;
 }
 

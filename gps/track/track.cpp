@@ -253,7 +253,7 @@ double Track::get_speed(std::int32_t index) const
     if (read_records(0, index, 1, bytes) != 1) {
         return 0.0;
     }
-    return get_little_endian(bytes + 12, 3) * 0.01;
+    return std::max(get_little_endian(bytes + 12, 3), 0) * 0.01;
 }
 
 bool Track::read_level_record(int level, std::int32_t index, LevelRecord& record) const

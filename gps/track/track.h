@@ -115,7 +115,8 @@ public:
     bool get_location(std::int32_t index, Location& location) const;
     // Longitude and latitude of point index in degrees.
     bool get_lat_lon(std::int32_t index, double& longitude, double& latitude) const;
-    // Altitude in metres and speed in m/s of point index; 0 when it cannot be read.
+    // Altitude in metres and speed in m/s of point index; 0 when it cannot be read, and a
+    // speed 0 when the receiver gave none.
     double get_altitude(std::int32_t index) const;
     double get_speed(std::int32_t index) const;
 

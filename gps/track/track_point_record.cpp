@@ -18,7 +18,7 @@ TrackPointRecord TrackPointRecord::from_point(const gps::Point& point)
     record.longitude = gps::longitude_to_stored(point.longitude);
     record.latitude = gps::latitude_to_stored(point.latitude);
     record.altitude = gps::to_stored_field(point.altitude, 100.0, 4);
-    record.speed = gps::to_stored_field(point.speed, 100.0, 3);
+    record.speed = point.has_speed() ? gps::to_stored_field(point.speed, 100.0, 3) : unknown_speed;
     record.satellites = point.satellites;
     record.course = gps::to_stored_field(point.course, gps::kStoredUnitsPerDegree, 4);
     record.hdop = gps::to_stored_field(point.hdop, 100.0, 3);
@@ -33,7 +33,8 @@ gps::Point TrackPointRecord::to_point() const
     point.longitude = gps::stored_to_degrees(longitude);
     point.latitude = gps::stored_to_degrees(latitude);
     point.altitude = altitude * 0.01;
-    point.speed = speed * 0.01;
+    point.speed_unknown = speed < 0;
+    point.speed = point.speed_unknown ? 0.0 : speed * 0.01;
     point.satellites = static_cast<std::uint8_t>(std::clamp(satellites, 0, 255));
     point.course = course * gps::kDegreesPerStoredUnit;
     point.hdop = hdop * 0.01;

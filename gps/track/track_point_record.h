@@ -14,6 +14,8 @@
 //   28      4   time: low word
 //
 // Values are truncated toward zero and saturate at the field's range (see stored_coordinates.h).
+// A speed the receiver did not give (gps::Point::has_speed false) is stored as -1: no speed over
+// the ground is negative, so any negative speed reads back as none.
 
 #include <cstdint>
 
@@ -26,6 +28,7 @@ class StreamWriter;
 
 struct TrackPointRecord {
     static constexpr std::int32_t kSize = 32;
+    static constexpr std::int32_t unknown_speed = -1;
 
     std::int32_t longitude = 0;
     std::int32_t latitude = 0;
@@ -38,8 +41,9 @@ struct TrackPointRecord {
     std::uint32_t time_low = 0;
 
     static TrackPointRecord from_point(const gps::Point& point);
-    // The fix back: coordinates and course x 360/2^32, altitude, speed and hdop x 0.01. A file
-    // time that no date can hold leaves the default time.
+    // The fix back: coordinates and course x 360/2^32, altitude, speed and hdop x 0.01 (a
+    // negative speed as none: 0, speed_unknown). A file time that no date can hold leaves the
+    // default time.
     gps::Point to_point() const;
 
     // A record a receiver gave: not at 0 N 0 E with zero altitude (what a power loss leaves of

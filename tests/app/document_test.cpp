@@ -239,7 +239,7 @@ protected:
         gps::TrackReader reader(document_->track->track, 1024);
         TrackSteps(document_->track->marks)
             .walk(reader, 0, points(),
-                  [&](std::int32_t index, const gps::Point& point, bool joined) {
+                  [&](std::int32_t index, const gps::Point& point, bool joined, double) {
                       statistics.add_point(point, index, joined);
                       return true;
                   });

@@ -158,6 +158,8 @@ TEST_F(StatisticsForm, EmptyRecordShowsDashesAndZeroAverages)
         flat.add_point(step(s, 2.0, 0.0), s);
     flat.lift_points = 0;
     flat.slope_points = 0;
+    flat.lift_speed_points = 0;
+    flat.slope_speed_points = 0;
     FormStatistics flat_form(nullptr, screen_.skin(), flat);
     for (const StatisticsRow& r : flat_form.values().rows()) {
         const std::u16string lower = fundo::to_lower(r.name);

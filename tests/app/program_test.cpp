@@ -66,6 +66,16 @@ const std::vector<std::string> step_labels = {
     "load start: ", " load0: ", " load1: ", " load2: ", " load3: ",
     " load4: ",     " load5: ", " load6: ", " load7: ", " load total: "};
 
+// The day's distance, as the marks file keeps it and as the archive's one run tells it, of a day
+// of the given plan recorded from today's early morning: each within `metres` of `expected`.
+struct RecordedDay {
+    const char* what;
+    std::string plan;
+    std::string options;
+    double expected; // metres moved
+    double metres;   // the noise that the count may leave behind
+};
+
 class Program : public app_test::ProgramFixture {
 protected:
     // Runs the program on a receiver that replays `log` (at 20 times its pace, speaking once the
@@ -92,6 +102,9 @@ protected:
     // archive is today's alone and holds the walk's true epochs, all but the spike, as one run
     // along 46.5 N, each at its place 2 m east of the one before.
     void expect_todays_walk_alone_after(const std::string& first, bool to_today);
+
+    // Records the day early today, ends the program by SIGTERM, and expects its distance.
+    void expect_recorded_distance(const RecordedDay& day);
 };
 
 TEST_F(Program, LogsEveryStepInOrderAndExportsTodaysTrackWhenInterrupted)
@@ -547,6 +560,42 @@ TEST_F(Program, RestWithJitterBetweenTwoWalksAddsNoDistance)
     EXPECT_NEAR(distances[0], 900.0, 5.0) << json;
 }
 
+// A steep climb at 1.2 km/h, 400 m up over 1,200 m walked (1,131 m along the ground), after a
+// minute standing, at hdop 0.9, 2 and 5: the day's distance and its run's Distance are what was
+// walked, within the noise of the fixes.
+TEST_F(Program, ASlowClimbKeepsWhatWasClimbed)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string climb = "stand 60\nlift 1131.371 400 3600\nstand 60\n";
+    const RecordedDay days[] = {
+        {"hdop 0.9", climb, " --rest-speed 0", 1200.0, 12.0},
+        {"hdop 2", climb, " --rest-speed 0 --hdop 2", 1200.0, 22.0},
+        {"hdop 5", climb, " --rest-speed 0 --hdop 5", 1200.0, 52.0},
+    };
+    for (const RecordedDay& day : days)
+        ASSERT_NO_FATAL_FAILURE(expect_recorded_distance(day)) << day.what;
+}
+
+// Walks whose receiver leaves RMC's speed field empty (GGA, GSA and RMC at 1 Hz): 3 km/h for
+// an hour, 5 and 20 km/h for ten minutes, 40 km/h at hdop 2 for ten minutes. An empty speed is
+// none, not 0: each walk's distance is its length.
+TEST_F(Program, AWalkWhoseSpeedIsLeftOutKeepsItsLength)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const RecordedDay days[] = {
+        {"3 km/h", "stand 10\nlift 3000 1 3600\n", " --no-speed", 3000.0, 12.0},
+        {"5 km/h", "stand 10\nlift 833 1 600\n", " --no-speed", 833.0, 12.0},
+        {"20 km/h", "stand 10\nlift 3333 1 600\n", " --no-speed", 3333.0, 12.0},
+        {"40 km/h, hdop 2", "stand 10\nlift 6667 1 600\n", " --no-speed --hdop 2", 6667.0, 22.0},
+    };
+    for (const RecordedDay& day : days)
+        ASSERT_NO_FATAL_FAILURE(expect_recorded_distance(day)) << day.what;
+}
+
 // A lone fix between two gaps of two minutes: the recorder marks both gaps, the lone fix's run
 // draws no line of one point, and each run tells its Distance once.
 TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
@@ -572,6 +621,25 @@ TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
     // with its Distance once.
     EXPECT_EQ(occurrences(json, "Distance"), 3u) << json;
     fs::remove_all(documents());
+}
+
+void Program::expect_recorded_distance(const RecordedDay& day)
+{
+    fs::remove_all(documents());
+    fs::remove_all(folder_.path() / "tracks");
+    const std::string log = write_day(folder_.path(), "day", app_test::today_text() + "T00:00:10Z",
+                                      46.5, day.plan, day.options);
+    ASSERT_NO_FATAL_FAILURE(
+        record_until_port_lost(log, SIGTERM, 0, {"--pace", "400", "--baud", "4800"}));
+    const std::string json = read_back(documents() / (app_test::today_text() + ".kmz"));
+    fs::remove_all(documents());
+    ASSERT_FALSE(json.empty()) << folder_.log();
+    EXPECT_NEAR(day_distance(folder_.path() / "tracks" / "today" / "track.xml"), day.expected,
+                day.metres);
+    EXPECT_EQ(line_strings(json).size(), 1u) << json;
+    const std::vector<double> distances = kmz_test::run_distances(json, "Distance", "m", "km");
+    ASSERT_EQ(distances.size(), 1u) << json;
+    EXPECT_NEAR(distances[0], day.expected, day.metres) << json;
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)

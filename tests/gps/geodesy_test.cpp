@@ -176,6 +176,19 @@ TEST(PlausibleFix, DistanceSpeedAndClimbPerSecond)
     EXPECT_FALSE(gps::is_plausible_fix(higher, previous));
 }
 
+// A speed the receiver left out is none: no change of speed is measured to or from it.
+TEST(PlausibleFix, ASpeedLeftOutChangesNoSpeed)
+{
+    gps::Point fast = fix(0, 10, 0.0, 30.0);
+    gps::Point unknown = fix(0, 10, 1.0);
+    unknown.speed_unknown = true;
+    EXPECT_TRUE(gps::is_plausible_fix(unknown, fast));
+    unknown.time = fast.time;
+    fast.time.set_time(12, 0, 1.0);
+    EXPECT_TRUE(gps::is_plausible_fix(fast, unknown));
+    EXPECT_FALSE(gps::is_plausible_fix(fix(0, 10, 1.0), fix(0, 10, 0.0, 30.0))) << "0 is a speed";
+}
+
 // A 2D fix leaves its altitude at 0: no height, so neither the climb nor the distance counts
 // one between it and a fix that has a height.
 TEST(PlausibleFix, HeightsCountOnlyBetweenFixesThatBothHaveOne)
@@ -210,40 +223,6 @@ TEST(PlausibleFix, TheHeightIsCheckedAgainstTheLastFixThatHadOne)
     EXPECT_FALSE(gps::is_plausible_fix(at_height(3.0, 3000.0), flat, before));
     EXPECT_TRUE(gps::is_plausible_fix(at_height(3.0, 190.0), flat, before)) << "50 m a second";
     EXPECT_FALSE(gps::is_plausible_fix(at_height(3.0, 210.0), flat, before));
-}
-
-// A step the receiver makes at rest adds nothing to a track's length: both fixes slower than the
-// rest speed and within the noise of their positions, 5 m for each unit of each one's hdop, an
-// hdop under 1 or none (a receiver that sends no GGA) counting as 1. Movement that reports its
-// speed keeps its length, however slow.
-TEST(StepLength, AStepAtRestWithinTheNoiseAddsNothing)
-{
-    const struct {
-        const char* what;
-        double from_speed;
-        double to_speed;
-        double metres;
-        double hdop;
-        bool at_rest;
-    } cases[] = {
-        {"jitter on a table", 0.0, 0.0, 6.0, 1.0, true},
-        {"jitter from a receiver that gives no hdop", 0.0, 0.0, 6.0, 0.0, true},
-        {"jitter of a good receiver", 0.0, 0.0, 9.5, 0.6, true},
-        {"just below the rest speed", 0.41, 0.41, 0.4, 1.0, true},
-        {"beyond the noise", 0.0, 0.0, 10.5, 1.0, false},
-        {"within a poorer receiver's noise", 0.0, 0.0, 19.0, 2.0, true},
-        {"onto rest from a walk", 2.0, 0.0, 2.0, 1.0, false},
-        {"away from rest", 0.0, 1.0, 1.0, 1.0, false},
-        {"a slow lift", 0.5, 0.5, 0.5, 1.0, false},
-        {"at the rest speed", 0.4166666, 0.4166666, 0.4, 1.0, false},
-    };
-    for (const auto& c : cases) {
-        gps::Point from = fix(46.0, 7.0, 1.0, c.from_speed);
-        gps::Point to =
-            fix(46.0 + c.metres / gps::metres_per_degree_latitude, 7.0, 2.0, c.to_speed);
-        from.hdop = to.hdop = c.hdop;
-        EXPECT_NEAR(gps::step_length(from, to), c.at_rest ? 0.0 : c.metres, 1e-6) << c.what;
-    }
 }
 
 TEST(PlausibleFix, TurnsAtSpeed)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "gps/geo/geodesy.h"
@@ -347,7 +348,8 @@ TEST(CSRMC, Fields)
     EXPECT_DOUBLE_EQ(rmc.time.seconds(), 19.5);
     EXPECT_DOUBLE_EQ(rmc.latitude, 48.1173);
     EXPECT_DOUBLE_EQ(rmc.longitude, -11.516666666666667);
-    EXPECT_DOUBLE_EQ(rmc.speed, 22.4 * 0.5144444444444445);
+    ASSERT_TRUE(rmc.speed.has_value());
+    EXPECT_DOUBLE_EQ(*rmc.speed, 22.4 * 0.5144444444444445);
     EXPECT_DOUBLE_EQ(rmc.course, 84.4 * 0.017453292519943295);
     EXPECT_FALSE(rmc.seen);
 }
@@ -379,12 +381,29 @@ TEST(CSRMC, RejectedSentencesKeepTheLastValues)
     EXPECT_TRUE(rmc.time.equals(kept));
 }
 
-TEST(CSRMC, EmptySpeedAndCourseReadAsZero)
+// An empty speed is none, not a speed of 0, and the next sentence's speed replaces it either
+// way; an empty course reads as 0.
+TEST(CSRMC, AnEmptySpeedIsNoneAndAnEmptyCourseZero)
 {
     gps::CSRMC rmc;
-    ASSERT_TRUE(parse(rmc, "$GPRMC,012519.563,V,4131.7353,N,09336.8150,W,,,050405,,"));
-    EXPECT_EQ(rmc.speed, 0.0);
+    const struct {
+        const char* sentence;
+        std::optional<double> knots;
+    } cases[] = {
+        {"$GPRMC,012519.563,V,4131.7353,N,09336.8150,W,,,050405,,", std::nullopt},
+        {"$GPRMC,012520.000,A,4131.7353,N,09336.8150,W,0.0,,050405,,", 0.0},
+        {"$GPRMC,012521.000,A,4131.7353,N,09336.8150,W,,12.0,050405,,", std::nullopt},
+        {"$GPRMC,012522.000,A,4131.7353,N,09336.8150,W,2.5,,050405,,", 2.5},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(parse(rmc, c.sentence)) << c.sentence;
+        ASSERT_EQ(rmc.speed.has_value(), c.knots.has_value()) << c.sentence;
+        if (c.knots) {
+            EXPECT_DOUBLE_EQ(*rmc.speed, *c.knots * gps::CSRMC::metres_per_second_per_knot);
+        }
+    }
     EXPECT_EQ(rmc.course, 0.0);
+    ASSERT_TRUE(parse(rmc, "$GPRMC,012519.563,V,4131.7353,N,09336.8150,W,,,050405,,"));
     EXPECT_EQ(rmc.time.milliseconds(), 563);
 }
 

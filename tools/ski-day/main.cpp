@@ -1,6 +1,6 @@
 // ski-day LOG [--plan PLAN] [--summary SUMMARY] [--start YYYY-MM-DDTHH:MM:SSZ]
 //         [--latitude DEG] [--longitude DEG] [--altitude M] [--rest-speed M/S]
-//         [--rest-jitter M]
+//         [--rest-jitter M] [--hdop H] [--no-speed]
 //
 // Writes a synthetic ski day as the NMEA log of a receiver with a fix every second (GGA, GSA and
 // RMC of each epoch, checksums included), ended by an epoch without a fix so that a reader hands
@@ -15,8 +15,10 @@
 // and the course (north up, south down), a standing fix the rest speed (receivers never report
 // a clean 0) and the course of the next leg; with --rest-jitter, every standing fix but a
 // stand's last lies up to M metres north or south of the stand's place, as a receiver at rest
-// puts it (the same day each time). The day starts with one standing fix at --start
-// (default 2026-02-14T22:00:00Z) at the given place (default 46.5 N, 7.5 E, 1200 m); without
+// puts it (the same day each time). Every fix reports the hdop --hdop (default 0.9); with
+// --no-speed, every RMC leaves its speed field empty. The day starts with one standing fix at
+// --start (default 2026-02-14T22:00:00Z) at the given place (default 46.5 N, 7.5 E, 1200 m);
+// without
 // --plan it is three lifts and three runs. Positions are laid on the meridian with the
 // recorder's own metres per degree of latitude, so a leg's length is the same in its flat
 // model of the ground.
@@ -71,6 +73,8 @@ struct Options {
     double altitude = 1200.0;
     double rest_speed = 0.1;
     double rest_jitter = 0.0; // metres
+    double hdop = 0.9;
+    bool speed_given = true;
 };
 
 enum class Kind { stand, lift, slope, gap };
@@ -109,7 +113,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: ski-day LOG [--plan PLAN] [--summary SUMMARY] "
                          "[--start YYYY-MM-DDTHH:MM:SSZ] [--latitude DEG] [--longitude DEG] "
-                         "[--altitude M] [--rest-speed M/S] [--rest-jitter M]\n");
+                         "[--altitude M] [--rest-speed M/S] [--rest-jitter M] [--hdop H] "
+                         "[--no-speed]\n");
     return 2;
 }
 
@@ -142,7 +147,12 @@ bool parse_options(int argc, char** argv, Options& options)
             good = read_number(value, options.rest_speed) && options.rest_speed >= 0.0;
         else if (arg == "--rest-jitter" && good)
             good = read_number(value, options.rest_jitter) && options.rest_jitter >= 0.0;
-        else if (options.log.empty() && !arg.empty() && arg[0] != '-') {
+        else if (arg == "--hdop" && good)
+            good = read_number(value, options.hdop) && options.hdop > 0.0 && options.hdop < 100.0;
+        else if (arg == "--no-speed") {
+            options.speed_given = false;
+            continue;
+        } else if (options.log.empty() && !arg.empty() && arg[0] != '-') {
             options.log = arg;
             continue;
         } else
@@ -336,7 +346,9 @@ std::string epoch_sentences(const Fix& fix, time_t start, const Options& options
     told.longitude = options.longitude;
     told.altitude = fix.altitude;
     told.knots = fix.speed / gps::CSRMC::metres_per_second_per_knot;
+    told.speed_given = options.speed_given;
     told.course = fix.course;
+    told.hdop = options.hdop;
     return nmea_fix_sentences(clock_at(start + fix.second), told);
 }
 

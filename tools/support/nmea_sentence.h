@@ -58,7 +58,8 @@ struct NmeaFix {
     int satellites = 8;
     double hdop = 0.9;
     double knots = 0.0;
-    double course = 0.0; // degrees from north
+    bool speed_given = true; // else the RMC's speed field is left empty
+    double course = 0.0;     // degrees from north
 };
 
 // The GGA, GSA and RMC of an epoch with a fix.
@@ -72,7 +73,10 @@ inline std::string nmea_fix_sentences(const NmeaClock& clock, const NmeaFix& fix
     const std::string gga = "GPGGA," + clock.time + "," + position + "," + numbers + ",M,47.3,M,,";
     std::snprintf(numbers, sizeof numbers, "1.6,%.1f,1.3", fix.hdop);
     const std::string gsa = std::string("GPGSA,A,3,02,05,07,12,15,18,21,26,,,,,") + numbers;
-    std::snprintf(numbers, sizeof numbers, "%.4f,%.1f", fix.knots, fix.course);
+    if (fix.speed_given)
+        std::snprintf(numbers, sizeof numbers, "%.4f,%.1f", fix.knots, fix.course);
+    else
+        std::snprintf(numbers, sizeof numbers, ",%.1f", fix.course);
     const std::string rmc =
         "GPRMC," + clock.time + ",A," + position + "," + numbers + "," + clock.date + ",,,A";
     return nmea_sentence(gga) + nmea_sentence(gsa) + nmea_sentence(rmc);
