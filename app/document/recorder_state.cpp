@@ -1,5 +1,7 @@
 #include "app/document/recorder_state.h"
 
+#include <algorithm>
+
 #include "app/document/hint.h"
 #include "gps/geo/geodesy.h"
 #include "gps/geo/recording_policy.h"
@@ -80,10 +82,13 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
         return;
     }
     // A fix at rest begins a stop as a slow one does: many receivers report exactly 0 there. With
-    // no fix before it to slow down from (the recording's first, the first after a gap), a fix
-    // at rest begins one too, so a day that begins at rest has its stop.
+    // no fix before it to slow down from (the recording's first, the first after a gap, or fixes
+    // whose speed the receiver left out), a fix at rest begins one too, so a day that begins at
+    // rest has its stop.
+    const bool no_speed_before = std::none_of(recent.begin(), recent.end(),
+                                              [](const gps::Point& r) { return r.has_speed(); });
     if (gps::is_at_rest(fix) &&
-        (recent.empty() || is_slow_down(recent, fix, stop_detector_factor))) {
+        (no_speed_before || is_slow_down(recent, fix, stop_detector_factor))) {
         stopped = true;
         stop_point = fix;
         stop_time = fix.time;

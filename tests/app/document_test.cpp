@@ -176,19 +176,22 @@ TEST_F(DocumentTest, TheWalkAccumulatesItsDistanceInTheTrackBeginMark)
 
 // A day of rest and slow movement, laid northward from 46 N 7 E one fix a second: walks at
 // 2 m/s, an hour at rest with the receiver reporting speed 0 while its positions jitter by up
-// to 3 m each way (as on a table), a slow lift at 0.5 m/s rising 0.2 m a second and a walk at
-// 1 m/s.
+// to 3 m each way (as on a table), a slow lift at 0.5 m/s rising 0.2 m a second, a walk at
+// 1 m/s, a slow climb at 0.3 m/s rising 0.1 m a second (slower than rest speed) and a walk at
+// 0.8 m/s whose receiver leaves its speed out.
 class RestDay {
 public:
-    enum class Leg { walk, rest, slow_lift, slow_walk };
+    enum class Leg { walk, rest, slow_lift, slow_walk, slow_climb, walk_without_speed };
 
     void add(Leg leg, int seconds)
     {
-        const double speed = leg == Leg::walk        ? 2.0
-                             : leg == Leg::slow_lift ? 0.5
-                             : leg == Leg::slow_walk ? 1.0
-                                                     : 0.0;
-        const double rise = leg == Leg::slow_lift ? 0.2 : 0.0;
+        const double speed = leg == Leg::walk                 ? 2.0
+                             : leg == Leg::slow_lift          ? 0.5
+                             : leg == Leg::slow_walk          ? 1.0
+                             : leg == Leg::slow_climb         ? 0.3
+                             : leg == Leg::walk_without_speed ? 0.8
+                                                              : 0.0;
+        const double rise = leg == Leg::slow_lift ? 0.2 : leg == Leg::slow_climb ? 0.1 : 0.0;
         for (int i = 0; i < seconds; ++i) {
             ++second_;
             north_ += speed;
@@ -197,6 +200,9 @@ public:
             fix.longitude = 7.0;
             fix.course = 0.0;
             fix.speed = speed;
+            fix.speed_unknown = leg == Leg::walk_without_speed;
+            if (fix.speed_unknown)
+                fix.speed = 0.0;
             fix.altitude = altitude_;
             fix.latitude = 46.0 + north_ / gps::metres_per_degree_latitude;
             if (leg == Leg::rest) {
@@ -300,7 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
             "ADayThatBeginsAtRest", {{RestDay::Leg::rest, 3600}, {RestDay::Leg::walk, 225}}, 1},
         RestCase{"ASlowLiftAndASlowWalk",
                  {{RestDay::Leg::slow_lift, 600}, {RestDay::Leg::slow_walk, 600}},
-                 0}),
+                 0},
+        RestCase{"ASlowClimbBetweenTwoRests",
+                 {{RestDay::Leg::rest, 600},
+                  {RestDay::Leg::slow_climb, 1200},
+                  {RestDay::Leg::rest, 600},
+                  {RestDay::Leg::walk, 60}},
+                 2},
+        RestCase{"AWalkWhoseSpeedIsLeftOut",
+                 {{RestDay::Leg::walk, 60},
+                  {RestDay::Leg::walk_without_speed, 900},
+                  {RestDay::Leg::rest, 600},
+                  {RestDay::Leg::walk, 60}},
+                 1}),
     [](const testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
 
 // The epoch of second i of the walk as a receiver on the coast sends it: GGA and RMC, its

@@ -639,7 +639,9 @@ void Program::expect_recorded_distance(const RecordedDay& day)
     EXPECT_EQ(line_strings(json).size(), 1u) << json;
     const std::vector<double> distances = kmz_test::run_distances(json, "Distance", "m", "km");
     ASSERT_EQ(distances.size(), 1u) << json;
-    EXPECT_NEAR(distances[0], day.expected, day.metres) << json;
+    // Beyond a kilometre the archive tells it to a tenth of one.
+    const double told = day.expected >= 1000.0 ? 50.0 : 0.5;
+    EXPECT_NEAR(distances[0], day.expected, day.metres + told) << json;
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)
