@@ -84,6 +84,34 @@ TEST(TrackPointRecord, ReadsBack)
     EXPECT_TRUE(point.time.equals(original.time));
 }
 
+// A speed the receiver left out is kept as -1, which no speed over the ground is, and reads
+// back as none; a given speed, 0 included, reads back as a speed.
+TEST(TrackPointRecord, ASpeedLeftOutReadsBackAsNone)
+{
+    const struct {
+        double speed;
+        bool unknown;
+        std::int32_t stored;
+        bool reads_unknown;
+    } cases[] = {
+        {5.5, false, 550, false}, {0.0, false, 0, false},  {0.0, true, -1, true},
+        {5.5, true, -1, true},    {-0.5, false, -1, true},
+    };
+    for (const auto& c : cases) {
+        gps::Point point = golden_point();
+        point.speed = c.speed;
+        point.speed_unknown = c.unknown;
+        std::uint8_t bytes[32];
+        TrackPointRecord::from_point(point).encode(bytes);
+        const TrackPointRecord record = TrackPointRecord::decode(bytes);
+        EXPECT_EQ(record.speed, c.stored) << c.speed << " " << c.unknown;
+        const gps::Point back = record.to_point();
+        EXPECT_EQ(back.speed_unknown, c.reads_unknown) << c.speed << " " << c.unknown;
+        EXPECT_EQ(back.has_speed(), !c.reads_unknown);
+        EXPECT_NEAR(back.speed, c.reads_unknown ? 0.0 : c.speed, 0.01);
+    }
+}
+
 TEST(LevelRecord, GoldenBytesAndBack)
 {
     const LevelRecord record{137200344, 563714457, 0x01020304, -2};
