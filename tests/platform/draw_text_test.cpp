@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/font/font_engine.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text_cuts.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -259,6 +261,47 @@ TEST_F(DrawTextTest, WordBreakWrapsAtBlanksAndCutsLongWordsAtTheLineEnd)
         Lines expected = c.lines;
         expected.resize(4);
         EXPECT_EQ(cells_by_line(surface(), 4), expected) << c.what;
+    }
+}
+
+// The characters of a text but its blanks and line ends, in order.
+std::u16string shown_characters(std::u16string_view text)
+{
+    std::u16string kept;
+    for (char16_t c : text)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            kept += c;
+    return kept;
+}
+
+// Random texts of words, blanks, line ends, the separators of paths and characters beyond Latin
+// (a surrogate pair among them) at random widths, as the message box wraps its text: every line
+// reaches a rectangle of no height, so the recorder of cuts hears each; together they keep
+// every character but the blanks and line ends, and no surrogate pair is split.
+TEST_F(DrawTextTest, WordBreakKeepsEveryCharacterButTheBlanksAtAnyWidth)
+{
+    const std::vector<std::u16string> pieces = {
+        u"a", u"b", u"x", u" ", u"  ", u"\t",   u"\n", u"\r\n",    u"/",          u"\\",
+        u"-", u"_", u".", u"é", u"ж",  u"日本", u"km", u"holiday", u"\U0001F600",
+    };
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> width(0, 60);
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[piece(random)];
+        const int room = width(random);
+        platform::TextCutRecorder cuts;
+        Rect rect{0, 0, room, 0};
+        draw(text, rect, platform::DT_WORDBREAK | platform::DT_NOPREFIX);
+        std::u16string lines;
+        for (const platform::TextCut& cut : cuts.cuts()) {
+            ASSERT_FALSE(!cut.text.empty() && platform::is_low_surrogate(cut.text.front()));
+            lines += cut.text;
+        }
+        ASSERT_EQ(shown_characters(lines), shown_characters(text)) << room << " pixels";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdi/text_cuts.h"
+#include "platform/text/utf8.h"
 #include "tests/ui/support/back_buffer.h"
 #include "tests/ui/support/control_screen.h"
 #include "tests/ui/support/golden.h"
@@ -14,6 +15,7 @@
 #include "ui/form/form.h"
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,12 +206,100 @@ TEST_F(FrameTest, WrappedTextsBreakAtBlanksSeparatorsLineEndsAndTheWidth)
         {"a blank is taken before a separator", u"at 50 km/h now", 40, {u"at 50", u"km/h", u"now"}},
         {"the empty text", u"", 30, {u""}},
         {"no room at all", u"a b", 0, {u"a", u"b"}},
+        {"a separator after the blank taken opens no lone line",
+         u"a /bbbbb",
+         24,
+         {u"a", u"/bbbbb"}},
+        {"a separator after the blank taken still breaks a path",
+         u"ab /cd/eeeee",
+         40,
+         {u"ab", u"/cd/", u"eeeee"}},
+        {"a path after a sentence keeps its name",
+         u"This file holds no recorded track: /media/anna/CARD 1/holiday-2026-12-17_1.kmz",
+         160,
+         {u"This file holds no", u"recorded track:", u"/media/anna/CARD", u"1/",
+          u"holiday-2026-12-17_1.kmz"}},
+        {"the rest before a line-break text stays", u"a /bbbbb\\nc", 24, {u"a", u"/bbbbb", u"c"}},
     };
     const auto wrapped = frame(u"wrapped");
     for (const LayoutCase& c : cases) {
         wrapped->set_rect(Point{0, 0}, Size{c.width, 100});
         wrapped->set_text(c.text);
         EXPECT_EQ(wrapped->lines(), c.lines) << c.what;
+    }
+}
+
+// Whether `lines` are `text` from `at` on, cut only at a break character or a line-break text
+// (which no line shows) or right after a separator that ends its line.
+bool lines_rebuild(const std::vector<std::u16string>& lines, std::size_t line,
+                   const std::u16string& text, std::size_t at, const std::u16string& line_break)
+{
+    const std::u16string& shown = lines[line];
+    if (text.compare(at, shown.size(), shown) != 0)
+        return false;
+    at += shown.size();
+    if (line + 1 == lines.size())
+        return at == text.size();
+    const bool after_separator = !shown.empty() && (shown.back() == u'/' || shown.back() == u'\\');
+    if (after_separator && lines_rebuild(lines, line + 1, text, at, line_break))
+        return true;
+    if (at < text.size() && (text[at] < 33 || text[at] == 0x200B) &&
+        lines_rebuild(lines, line + 1, text, at + 1, line_break))
+        return true;
+    return text.compare(at, line_break.size(), line_break) == 0 &&
+           lines_rebuild(lines, line + 1, text, at + line_break.size(), line_break);
+}
+
+// Where a line wider than the room could have broken: a break character or a separator after
+// its first character, a separator before its last.
+bool breakable(const std::u16string& line)
+{
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const char16_t c = line[i];
+        if (c < 33 || c == 0x200B || ((c == u'/' || c == u'\\') && i + 1 < line.size()))
+            return true;
+    }
+    return false;
+}
+
+// Random texts of words, blanks, line ends, the separators of paths and names, the line-break
+// text and characters beyond Latin (a surrogate pair among them), at random widths: every
+// character but the blanks and line-break texts it breaks at is kept, in order, and a line
+// wider than the room has nowhere it could break.
+TEST_F(FrameTest, WrappedTextKeepsEveryCharacterAtAnyWidth)
+{
+    const std::vector<std::u16string> pieces = {
+        u"a",    u"b",      u"x",  u"9",  u" ",   u" ",       u"  ",   u"\t",         u"\n", u"/",
+        u"\\",   u"-",      u"_",  u".",  u":",   u"n",       u"\\n",  u"é",          u"ß",  u"ж",
+        u"日本", u"\u200B", u"ab", u"km", u"kmz", u"holiday", u"CARD", u"\U0001F600",
+    };
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    std::uniform_int_distribution<int> width(0, 160);
+    const auto wrapped = frame(u"wrapped");
+    const vestro::Font font = wrapped->font();
+    int losses = 0;
+    for (int round = 0; round < 4000 && losses < 5; ++round) {
+        std::u16string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[piece(random)];
+        const int room = width(random);
+        wrapped->set_rect(Point{0, 0}, Size{room, 100});
+        wrapped->set_text(text);
+        const std::vector<std::u16string>& lines = wrapped->lines();
+        ASSERT_FALSE(lines.empty());
+        const std::string shown = ::testing::PrintToString(lines);
+        if (!lines_rebuild(lines, 0, text, 0, u"\\n")) {
+            ++losses;
+            ADD_FAILURE() << "a character lost at " << room
+                          << " pixels: " << platform::utf16_to_utf8(text) << " gives " << shown;
+        }
+        for (const std::u16string& line : lines)
+            EXPECT_FALSE(font.get_text_size(line).x > room && breakable(line))
+                << "a line too wide at " << room
+                << " pixels that could break: " << platform::utf16_to_utf8(line) << " of "
+                << platform::utf16_to_utf8(text);
     }
 }
 

@@ -53,8 +53,8 @@ public:
                 ++at;
         }
         const long long end_width = width_to(text_.size());
-        close_line(text_.size(), end_width, false, end_width);
-        close_line(text_.size(), end_width, true, end_width);
+        break_while_too_wide(end_width);
+        end_line(text_.size(), text_.size() + 1, end_width);
         return std::move(lines_);
     }
 
@@ -70,10 +70,11 @@ private:
     {
         const long long width_at = width_to(at);
         const long long width_after = width_to(at + 1);
-        close_line(at, width_at, false, width_after);
-        blank_ = Break{at, at + 1, width_after};
+        break_while_too_wide(width_at);
         if (text_[at] == u'\n')
-            close_line(at, width_at, true, width_after);
+            end_line(at, at + 1, width_after);
+        else
+            blank_ = Break{at, at + 1, width_after};
         return at + 1;
     }
 
@@ -82,9 +83,8 @@ private:
         const std::size_t next = at + line_break_.size();
         const long long width_at = width_to(at);
         const long long width_next = width_to(next);
-        close_line(at, width_at, false, width_next);
-        close_line(at, width_at, true, width_next);
-        start_line_at(next);
+        break_while_too_wide(width_at);
+        end_line(at, next, width_next);
         return next;
     }
 
@@ -94,7 +94,7 @@ private:
         if (at == line_start_)
             return at + 1;
         const long long width_after = width_to(at + 1);
-        close_line(at + 1, width_after, false, width_after);
+        break_while_too_wide(width_after);
         separator_ = Break{at + 1, at + 1, width_after};
         return at + 1;
     }
@@ -110,31 +110,38 @@ private:
         return nullptr;
     }
 
-    // A separator after the blank that ended the line before may still end this one.
-    void start_line_at(std::size_t start)
+    // A separator after the blank that ended the line before may still end this one, unless it
+    // opens it.
+    void start_line_at(std::size_t start, long long width)
     {
         line_start_ = start;
+        line_start_width_ = width;
         blank_ = Break{start, start, 0};
-        if (separator_.end <= start)
+        if (separator_.end <= start + 1)
             separator_ = blank_;
     }
 
-    // Ends the line at its last break when it has grown too wide at `at` and a break can end
-    // it, or, when forced, at `at` itself. `width_after` is the width up to where a forced
-    // close lets the next line start.
-    void close_line(std::size_t at, long long width_at, bool forced, long long width_after)
+    // While the line, up to the width `width_at`, is wider than the room, it ends at its last
+    // break: the rest after one break may still be too wide and hold another (a separator after
+    // the blank taken), and every character of it goes on to the next line.
+    void break_while_too_wide(long long width_at)
     {
-        const Break* end = line_end();
-        if (width_at - line_start_width_ > room_ && end) {
+        while (width_at - line_start_width_ > room_) {
+            const Break* end = line_end();
+            if (!end)
+                return;
             const Break taken = *end;
             lines_.push_back(text_.substr(line_start_, taken.end - line_start_));
-            start_line_at(taken.next);
-            line_start_width_ = taken.width_next;
-        } else if (forced) {
-            lines_.push_back(text_.substr(line_start_, at - line_start_));
-            start_line_at(at + 1);
-            line_start_width_ = width_after;
+            start_line_at(taken.next, taken.width_next);
         }
+    }
+
+    // Ends the line at `at` whatever its width; the next one starts at `next`, after a width of
+    // `width_next`.
+    void end_line(std::size_t at, std::size_t next, long long width_next)
+    {
+        lines_.push_back(text_.substr(line_start_, at - line_start_));
+        start_line_at(next, width_next);
     }
 
     // The width of the text before `position`, which never moves back. Each measured piece
