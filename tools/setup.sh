@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang clang-format lld pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libminizip-dev libagg-dev libpugixml-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   libpng-dev libjpeg-dev libgif-dev librsvg2-bin
   gpsbabel gdal-bin unzip libxml2-utils xvfb x11-apps xclip xdotool imagemagick locales
   desktop-file-utils xdg-utils tzdata

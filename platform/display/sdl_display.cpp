@@ -1,6 +1,7 @@
 #include "platform/display/sdl_display.h"
 
 #include "platform/device/clock.h"
+#include "platform/display/detail/host_event_time.h"
 #include "platform/gdi/gdi.h"
 #include "platform/text/utf8.h"
 #include "platform/window/input_method.h"
@@ -21,6 +22,9 @@ constexpr std::uint32_t poll_interval_ms = 10;
 // The program resets the idle timer every second; after this long without a reset the host's
 // screen saver may start again.
 constexpr std::uint64_t screen_saver_hold_ms = 5000;
+// How often the host is asked for its time, so that a reading soon after the answer keeps the
+// host's event times bound closely to ours.
+constexpr std::uint64_t host_time_interval_ms = 1000;
 
 struct KeyStroke {
     std::uint32_t virtual_key = 0;
@@ -174,7 +178,15 @@ bool SdlDisplay::open(std::string* error)
     if (!texture_)
         return sdl_failed(error, "no SDL2 texture");
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    detail::watch_host_events();
+    ask_host_time();
     return true;
+}
+
+void SdlDisplay::ask_host_time()
+{
+    host_asked_at_ = monotonic_ms();
+    detail::ask_host_time(window_);
 }
 
 void SdlDisplay::damaged(const Rect& area)
@@ -227,6 +239,8 @@ void SdlDisplay::pump()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         handle(event);
+    if (monotonic_ms() - host_asked_at_ >= host_time_interval_ms)
+        ask_host_time();
     if (SDL_IsScreenSaverEnabled() == SDL_FALSE &&
         monotonic_ms() - held_off_at_ > screen_saver_hold_ms)
         SDL_EnableScreenSaver();
@@ -260,9 +274,27 @@ Point SdlDisplay::window_position() const
     return position;
 }
 
+// The window system's event comes before the events SDL2 makes of it: its stamp, when it has
+// one, is the time of those.
+void SdlDisplay::note_host_event(const SDL_Event& event)
+{
+    const std::optional<std::uint32_t> stamp = detail::host_event_time(event);
+    given_at_.reset();
+    if (stamp)
+        given_at_ = static_cast<std::uint32_t>(host_clock_.happened_at(*stamp, monotonic_ms()));
+}
+
+std::uint32_t SdlDisplay::given_at() const
+{
+    return given_at_ ? *given_at_ : tick_count();
+}
+
 void SdlDisplay::handle(const SDL_Event& event)
 {
     switch (event.type) {
+    case SDL_SYSWMEVENT:
+        note_host_event(event);
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_MOUSEMOTION:
@@ -295,7 +327,7 @@ void SdlDisplay::handle_pointer(const SDL_Event& event)
     if (event.type == SDL_MOUSEMOTION) {
         stylus_at_ = Point{event.motion.x, event.motion.y};
         if (stylus_down_)
-            inject_pointer(PointerAction::move, stylus_at_);
+            inject_pointer(PointerAction::move, stylus_at_, given_at());
         return;
     }
     if (event.button.button != SDL_BUTTON_LEFT)
@@ -304,7 +336,7 @@ void SdlDisplay::handle_pointer(const SDL_Event& event)
     if (event.type == SDL_MOUSEBUTTONDOWN && !stylus_down_) {
         stylus_down_ = true;
         SDL_CaptureMouse(SDL_TRUE);
-        inject_pointer(PointerAction::down, stylus_at_);
+        inject_pointer(PointerAction::down, stylus_at_, given_at());
     } else if (event.type == SDL_MOUSEBUTTONUP && stylus_down_) {
         lift_stylus();
     }
@@ -314,7 +346,7 @@ void SdlDisplay::lift_stylus()
 {
     stylus_down_ = false;
     SDL_CaptureMouse(SDL_FALSE);
-    inject_pointer(PointerAction::up, stylus_at_);
+    inject_pointer(PointerAction::up, stylus_at_, given_at());
 }
 
 // A key that gives a character carries it; the same character then also arrives as text
@@ -328,7 +360,7 @@ void SdlDisplay::handle_key(const SDL_Event& event)
     if (!stroke)
         return;
     const bool system = (event.key.keysym.mod & KMOD_ALT) != 0 && stroke->virtual_key != VK_ALT;
-    inject_key(stroke->virtual_key, down, down ? stroke->character : 0, system);
+    inject_key(stroke->virtual_key, down, down ? stroke->character : 0, system, given_at());
 }
 
 // Characters without a key of their own (punctuation, accented letters) come as text.
@@ -346,7 +378,7 @@ void SdlDisplay::handle_text(const SDL_Event& event)
             typed += c;
     }
     if (typed.size() == 1)
-        inject_char(typed[0]);
+        inject_char(typed[0], given_at());
     else if (!typed.empty())
         inject_composition_result(std::move(typed));
 }

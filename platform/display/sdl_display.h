@@ -7,13 +7,18 @@
 //
 // SDL wants its video calls on one thread: the display is made, pumped and destroyed on the
 // UI thread. It installs itself as that thread's input poll (message.h), so the message calls
-// take the host's events and show the damage at every look at the queue.
+// take the host's events and show the damage at every look at the queue. A tap or key made
+// while the UI thread was busy is read only then, so its input carries the time the host's
+// window system stamped on it (detail/host_event_clock.h), or the time it was read on a host
+// that stamps none.
 
+#include "platform/display/detail/host_event_clock.h"
 #include "platform/display/display.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -47,6 +52,9 @@ private:
     bool open(std::string* error);
     void show_texture() const;
     void present_pending();
+    void ask_host_time();
+    void note_host_event(const SDL_Event& event);
+    std::uint32_t given_at() const;
     void handle(const SDL_Event& event);
     void handle_pointer(const SDL_Event& event);
     void handle_key(const SDL_Event& event);
@@ -61,6 +69,9 @@ private:
     Point stylus_at_;
     char16_t carried_ = 0;          // character of the last key pressed, not yet seen as text
     std::uint64_t held_off_at_ = 0; // when the screen saver was last held off
+    detail::HostEventClock host_clock_;
+    std::uint64_t host_asked_at_ = 0;
+    std::optional<std::uint32_t> given_at_; // tick count of the host event being handled
     std::thread::id owner_;
     std::mutex damage_mutex_;
     Rect damage_; // screen area waiting to be shown; empty when none

@@ -49,6 +49,7 @@ bool is_pointer_message(std::uint32_t m)
 struct PointerInput {
     PointerAction action;
     Point screen;
+    std::uint32_t time; // when it was given
 };
 
 PointerAction action_of(std::uint32_t message)
@@ -254,7 +255,7 @@ private:
         const bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONDBLCLK;
         if (level < 0) {
             if (down && detail::BarWindow::acts_at(screen, levels_.front()->menu()))
-                hand_on(screen);
+                hand_on(screen, msg.time);
             if (down)
                 finish(0);
             return;
@@ -278,16 +279,16 @@ private:
 
     // Takes the press and the pointer input queued after it for the menu, which has the capture,
     // while its window still places their points.
-    void hand_on(Point screen)
+    void hand_on(Point screen, std::uint32_t time)
     {
-        handed_on_.push_back(PointerInput{PointerAction::down, screen});
+        handed_on_.push_back(PointerInput{PointerAction::down, screen, time});
         const WindowHandle capture = levels_.front()->window();
         Message queued;
         while (peek_message(queued, capture, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
-            handed_on_.push_back(
-                PointerInput{action_of(queued.message),
-                             client_to_screen(capture, Point{lparam_x(queued.lparam),
-                                                             lparam_y(queued.lparam)})});
+            handed_on_.push_back(PointerInput{
+                action_of(queued.message),
+                client_to_screen(capture, Point{lparam_x(queued.lparam), lparam_y(queued.lparam)}),
+                queued.time});
     }
 
     WindowHandle owner_;
@@ -312,7 +313,7 @@ std::uintptr_t answer(MenuHandle menu, unsigned flags, Point at, WindowHandle ow
         handed_on = loop.handed_on();
     }
     for (const PointerInput& input : handed_on)
-        inject_pointer(input.action, input.screen);
+        inject_pointer(input.action, input.screen, input.time);
     return chosen;
 }
 

@@ -72,7 +72,7 @@ bool unregister_hot_key(WindowHandle window, int id)
 
 namespace detail {
 
-bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat)
+bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat, std::uint32_t time)
 {
     std::vector<HotKey> candidates;
     {
@@ -91,8 +91,8 @@ bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat)
     if (repeat || (!down && !(key.modifiers & MOD_KEYUP)))
         return true;
     const unsigned modifiers = (key.modifiers & ~MOD_KEYUP) | (down ? 0 : MOD_KEYUP);
-    post_message(key.window, WM_HOTKEY, static_cast<WParam>(key.id),
-                 static_cast<LParam>((virtual_key << 16) | modifiers));
+    post_message_at(key.window, WM_HOTKEY, static_cast<WParam>(key.id),
+                    static_cast<LParam>((virtual_key << 16) | modifiers), time);
     return true;
 }
 

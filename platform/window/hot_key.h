@@ -26,8 +26,9 @@ bool unregister_hot_key(WindowHandle window, int id);
 
 namespace detail {
 // The display's key input passes here first: true when a hot key took it. A hot key acts once
-// for each press: the repeats of a held key are taken and go nowhere.
-bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat);
+// for each press: the repeats of a held key are taken and go nowhere. Its WM_HOTKEY carries
+// `time`, the tick count when the key was given.
+bool take_hot_key(std::uint32_t virtual_key, bool down, bool repeat, std::uint32_t time);
 } // namespace detail
 
 } // namespace platform

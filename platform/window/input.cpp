@@ -5,6 +5,7 @@
 #include "platform/window/hot_key.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace platform {
 
@@ -19,7 +20,8 @@ constexpr int double_click_slop = 4;
 
 // Requires the lock.
 void queue_input(WindowSystem& s, WindowHandle target, std::uint32_t message, WParam wparam,
-                 LParam lparam, char16_t key_char)
+                 LParam lparam, char16_t key_char, std::uint32_t time,
+                 std::optional<std::uint32_t> first_tap_time = std::nullopt)
 {
     WindowRecord* w = s.find_local(target);
     if (!w || !w->queue || !w->queue->alive)
@@ -29,32 +31,46 @@ void queue_input(WindowSystem& s, WindowHandle target, std::uint32_t message, WP
     m.message = message;
     m.wparam = wparam;
     m.lparam = lparam;
-    m.time = tick_count();
+    m.time = time;
     m.point = s.pointer;
     m.key_char = key_char;
+    m.first_tap_time = first_tap_time;
     w->queue->input.push_back(m);
     s.wake(*w->queue);
 }
 
-// Requires the lock.
-bool is_double_click(WindowSystem& s, WindowHandle target, Point p, std::uint64_t now)
+// A press and, when it is the second tap of a double tap, when its first was given.
+struct Press {
+    bool double_click = false;
+    std::optional<std::uint32_t> first_tap_time;
+};
+
+// A press soon after the last one and near it is the second tap of a double tap, whatever window
+// took the first; on a CS_DBLCLKS window that took the first too it is a double click. A press
+// after a double click starts anew. Requires the lock.
+Press note_press(WindowSystem& s, WindowHandle target, Point p, std::uint32_t time)
 {
     WindowRecord* w = s.find_local(target);
-    const bool second = w && (w->class_style & CS_DBLCLKS) && !s.last_down_was_double &&
-                        s.last_down_window == target &&
-                        now - s.last_down_time <= s.double_click_ms &&
-                        std::abs(p.x - s.last_down_point.x) <= double_click_slop &&
-                        std::abs(p.y - s.last_down_point.y) <= double_click_slop;
+    const bool second_tap = s.pressed_yet && !s.last_down_was_double &&
+                            time - s.last_down_time <= s.double_click_ms &&
+                            std::abs(p.x - s.last_down_point.x) <= double_click_slop &&
+                            std::abs(p.y - s.last_down_point.y) <= double_click_slop;
+    Press press;
+    press.double_click =
+        second_tap && w && (w->class_style & CS_DBLCLKS) && s.last_down_window == target;
+    if (second_tap)
+        press.first_tap_time = s.last_down_time;
     s.last_down_window = target;
-    s.last_down_time = now;
+    s.pressed_yet = true;
+    s.last_down_time = time;
     s.last_down_point = p;
-    s.last_down_was_double = second;
-    return second;
+    s.last_down_was_double = press.double_click;
+    return press;
 }
 
 } // namespace
 
-void inject_pointer(PointerAction action, Point screen_point)
+void inject_pointer(PointerAction action, Point screen_point, std::uint32_t time)
 {
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
@@ -70,15 +86,16 @@ void inject_pointer(PointerAction action, Point screen_point)
     const LParam at = make_lparam(screen_point.x - o.x, screen_point.y - o.y);
     switch (action) {
     case PointerAction::down: {
-        const bool twice = is_double_click(s, target, screen_point, monotonic_ms());
-        queue_input(s, target, twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON, at, 0);
+        const Press press = note_press(s, target, screen_point, time);
+        queue_input(s, target, press.double_click ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN, MK_LBUTTON,
+                    at, 0, time, press.first_tap_time);
         break;
     }
     case PointerAction::move:
-        queue_input(s, target, WM_MOUSEMOVE, s.button_down ? MK_LBUTTON : 0, at, 0);
+        queue_input(s, target, WM_MOUSEMOVE, s.button_down ? MK_LBUTTON : 0, at, 0, time);
         break;
     case PointerAction::up:
-        queue_input(s, target, WM_LBUTTONUP, 0, at, 0);
+        queue_input(s, target, WM_LBUTTONUP, 0, at, 0, time);
         break;
     }
 }
@@ -93,10 +110,11 @@ static bool note_key_held(std::uint32_t virtual_key, bool down)
     return repeat;
 }
 
-void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system)
+void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system,
+                std::uint32_t time)
 {
     const bool repeat = note_key_held(virtual_key, down);
-    if (detail::take_hot_key(virtual_key, down, repeat))
+    if (detail::take_hot_key(virtual_key, down, repeat, time))
         return;
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
@@ -109,7 +127,7 @@ void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool s
                               : static_cast<LParam>(key_previous_state | key_transition | 1);
     const std::uint32_t message =
         down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    queue_input(s, target, message, virtual_key, flags, down ? character : 0);
+    queue_input(s, target, message, virtual_key, flags, down ? character : 0, time);
 }
 
 std::uint16_t get_key_state(std::uint32_t virtual_key)
@@ -124,13 +142,13 @@ bool last_input_was_key()
     return ws().queue_of_current_thread()->last_input_was_key;
 }
 
-void inject_char(char16_t character)
+void inject_char(char16_t character, std::uint32_t time)
 {
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     const WindowHandle target = s.key_target();
     if (target != 0)
-        queue_input(s, target, WM_CHAR, character, 1, 0);
+        queue_input(s, target, WM_CHAR, character, 1, 0, time);
 }
 
 void invalidate_screen(const Rect& screen_rect)

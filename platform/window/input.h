@@ -7,7 +7,14 @@
 // that owns the target window, and damage of the screen becomes update areas. In the other
 // direction the window system tells the backend, through `DisplayEvents`, what changed on the
 // screen so it can compose and present it.
+//
+// Each input carries `time`, the tick count (clock.h) of the moment the user gave it, which its
+// message keeps: a backend that learns of its input only later (a host window's events, read
+// when the UI thread looks at its queue) gives the time the host stamped on the event, so that
+// a form judges a tap by when it was made, not by when the backend passed it on. It is the time
+// of the call when left out.
 
+#include "platform/device/clock.h"
 #include "platform/window/window_types.h"
 
 #include <cstdint>
@@ -18,9 +25,11 @@ namespace platform {
 // otherwise to the window under the point (a disabled window, or one inside it, takes none); a
 // down on a window whose top-level window is not active activates it when the message is taken
 // from the queue.
-// A second down soon after the first on a CS_DBLCLKS window becomes WM_LBUTTONDBLCLK.
+// A second down soon after the first and near it is the second tap of a double tap: its message
+// carries the time of the first (`Message::first_tap_time`), whatever window took that, and on
+// a CS_DBLCLKS window that took the first too it is WM_LBUTTONDBLCLK.
 enum class PointerAction { down, move, up };
-void inject_pointer(PointerAction action, Point screen_point);
+void inject_pointer(PointerAction action, Point screen_point, std::uint32_t time = tick_count());
 
 // Bits of a key message's lParam: the key was down before this message (a held key's repeat,
 // and every release), and the key is being released.
@@ -34,7 +43,8 @@ inline constexpr LParam key_transition = static_cast<LParam>(0x80000000u);
 // goes to the active window instead, or nowhere when that is disabled too. `system` gives
 // WM_SYSKEYDOWN / WM_SYSKEYUP. A press of a key that is already down is its repeat, and carries
 // `key_previous_state`.
-void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false);
+void inject_key(std::uint32_t virtual_key, bool down, char16_t character, bool system = false,
+                std::uint32_t time = tick_count());
 
 // The state of a virtual key as of the key input the UI thread last took from its queue: bit 15
 // (0x8000) set while it is held down.
@@ -46,7 +56,7 @@ std::uint16_t get_key_state(std::uint32_t virtual_key);
 bool last_input_was_key();
 
 // A character without a key (text input): WM_CHAR to the focus window (or the active one).
-void inject_char(char16_t character);
+void inject_char(char16_t character, std::uint32_t time = tick_count());
 
 // Damage of the screen in screen coordinates (the backend lost its contents): every visible
 // window it touches gets that part as its update area.

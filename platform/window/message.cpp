@@ -273,6 +273,12 @@ bool filter_window_ok(WindowHandle window)
 
 bool post_message(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
+    return detail::post_message_at(window, message, wparam, lparam, tick_count());
+}
+
+bool detail::post_message_at(WindowHandle window, std::uint32_t message, WParam wparam,
+                             LParam lparam, std::uint32_t time)
+{
     WindowSystem& s = ws();
     std::lock_guard<std::mutex> hold(s.mutex);
     std::shared_ptr<ThreadQueue> q;
@@ -284,7 +290,9 @@ bool post_message(WindowHandle window, std::uint32_t message, WParam wparam, LPa
             return false;
         q = w->queue;
     }
-    q->posted.push_back(make_message(window, message, wparam, lparam));
+    Message m = make_message(window, message, wparam, lparam);
+    m.time = time;
+    q->posted.push_back(m);
     s.wake(*q);
     return true;
 }
@@ -311,7 +319,7 @@ LResult send_message(WindowHandle window, std::uint32_t message, WParam wparam, 
         }
     }
     auto item = std::make_shared<SentItem>();
-    item->msg = Message{window, message, wparam, lparam, tick_count(), {}, 0};
+    item->msg = Message{window, message, wparam, lparam, tick_count(), {}, 0, {}};
     detail::send_and_wait(item, nullptr);
     return item->result;
 }
@@ -409,6 +417,7 @@ bool translate_message(const Message& msg)
         return false;
     Message c = make_message(msg.window, msg.message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
                              msg.key_char, msg.lparam);
+    c.time = msg.time;
     w->queue->posted.push_front(c);
     s.wake(*w->queue);
     return true;

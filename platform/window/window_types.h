@@ -5,6 +5,7 @@
 // program's own numbers (WM_USER + 5, WM_USER + 33 ...) and the values it logs stay as they are.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -50,11 +51,14 @@ struct Message {
     std::uint32_t message = 0;
     WParam wparam = 0;
     LParam lparam = 0;
-    std::uint32_t time = 0; // tick count when it was queued
+    std::uint32_t time = 0; // tick count when it was queued; for input, when it was given
     Point point;            // pointer position (screen) when it was queued
     // Key-down input only: the character the key produces on the keyboard that sent it (0 when
     // none); `translate_message` queues it as WM_CHAR. Filled by the display backend.
     char16_t key_char = 0;
+    // A press that is the second tap of a double tap (input.h), whatever window took the first:
+    // the tick count when the first was given.
+    std::optional<std::uint32_t> first_tap_time;
 };
 
 // The record of WM_COPYDATA; lparam points to one. The data is only valid during the call.

@@ -1195,3 +1195,53 @@ TEST_F(Program, ARenameRefusedOnTheSmartphoneIsMendedInTheEdit)
 }
 
 } // namespace
+
+// How much of the part of the shot from (left, top) to (right, bottom) has the panel colour of
+// the shell's menus, from 0 to 1.
+double menu_panel_share(const platform::Surface& shot, int left, int top, int right, int bottom)
+{
+    int panel = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            panel += (shot.pixel(x, y) & 0xFFFFFFu) == 0x1B242Bu;
+    return double(panel) / double((right - left) * (bottom - top));
+}
+
+// Pocket PC 320x240 in a real window: Menu, then a double tap on Tracks... The first tap opens
+// the track list; the second, given with it, is dropped, whether it came before the list showed
+// or after: the row under the stylus opens no row menu (its panel would cover the part right
+// of and below the stylus). The screenshots of the list after each double tap are kept beside
+// the build's test data.
+TEST_F(Program, ADoubleTapOnAMenuEntryOpensItsFormAlone)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    // Tracks..., the menu's first entry, right of the middle below the title band.
+    const int x = 230;
+    const int y = 82;
+    for (const int gap : {20, 60, 150}) {
+        SCOPED_TRACE(std::to_string(gap) + " ms between the taps");
+        ASSERT_NO_FATAL_FAILURE(
+            start_in_window("pocketpc:320x240", Documents::archive_without_track));
+        const std::size_t menus = occurrences(folder_.log(), menu_opened);
+        // Menu, the right soft key.
+        ASSERT_TRUE(tap(290, 227));
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), menu_opened) > menus; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::size_t forms = occurrences(folder_.log(), form_opened);
+        ASSERT_TRUE(xdotool("mousemove " + std::to_string(origin().first + x) + " " +
+                            std::to_string(origin().second + y) + " click --repeat 2 --delay " +
+                            std::to_string(gap) + " 1"));
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }))
+            << "the list opened";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const platform::Surface list = app_test::window_screen(
+            origin(), {320, 240},
+            kept_shot("marvento_xvfb_double_tap_" + std::to_string(gap) + "ms_320x240.png"));
+        ASSERT_FALSE(list.empty());
+        EXPECT_LT(menu_panel_share(list, x + 6, y + 10, x + 80, y + 80), 0.5)
+            << "the row menu opened";
+        EXPECT_EQ(occurrences(folder_.log(), form_opened), forms + 1);
+        stop_by_sigterm();
+    }
+}

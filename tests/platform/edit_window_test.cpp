@@ -20,7 +20,7 @@ std::vector<Message>* parent_saw = nullptr;
 LResult parent_proc(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
     if (message == WM_COMMAND || message == WM_CHAR || message == WM_IME_COMPOSITION)
-        parent_saw->push_back(Message{window, message, wparam, lparam, 0, {}, 0});
+        parent_saw->push_back(Message{window, message, wparam, lparam, 0, {}, 0, {}});
     return default_window_proc(window, message, wparam, lparam);
 }
 

@@ -41,7 +41,7 @@ LResult form_proc(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-        seen_by_forms->push_back(Message{window, message, wparam, lparam, 0, {}, 0});
+        seen_by_forms->push_back(Message{window, message, wparam, lparam, 0, {}, 0, {}});
         break;
     case WM_PAINT: {
         const PaintDc paint(window);
@@ -568,9 +568,9 @@ TEST_F(SoftKeysTest, BackIsAHotKeyOfTheFormOnceOverridden)
 
     // Handed back to the focus window, it is a Backspace there.
     seen_.clear();
-    const Message press{form_, WM_HOTKEY, 0x1B, static_cast<LParam>(0x1B << 16), 0, {}, 0};
+    const Message press{form_, WM_HOTKEY, 0x1B, static_cast<LParam>(0x1B << 16), 0, {}, 0, {}};
     const Message release{form_, WM_HOTKEY, 0x1B, static_cast<LParam>(0x1B << 16 | MOD_KEYUP),
-                          0,     {},        0};
+                          0,     {},        0,    {}};
     ASSERT_TRUE(send_back_to_focus_window(press.message, press.wparam, press.lparam));
     ASSERT_TRUE(send_back_to_focus_window(release.message, release.wparam, release.lparam));
     EXPECT_FALSE(send_back_to_focus_window(WM_KEYDOWN, 0, 0));

@@ -177,7 +177,7 @@ LResult smartphone_form_proc(WindowHandle window, std::uint32_t message, WParam 
     const bool input = message == WM_HOTKEY || message == WM_COMMAND ||
                        (message >= WM_KEYFIRST && message <= WM_KEYLAST);
     if (input && !is_window_enabled(window))
-        form.seen_while_disabled.push_back(Message{window, message, wparam, lparam, 0, {}, 0});
+        form.seen_while_disabled.push_back(Message{window, message, wparam, lparam, 0, {}, 0, {}});
     if (message == WM_HOTKEY && !(lparam & MOD_KEYUP) && form.edit != 0) {
         destroy_window(form.edit);
         form.edit = 0;

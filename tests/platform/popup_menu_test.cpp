@@ -45,7 +45,7 @@ LResult owner_proc(WindowHandle window, std::uint32_t message, WParam wparam, LP
 {
     Owner& owner = *owner_of_test;
     if (message == WM_INITMENUPOPUP || message == WM_COMMAND || message == during_menu)
-        owner.seen.push_back(Message{window, message, wparam, lparam, 0, {}, 0});
+        owner.seen.push_back(Message{window, message, wparam, lparam, 0, {}, 0, {}});
     if (message == WM_INITMENUPOPUP && owner.fill)
         owner.fill(static_cast<MenuHandle>(wparam), lparam);
     if (message == drive_message && owner.drive)

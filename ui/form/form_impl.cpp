@@ -51,14 +51,16 @@ LoopState& loops()
 
 // A tap or a key that the user gave before the form showed was meant for what showed then: the
 // second tap of a double tap, or a key pressed twice, never acts in the form the first one
-// opened.
+// opened. Input is judged by when it was given, which may lie well before the loop took it when
+// the UI thread was busy; the second tap of a double tap was given with its first.
 bool given_before(const platform::Message& msg, std::uint32_t shown_at)
 {
     const std::uint32_t m = msg.message;
     const bool input = (m >= platform::WM_KEYFIRST && m <= platform::WM_KEYLAST) ||
                        (m >= platform::WM_MOUSEFIRST && m <= platform::WM_MOUSELAST) ||
                        m == platform::WM_HOTKEY;
-    return input && static_cast<std::int32_t>(msg.time - shown_at) < 0;
+    const std::uint32_t given = msg.first_tap_time.value_or(msg.time);
+    return input && static_cast<std::int32_t>(given - shown_at) < 0;
 }
 
 Point point_of(LParam lparam)

@@ -124,8 +124,9 @@ public:
     std::uint32_t double_click_ms = 500;
     // Input state of the pointer.
     bool button_down = false;
-    WindowHandle last_down_window = 0;
-    std::uint64_t last_down_time = 0;
+    WindowHandle last_down_window = 0; // 0 also once that window is gone
+    bool pressed_yet = false;          // the last down's time and point hold
+    std::uint32_t last_down_time = 0;  // tick count
     Point last_down_point;
     bool last_down_was_double = false;
     Point pointer;
@@ -186,6 +187,11 @@ void deliver_sent(std::unique_lock<std::mutex>& lock, const std::shared_ptr<Sent
 // Queues `item` for the thread of `target` and waits for it, delivering what is sent to the
 // calling thread meanwhile; gives up after `timeout_ms` unless it is null. True when answered.
 bool send_and_wait(std::shared_ptr<SentItem> item, const std::uint32_t* timeout_ms);
+
+// `post_message` of a message that keeps `time` (a tick count) as the time it was given: input
+// that reaches its window as a posted message, such as a hot key.
+bool post_message_at(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam,
+                     std::uint32_t time);
 
 // Runs `task` on the thread that owns `window` (directly when that is the calling thread) and
 // returns its result; false when the window went away or the time ran out.

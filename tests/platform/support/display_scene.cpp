@@ -40,7 +40,7 @@ bool is_input(std::uint32_t message)
 LResult scene_proc(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam)
 {
     if (is_input(message)) {
-        DisplayScene::input().push_back(Message{window, message, wparam, lparam, 0, {}, 0});
+        DisplayScene::input().push_back(Message{window, message, wparam, lparam, 0, {}, 0, {}});
         return 0;
     }
     if (message == WM_PAINT) {
