@@ -210,7 +210,7 @@ void FormMain::set_pushpin()
     const Document::TrackHold hold(doc.track.get());
     FormNote note(this, properties(), doc.translate(u"Pushpin"));
     note.do_modal();
-    if (note.text().empty())
+    if (note.ending() == FormNote::Ending::cancel || note.text().empty())
         return;
     if (!doc.takes_mark(mark_kind_pushpin, note.text())) {
         warn(u"Note_too_long");
@@ -378,7 +378,7 @@ std::u16string FormMain::head_text() const
     return text + doc.translate(u"No_points");
 }
 
-Translator FormMain::translator() const
+fundo::Translator FormMain::translator() const
 {
     const Document* doc = &document();
     return [doc](const std::u16string& key) { return doc->translate(key); };

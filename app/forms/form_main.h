@@ -82,7 +82,7 @@ private:
     vestro::MenuItem menu_item(const std::u16string& id) const;
     vestro::MenuItem track_menu() const;
     vestro::MenuItem general_menu() const;
-    Translator translator() const;
+    fundo::Translator translator() const;
     void show_fix_values();
     void show_track_values();
     void zoom_by(double factor);

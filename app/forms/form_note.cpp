@@ -45,19 +45,17 @@ void FormNote::on_text_change_broadcast(vestro::Control& sender)
     ok_key_.set_visible(filled);
 }
 
-// The program ends by closing every form, the note first: Pushpin had taken the pushpin's place,
-// and the user had no chance to choose.
-std::u16string FormNote::text() const
+// The program ends by closing every form, the note first, before the owner's own close: by the
+// time the note's loop returns, its owner is closing too.
+FormNote::Ending FormNote::ending() const
 {
-    if (!answered_ && owner() != nullptr && owner()->is_ending())
-        return edit_.get_text();
-    return text_;
+    if (answer_)
+        return *answer_;
+    return owner() != nullptr && owner()->is_ending() ? Ending::program_end : Ending::cancel;
 }
 
 void FormNote::close_with_result(bool ok)
 {
-    answered_ = true;
-    if (ok)
-        text_ = edit_.get_text();
+    answer_ = ok ? Ending::ok : Ending::cancel;
     close();
 }

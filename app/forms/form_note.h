@@ -7,12 +7,10 @@
 //
 //   FormNote note(this, main_skin, translate(u"Pushpin"));
 //   note.do_modal();
-//   if (!note.text().empty()) ...
+//   if (note.ending() != FormNote::Ending::cancel) ... note.text() ...
 //
-// `text` stays empty unless the dialog was confirmed, so any other way out
-// reads as cancelled; but a note open when the program ends (its owner closes
-// while neither OK nor Cancel was chosen) keeps the text typed so far, as OK
-// would.
+// The note says how it ended and holds the text it had then; what an ending
+// means is the caller's to decide.
 //
 // UI thread only.
 
@@ -22,6 +20,7 @@
 #include "ui/menu/control_menu_main.h"
 #include "ui/menu/menu_main_button.h"
 
+#include <optional>
 #include <string>
 
 class FormNote : public vestro::Form {
@@ -33,9 +32,14 @@ public:
     void on_menu_item_click_broadcast(const std::u16string& id) override;
     void on_text_change_broadcast(vestro::Control& sender) override;
 
-    // The confirmed text, or the text typed so far when the program ended with
-    // the note open; empty when the dialog was cancelled or closed otherwise.
-    std::u16string text() const;
+    // How the note ended: OK, Cancel (also a close of its window while the
+    // program goes on), or the program's end while neither was chosen (its owner
+    // was closing). Read after `do_modal`.
+    enum class Ending { ok, cancel, program_end };
+    Ending ending() const;
+
+    // The text the note holds: the one confirmed, or typed so far.
+    std::u16string text() const { return edit_.get_text(); }
 
     const vestro::ControlEdit& edit() const { return edit_; }
     const vestro::ControlButton& ok_button() const { return btn_ok_; }
@@ -45,8 +49,7 @@ public:
 private:
     void close_with_result(bool ok);
 
-    std::u16string text_;
-    bool answered_ = false;
+    std::optional<Ending> answer_;
     vestro::ControlMenuMain menu_main_;
     vestro::MenuMainButton ok_key_;
     vestro::MenuMainButton cancel_key_;

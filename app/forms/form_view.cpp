@@ -82,7 +82,7 @@ Document& FormView::document() const
     return *Document::instance();
 }
 
-Translator FormView::translator() const
+fundo::Translator FormView::translator() const
 {
     const vestro::Properties* skin = &properties();
     return [skin](const std::u16string& key) { return skin->translate(key); };
@@ -278,7 +278,7 @@ void FormView::show_level_range()
 {
     const Document& doc = document();
     const UnitSystem units = doc.unit_system;
-    const Translator translate = translator();
+    const fundo::Translator translate = translator();
     if (view_mode_ == 0) {
         pic_mode_.set_picture(speed_picture_);
         frm_units_.set_text(speed_unit_key(units, translate));
@@ -340,7 +340,7 @@ void FormView::fill_points_list()
 {
     panel_points_.items.clear();
     if (track_) {
-        const Translator translate = translator();
+        const fundo::Translator translate = translator();
         for (const Mark& mark : track_->marks)
             panel_points_.items.push_back(mark_display_name(mark, translate) + u" " +
                                           point_time_text(mark.index));
@@ -519,7 +519,7 @@ void FormView::on_track_click(vestro::Point point)
     const gps::Point fix = track_->track.point_at(nearest->index);
     const DateTime time = local_time_of(fix.time);
     const UnitSystem units = document().unit_system;
-    const Translator translate = translator();
+    const fundo::Translator translate = translator();
     std::u16string text =
         translate(u"Speed") + u": " +
         (fix.has_speed() ? format_speed(fix.speed, true, units, translate) : std::u16string());

@@ -173,7 +173,7 @@ public:
 
 private:
     Document& document() const;
-    Translator translator() const;
+    fundo::Translator translator() const;
     vestro::MenuItem menu_item(const std::u16string& id) const;
     vestro::MenuItem selection_menu() const;
     void centre_on_selection();

@@ -132,7 +132,9 @@ void ListValues::load_values_properties()
 void ListValues::fill()
 {
     const UnitSystem system = current_unit_system();
-    const Translator translator = [this](const std::u16string& key) { return translate(key); };
+    const fundo::Translator translator = [this](const std::u16string& key) {
+        return translate(key);
+    };
     const TrackFigures& s = *statistics_;
     rows_.clear();
     for (const RowSpec& spec : row_specs) {

@@ -200,7 +200,7 @@ std::int64_t mark_file_bytes(const Mark& mark)
            (mark.checked ? 4 : 5);
 }
 
-std::u16string mark_display_name(const Mark& mark, const Translator& translate)
+std::u16string mark_display_name(const Mark& mark, const fundo::Translator& translate)
 {
     if (!mark.name.empty()) {
         return mark.name;

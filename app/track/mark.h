@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/document/translator.h"
+#include "base/fundo/translator.h"
 #include "base/fundo/xml_node.h"
 
 // The kinds of marks; the number is what the marks file stores (1 is not used).
@@ -69,4 +69,4 @@ void mark_write_xml(const Mark& mark, const fundo::XmlNode& element);
 std::int64_t mark_file_bytes(const Mark& mark);
 
 // The mark's name when it has one; else the translated key word of kinds 2 to 6; else "".
-std::u16string mark_display_name(const Mark& mark, const Translator& translate);
+std::u16string mark_display_name(const Mark& mark, const fundo::Translator& translate);

@@ -11,12 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "app/document/translator.h"
 #include "app/track/stored_track.h"
+#include "base/fundo/translator.h"
 
 // What the archive's texts need from the Document: its translation and unit system.
 struct TrackTexts {
-    Translator translate;
+    fundo::Translator translate;
     std::int32_t unit_system = 0;
 };
 

@@ -97,7 +97,7 @@ std::u16string two_digits(int number)
 }
 
 // "h:mm Hour", "m:ss Min" or "s Second" of a duration that is not negative.
-std::u16string unsigned_duration_text(double s, const Translator& translate)
+std::u16string unsigned_duration_text(double s, const fundo::Translator& translate)
 {
     if (std::isinf(s))
         return infinity_text + u" " + translate(u"Hour");
@@ -139,7 +139,7 @@ double speed_factor(UnitSystem system)
     }
 }
 
-std::u16string speed_unit_key(UnitSystem system, const Translator& translate)
+std::u16string speed_unit_key(UnitSystem system, const fundo::Translator& translate)
 {
     switch (system) {
     case unit_system_english:
@@ -151,7 +151,7 @@ std::u16string speed_unit_key(UnitSystem system, const Translator& translate)
     }
 }
 
-std::u16string altitude_unit_key(UnitSystem system, const Translator& translate)
+std::u16string altitude_unit_key(UnitSystem system, const fundo::Translator& translate)
 {
     return translate(is_metric_length(system) ? u"Meter" : u"Foot");
 }
@@ -176,14 +176,14 @@ std::u16string format_value_unit(double value, bool whole, const std::u16string&
 }
 
 std::u16string format_speed(double metres_per_second, bool show_unit, UnitSystem system,
-                            const Translator& translate)
+                            const fundo::Translator& translate)
 {
     return format_value_unit(metres_per_second * speed_factor(system), false,
                              speed_unit_key(system, translate), show_unit);
 }
 
 std::u16string format_length(double metres, bool is_distance, bool show_unit, UnitSystem system,
-                             const Translator& translate)
+                             const fundo::Translator& translate)
 {
     if (is_metric_length(system)) {
         if (is_distance && metres >= metres_per_km) {
@@ -222,7 +222,7 @@ std::u16string date_time_text(const DateTime& time, bool long_form)
     return long_form ? time.to_long_date_text() : time.to_short_date_text();
 }
 
-std::u16string format_duration(double seconds, const Translator& translate)
+std::u16string format_duration(double seconds, const fundo::Translator& translate)
 {
     const double s = std::isnan(seconds) ? 0.0 : seconds;
     return (s < 0.0 ? u"-" : u"") + unsigned_duration_text(std::fabs(s), translate);

@@ -5,7 +5,7 @@
 // changes. Unit words are language keys ("Kmh", "Foot", "Hour" ...) passed through the
 // caller's translator, so the language file decides how they read.
 //
-//   const Translator translate = [&](const std::u16string& key) {
+//   const fundo::Translator translate = [&](const std::u16string& key) {
 //     return document.translate(key);
 //   };
 //   frame.set_text(format_speed(fix.speed, true, document.unit_system, translate));
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/document/translator.h"
+#include "base/fundo/translator.h"
 #include "base/time/date_time.h"
 
 // The Document's `unit_system`: 0 metric, 1 English, 2 nautical. Any other number (a
@@ -38,8 +38,8 @@ double speed_factor(UnitSystem system);
 
 // The translated unit words: "Mileh" for 1, "Knots" for 2, else "Kmh"; "Meter" for 0, else
 // "Foot".
-std::u16string speed_unit_key(UnitSystem system, const Translator& translate);
-std::u16string altitude_unit_key(UnitSystem system, const Translator& translate);
+std::u16string speed_unit_key(UnitSystem system, const fundo::Translator& translate);
+std::u16string altitude_unit_key(UnitSystem system, const fundo::Translator& translate);
 
 // A value with at most one decimal and at most two significant decimals below 1: "100"
 // (whole, above 99.5), "12.3", "5", "0.5", "0.05"; "0", unsigned, below 0.0095 in size.
@@ -51,13 +51,13 @@ std::u16string format_value_unit(double value, bool whole, const std::u16string&
 
 // The speed in the system's unit, with one decimal.
 std::u16string format_speed(double metres_per_second, bool show_unit, UnitSystem system,
-                            const Translator& translate);
+                            const fundo::Translator& translate);
 
 // A distance (is_distance: switches to km, miles ("Mile") or nautical miles ("Nautical_mile")
 // from one long unit up, whole numbers above 99.5) or an altitude (metres or feet only, one
 // decimal).
 std::u16string format_length(double metres, bool is_distance, bool show_unit, UnitSystem system,
-                             const Translator& translate);
+                             const fundo::Translator& translate);
 
 // Degrees, whole above 99.5, followed by "°" without a blank.
 std::u16string format_angle(double radians);
@@ -70,7 +70,7 @@ std::u16string date_time_text(const DateTime& time, bool long_form);
 
 // "1:05 Hour" (hours and minutes), "2:05 Min" (minutes and seconds) or "42 Second", the
 // words translated; negative durations start with "-".
-std::u16string format_duration(double seconds, const Translator& translate);
+std::u16string format_duration(double seconds, const fundo::Translator& translate);
 
 // "" for 0, "512B", "1K" (whole kibibytes), "3.5M" (mebibytes with one truncated decimal).
 std::u16string format_byte_size(std::uint64_t bytes);

@@ -68,6 +68,7 @@ TEST_F(NoteTest, ConfirmingAtOnceGivesTheProposalUnchanged)
         screen_.key(vk_f1);
     });
     note->do_modal();
+    EXPECT_EQ(note->ending(), FormNote::Ending::ok);
     EXPECT_EQ(note->text(), u"Pushpin");
 }
 
@@ -80,6 +81,7 @@ TEST_F(NoteTest, TypingReplacesTheWholeProposal)
         screen_.key(vk_f1);
     });
     note->do_modal();
+    EXPECT_EQ(note->ending(), FormNote::Ending::ok);
     EXPECT_EQ(note->text(), u"Hut");
 }
 
@@ -101,10 +103,12 @@ TEST_F(NoteTest, AnEmptyTextTakesAwayOkUntilOneCharacterIsTyped)
         screen_.key(vk_f1);
     });
     note->do_modal();
+    EXPECT_EQ(note->ending(), FormNote::Ending::ok);
     EXPECT_EQ(note->text(), u"x");
 }
 
-TEST_F(NoteTest, CancelAfterEditingGivesAnEmptyText)
+// The note says it was cancelled; the text typed stays for the caller to drop.
+TEST_F(NoteTest, CancelAfterEditingEndsAsCancelled)
 {
     const auto note = open();
     LoopSteps steps(*note, [&] {
@@ -112,8 +116,8 @@ TEST_F(NoteTest, CancelAfterEditingGivesAnEmptyText)
         screen_.key(vk_f2);
     });
     note->do_modal();
-    EXPECT_EQ(note->edit().get_text(), u"Spring");
-    EXPECT_EQ(note->text(), u"");
+    EXPECT_EQ(note->ending(), FormNote::Ending::cancel);
+    EXPECT_EQ(note->text(), u"Spring");
 }
 
 TEST_F(NoteTest, ClosingTheWindowCancels)
@@ -124,7 +128,7 @@ TEST_F(NoteTest, ClosingTheWindowCancels)
         note->close();
     });
     note->do_modal();
-    EXPECT_EQ(note->text(), u"");
+    EXPECT_EQ(note->ending(), FormNote::Ending::cancel);
 }
 
 TEST_F(NoteTest, TheSkinButtonsConfirmAndCancelAndNeverTakeTheFocus)
@@ -133,9 +137,9 @@ TEST_F(NoteTest, TheSkinButtonsConfirmAndCancelAndNeverTakeTheFocus)
         GTEST_SKIP() << "no taps on the Smartphone";
     struct Case {
         bool ok;
-        const char16_t* expected;
+        FormNote::Ending expected;
     };
-    for (const Case c : {Case{true, u"Spring"}, Case{false, u""}}) {
+    for (const Case c : {Case{true, FormNote::Ending::ok}, Case{false, FormNote::Ending::cancel}}) {
         const auto note = open();
         EXPECT_FALSE(note->ok_button().want_focus());
         EXPECT_FALSE(note->cancel_button().want_focus());
@@ -144,7 +148,8 @@ TEST_F(NoteTest, TheSkinButtonsConfirmAndCancelAndNeverTakeTheFocus)
             screen_.tap(*note, c.ok ? note->ok_button() : note->cancel_button());
         });
         note->do_modal();
-        EXPECT_EQ(note->text(), c.expected);
+        EXPECT_EQ(note->ending(), c.expected);
+        EXPECT_EQ(note->text(), u"Spring");
     }
 }
 
@@ -158,13 +163,13 @@ TEST_F(NoteTest, EnterConfirmsWhileOkIsOfferedAndEscapeCancels)
         const char16_t* typed;
         std::uint32_t key;
         bool closes;
-        const char16_t* expected;
+        FormNote::Ending expected;
     };
     const Case cases[] = {
-        {"Enter", u"Spring", vk_return, true, u"Spring"},
-        {"Enter while empty", u"", vk_return, false, u""},
-        {"Escape", u"Spring", vk_escape, true, u""},
-        {"Escape while empty", u"", vk_escape, true, u""},
+        {"Enter", u"Spring", vk_return, true, FormNote::Ending::ok},
+        {"Enter while empty", u"", vk_return, false, FormNote::Ending::cancel},
+        {"Escape", u"Spring", vk_escape, true, FormNote::Ending::cancel},
+        {"Escape while empty", u"", vk_escape, true, FormNote::Ending::cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +183,8 @@ TEST_F(NoteTest, EnterConfirmsWhileOkIsOfferedAndEscapeCancels)
         });
         note->do_modal();
         EXPECT_EQ(closed, c.closes);
-        EXPECT_EQ(note->text(), c.expected);
+        EXPECT_EQ(note->ending(), c.expected);
+        EXPECT_EQ(note->text(), c.typed);
     }
 }
 
@@ -193,6 +199,7 @@ TEST_F(NoteTest, OnlyTheExactMenuIdsCloseTheNote)
         note->on_menu_item_click_broadcast(u"Ok");
     });
     note->do_modal();
+    EXPECT_EQ(note->ending(), FormNote::Ending::ok);
     EXPECT_EQ(note->text(), u"Pushpin");
 }
 

@@ -759,7 +759,9 @@ TEST_F(FormViewTest, TapShowsTheNearestPointsReadOutAndFarTapsShowNothing)
     const gps::Point fix = track.track.point_at(target.index);
     DateTime local = fix.time;
     local.add_hours(10);
-    const Translator keys = [this](const std::u16string& k) { return document().translate(k); };
+    const fundo::Translator keys = [this](const std::u16string& k) {
+        return document().translate(k);
+    };
     EXPECT_EQ(view.tooltip().text(), u"Speed: " + format_speed(fix.speed, true, 0, keys) +
                                          u"\nAltitude: 0 m\nSatellites: 7\nTime: " +
                                          format_clock(local, true));

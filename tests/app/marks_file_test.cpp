@@ -266,7 +266,7 @@ TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
 
 TEST(Marks, DisplayNames)
 {
-    const Translator translate = [](const std::u16string& key) { return u"<" + key + u">"; };
+    const fundo::Translator translate = [](const std::u16string& key) { return u"<" + key + u">"; };
     EXPECT_EQ(mark_display_name(Mark(u"Lunch", 1, mark_kind_pushpin, 0, true), translate),
               u"Lunch");
     const struct {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const Translator keys = [](const std::u16string& key) { return key; };
+const fundo::Translator keys = [](const std::u16string& key) { return key; };
 
 std::string narrow(const std::u16string& text)
 {
@@ -110,7 +110,7 @@ bool is_plain_number(const std::u16string& text)
 
 TEST(UnitSystem, ExtremeValuesFormatAsPlainNumbersInEverySystem)
 {
-    const Translator silent = [](const std::u16string&) { return std::u16string(); };
+    const fundo::Translator silent = [](const std::u16string&) { return std::u16string(); };
     const double values[] = {std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::lowest(),
                              std::numeric_limits<double>::min(),
@@ -175,7 +175,7 @@ TEST(UnitSystem, SpeedInEachSystem)
 
 TEST(UnitSystem, UnitWordsGoThroughTheTranslator)
 {
-    const Translator german = [](const std::u16string& key) {
+    const fundo::Translator german = [](const std::u16string& key) {
         return key == u"Kmh" ? u"km/h" : key == u"Foot" ? u"Fuß" : u"?" + key;
     };
     EXPECT_EQ(speed_unit_key(0, german), u"km/h");
