@@ -164,8 +164,9 @@ void set_display_events(DisplayEvents* events)
 {
     std::lock_guard<std::mutex> hold(ws().mutex);
     ws().display = events;
-    // A display that comes or goes holds no key down.
+    // A display that comes or goes holds no key down, nor a tap that a later one would double.
     ws().keys_held.fill(false);
+    ws().pressed_yet = false;
 }
 
 } // namespace platform
