@@ -176,13 +176,11 @@ void Document::announce_gps_state(const gps::Driver* reporting)
 
 void Document::send_gps_state_hint(const gps::Driver* reporting)
 {
-    const GpsState state = reporting ? reporting->get_state() : GpsState::NO_GPS;
-    // A receiver that sends no GGA stays at NO_DATA while its fixes come.
-    if (state != GpsState::POSITION && state != GpsState::NO_DATA) {
+    const bool position = reporting && gives_fixes(reporting->get_state());
+    if (!position) {
         position_lost_ = true;
         paused_fix_.reset();
     }
-    const bool position = state == GpsState::POSITION;
     send_hint(position ? Hint::position : Hint::no_position);
 }
 

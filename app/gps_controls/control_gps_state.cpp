@@ -24,6 +24,8 @@ void ControlGPSState::show_driver(const gps::Driver* driver)
 
 const vestro::Picture* ControlGPSState::current_picture() const
 {
+    if (gives_fixes(static_cast<GpsState>(state_)))
+        return &pictures_[dgps_ ? pic_dgps : pic_position];
     switch (state_) {
     case 0:
         return &pictures_[pic_unknown];
@@ -33,8 +35,6 @@ const vestro::Picture* ControlGPSState::current_picture() const
         return &pictures_[pic_no_data];
     case 3:
         return &pictures_[pic_no_position];
-    case 4:
-        return &pictures_[dgps_ ? pic_dgps : pic_position];
     default:
         return nullptr;
     }

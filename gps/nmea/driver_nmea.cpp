@@ -288,7 +288,8 @@ void DriverNMEA::on_rmc(const char* text, std::size_t length)
         state_ = GpsState::NO_POSITION;
         return;
     }
-    if (gga_without_quality_)
+    // Where no GGA tells the fix quality, the RMC's status is the receiver's word on it.
+    if (gga_without_quality_ || !gga_heard_)
         state_ = GpsState::POSITION;
     accumulated_.time = rmc_.time;
     accumulated_.latitude = rmc_.latitude;

@@ -30,7 +30,8 @@ namespace gps {
 // has a fix but leaves its count of satellites empty, or sends 0, refuses no fix for it: the
 // point is marked as of an unknown count, and so is the point of an epoch without a GGA at all
 // (receivers that send RMC alone, or leave GGA out of some epochs). A GGA with quality 0 still
-// means no position.
+// means no position. A receiver that sends no GGA reports its position by RMC alone: its
+// status A is POSITION, V is NO_POSITION.
 //
 // A receiver of several constellations may send an RMC and a GGA per constellation, each with
 // its own talker (GP, GL, GA, GB, BD, GN...) and the same time of day. Such a sentence, of a

@@ -5,6 +5,7 @@
 #include "base/os/log.h"
 #include "base/os/registry.h"
 #include "gps/receiver/driver_comm_port.h"
+#include "gps/receiver/gps_state.h"
 #include "platform/device/serial_port.h"
 
 namespace gps {
@@ -89,7 +90,7 @@ std::vector<PortSettings> DriverCommPortFinder::build_candidates()
 bool DriverCommPortFinder::answers(const Driver& driver)
 {
     const GpsState state = driver.get_state();
-    return state == GpsState::NO_POSITION || state == GpsState::POSITION;
+    return gives_fixes(state) || state == GpsState::NO_POSITION;
 }
 
 void DriverCommPortFinder::finish_not_found()

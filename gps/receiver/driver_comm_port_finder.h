@@ -15,8 +15,8 @@ class DriverCommPort;
 
 // Finds a receiver by itself: probes the candidate ports one after the other with a
 // search-mode DriverCommPort (which tries the standard speeds in turn) and stops at the first
-// port whose receiver answers (reports NO_POSITION or POSITION). The port of a receiver in use,
-// which its driver holds open for itself, is left out. UI thread only.
+// port whose receiver answers (gives fixes, or reports that it has none for now). The port of a
+// receiver in use, which its driver holds open for itself, is left out. UI thread only.
 //
 // Timeline: the first probe starts 18 s after construction (a 9 s start, then a 9 s gap); each
 // probe runs at most 21 s; the next follows after 1 s, after 9 s when the port was virtual, or
@@ -58,8 +58,8 @@ public:
     // drivers' ports whose "Name" begins with "COM" or "BTC", the multiplexer's port first when
     // there is one; speed 0 and not virtual.
     static std::vector<PortSettings> build_candidates();
-    // A receiver speaks on the driver's port at its speed: the driver is at NO_POSITION or
-    // POSITION.
+    // A receiver speaks on the driver's port at its speed: it gives fixes (gives_fixes), or
+    // reports that it has none for now (NO_POSITION), as a receiver indoors does.
     static bool answers(const Driver& driver);
 
     // Ends the search now: deletes the probe, reports progress 1.0 and on_finder_not_found.

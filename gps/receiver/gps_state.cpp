@@ -16,3 +16,8 @@ const char16_t* gps_state_name(GpsState state)
     }
     return u"UNKNOWN";
 }
+
+bool gives_fixes(GpsState state)
+{
+    return state == GpsState::POSITION;
+}

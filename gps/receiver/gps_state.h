@@ -13,6 +13,12 @@ enum class GpsState : std::int32_t {
     POSITION = 4,    // the receiver reports a fix
 };
 
+// The receiver gives fixes: it reports a position, by GGA or, from a receiver that sends RMC
+// alone, by RMC. The Document shows its fixes' figures, its picture shows a position, and a
+// search keeps it. At NO_POSITION it answers but gives none for now; below that nothing it
+// sends is a fix.
+bool gives_fixes(GpsState state);
+
 // "UNKNOWN", "NO_GPS", "NO_DATA", "NO_POSITION" or "POSITION" (also the names of the state
 // pictures); "UNKNOWN" for a value outside the list.
 const char16_t* gps_state_name(GpsState state);

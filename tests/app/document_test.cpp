@@ -359,6 +359,32 @@ TEST_F(DocumentTest, AHeightSpikeOnACoastalWalkIsHeldAndTheWalkGoesOn)
                                                            "step left out";
 }
 
+// A receiver whose fixes are recorded reports a position to the views, whatever sentences
+// bring its fixes: the last state hint is hint 3 and the last fix stays shown.
+TEST_F(DocumentTest, AReceiverWhoseFixesAreRecordedReportsAPosition)
+{
+    for (const char* log : {"haicom-305N.log", "rmc-only.log", "garmin-no-gga.log"}) {
+        SCOPED_TRACE(log);
+        document_->close_track();
+        hints_.take();
+        gps::DriverNMEA receiver(document_.get());
+        const std::string stream = nmea_test::read_file(nmea_test::log_path(log));
+        for (std::size_t at = 0; at < stream.size(); at += 200) {
+            rig_.clock.advance(100);
+            receiver.process_bytes(stream.data() + at,
+                                   std::min<std::size_t>(200, stream.size() - at));
+        }
+        ASSERT_GT(points(), 0);
+        std::vector<int> states;
+        for (const int hint : hints_.take())
+            if (hint == Hint::position || hint == Hint::no_position)
+                states.push_back(hint);
+        ASSERT_FALSE(states.empty());
+        EXPECT_EQ(states.back(), Hint::position);
+        EXPECT_TRUE(document_->has_recent_fix());
+    }
+}
+
 TEST_F(DocumentTest, InvalidAndImplausibleFixesAreDroppedWithoutHint)
 {
     walk_from(0, 2);

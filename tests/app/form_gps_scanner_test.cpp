@@ -204,19 +204,28 @@ TEST_F(ScannerTest, TheStatusLineShowsTheSavedReceiverOrNothingWithoutOne)
     }
 }
 
-// Scan keeps the receiver in use while it answers: its fixes and changes reach the opener
-// through the search and after Stop, and the dialog gives it back. One that does not answer
-// sends nothing to lose: Scan deletes it, so that the search may open its port, and Stop leaves
-// none.
+// Scan keeps the receiver in use while it answers, whatever sentences it sends (RMC alone too):
+// its fixes and changes reach the opener through the search and after Stop, and the dialog
+// gives it back. One that does not answer sends nothing to lose: Scan deletes it, so that the
+// search may open its port, and Stop leaves none.
 TEST_F(ScannerTest, ScanKeepsTheReceiverInUseWhileItAnswersAndDropsASilentOne)
 {
-    for (const bool answering : {true, false}) {
-        SCOPED_TRACE(answering ? "answering" : "silent");
+    const struct {
+        const char* log; // null: silent
+        std::size_t before;
+        std::size_t during;
+    } receivers[] = {{"haicom-305N.log", 6000, 12000},
+                     {"rmc-only.log", 1500, 4000},
+                     {"garmin-no-gga.log", 6000, 14000},
+                     {nullptr, 0, 0}};
+    for (const auto& receiver : receivers) {
+        const bool answering = receiver.log != nullptr;
+        SCOPED_TRACE(answering ? receiver.log : "silent");
         bool deleted = false;
         auto driver = std::make_unique<FedDriver>(&deleted);
         FedDriver* fed = driver.get();
         if (answering)
-            fed->feed_log("haicom-305N.log", 6000);
+            fed->feed_log(receiver.log, receiver.before);
         const auto form = open();
         ModalPilot pilot;
         pilot.when([&] { return current<FormGPSScanner>(); },
@@ -229,7 +238,7 @@ TEST_F(ScannerTest, ScanKeepsTheReceiverInUseWhileItAnswersAndDropsASilentOne)
                        EXPECT_EQ(form->status().text(), translate(u"Searching"));
                        if (answering && !deleted) {
                            const std::size_t before = opener_.points.size();
-                           fed->feed_log("haicom-305N.log", 12000);
+                           fed->feed_log(receiver.log, receiver.during);
                            EXPECT_GT(opener_.points.size(), before) << "recording goes on";
                            EXPECT_GE(opener_.changes.back().state, GpsState::NO_POSITION);
                            EXPECT_EQ(form->gps_state().state(), static_cast<int>(fed->get_state()));

@@ -678,7 +678,7 @@ TEST_F(MainForm, ANewTrackWithoutAFixShowsNoneOfThePreviousTracksFigures)
 
 // Speed and altitude are those of a fix that still tells where the receiver is: none once the
 // receiver lost its position or its port, or fell silent for longer than a gap between fixes,
-// until a fix is recorded again. A receiver that sends no GGA (NO_DATA) keeps them.
+// until a fix is recorded again, or when its sentences hold no fix at all (NO_DATA).
 TEST_F(MainForm, SpeedAndAltitudeShowNothingWithoutARecentFix)
 {
     const struct {
@@ -691,7 +691,7 @@ TEST_F(MainForm, SpeedAndAltitudeShowNothingWithoutARecentFix)
                  {"no position", GpsState::NO_POSITION, false, 0, false},
                  {"silent over a minute", GpsState::POSITION, false, 61000, false},
                  {"silent a while", GpsState::POSITION, false, 30000, true},
-                 {"no GGA", GpsState::NO_DATA, false, 0, true}};
+                 {"no fix reported", GpsState::NO_DATA, false, 0, false}};
     double seconds = 0.0;
     const auto walk_on = [&](int fixes) {
         for (int i = 0; i < fixes; ++i)

@@ -8,10 +8,12 @@
 #include "app/gps_controls/control_gps_state.h"
 #include "app/gps_controls/control_sky_view.h"
 #include "base/os/application.h"
+#include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/control_group.h"
 #include "tests/app/support/dialog_screen.h"
 #include "tests/app/support/fake_driver.h"
 #include "tests/base/support/scheduler_sandbox.h"
+#include "tests/gps/nmea_test_support.h"
 #include "tests/ui/support/golden.h"
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
@@ -78,6 +80,37 @@ TEST_F(GpsControls, EachStateShowsItsPicture)
         ASSERT_NE(state_.current_picture(), nullptr);
         EXPECT_TRUE(same_picture(*state_.current_picture(), expected))
             << static_cast<int>(c.state) << " dgps " << c.dgps;
+    }
+}
+
+// A receiver read by its driver shows the picture of what it gives: a position, whatever
+// sentences bring it (RMC alone too), the picture of no position while it reports none, and
+// the picture of no data while nothing it sends is a fix.
+TEST_F(GpsControls, AReceiverShowsThePictureOfWhatItGives)
+{
+    const struct {
+        const char* log; // null: the stream below
+        const char16_t* property;
+    } cases[] = {
+        {"haicom-305N.log", u"POSITION"},
+        {"rmc-only.log", u"POSITION"},
+        {"garmin-no-gga.log", u"POSITION"},
+        {"rmc-even-gga-odd.log", u"POSITION"},
+        {"gga-missing-epochs.log", u"POSITION"},
+        {"holux-gm-210.log", u"NO_POSITION"},
+        {nullptr, u"NO_DATA"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log ? c.log : "no fix report");
+        gps::DriverNMEA driver(&group_);
+        const std::string stream = c.log ? nmea_test::read_file(nmea_test::log_path(c.log))
+                                         : nmea_test::sentence("GPGSV,1,1,01,05,10,20,30") +
+                                               nmea_test::sentence("GPTXT,01,01,02,ANTENNA OK");
+        driver.process_bytes(stream.data(), stream.size());
+        ASSERT_NE(state_.current_picture(), nullptr);
+        EXPECT_TRUE(same_picture(*state_.current_picture(), skin_picture(state_, c.property)))
+            << "state " << state_.state();
+        group_.on_gps_change(driver_, GpsState::UNKNOWN);
     }
 }
 

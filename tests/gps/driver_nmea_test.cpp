@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gps/geo/geodesy.h"
+#include "gps/receiver/driver_comm_port_finder.h"
 #include "nmea_test_support.h"
 
 namespace {
@@ -499,7 +500,19 @@ TEST(States, Transitions)
         bool dgps;
     } cases[] = {
         {"any sentence means data", {sentence("GPTXT,1")}, {GpsState::NO_DATA}, false},
-        {"RMC with a fix does not mean POSITION", {rmc("120000")}, {GpsState::NO_DATA}, false},
+        {"RMC with a fix, no GGA yet", {rmc("120000")}, {GpsState::POSITION}, false},
+        {"RMC alone, a fix lost and found",
+         {rmc("120000"), rmc("120001", 'V'), rmc("120002")},
+         {GpsState::POSITION, GpsState::NO_POSITION, GpsState::POSITION},
+         false},
+        {"once a GGA came, its quality decides",
+         {rmc("120000"), gga("120000", 0), rmc("120001"), gga("120001", 0)},
+         {GpsState::POSITION, GpsState::NO_POSITION},
+         false},
+        {"after a GGA, an epoch without one keeps its state",
+         {gga("120000", 0), rmc("120000"), rmc("120001"), rmc("120002")},
+         {GpsState::NO_POSITION},
+         false},
         {"RMC void", {rmc("120000", 'V')}, {GpsState::NO_POSITION}, false},
         {"GGA fix", {gga("120000", 1)}, {GpsState::POSITION}, false},
         {"GGA differential fix", {gga("120000", 2)}, {GpsState::POSITION}, true},
@@ -543,8 +556,62 @@ TEST(States, VoidRmcAfterAFixKeepsTheAccumulatedPoint)
     std::vector<GpsState> changes;
     for (const auto& change : run.recorder.changes)
         changes.push_back(change.state);
-    EXPECT_EQ(changes, (std::vector<GpsState>{GpsState::NO_DATA, GpsState::POSITION,
-                                              GpsState::NO_POSITION, GpsState::POSITION}));
+    EXPECT_EQ(changes, (std::vector<GpsState>{GpsState::POSITION, GpsState::NO_POSITION,
+                                              GpsState::POSITION}));
+}
+
+// Every receiver whose fixes come gives fixes while they come, and answers a search, whatever
+// sentences it sends: GGA and RMC, RMC alone, GGA in some epochs only. The state is read as each
+// fix is handed over, as the Document records it; a stream without a fix report gives none.
+struct FixWatcher : nmea_test::Recorder {
+    void on_gps_point(gps::Driver& driver, const gps::Point& point, const DateTime& time) override
+    {
+        Recorder::on_gps_point(driver, point, time);
+        if (!gps::is_valid_fix(point))
+            return;
+        ++fixes;
+        if (!gives_fixes(driver.get_state()))
+            ++fixes_not_given;
+        if (!gps::DriverCommPortFinder::answers(driver))
+            ++fixes_unanswered;
+    }
+    int fixes = 0;
+    int fixes_not_given = 0;
+    int fixes_unanswered = 0;
+};
+
+TEST(States, AReceiverWhoseFixesComeGivesFixesAndAnswers)
+{
+    const struct {
+        const char* log;
+        bool gives_fixes; // at the end of the log
+        bool answers;
+    } cases[] = {
+        {"rmc-only.log", true, true},         {"garmin-no-gga.log", true, true},
+        {"rmc-even-gga-odd.log", true, true}, {"gga-missing-epochs.log", true, true},
+        {"boat-plotter.log", true, true},     {"haicom-305N.log", true, true},
+        {"garmin-geko201.log", true, true},   {"gga-empty-quality.log", true, true},
+        {"holux-gm-210.log", false, true},    {"walk-with-spike.log", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        FixWatcher watcher;
+        gps::DriverNMEA driver(&watcher);
+        const std::string stream = nmea_test::read_file(nmea_test::log_path(c.log));
+        driver.process_bytes(stream.data(), stream.size());
+        EXPECT_EQ(gives_fixes(driver.get_state()), c.gives_fixes);
+        EXPECT_EQ(gps::DriverCommPortFinder::answers(driver), c.answers);
+        EXPECT_EQ(watcher.fixes_not_given, 0) << "of " << watcher.fixes << " fixes";
+        EXPECT_EQ(watcher.fixes_unanswered, 0) << "of " << watcher.fixes << " fixes";
+    }
+    FixWatcher watcher;
+    gps::DriverNMEA driver(&watcher);
+    const std::string no_fix_report =
+        join({sentence("GPGSV,1,1,01,05,10,20,30"), sentence("GPTXT,01,01,02,ANTENNA OK")});
+    driver.process_bytes(no_fix_report.data(), no_fix_report.size());
+    EXPECT_EQ(driver.get_state(), GpsState::NO_DATA);
+    EXPECT_FALSE(gives_fixes(driver.get_state()));
+    EXPECT_FALSE(gps::DriverCommPortFinder::answers(driver));
 }
 
 TEST(States, SwitchOff)
@@ -684,10 +751,10 @@ TEST(EmptyFields, AnEpochWithoutGgaHasAnUnknownCount)
         std::size_t without_gga;
         GpsState state;
     } cases[] = {
-        {"rmc-only.log", 40, 40, GpsState::NO_DATA},
+        {"rmc-only.log", 40, 40, GpsState::POSITION},
         {"rmc-even-gga-odd.log", 20, 20, GpsState::POSITION},
         {"boat-plotter.log", 24, 12, GpsState::POSITION},
-        {"garmin-no-gga.log", 20, 20, GpsState::NO_DATA},
+        {"garmin-no-gga.log", 20, 20, GpsState::POSITION},
         {"gga-missing-epochs.log", 37, 14, GpsState::POSITION},
     };
     for (const auto& c : cases) {

@@ -152,6 +152,29 @@ TEST_F(FinderTest, FindsA4800ReceiverAmongMissingAndSilentPorts)
     EXPECT_GE(searcher_.kept->get_state(), GpsState::NO_POSITION);
 }
 
+// A receiver is found whatever sentences it sends: RMC and GGA, RMC alone, or RMC among a
+// handheld's own sentences; the driver handed over answers.
+TEST_F(FinderTest, FindsAReceiverOfEverySentenceMix)
+{
+    for (const char* log : {"haicom-305N.log", "rmc-only.log", "garmin-no-gga.log"}) {
+        SCOPED_TRACE(log);
+        Searcher searcher;
+        ReplayPeer receiver(log, {"--rate", "500", "--baud", "9600", "--loop"});
+        add_port(u"receiver", u"COM4:", receiver.port());
+        {
+            gps::DriverCommPortFinder finder(&searcher);
+            ASSERT_TRUE(run_fake(
+                finder, 60000, [&] { return searcher.found_count > 0; },
+                answers_on(u"COM4:", 9600)));
+            ASSERT_EQ(searcher.found_count, 1);
+        }
+        EXPECT_EQ(searcher.found.port, u"COM4:");
+        EXPECT_EQ(searcher.found.baud_rate, 9600);
+        ASSERT_TRUE(searcher.kept);
+        EXPECT_TRUE(gps::DriverCommPortFinder::answers(*searcher.kept));
+    }
+}
+
 TEST_F(FinderTest, DeclinedReceiverIsDeletedSafelyAndTheSearchGoesOn)
 {
     ReplayPeer receiver("haicom-305N.log", {"--rate", "500", "--loop"});
