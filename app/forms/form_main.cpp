@@ -386,7 +386,8 @@ fundo::Translator FormMain::translator() const
 
 // The last recorded fix: hint 9 comes before the new fix is recorded, and while paused the
 // list does not change. A new track has none yet, and shows none; nor does a receiver that lost
-// its position, until a fix is recorded again.
+// its position, until a fix is recorded again. A fix without a height (a receiver that sends
+// RMC alone, a 2D fix) shows none: its 0 is no altitude.
 void FormMain::show_fix_values()
 {
     const Document& doc = document();
@@ -396,8 +397,10 @@ void FormMain::show_fix_values()
         return;
     }
     const gps::Point& last = doc.recorder.recent.back();
-    frm_height_.set_text(format_length(last.altitude, false, true, doc.unit_system, translator()));
-    // A speed the receiver left out is none, as without a recent fix.
+    // A height or a speed the receiver left out is none, as without a recent fix.
+    frm_height_.set_text(last.has_altitude() ? format_length(last.altitude, false, true,
+                                                             doc.unit_system, translator())
+                                             : std::u16string());
     frm_speed_.set_text(last.has_speed()
                             ? format_speed(last.speed, true, doc.unit_system, translator())
                             : std::u16string());

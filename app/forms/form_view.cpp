@@ -287,10 +287,12 @@ void FormView::show_level_range()
     } else {
         pic_mode_.set_picture(height_picture_);
         frm_units_.set_text(altitude_unit_key(units, translate));
+        // A track without heights has no range of them.
+        const bool heights = totals_.altitude_points > 0;
         frm_min_level_.set_text(
-            format_length(totals_.min_altitude, false, false, units, translate));
+            heights ? format_length(totals_.min_altitude, false, false, units, translate) : u"");
         frm_max_level_.set_text(
-            format_length(totals_.max_altitude, false, false, units, translate));
+            heights ? format_length(totals_.max_altitude, false, false, units, translate) : u"");
     }
 }
 
@@ -523,8 +525,9 @@ void FormView::on_track_click(vestro::Point point)
     std::u16string text =
         translate(u"Speed") + u": " +
         (fix.has_speed() ? format_speed(fix.speed, true, units, translate) : std::u16string());
-    text += u"\n" + translate(u"Height") + u": " +
-            format_length(fix.altitude, false, true, units, translate);
+    text += u"\n" + translate(u"Height") + u": ";
+    if (fix.has_altitude())
+        text += format_length(fix.altitude, false, true, units, translate);
     text += u"\n" + translate(u"Satellites") + u": ";
     fundo::append_int(text, fix.satellites);
     text += u"\n" + translate(u"Time") + u": " + format_clock(time, true);

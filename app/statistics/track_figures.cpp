@@ -54,8 +54,8 @@ void TrackFigures::merge(const TrackFigures& other)
         return;
     }
     join_runs(other);
-    add_sums(other);
     merge_extremes(other);
+    add_sums(other);
 }
 
 void TrackFigures::end_runs()
@@ -81,6 +81,7 @@ void TrackFigures::add_sums(const TrackFigures& other)
     points += other.points;
     lift_points += other.lift_points;
     slope_points += other.slope_points;
+    altitude_points += other.altitude_points;
     total_time += other.total_time;
     moving_time += other.moving_time;
     stopped_time += other.stopped_time;
@@ -118,13 +119,28 @@ void TrackFigures::merge_extremes(const TrackFigures& other)
                   lift_max_speed_index);
     raise_maximum(other.slope_max_speed, other.slope_max_speed_index, slope_max_speed,
                   slope_max_speed_index);
-    raise_maximum(other.max_altitude, other.max_altitude_index, max_altitude, max_altitude_index);
+    merge_altitudes(other);
     raise_maximum(other.max_lift_angle, other.max_lift_angle_index, max_lift_angle,
                   max_lift_angle_index);
     raise_maximum(other.max_slope_angle, other.max_slope_angle_index, max_slope_angle,
                   max_slope_angle_index);
     if (lowers_minimum(other.min_speed, min_speed))
         min_speed = other.min_speed;
+}
+
+// A stretch without heights holds no altitude to keep: the other's stand, below sea level too.
+void TrackFigures::merge_altitudes(const TrackFigures& other)
+{
+    if (other.altitude_points == 0)
+        return;
+    if (altitude_points == 0) {
+        max_altitude = other.max_altitude;
+        max_altitude_index = other.max_altitude_index;
+        min_altitude = other.min_altitude;
+        min_altitude_index = other.min_altitude_index;
+        return;
+    }
+    raise_maximum(other.max_altitude, other.max_altitude_index, max_altitude, max_altitude_index);
     if (lowers_minimum(other.min_altitude, min_altitude)) {
         min_altitude = other.min_altitude;
         min_altitude_index = other.min_altitude_index;

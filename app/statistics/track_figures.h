@@ -10,6 +10,8 @@ struct TrackFigures {
     std::int32_t points = 0;
     std::int32_t lift_points = 0;
     std::int32_t slope_points = 0;
+    // Points that have a height (gps::Point::has_altitude): the altitudes mean nothing without.
+    std::int32_t altitude_points = 0;
     double total_time = 0.0;
     double moving_time = 0.0;
     double stopped_time = 0.0;
@@ -76,6 +78,7 @@ struct TrackFigures {
 private:
     void add_sums(const TrackFigures& other);
     void merge_extremes(const TrackFigures& other);
+    void merge_altitudes(const TrackFigures& other);
     void join_runs(const TrackFigures& other);
 };
 

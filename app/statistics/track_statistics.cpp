@@ -99,6 +99,7 @@ void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t inde
         max_speed = min_speed = speed;
         max_altitude = min_altitude = point.altitude;
         max_speed_index = max_altitude_index = min_altitude_index = index;
+        altitude_points = point.has_altitude() ? 1 : 0;
         return;
     }
     raise_maximum(speed, index, max_speed, max_speed_index);
@@ -106,6 +107,7 @@ void TrackStatistics::update_extremes(const gps::Point& point, std::int32_t inde
         min_speed = speed;
     if (!point.has_altitude())
         return;
+    ++altitude_points;
     if (max_altitude == 0.0 || point.altitude > max_altitude) {
         max_altitude = point.altitude;
         max_altitude_index = index;
@@ -177,11 +179,43 @@ void TrackStatistics::add_moving_step(const gps::Point& point, std::int32_t inde
     } else {
         descent -= step.dh;
     }
-    if (step.heights ? is_lift(point) : is_on_lift(point)) {
+    switch (leg_of(point, step)) {
+    case Leg::lift:
         add_lift_step(point, index, step);
-    } else {
+        break;
+    case Leg::slope:
         add_slope_step(point, index, step);
+        break;
+    case Leg::untold:
+        break;
     }
+}
+
+// A step without heights cannot tell up from down: it goes on with the lift or slope run in
+// progress, and is judged by the heights before it only when none is. Without heights to judge
+// by it is neither: a receiver that gives no heights rides no lift and skis no slope.
+TrackStatistics::Leg TrackStatistics::leg_of(const gps::Point& point, const Step& step) const
+{
+    if (!step.heights) {
+        if (lift_run > 0.0)
+            return Leg::lift;
+        if (slope_run > 0.0)
+            return Leg::slope;
+        if (!heights_tell(point))
+            return Leg::untold;
+    }
+    return is_lift(point) ? Leg::lift : Leg::slope;
+}
+
+// The point and a window point before it have heights.
+bool TrackStatistics::heights_tell(const gps::Point& point) const
+{
+    if (!point.has_altitude())
+        return false;
+    for (std::size_t i = 0; i + 1 < window.size(); ++i)
+        if (window[i].has_altitude())
+            return true;
+    return false;
 }
 
 // Going up: above the oldest point of the window, with more rises than falls in between, among
@@ -206,17 +240,6 @@ bool TrackStatistics::is_lift(const gps::Point& point) const
     }
     return oldest != nullptr && point.has_altitude() && point.altitude > oldest->altitude &&
            rises > falls;
-}
-
-// A step without heights cannot tell up from down: it goes on with the lift or slope run in
-// progress, and is judged by the heights before it only when none is.
-bool TrackStatistics::is_on_lift(const gps::Point& point) const
-{
-    if (lift_run > 0.0)
-        return true;
-    if (slope_run > 0.0)
-        return false;
-    return is_lift(point);
 }
 
 // The weighted mean of the oldest angles of the window, the newer of them weighing more; a step

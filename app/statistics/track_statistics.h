@@ -9,7 +9,8 @@
 //   totals.merge(segment);
 //
 // A sliding window of the last ten seconds of points decides, for every point, whether the
-// user is moving, and if so whether on a lift or on a slope. Times are in seconds, distances
+// user is moving, and if so whether on a lift or on a slope; a moving step that no heights
+// judge is neither, and counts only in the totals. Times are in seconds, distances
 // and altitudes in metres, speeds in m/s, angles in radians. A speed or altitude of 0 counts as
 // "not set" in the minimum fields (receivers report 0 when they know nothing better); a speed
 // the receiver left out (gps::Point::has_speed) counts in no speed figure, and never makes a
@@ -77,8 +78,11 @@ private:
     Step measure_step(const gps::Point& point, const gps::Point& previous, double metres);
     void prune_window(const gps::Point& point);
     void add_moving_step(const gps::Point& point, std::int32_t index, const Step& step);
+    // What a moving step is: a lift, a slope, or neither when no heights tell.
+    enum class Leg { lift, slope, untold };
+    Leg leg_of(const gps::Point& point, const Step& step) const;
+    bool heights_tell(const gps::Point& point) const;
     bool is_lift(const gps::Point& point) const;
-    bool is_on_lift(const gps::Point& point) const;
     double mean_angle() const;
     void add_lift_step(const gps::Point& point, std::int32_t index, const Step& step);
     void add_slope_step(const gps::Point& point, std::int32_t index, const Step& step);

@@ -676,6 +676,37 @@ TEST_F(MainForm, ANewTrackWithoutAFixShowsNoneOfThePreviousTracksFigures)
         EXPECT_EQ(platform::utf16_to_utf8(figure.frame.text()), "") << figure.name;
 }
 
+// The altitude of the last fix is shown only where the receiver gave one: a receiver that sends
+// RMC alone, or a 2D fix, leaves it blank, never "0 m"; a height of 0.0 m that it gave (a
+// coastal walk) is shown.
+TEST_F(MainForm, AnAltitudeTheReceiverDidNotGiveIsShownAsNone)
+{
+    const struct {
+        const char* name;
+        double altitude;
+        bool given;
+        const char* shown;
+    } cases[] = {{"a height", 3.0, true, "3 m"},
+                 {"at sea level", 0.0, true, "0 m"},
+                 {"none given", 0.0, false, ""},
+                 {"a height again", 2.5, true, "2.5 m"},
+                 {"none again", 0.0, false, ""}};
+    sandbox_.driver().state = GpsState::POSITION;
+    document().on_gps_change(sandbox_.driver(), GpsState::NO_POSITION);
+    double seconds = 0.0;
+    for (const auto& c : cases) {
+        // The figures are of the last recorded fix, as the next one comes.
+        for (int i = 0; i < 3; ++i) {
+            gps::Point fix = walk(seconds++);
+            fix.altitude = c.altitude;
+            fix.altitude_given = c.given;
+            sandbox_.feed(fix);
+        }
+        EXPECT_EQ(platform::utf16_to_utf8(form().altitude().text()), c.shown) << c.name;
+        EXPECT_EQ(platform::utf16_to_utf8(form().speed().text()), "7.2 km/h") << c.name;
+    }
+}
+
 // Speed and altitude are those of a fix that still tells where the receiver is: none once the
 // receiver lost its position or its port, or fell silent for longer than a gap between fixes,
 // until a fix is recorded again, or when its sentences hold no fix at all (NO_DATA).

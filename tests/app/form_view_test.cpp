@@ -436,6 +436,34 @@ TEST_F(FormViewTest, TheLegendOfTodaysTrackOpenedWhileRecordingSpansThePointsDra
     }
 }
 
+// In height mode the legend spans the heights the track has: none for a track recorded from a
+// receiver that gives no heights, not a range of 0 m; the heights there are where some points
+// have none.
+TEST_F(FormViewTest, TheHeightLegendSpansOnlyTheHeightsGiven)
+{
+    const struct {
+        const char* name;
+        int every; // every so many points has a height; 0: none has
+        const char* low;
+        const char* high;
+    } cases[] = {
+        {"no heights", 0, "", ""}, {"some heights", 5, "505", "645"}, {"all", 1, "501", "649"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<gps::Point> points;
+        for (int i = 1; i < 150; ++i) {
+            gps::Point p = loop_point(i);
+            p.altitude = c.every != 0 && i % c.every == 0 ? 500.0 + i : 0.0;
+            points.push_back(p);
+        }
+        FormView& view = open_view(&make_track_of(points, {{0, mark_kind_track_begin, true}}));
+        view.compute_statistics();
+        view.on_menu_item_click_broadcast(u"Height");
+        EXPECT_EQ(platform::utf16_to_utf8(view.min_level().text()), c.low);
+        EXPECT_EQ(platform::utf16_to_utf8(view.max_level().text()), c.high);
+    }
+}
+
 TEST_F(FormViewTest, ASpeedRangeBelowOneMetreASecondDividesByOne)
 {
     StoredTrack& track = make_track(0, {{0, mark_kind_track_begin, true}});
@@ -763,7 +791,7 @@ TEST_F(FormViewTest, TapShowsTheNearestPointsReadOutAndFarTapsShowNothing)
         return document().translate(k);
     };
     EXPECT_EQ(view.tooltip().text(), u"Speed: " + format_speed(fix.speed, true, 0, keys) +
-                                         u"\nAltitude: 0 m\nSatellites: 7\nTime: " +
+                                         u"\nAltitude: \nSatellites: 7\nTime: " +
                                          format_clock(local, true));
     view.on_pen_down(vestro::Point{0, 0});
     EXPECT_FALSE(view.tooltip().is_visible());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -574,6 +575,77 @@ TEST_F(SkiDay, FixesWithoutAHeightKeepTheDistancesOfLiftsAndSlopes)
         EXPECT_NEAR(s.total_distance, whole.total_distance, 5.0);
         EXPECT_LE(s.climb, whole.climb);
         EXPECT_LE(s.descent, whole.descent);
+    }
+}
+
+// The log as a receiver without heights sends it: every GGA left out (RMC alone), or every
+// GGA's altitude left empty (a receiver in 2D).
+std::string without_any_height(const std::string& log, bool rmc_alone)
+{
+    if (!rmc_alone)
+        return without_heights(log, 0, std::numeric_limits<long>::max() / 2);
+    std::istringstream lines(nmea_test::read_file(log));
+    std::string written;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("$GPGGA,", 0) != 0)
+            written += line + "\n";
+    return written;
+}
+
+// The figures of the day that hold without heights: its speeds, times and distance along the
+// ground; no altitude, lift or slope.
+std::vector<Figure> totals_without_heights(const DaySummary& day)
+{
+    std::vector<Figure> figures;
+    for (const Figure& f : expected_figures(day))
+        if (f.row == u"Max_speed" || f.row == u"Average_speed" || f.row == u"Total_time" ||
+            f.row == u"Moving_time")
+            figures.push_back(f);
+    double across = 0.0;
+    for (const Stretch& leg : day.stretches)
+        if (leg.kind == "lift" || leg.kind == "slope")
+            across += leg.across;
+    figures.push_back({u"Total_distance", Shown::distance, across});
+    return figures;
+}
+
+// A day read from a receiver that gives no heights cannot tell a lift from a slope: the
+// statistics make no split (every lift, slope and altitude row "-"), and the totals hold: the
+// fixes, the times, the speeds and the distance along the ground. Replayed through the
+// Document's serial driver, and read by the receiver's driver for the receiver in 2D.
+TEST_F(SkiDay, ADayWithoutHeightsMakesNoLiftOrSlopeAndKeepsItsTotals)
+{
+    const DaySummary day = generate(three_runs, "2026-02-14T23:40:00Z");
+    const TrackStatistics with_heights = statistics_of_fixes(app_test::recorded_fixes(log_));
+    const std::string heights_log = log_;
+    for (const bool rmc_alone : {true, false}) {
+        SCOPED_TRACE(rmc_alone ? "RMC alone" : "2D");
+        log_ = sandbox_.app().string() + (rmc_alone ? "/rmc.nmea" : "/2d.nmea");
+        std::ofstream(log_, std::ios::binary) << without_any_height(heights_log, rmc_alone);
+        TrackStatistics s;
+        if (rmc_alone) {
+            record(day.fixes);
+            s = whole_track();
+        } else {
+            s = statistics_of_fixes(app_test::recorded_fixes(log_));
+        }
+        EXPECT_EQ(s.points, day.fixes);
+        EXPECT_EQ(s.altitude_points, 0);
+        EXPECT_EQ(s.lift_points, 0);
+        EXPECT_EQ(s.slope_points, 0);
+        EXPECT_EQ(s.lift_distance + s.slope_distance, 0.0);
+        EXPECT_EQ(s.climb + s.descent, 0.0);
+        EXPECT_EQ(s.moving_time, with_heights.moving_time);
+        EXPECT_EQ(s.total_time, with_heights.total_time);
+        expect_table(s, totals_without_heights(day), unit_system_metric);
+        for (const StatisticsRow& row : table_of(s, unit_system_metric)) {
+            const std::u16string name = fundo::to_lower(row.name);
+            if (row.is_group || (name.find(u"lift") == std::u16string::npos &&
+                                 name.find(u"slope") == std::u16string::npos &&
+                                 name.find(u"altitude") == std::u16string::npos))
+                continue;
+            EXPECT_EQ(row.value, u"-") << platform::utf16_to_utf8(row.name);
+        }
     }
 }
 

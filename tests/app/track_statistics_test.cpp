@@ -569,6 +569,82 @@ TEST(TrackStatistics, MergeAppendsTheOtherWindowKeepingTheNewestTen)
     EXPECT_EQ(first.angles[0], statistics_of(track.points(), 0, 7).angles[4]);
 }
 
+// Without heights a moving step is neither lift nor slope unless the heights before it tell:
+// a stretch without them goes on with the run in progress, and one that opens the track, or
+// follows a stop, counts only in the totals until points with heights come. The totals are
+// those of the same track with heights, along the ground.
+TEST(TrackStatistics, StepsThatNoHeightsJudgeAreNeitherLiftNorSlope)
+{
+    enum Leg { none, up, down };
+    const struct {
+        const char* name;
+        std::vector<Leg> legs; // each of 30 steps at 3 m/s, a stop of 20 s between legs
+        std::int32_t lift_points;
+        std::int32_t slope_points;
+    } cases[] = {
+        {"no heights", {none}, 0, 0},
+        {"no heights, two legs", {none, none}, 0, 0},
+        {"up", {up}, 30, 0},
+        {"down, then no heights", {down, none}, 0, 30},
+        {"no heights, then up", {none, up}, 30, 0},
+        {"up, no heights, down", {up, none, down}, 30, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackBuilder track;
+        TrackBuilder with_heights;
+        for (TrackBuilder* t : {&track, &with_heights})
+            t->stay(0.0, 0.0);
+        for (const Leg leg : c.legs) {
+            for (TrackBuilder* t : {&track, &with_heights}) {
+                for (int i = 0; i < 20; ++i)
+                    t->stay(1.0, 0.0);
+                for (int i = 0; i < 30; ++i)
+                    t->step(3.0, leg == down ? -1.0 : 1.0, 1.0, 3.0);
+            }
+        }
+        std::vector<gps::Point> points = track.points();
+        // A leg without heights: its points and the stop before it have none.
+        std::size_t at = 1;
+        for (const Leg leg : c.legs) {
+            for (std::size_t i = at; i < at + 50; ++i)
+                if (leg == none)
+                    points[i].altitude = 0.0;
+            at += 50;
+        }
+        const TrackStatistics s = statistics_of(points);
+        const TrackStatistics h = statistics_of(with_heights.points());
+        EXPECT_EQ(s.lift_points, c.lift_points);
+        EXPECT_EQ(s.slope_points, c.slope_points);
+        EXPECT_EQ(s.moving_time, h.moving_time);
+        EXPECT_EQ(s.total_time, h.total_time);
+        EXPECT_NEAR(s.total_distance, h.total_distance, h.total_distance * 0.06);
+    }
+}
+
+// A stretch without heights holds no altitude: merged with one that has heights, even below
+// sea level, the other's extremes stand; the count of points with heights adds up.
+TEST(TrackStatistics, MergeTakesTheAltitudesOfTheStretchThatHasThem)
+{
+    TrackBuilder low;
+    low.set_altitude(-420.0);
+    low.stay(0.0, 0.0);
+    low.step(3.0, -2.0, 1.0, 3.0);
+    TrackBuilder flat;
+    flat.set_altitude(0.0);
+    flat.stay(0.0, 0.0);
+    flat.stay(1.0, 0.0);
+    for (const bool heightless_first : {true, false}) {
+        SCOPED_TRACE(heightless_first ? "without heights first" : "with heights first");
+        TrackStatistics a = statistics_of(heightless_first ? flat.points() : low.points());
+        const TrackStatistics b = statistics_of(heightless_first ? low.points() : flat.points());
+        a.merge(b);
+        EXPECT_EQ(a.altitude_points, 2);
+        EXPECT_EQ(a.max_altitude, -420.0);
+        EXPECT_EQ(a.min_altitude, -422.0);
+    }
+}
+
 TEST(TrackStatistics, MergeKeepsTheLowerSpeedAndTheLowerHeightWithZeroAsNone)
 {
     TrackStatistics a;
@@ -580,6 +656,7 @@ TEST(TrackStatistics, MergeKeepsTheLowerSpeedAndTheLowerHeightWithZeroAsNone)
     b.min_speed = 1.5;
     b.min_altitude = 800.0;
     b.min_altitude_index = 17;
+    b.altitude_points = 1;
     a.merge(b);
     EXPECT_EQ(a.min_speed, 1.5);
     EXPECT_EQ(a.min_altitude, 800.0);
