@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
@@ -716,6 +717,129 @@ TEST_F(Program, SearchInTheGpsDialogKeepsTheRecordingGoing)
 
     const std::string exported = end_by_sigterm();
     EXPECT_NE(exported.find("\"LineString\""), std::string::npos) << exported;
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const double longest = longest_step_in(archive);
+    EXPECT_GE(longest, 0.0) << archive;
+    EXPECT_LE(longest, 3.0) << "a gap in the recording";
+}
+
+// The pixels of the screen's box whose green stands out over red and blue, and those whose red
+// stands out over green and blue: what a receiver picture shows.
+std::pair<int, int> green_and_red_in(const platform::Surface& screen, int left, int top, int width,
+                                     int height)
+{
+    std::pair<int, int> counts{0, 0};
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) {
+            const std::uint32_t p = screen.pixel(x, y);
+            const int r = static_cast<int>((p >> 16) & 0xFF);
+            const int g = static_cast<int>((p >> 8) & 0xFF);
+            const int b = static_cast<int>(p & 0xFF);
+            counts.first += g > r + 60 && g > b + 60 ? 1 : 0;
+            counts.second += r > g + 60 && r > b + 60 ? 1 : 0;
+        }
+    return counts;
+}
+
+// On Pocket PC 240x320 in a real window, a receiver that gives no heights (RMC alone, every GGA
+// of a ski day's lift and run left out) riding in real time: the receiver picture shows a
+// position (green, not the red of a receiver that sends nothing usable) on the main form and in
+// the GPS dialog, whose Search keeps the receiver recording; the statistics of today's track
+// then show no altitude, lift or slope. The screenshots of the main form, the dialog, the search
+// and the statistics are kept beside the build's test data. In the archive that SIGTERM leaves,
+// no fix is more than 3 s after the one before.
+TEST_F(Program, AReceiverWithoutHeightsShowsAPositionAndSearchKeepsIt)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    const test_support::ScratchFolder folder;
+    const fs::path day = folder.file("day.nmea");
+    const fs::path plan = folder.file("day.plan");
+    test_support::ScratchFolder::write_file(plan,
+                                            "stand 2\nlift 1500 400 300\nslope 1500 400 150\n");
+    int status = -1;
+    const std::string errors =
+        peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + day.string() + "' --plan '" +
+                            plan.string() + "' 2>&1",
+                        status);
+    ASSERT_EQ(status, 0) << errors;
+    std::string rmc_alone;
+    {
+        std::ifstream in(day);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("$GPGGA,", 0) != 0)
+                rmc_alone += line + "\n";
+    }
+    const fs::path log = folder.file("rmc.nmea");
+    test_support::ScratchFolder::write_file(log, rmc_alone);
+    replay(log.string(), {"--pace", "1", "--now"});
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    // The receiver picture at the top left of the main form, below the 26-pixel title band.
+    const platform::Surface main =
+        app_test::window_screen(origin(), {240, 320}, kept_shot("marvento_xvfb_rmc_only_main.png"));
+    ASSERT_FALSE(main.empty());
+    const auto [main_green, main_red] = green_and_red_in(main, 0, 26, 48, 40);
+    EXPECT_GT(main_green, 20) << "the picture of a position";
+    EXPECT_EQ(main_red, 0) << "the red of a receiver that sends nothing usable";
+
+    const std::size_t forms = occurrences(folder_.log(), form_opened);
+    ASSERT_TRUE(tap(20, 44));
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }))
+        << "the GPS dialog opened";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const platform::Surface dialog = app_test::window_screen(
+        origin(), {240, 320}, kept_shot("marvento_xvfb_rmc_only_gps_dialog.png"));
+    ASSERT_FALSE(dialog.empty());
+    const auto [dialog_green, dialog_red] = green_and_red_in(dialog, 0, 26, 240, 260);
+    EXPECT_GT(dialog_green, 20) << "the picture of a position";
+    EXPECT_EQ(dialog_red, 0);
+
+    // Search, then Cancel, at the right soft key; OK at the left closes the dialog.
+    const std::size_t fixes_before = occurrences(folder_.log(), "Send point time=");
+    ASSERT_TRUE(tap(180, 307));
+    ASSERT_TRUE(wait_for([&] {
+        return folder_.log().find("FormGPSScanner::on_menu_item_click_broadcast 4") !=
+               std::string::npos;
+    })) << "the search began";
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320},
+                                         kept_shot("marvento_xvfb_rmc_only_search.png"))
+                     .empty());
+    ASSERT_TRUE(tap(180, 307)) << "Cancel";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(tap(60, 307)) << "OK";
+    ASSERT_TRUE(wait_for([&] {
+        const std::string text = folder_.log();
+        return text.find("FormGPSScanner::do_modal driver found") != std::string::npos ||
+               text.find("FormGPSScanner::do_modal no driver result") != std::string::npos;
+    })) << "the dialog closed";
+    EXPECT_NE(folder_.log().find("FormGPSScanner::do_modal driver found"), std::string::npos)
+        << "with the receiver in use";
+    EXPECT_GT(occurrences(folder_.log(), "Send point time="), fixes_before + 6)
+        << "the receiver spoke through the search";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    // Menu, then Return, opens the list; the row's Select opens today's track; the view's menu
+    // opens its first entry, Statistics.
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened));
+    ASSERT_TRUE(press("Return Return", "FormView::update_screen_track5"));
+    ASSERT_TRUE(press("F2", "FormView::before_menu_popup_broadcast"));
+    ASSERT_TRUE(press("Return", form_opened)) << "Statistics";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320},
+                                         kept_shot("marvento_xvfb_rmc_only_statistics.png"))
+                     .empty());
+    ASSERT_TRUE(xdotool("key --delay 60 Down Down Down Down Down Down Down Down Down Down Down "
+                        "Down Down Down Down Down Down Down Down Down"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(app_test::window_screen(origin(), {240, 320},
+                                         kept_shot("marvento_xvfb_rmc_only_statistics_end.png"))
+                     .empty());
+
+    end_by_sigterm();
     const fs::path archive = documents() / (app_test::today_text() + ".kmz");
     const double longest = longest_step_in(archive);
     EXPECT_GE(longest, 0.0) << archive;
