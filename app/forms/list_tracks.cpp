@@ -124,12 +124,12 @@ void ListTracks::refresh()
 
 void ListTracks::add_today_track()
 {
-    const Document* document = Document::instance();
+    Document* document = Document::instance();
     if (!document || !document->track || document->track->point_count() <= 0)
         return;
-    const StoredTrack& track = *document->track;
+    StoredTrack& track = *document->track;
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(track.size(), 0));
-    const std::u16string path = kmz_file_name(track);
+    const std::u16string path = archive_name(track);
     add_entry({path, format_byte_size(size), TrackEntry::kind_today}, file_key(FileInfo(path)),
               true);
 }

@@ -31,6 +31,7 @@ bool StoredTrack::reset()
     if (!track.is_open() || !track.clear())
         return false;
     reset_marks();
+    archive.clear();
     return true;
 }
 

@@ -28,8 +28,9 @@ public:
     // Date back to the default value, marks emptied (the marks file is rewritten by the next
     // save, even one that was read only in part: the list starts anew).
     void reset_marks();
-    // Every level file truncated, then reset_marks. False when a level could not be emptied;
-    // the date and the marks then stay, so the track is still the one its files hold.
+    // Every level file truncated, then reset_marks and no archive kept. False when a level could
+    // not be emptied; the date and the marks then stay, so the track is still the one its files
+    // hold.
     bool reset();
     // Called after each step of drop_non_fixes with its number, for tests that stop it there.
     using RepairSteps = std::function<void(int step)>;
@@ -63,6 +64,10 @@ public:
     std::int32_t point_count() const { return track.get_count(0); }
 
     gps::Track track;
+    // The archive that kmz_file_name chose for this track (macros expanded), kept so that the
+    // track keeps its archive when an earlier name is freed and the track list names it without
+    // opening archives; "" until chosen. reset() empties it.
+    std::u16string archive;
 
 private:
     static bool put_staged_marks_in_place(const std::u16string& base_path);

@@ -11,7 +11,7 @@
 #include "base/os/kept_aside.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
-#include "gps/kmz/google_earth_kmz.h"
+#include "base/zip/zip_reader.h"
 #include "gps/kmz/kmz_writer.h"
 #include "gps/track/track_point_record.h"
 
@@ -213,6 +213,93 @@ void restore_pushpin(const StoredTrack& stored, PushpinRestore& pushpin)
     }
 }
 
+// "<base>.kmz" for 0, else "<base>_<n>.kmz".
+std::u16string numbered_name(const std::u16string& base, std::int32_t n)
+{
+    std::u16string name = base;
+    if (n > 0)
+        fundo::append_int(name += u"_", n);
+    return name + u".kmz";
+}
+
+// The number of an archive name of the date ("" 0, "_1" 1 ... "_9999"); -1 for any other name.
+std::int32_t archive_number(const std::u16string& rest)
+{
+    if (rest.empty())
+        return 0;
+    if (rest.size() < 2 || rest.size() > 5 || rest[0] != u'_' || rest[1] == u'0' ||
+        !std::all_of(rest.begin() + 1, rest.end(), [](char16_t c) { return fundo::is_digit(c); }))
+        return -1;
+    std::int32_t n = 0;
+    for (std::size_t i = 1; i < rest.size(); ++i)
+        n = n * 10 + (rest[i] - u'0');
+    return n;
+}
+
+// The archives of a date that folder holds ("<base>.kmz", "<base>_N.kmz"), in the order of N:
+// one walk of the folder, however many names are free between them.
+class DateArchives : public os::Finder {
+public:
+    explicit DateArchives(const std::u16string& base) : title_(os::get_file_name(base)) {}
+
+    bool on_file(const std::u16string& path) override
+    {
+        const std::u16string title = os::get_file_title(path);
+        if (!os::paths_equal(os::get_extension(path), u"kmz") || !title.starts_with(title_))
+            return true;
+        const std::int32_t n = archive_number(title.substr(title_.size()));
+        if (n >= 0 && n <= max_track_number)
+            found.emplace_back(n, path);
+        return true;
+    }
+
+    std::vector<std::pair<std::int32_t, std::u16string>> found;
+
+private:
+    std::u16string title_;
+};
+
+std::vector<std::u16string> date_archives(const std::u16string& folder, const std::u16string& base)
+{
+    DateArchives archives(base);
+    walk_folder(archives, folder, os::get_file_name(base) + u"*.kmz", u"*", false);
+    std::sort(archives.found.begin(), archives.found.end());
+    std::vector<std::u16string> paths;
+    for (auto& [n, path] : archives.found)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+// Whether the open entry (of `records` level-0 records) holds, record for record, the start of
+// the track's level 0: read and compared a block at a time.
+bool holds_level_0_start(ZipReader& archive, const StoredTrack& track, std::int32_t records)
+{
+    constexpr std::int32_t block = 4096;
+    std::vector<std::uint8_t> held(static_cast<std::size_t>(block) * TrackPointRecord::kSize);
+    std::vector<std::uint8_t> own(held.size());
+    for (std::int32_t first = 0; first < records; first += block) {
+        const std::int32_t n = std::min(block, records - first);
+        const std::int32_t bytes = n * TrackPointRecord::kSize;
+        if (archive.read(held.data(), bytes) != bytes ||
+            track.track.read_records(0, first, n, own.data()) != n ||
+            !std::equal(held.begin(), held.begin() + bytes, own.begin()))
+            return false;
+    }
+    return !archive.failed();
+}
+
+// A name that no file holds, in one of the track folders (a card taken out leaves its names).
+bool is_free_in_track_folder(const std::u16string& path)
+{
+    if (FileInfo(path).exists())
+        return false;
+    std::vector<std::u16string> folders;
+    find_track_folders(folders);
+    const std::u16string folder = os::get_folder(path);
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](const std::u16string& f) { return os::paths_equal(f, folder); });
+}
+
 } // namespace
 
 void find_track_folders(std::vector<std::u16string>& folders)
@@ -259,36 +346,46 @@ std::u16string best_track_folder()
 std::u16string kmz_file_name(const std::u16string& folder, const StoredTrack& track)
 {
     const std::u16string base = os::join_path(folder, date_text(track.date));
+    for (const std::u16string& held : date_archives(folder, base))
+        if (holds_own_export(held, track))
+            return held;
     for (std::int32_t n = 0; n <= max_track_number; ++n) {
-        std::u16string candidate = base;
-        if (n > 0)
-            fundo::append_int(candidate += u"_", n);
-        candidate += u".kmz";
-        if (!FileInfo(candidate).exists() || holds_own_export(candidate, track))
+        const std::u16string candidate = numbered_name(base, n);
+        if (!FileInfo(candidate).exists())
             return candidate;
     }
     return u"";
 }
 
-std::u16string kmz_file_name(const StoredTrack& track)
+std::u16string kmz_file_name(StoredTrack& track)
 {
-    return kmz_file_name(best_track_folder(), track);
+    const std::u16string& kept = track.archive;
+    if (kept.empty() || !(holds_own_export(kept, track) || is_free_in_track_folder(kept)))
+        track.archive = kmz_file_name(best_track_folder(), track);
+    return track.archive;
+}
+
+const std::u16string& archive_name(StoredTrack& track)
+{
+    if (track.archive.empty())
+        kmz_file_name(track);
+    return track.archive;
 }
 
 bool holds_own_export(const std::u16string& path, const StoredTrack& track)
 {
-    std::string first(TrackPointRecord::kSize, '\0');
-    if (track.track.read_records(0, 0, 1, reinterpret_cast<std::uint8_t*>(first.data())) != 1)
+    const std::int32_t count = track.point_count();
+    if (count == 0)
         return false;
-    gps::GoogleEarthKMZ archive(path, gps::GoogleEarthKMZ::read_mode);
+    ZipReader archive(path);
     const std::u16string level_0 = os::get_file_name(gps::Track::level_path(track.base_path, 0));
-    const std::vector<ZipEntryInfo> entries = archive.entries();
-    const auto entry = std::find_if(entries.begin(), entries.end(),
-                                    [&](const ZipEntryInfo& info) { return info.name == level_0; });
+    if (!archive.open_file(level_0))
+        return false;
     // A track only grows at its end, so its earlier export holds no more points than it does.
-    const auto points_then = static_cast<std::uint64_t>(track.point_count());
-    return entry != entries.end() && entry->size <= points_then * TrackPointRecord::kSize &&
-           archive.read_start(level_0, TrackPointRecord::kSize) == first;
+    const std::int32_t held = archive.size();
+    if (held <= 0 || held % TrackPointRecord::kSize != 0 || held / TrackPointRecord::kSize > count)
+        return false;
+    return holds_level_0_start(archive, track, held / TrackPointRecord::kSize);
 }
 
 ExportResult close_track(std::unique_ptr<StoredTrack>& track, const TrackTexts& texts,

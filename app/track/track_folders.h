@@ -50,19 +50,25 @@ std::u16string best_track_folder(const std::vector<std::u16string>& folders,
 // The same over find_track_folders with os::get_total_space.
 std::u16string best_track_folder();
 
-// The archive that the track's export writes in folder, one rule for every export of it (the
-// day switch, the exit, the reopen's and "New"): of "<folder>/2009-01-05.kmz" (its date) and
-// then "<folder>/2009-01-05_N.kmz" (N from 1 to 9999), the first that does not exist or holds
-// the track's own earlier export (holds_own_export). An archive of another track of that date
-// is thus never written over; "" when each name holds one.
+// The archive that the track's export writes in folder: of "<folder>/2009-01-05.kmz" (its date)
+// and "<folder>/2009-01-05_N.kmz" (N from 1 to 9999), the first that holds the track's own
+// earlier export (holds_own_export), whatever names before it are free; else the first free name.
+// An archive of another track of that date is thus never written over, and a track keeps its
+// archive when an earlier name is freed; "" when each name holds another track's archive. Opens
+// every archive of the date in folder: not for a paint.
 std::u16string kmz_file_name(const std::u16string& folder, const StoredTrack& track);
-// The same in best_track_folder().
-std::u16string kmz_file_name(const StoredTrack& track);
-// Whether the file at path is an archive that the track's export wrote earlier: its level 0
-// begins with the very record of the track's first fix (its time to the 100 ns and its place,
-// which no other track shares) and holds no more points than the track, which only grows. False
-// for a track without points, and for any other file (another track's archive, one of another
-// program, one that cannot be read).
+// The archive of the track's export, the one rule of every export of it (the day switch, the
+// exit, the reopen's and "New"): the name it keeps (StoredTrack::archive) while that is still its
+// own earlier export or free in a track folder, else the name chosen anew in best_track_folder(),
+// which it then keeps.
+std::u16string kmz_file_name(StoredTrack& track);
+// The name the track keeps, chosen (kmz_file_name) when it has none yet: what the track list
+// shows for today's track, without opening an archive once chosen.
+const std::u16string& archive_name(StoredTrack& track);
+// Whether the file at path is an archive that the track's export wrote earlier: its level 0 is
+// wholly the start of the track's own, record for record (times to the 100 ns and places), which
+// only grows. False for a track without points, and for any other file (another track's archive,
+// even one that begins with the same fixes; one of another program; one that cannot be read).
 bool holds_own_export(const std::u16string& path, const StoredTrack& track);
 
 // "New": exports a track with points to its archive (kmz_file_name); then deletes the track object

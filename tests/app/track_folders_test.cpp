@@ -25,6 +25,7 @@
 #include "base/fundo/string_translator.h"
 #include "base/zip/zip_reader.h"
 #include "gps/geo/geodesy.h"
+#include "gps/track/track_point_record.h"
 #include "platform/files/file_system.h"
 #include "platform/text/utf8.h"
 #include "support/marks_sandbox.h"
@@ -199,8 +200,9 @@ TEST_F(TrackFolders, ArchiveNames)
     track = std::make_unique<StoredTrack>(today_track_path);
     EXPECT_TRUE(holds_own_export(fs::path(base + "_2.kmz").u16string(), *track));
     EXPECT_FALSE(holds_own_export(fs::path(base + ".kmz").u16string(), *track));
+    // A name freed before its own archive is not taken: the track keeps its archive.
     fs::remove(base + "_1.kmz");
-    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_1.kmz");
+    EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_2.kmz");
     Sandbox::write(base + "_1.kmz", "x");
     EXPECT_EQ(narrow(kmz_file_name(folder, *track)), base + "_2.kmz");
 
@@ -265,6 +267,156 @@ TEST_F(TrackFolders, TracksOfOneDateKeepTheirArchivesWhole)
             EXPECT_EQ(
                 std::distance(fs::directory_iterator(sandbox.tracks()), fs::directory_iterator()),
                 2);
+        }
+    }
+}
+
+// The fix times that the level 0 of every archive in folder holds, by archive file name.
+std::map<std::string, std::vector<std::uint64_t>> archived_times(const fs::path& folder)
+{
+    std::map<std::string, std::vector<std::uint64_t>> times;
+    for (const auto& file : fs::directory_iterator(folder)) {
+        const std::string level_0 = entry_text(file.path(), u"track.0");
+        std::vector<std::uint64_t>& held = times[file.path().filename().string()];
+        for (std::size_t at = 0; at + TrackPointRecord::kSize <= level_0.size();
+             at += TrackPointRecord::kSize)
+            held.push_back(
+                TrackPointRecord::decode(reinterpret_cast<const std::uint8_t*>(level_0.data()) + at)
+                    .file_time());
+    }
+    return times;
+}
+
+// Runs of today's track that share their first fixes with an archived one, or continue after an
+// archive's earlier name was freed: each export goes over its own track's archive only, so every
+// fix recorded is in some archive and a track's first fix in one archive alone.
+TEST_F(TrackFolders, AnExportFindsItsOwnArchiveByWhatItHolds)
+{
+    // A step of a run: "new" begins today's track afresh, "go" reopens it (a restart); then the
+    // fixes from..to (seconds after start) are recorded; "exit" exports it; "delete" and
+    // "rename" free the archive name given (renamed to "Ski day").
+    struct Step {
+        std::string action;
+        int from = 0, to = 0;
+        std::string archive;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> earlier; // other tracks' archives of the date, made first
+        std::vector<Step> steps;
+        std::map<std::string, std::size_t> archives; // file name: points
+    };
+    const std::vector<Case> cases = {
+        {"a later track repeats the first fixes",
+         {},
+         {{"new", 0, 99, ""},
+          {"exit", 0, 0, ""},
+          {"new", 0, 4, ""},
+          {"go", 1000, 1299, ""},
+          {"exit", 0, 0, ""}},
+         {{"2009-01-05.kmz", 100}, {"2009-01-05_1.kmz", 305}}},
+        {"that track goes on after its own export",
+         {},
+         {{"new", 0, 99, ""},
+          {"exit", 0, 0, ""},
+          {"new", 0, 4, ""},
+          {"go", 1000, 1039, ""},
+          {"exit", 0, 0, ""},
+          {"go", 1040, 1139, ""},
+          {"exit", 0, 0, ""}},
+         {{"2009-01-05.kmz", 100}, {"2009-01-05_1.kmz", 145}}},
+        {"an earlier name deleted",
+         {"", "_1", "_2", "_3"},
+         {{"new", 0, 59, ""},
+          {"exit", 0, 0, ""},
+          {"go", 60, 99, ""},
+          {"delete", 0, 0, "2009-01-05_2.kmz"},
+          {"exit", 0, 0, ""}},
+         {{"2009-01-05.kmz", 3},
+          {"2009-01-05_1.kmz", 3},
+          {"2009-01-05_3.kmz", 3},
+          {"2009-01-05_4.kmz", 100}}},
+        {"an earlier name renamed",
+         {"", "_1", "_2", "_3"},
+         {{"new", 0, 59, ""},
+          {"exit", 0, 0, ""},
+          {"go", 60, 99, ""},
+          {"rename", 0, 0, "2009-01-05.kmz"},
+          {"exit", 0, 0, ""}},
+         {{"Ski day.kmz", 3},
+          {"2009-01-05_1.kmz", 3},
+          {"2009-01-05_2.kmz", 3},
+          {"2009-01-05_3.kmz", 3},
+          {"2009-01-05_4.kmz", 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sandbox.tracks());
+        fs::remove_all(sandbox.app() / "tracks" / "today");
+        fs::create_directories(sandbox.tracks());
+        // Other tracks' archives: three fixes each, an hour apart.
+        int hour = 1;
+        for (const std::string& suffix : c.earlier) {
+            start = marks_test::utc(2009, 1, 5, 10 + hour++, 0, 0);
+            auto other = today(3, {Mark(u"", 0, mark_kind_track_begin, 0.0, true)});
+            ASSERT_EQ(export_kmz(other, archive("2009-01-05" + suffix + ".kmz").u16string(), texts),
+                      ExportResult::exported);
+        }
+        start = marks_test::utc(2009, 1, 5, 10, 0, 0);
+        std::set<std::uint64_t> recorded;
+        std::vector<std::uint64_t> first_fixes;
+        std::unique_ptr<StoredTrack> track;
+        for (const Step& step : c.steps) {
+            if (step.action == "exit") {
+                ASSERT_EQ(export_kmz(track, u"", texts), ExportResult::exported);
+                continue;
+            }
+            if (step.action == "delete" || step.action == "rename") {
+                if (step.action == "delete")
+                    fs::remove(archive(step.archive));
+                else
+                    fs::rename(archive(step.archive), archive("Ski day.kmz"));
+                continue;
+            }
+            if (step.action == "new") {
+                fs::create_directories(sandbox.app() / "tracks" / "today");
+                track = std::make_unique<StoredTrack>(today_track_path);
+                ASSERT_TRUE(track->reset());
+                track->date = start;
+                track->put_mark(Mark(u"", 0, mark_kind_track_begin, 0.0, true));
+            } else if (!track) {
+                track = std::make_unique<StoredTrack>(today_track_path);
+            }
+            const std::vector<gps::Point> walked = marks_test::walk(start, step.to + 1);
+            for (int i = step.from; i <= step.to; ++i) {
+                const gps::Point& fix = walked[static_cast<std::size_t>(i)];
+                ASSERT_TRUE(track->track.append(fix, false));
+                recorded.insert(TrackPointRecord::from_point(fix).file_time());
+                if (track->point_count() == 1)
+                    first_fixes.push_back(TrackPointRecord::from_point(fix).file_time());
+            }
+        }
+        const auto times = archived_times(sandbox.tracks());
+        std::map<std::string, std::size_t> counts;
+        std::set<std::uint64_t> archived;
+        for (const auto& [name, held] : times) {
+            counts[name] = held.size();
+            archived.insert(held.begin(), held.end());
+        }
+        EXPECT_EQ(counts, c.archives);
+        EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),
+                                [&](std::uint64_t time) { return archived.count(time) == 0; }),
+                  0)
+            << "fixes in no archive";
+        // A first fix shared by two tracks is each one's first in its own archive only.
+        for (const std::uint64_t first : first_fixes) {
+            const auto tracks_beginning_there =
+                std::count(first_fixes.begin(), first_fixes.end(), first);
+            const auto archives_beginning_there =
+                std::count_if(times.begin(), times.end(), [&](const auto& archive_times) {
+                    return !archive_times.second.empty() && archive_times.second[0] == first;
+                });
+            EXPECT_EQ(archives_beginning_there, tracks_beginning_there);
         }
     }
 }
