@@ -12,7 +12,7 @@ std::int32_t LevelPages::read(int level, AppendReadFile& file, std::int32_t coun
 {
     std::vector<Page>& pages = pages_[static_cast<std::size_t>(level)];
     const auto pages_needed = static_cast<std::size_t>((count + kPageRecords - 1) / kPageRecords);
-    if (pages.size() > pages_needed) {
+    if (holds_past(pages, count)) {
         pages.clear(); // the level was cut behind the track's back: nothing held is sure
     }
     pages.resize(std::max(pages.size(), pages_needed));
@@ -35,6 +35,20 @@ std::int32_t LevelPages::read(int level, AppendReadFile& file, std::int32_t coun
         copied += take;
     }
     return copied;
+}
+
+// Whether the pages hold records beyond the count: a page past the level's last, or more records
+// in its last page than it has.
+bool LevelPages::holds_past(const std::vector<Page>& pages, std::int32_t count)
+{
+    const auto pages_needed = static_cast<std::size_t>((count + kPageRecords - 1) / kPageRecords);
+    if (pages.size() > pages_needed)
+        return true;
+    if (pages.size() < pages_needed || pages.empty())
+        return false;
+    const auto last = static_cast<std::int32_t>(pages_needed - 1);
+    return static_cast<std::int32_t>(pages.back().size()) / kRecordSize >
+           count - last * kPageRecords;
 }
 
 void LevelPages::fill(AppendReadFile& file, std::int32_t count, std::int32_t page, Page& bytes)

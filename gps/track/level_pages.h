@@ -4,7 +4,8 @@
 // only grows at its end, so a page once whole never changes and the level's last page takes
 // only the records added since it was read. The preview reads the same stretches of the coarse
 // levels at every fix; through the pages a fix reads from the files only what it added. The
-// track forgets the pages whenever it rewrites or cuts a level.
+// track forgets the pages whenever it rewrites or cuts a level; a level found shorter than the
+// records held (cut behind the track's back) is read afresh.
 //
 //   LevelPages pages;
 //   pages.read(level, file, count, first, n, bytes);   // the file only for records not held
@@ -33,6 +34,7 @@ public:
 private:
     using Page = std::vector<std::uint8_t>;
 
+    static bool holds_past(const std::vector<Page>& pages, std::int32_t count);
     // Brings the page up to the records it holds in a level of count records, as far as the
     // file gives them.
     void fill(AppendReadFile& file, std::int32_t count, std::int32_t page, Page& bytes);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,21 +36,32 @@ namespace {
     _exit(127);
 }
 
+// Whether the group's number is still the program's: its leader, running or ended but not yet
+// reaped, holds it; once the leader is reaped, the members left hold it unless a process of that
+// number exists, which is then another's (the number was free and taken again).
+bool group_is_ours(int leader, pid_t group)
+{
+    if (syscall(SYS_pidfd_send_signal, leader, 0, nullptr, 0) == 0)
+        return true;
+    return kill(group, 0) != 0 && errno == ESRCH;
+}
+
 // Runs in a forked child too. In a session of its own, away from the signals and the kills that
 // reach the test program's group and descendants, it waits until the other end closes: without
-// a word first, the test program is gone and the group is killed.
-[[noreturn]] void guard(int watched, pid_t group)
+// a word first, the test program is gone and the group is killed, while its number is still the
+// group's.
+[[noreturn]] void guard(int watched, int leader, pid_t group)
 {
     setsid();
-    if (dup2(watched, 0) < 0)
+    if (dup2(watched, 0) < 0 || dup2(leader, 1) < 0)
         _exit(127);
-    close_range(1, ~0u, 0);
+    close_range(2, ~0u, 0);
     char word = 0;
     ssize_t got = 0;
     do
         got = read(0, &word, 1);
     while (got < 0 && errno == EINTR);
-    if (got == 0)
+    if (got == 0 && group_is_ours(1, group))
         kill(-group, SIGKILL);
     _exit(0);
 }
@@ -73,13 +85,15 @@ ChildProcess::ChildProcess(std::vector<std::string> arguments, const Streams& st
     }
 }
 
+// The program is reaped only here, after the kill: until then its number names it (ended or not)
+// and its group, and no other process can take it.
 ChildProcess::~ChildProcess()
 {
     if (pid_ <= 0)
         return;
     kill(-pid_, SIGKILL);
-    if (!reaped_)
-        reap(true);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
     dismiss_guard();
 }
 
@@ -87,15 +101,22 @@ ChildProcess::~ChildProcess()
 // test program's tree.
 void ChildProcess::start_guard()
 {
-    int ends[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    // This C library declares the pidfd calls without C linkage, so they are made directly.
+    const int leader = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (leader < 0)
         return;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        close(leader);
+        return;
+    }
     const pid_t middle = fork();
     if (middle == 0) {
         if (fork() == 0)
-            guard(ends[0], pid_);
+            guard(ends[0], leader, pid_);
         _exit(0);
     }
+    close(leader);
     close(ends[0]);
     if (middle < 0) {
         close(ends[1]);
@@ -120,32 +141,33 @@ void ChildProcess::dismiss_guard()
 
 void ChildProcess::signal(int number) const
 {
-    if (pid_ > 0 && !reaped_)
+    if (pid_ > 0)
         kill(pid_, number);
 }
 
 std::optional<int> ChildProcess::wait(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0 && !reap(false) && std::chrono::steady_clock::now() < deadline)
+    while (pid_ > 0 && !ended() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return exit_status_;
 }
 
-bool ChildProcess::reap(bool block)
+// Learns how the program ended and leaves it unreaped (the destructor reaps it).
+bool ChildProcess::ended()
 {
-    if (reaped_)
+    if (ended_)
         return true;
-    int status = 0;
-    pid_t ended = 0;
+    siginfo_t info{};
+    int got = 0;
     do
-        ended = waitpid(pid_, &status, block ? 0 : WNOHANG);
-    while (ended < 0 && errno == EINTR);
-    if (ended != pid_)
+        got = waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT | WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got != 0 || info.si_pid != pid_)
         return false;
-    reaped_ = true;
-    if (WIFEXITED(status))
-        exit_status_ = WEXITSTATUS(status);
+    ended_ = true;
+    if (info.si_code == CLD_EXITED)
+        exit_status_ = info.si_status;
     return true;
 }
 

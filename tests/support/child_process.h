@@ -6,7 +6,8 @@
 // pseudo-terminals that later tests are given. The kernel kills the program itself when the
 // thread that started it dies; what the program started in turn (the recorder a launcher
 // starts, which outlives the launcher) is killed with the group by a guard, a process outside
-// the test program's tree, once the test program is gone without ending the group itself.
+// the test program's tree, once the test program is gone without ending the group itself, and
+// only while the group's number is still the group's.
 //
 //   ChildProcess replay({"nmea-replay", log}, {.output = pipe_end});
 //   replay.signal(SIGTERM);
@@ -38,13 +39,15 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
-    // Signals the program itself, not the group.
+    pid_t pid() const { return pid_; }
+    // Signals the program itself, not the group. The program is never reaped before the object
+    // goes, so its number is never another's.
     void signal(int number) const;
     // The exit status, or nothing when the program did not exit normally within the limit.
     std::optional<int> wait(std::chrono::milliseconds limit);
 
 private:
-    bool reap(bool block);
+    bool ended();
     void start_guard();
     void dismiss_guard();
 
@@ -52,7 +55,7 @@ private:
     // The socket whose closing without a word tells the guard to kill the group; -1 when there
     // is no guard.
     int guard_ = -1;
-    bool reaped_ = false;
+    bool ended_ = false;
     std::optional<int> exit_status_;
 };
 
