@@ -94,11 +94,17 @@ std::u16string StoredTrack::staged_marks_path(const std::u16string& base_path)
 }
 
 // The staged marks go first: alone they would say that level 0 was replaced, and put the marks
-// moved down over an unrepaired level 0.
+// moved down over an unrepaired level 0. So while they cannot be removed the staged level 0
+// stays, and the next start finds the repair undone and tries again.
 void StoredTrack::remove_staged_files(const std::u16string& base_path,
                                       const RepairSteps& after_step)
 {
-    os::delete_file(staged_marks_path(base_path));
+    const std::u16string staged_marks = staged_marks_path(base_path);
+    if (!os::delete_file(staged_marks) && FileInfo(staged_marks).exists()) {
+        os::log() << u"StoredTrack: " << os::expand_path(staged_marks)
+                  << u" could not be removed; the staged level 0 stays beside it\n";
+        return;
+    }
     if (after_step)
         after_step(6);
     os::delete_file(gps::Track::staged_level_0_path(base_path));

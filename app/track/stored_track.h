@@ -48,7 +48,8 @@ public:
     //   5 the staged marks replacing the marks file.
     // A failed step before 3 removes what it staged and changes nothing. Staged files are removed
     // marks first: staged marks alone mean "level 0 was replaced", so a stop between the two
-    // removals (step 6, reached only there) must leave the staged level 0.
+    // removals (step 6, reached only there) must leave the staged level 0, and staged marks that
+    // cannot be removed keep it too.
     bool drop_non_fixes(const RepairSteps& after_step = {});
     // What a repair that the process did not finish left on base_path, done before the marks file
     // is read: a staged level 0 means that level 0 was not replaced, so the staged files go (as a

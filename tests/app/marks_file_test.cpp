@@ -467,6 +467,37 @@ TEST_F(MarksFile, StoredTrackSavesOnDeletionAndResets)
     EXPECT_EQ(fresh.size(), fresh.track.get_size());
 }
 
+// A repair stopped before level 0 was replaced leaves both staged files; the next start removes
+// them, the staged marks first, and the staged level 0 only once the marks are gone: while they
+// cannot be removed (a folder stands in their place) they would say "level 0 was replaced" alone,
+// so the staged level 0 stays, and a later start removes both. Level 0 stays as it was.
+TEST_F(MarksFile, TheStagedLevel0StaysUntilTheStagedMarksAreRemoved)
+{
+    namespace fs = std::filesystem;
+    const fs::path level_0 = sandbox.root() / "track.0";
+    const fs::path staged_level_0 = fs::path(gps::Track::staged_level_0_path(base()));
+    const fs::path staged_marks = fs::path(StoredTrack::staged_marks_path(base()));
+    for (const bool removable : {true, false}) {
+        SCOPED_TRACE(removable ? "the staged marks can be removed" : "they cannot be removed");
+        Sandbox::write(level_0, std::string(64, 'p'));
+        Sandbox::write(staged_level_0, std::string(32, 'p'));
+        if (removable) {
+            Sandbox::write(staged_marks, "<Track/>");
+        } else {
+            fs::create_directories(staged_marks);
+            Sandbox::write(staged_marks / "held", "x");
+        }
+        StoredTrack::finish_repair(base());
+        EXPECT_EQ(fs::exists(staged_marks), !removable);
+        EXPECT_EQ(fs::exists(staged_level_0), !removable);
+        EXPECT_EQ(Sandbox::read(level_0), std::string(64, 'p'));
+        fs::remove_all(staged_marks);
+        StoredTrack::finish_repair(base());
+        EXPECT_FALSE(fs::exists(staged_level_0));
+        EXPECT_EQ(Sandbox::read(level_0), std::string(64, 'p'));
+    }
+}
+
 // A file that was not read whole (cut at the most marks a track keeps, or torn so that it is
 // refused) is never written back: a save, and the save at deletion, leave it as it was, and
 // the cut list takes no new mark. Only a new recording in the same files writes it anew.
