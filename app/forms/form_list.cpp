@@ -5,7 +5,6 @@
 #include "app/document/document.h"
 #include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
-#include "app/track/track_folders.h"
 #include "ui/draw/wait_cursor.h"
 
 FormList::FormList(vestro::Form* owner, vestro::Properties& skin)
@@ -49,12 +48,17 @@ void FormList::open_current_row()
     const int row = lst_tracks_.selected_row();
     if (row < 0 || row >= lst_tracks_.get_row_count())
         return;
-    const std::u16string path = lst_tracks_.entries()[static_cast<std::size_t>(row)].path;
+    const TrackEntry& entry = lst_tracks_.entries()[static_cast<std::size_t>(row)];
+    if (entry.kind != TrackEntry::kind_today) {
+        open_archive(entry.path);
+        return;
+    }
+    // Today's row is today's track, whatever became of the archives and their names meanwhile.
     Document& document = *Document::instance();
-    if (document.track && path == kmz_file_name(*document.track))
+    if (document.track && document.track->point_count() > 0)
         show_view(document.track.get());
     else
-        open_archive(path);
+        lst_tracks_.refresh();
 }
 
 void FormList::show_view(StoredTrack* track)

@@ -122,6 +122,27 @@ void ListTracks::refresh()
     ControlGrid::refresh();
 }
 
+bool ListTracks::is_name_shown_elsewhere(std::size_t row, const std::u16string& name)
+{
+    follow_today_archive();
+    for (std::size_t other = 0; other < entries_.size(); ++other)
+        if (other != row && os::get_file_title(entries_[other].path) == name)
+            return true;
+    return false;
+}
+
+// Today's row names the archive today's track keeps, which changes when the track does (the
+// restart archives it and a new one begins) while the list is open.
+void ListTracks::follow_today_archive()
+{
+    Document* document = Document::instance();
+    if (!document || !document->track)
+        return;
+    for (TrackEntry& entry : entries_)
+        if (entry.kind == TrackEntry::kind_today)
+            entry.path = archive_name(*document->track);
+}
+
 void ListTracks::add_today_track()
 {
     Document* document = Document::instance();
@@ -315,6 +336,12 @@ bool ListTracks::rename_row(std::size_t row, const std::u16string& name)
                      quoted_track_name(os::get_file_name(new_path)));
         return false;
     }
+    // Two rows of one name could not be told apart: today's, whose archive is not written yet,
+    // or one on another volume.
+    if (is_name_shown_elsewhere(row, name)) {
+        show_warning(translate(u"Sorry_name_listed") + u"\n" + quoted_track_name(name));
+        return false;
+    }
     if (!move_file(old_path, new_path) || !FileInfo(new_path).exists())
         return true;
     entry.path = new_path;
@@ -381,6 +408,8 @@ void ListTracks::draw_cell(int column, int row, vestro::Canvas& canvas, vestro::
         return;
     draw_background(column, row, canvas, position, size, selected, highlighted);
     const TrackEntry& entry = entries_[static_cast<std::size_t>(row)];
+    if (entry.kind == TrackEntry::kind_today && column == 1)
+        follow_today_archive();
     const vestro::StateSkin& style = item_style_for(selected, highlighted);
     if (column == 0) {
         const vestro::Picture& icon = kind_icon(entry.kind);

@@ -4,7 +4,9 @@
 // of the track folders, one row each with its kind icon, name, a rule and its size. A tap on
 // the current row or Enter opens the row menu: "Select" for every row, "Rename" and "Delete"
 // for archives. Renaming edits the name in place over the row and never replaces another
-// file; a name refused in a box is in the editor again as typed; deleting asks first.
+// file nor takes a name another row shows; a name refused in a box is in the editor again as
+// typed; deleting asks first. Today's row is today's track, and names the archive it keeps,
+// whatever becomes of the track and the archives while the list is open.
 //
 //   ListTracks tracks(form, u"lstTracks", vestro::ControlMode::BY_ID);   // fills itself
 //   tracks.entries()[tracks.selected_row()].path ...
@@ -102,6 +104,8 @@ private:
 
     void load_list_properties();
     void add_today_track();
+    void follow_today_archive();
+    bool is_name_shown_elsewhere(std::size_t row, const std::u16string& name);
     void add_entry(const TrackEntry& entry, const FileKey& key, bool replace);
     void sort_entries();
     bool has_current_row() const;

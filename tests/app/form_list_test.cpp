@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -143,13 +144,14 @@ protected:
         }
     }
 
-    // Today's track with points, dated 2009-01-08 local time.
-    void record_today(int points)
+    // Today's track with points, dated 2009-01-08 local time, its first fix at 9:00 or `hours`
+    // later.
+    void record_today(int points, int hours = 0)
     {
         fs::create_directories(sandbox_.today());
         document_.track = std::make_unique<StoredTrack>(today_track_path);
         ASSERT_TRUE(document_.track->reset());
-        document_.track->date = marks_test::utc(2009, 1, 8, 9, 0, 0);
+        document_.track->date = marks_test::utc(2009, 1, 8, 9 + hours, 0, 0);
         for (const gps::Point& point : marks_test::walk(document_.track->date, points))
             ASSERT_TRUE(document_.track->track.append(point, false));
     }
@@ -246,6 +248,105 @@ TEST_F(TrackList, TodayFirstThenArchivesNewestFirstWithTheirKinds)
     EXPECT_EQ(tracks.get_column_width(1), -1);
     EXPECT_GT(tracks.get_column_width(0), 0);
     EXPECT_GT(tracks.get_column_width(3), 0);
+}
+
+// Today's row opens today's track and names the archive it keeps, whatever became of the track,
+// the archives and their names while the list was open; a rename takes no name another row shows.
+TEST_F(TrackList, TodaysRowIsTodaysTrackWhateverHappensWhileTheListIsOpen)
+{
+    using Meanwhile = std::function<void(FormList&, ListTracks&)>;
+    const auto select_row = [](ListTracks& tracks, const std::string& name) {
+        tracks.select(row_of(tracks, name));
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> archives; // other tracks', made before the list opens
+        Meanwhile meanwhile;
+        std::vector<std::u16string> answers;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"the restart archives today's track and a new one begins",
+         {},
+         [&](FormList&, ListTracks&) {
+             ASSERT_EQ(document_.export_kmz(document_.track, u""), ExportResult::exported);
+             record_today(4, 1);
+         },
+         {},
+         {}},
+        {"an archive renamed to today's row's name",
+         {"trip.kmz"},
+         [&](FormList&, ListTracks& tracks) {
+             select_row(tracks, "trip.kmz");
+             rename_to(tracks, u"2009-01-08");
+             tracks.end_inplace_edit(false);
+         },
+         {u"btnOk"},
+         {"Sorry, another track of the list has this name:\n\"2009-01-08\""}},
+        {"two refused renames, a rename and a delete",
+         {"2009-01-08.kmz", "2009-01-08_1.kmz"},
+         [&](FormList&, ListTracks& tracks) {
+             select_row(tracks, "2009-01-08_1.kmz");
+             rename_to(tracks, u"hut:top");
+             tracks.rename_editor().set_text(u"2009-01-08");
+             tracks.end_inplace_edit(true);
+             tracks.rename_editor().set_text(u"hut");
+             tracks.end_inplace_edit(true);
+             select_row(tracks, "2009-01-08.kmz");
+             tracks.delete_selected();
+         },
+         {u"btnOk", u"btnOk", u"btnYes"},
+         {"A name must not contain * + / : < > ? or \\",
+          "Sorry, this file exists already:\n\"2009-01-08.kmz\"",
+          "Delete the track\n\"2009-01-08.kmz\"?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(docs_tracks());
+        fs::create_directories(docs_tracks());
+        std::vector<fs::path> archives;
+        for (const std::string& name : c.archives)
+            archives.push_back(docs_tracks() / name);
+        make_in_order(archives);
+        record_today(5);
+        const auto list = open_list();
+        ListTracks& tracks = list->tracks();
+        {
+            NestedDialogs dialogs(*list, screen_, c.answers);
+            c.meanwhile(*list, tracks);
+            std::vector<std::string> boxes;
+            for (const std::u16string& text : dialogs.texts)
+                boxes.push_back(narrow(text));
+            EXPECT_EQ(boxes, c.boxes);
+            EXPECT_EQ(dialogs.unanswered, 0);
+        }
+        EXPECT_FALSE(tracks.rename_editor().is_visible());
+        tracks.redraw();
+        vestro::FormImpl::pump_messages();
+        ASSERT_EQ(tracks.entries()[0].kind, TrackEntry::kind_today);
+        EXPECT_EQ(tracks.entries()[0].path, archive_name(*document_.track));
+        for (std::size_t row = 1; row < tracks.entries().size(); ++row)
+            EXPECT_NE(os::get_file_title(tracks.entries()[row].path),
+                      os::get_file_title(tracks.entries()[0].path));
+
+        tracks.select(0);
+        const StoredTrack* shown = nullptr;
+        int boxes_after = 0;
+        app_test::ModalPilot pilot;
+        pilot.when([] { return app_test::current<FormView>() != nullptr; },
+                   [&] {
+                       shown = app_test::current<FormView>()->track();
+                       app_test::current<FormView>()->on_menu_item_click_broadcast(u"Close");
+                   });
+        pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+                   [&] {
+                       ++boxes_after;
+                       app_test::current<FormMessage>()->close();
+                   });
+        list->on_menu_item_click_broadcast(u"Select");
+        EXPECT_EQ(shown, document_.track.get());
+        EXPECT_EQ(boxes_after, 0);
+    }
 }
 
 TEST_F(TrackList, TodaysTrackWithoutPointsIsNotListed)
