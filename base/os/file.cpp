@@ -1,6 +1,9 @@
 #include "base/os/file.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "base/os/path.h"
 #include "platform/files/file_system.h"
@@ -124,6 +127,37 @@ std::int32_t File::position()
         return 0;
     return checked_count(platform::file_seek(impl_->descriptor, 0, platform::SeekOrigin::current),
                          u"File::position");
+}
+
+std::int64_t File::length()
+{
+    return usable() ? platform::file_size(impl_->descriptor) : -1;
+}
+
+std::int64_t File::data_end()
+{
+    if (!usable())
+        return -1;
+    constexpr std::int64_t block = 64 * 1024;
+    std::vector<std::uint8_t> bytes(block);
+    for (std::int64_t end = platform::file_data_end(impl_->descriptor); end > 0;) {
+        const std::int64_t from = std::max<std::int64_t>(end - block, 0);
+        if (platform::file_seek(impl_->descriptor, from, platform::SeekOrigin::start) != from ||
+            platform::file_read(impl_->descriptor, bytes.data(),
+                                static_cast<std::size_t>(end - from)) != end - from)
+            return -1;
+        const auto last = std::find_if(std::make_reverse_iterator(bytes.begin() + (end - from)),
+                                       bytes.rend(), [](std::uint8_t b) { return b != 0; });
+        if (last != bytes.rend())
+            return from + (bytes.rend() - last);
+        end = from;
+    }
+    return 0;
+}
+
+bool File::cut_to(std::int64_t length)
+{
+    return usable() && length >= 0 && platform::file_truncate(impl_->descriptor, length);
 }
 
 bool File::truncate(std::int32_t offset)

@@ -72,6 +72,14 @@ public:
     // Moves to offset from the start and ends the file there; true on success.
     bool truncate(std::int32_t offset);
 
+    // The size in bytes however large, and the offset just past the last byte that is not zero
+    // (0 for a file of zeros, found back from the end, over the holes the file system keeps);
+    // -1 when it cannot be read. Neither fails the file; the position is left anywhere.
+    std::int64_t length();
+    std::int64_t data_end();
+    // Ends the file at length bytes, however large; true on success. Never fails the file.
+    bool cut_to(std::int64_t length);
+
     // Pushes what was written through to the device; true on success.
     bool flush();
 

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "base/fundo/text_o_stream.h"
+#include "base/os/file.h"
 #include "base/os/file_replace.h"
 #include "base/os/file_system.h"
+#include "base/os/kept_aside.h"
 #include "base/os/log.h"
 #include "base/os/path.h"
 #include "base/os/time.h"
@@ -47,6 +49,32 @@ Point stored_position(const TrackPointRecord& record)
     return stored_position(record.longitude, record.latitude, record.altitude);
 }
 
+// A level file beyond 2^31 - 1 bytes lies past every offset of the levels. What a power loss or a
+// copy leaves there is zeros at its end (blocks allocated but never written, or a hole): they are
+// cut off, whole records kept, and the level reads as before. A level whose records themselves
+// reach past it is damage: it is set aside whole under "<level>.unreachable", told in the log, and
+// the level starts afresh beside it (levels 1 to 9 are rebuilt from level 0), so the recording
+// goes on.
+void bring_within_reach(const std::u16string& path, std::int32_t record, int level)
+{
+    std::int64_t end = 0;
+    {
+        os::File file(path, os::File::open_read_write, os::File::Links::refuse);
+        if (file.failed() || file.length() <= kMaxInt)
+            return;
+        end = file.data_end();
+        end = end < 0 ? -1 : (end + record - 1) / record * record;
+        if (end >= 0 && end <= kMaxInt && file.cut_to(end)) {
+            os::log() << u"Track: level " << level << u" ends in zeros past 2 GiB, cut off after "
+                      << end / record << u" records\n";
+            return;
+        }
+    }
+    os::keep_aside(path, path + u".unreachable",
+                   u"Track: level " + std::u16string(1, static_cast<char16_t>(u'0' + level)) +
+                       u" holds records past 2 GiB, which no offset reaches");
+}
+
 } // namespace
 
 Track::Viewport::Viewport(const Point& centre, double radius, double resolution)
@@ -57,6 +85,7 @@ Track::Track(const std::u16string& base_path) : base_path_(base_path)
 {
     for (int n = 0; n < kLevels; ++n) {
         thresholds_[n] = n == 0 ? 0.0 : std::ldexp(1.0, 2 * (n - 1));
+        bring_within_reach(level_path(base_path, n), record_size(n), n);
         levels_[n] =
             std::make_unique<AppendReadFile>(level_path(base_path, n), level_buffer_size(n));
     }

@@ -341,6 +341,25 @@ std::int64_t file_size(int descriptor)
     return info.st_size;
 }
 
+std::int64_t file_data_end(int descriptor)
+{
+    const std::int64_t size = file_size(descriptor);
+    if (size < 0)
+        return -1;
+    std::int64_t end = 0;
+    for (std::int64_t at = 0; at < size;) {
+        const off_t data = ::lseek(descriptor, at, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? end : size;
+        const off_t hole = ::lseek(descriptor, data, SEEK_HOLE);
+        if (hole < 0)
+            return size;
+        end = std::min<std::int64_t>(hole, size);
+        at = hole;
+    }
+    return end;
+}
+
 bool file_truncate(int descriptor, std::int64_t length)
 {
     int result;

@@ -52,6 +52,11 @@ std::int64_t file_seek(int descriptor, std::int64_t offset, SeekOrigin origin);
 // The file's size in bytes; -1 on failure.
 std::int64_t file_size(int descriptor);
 
+// The offset past the file's last stretch of data: beyond it the file system keeps only a hole,
+// which reads as zeros. The size when the file system cannot tell; -1 on failure. The position
+// is left anywhere.
+std::int64_t file_data_end(int descriptor);
+
 // Cuts or extends the file to length bytes; the position does not move.
 bool file_truncate(int descriptor, std::int64_t length);
 

@@ -1668,18 +1668,22 @@ TEST_F(DocumentTest, NewLeavesEveryFileWhenALevelFileDidNotOpen)
 {
     walk_from(0, 9);
     document_.reset();
-    // Level 0 beyond 2 GiB does not open; a sparse file makes one cheaply.
-    fs::resize_file(rig_.sandbox.today() / "track.0", std::uintmax_t{3} << 30);
+    // A level that does not open: a folder in its place.
+    const std::uintmax_t recorded = fs::file_size(rig_.sandbox.today() / "track.0");
+    fs::remove(rig_.sandbox.today() / "track.5");
+    fs::create_directories(rig_.sandbox.today() / "track.5" / "held");
     document_ = std::make_unique<Document>();
     document_->open_today_track();
     ASSERT_NE(document_->track, nullptr);
     EXPECT_EQ(document_->close_track(), ExportResult::failed);
     EXPECT_NE(document_->track, nullptr);
-    EXPECT_EQ(fs::file_size(rig_.sandbox.today() / "track.0"), std::uintmax_t{3} << 30);
+    EXPECT_EQ(fs::file_size(rig_.sandbox.today() / "track.0"), recorded);
     for (int level = 1; level <= 9; ++level)
         EXPECT_TRUE(fs::exists(rig_.sandbox.today() / ("track." + std::to_string(level))));
     EXPECT_TRUE(fs::exists(rig_.sandbox.today() / "track.xml"));
-    EXPECT_FALSE(fs::exists(rig_.sandbox.track_folder()));
+    EXPECT_TRUE(!fs::exists(rig_.sandbox.track_folder()) ||
+                fs::is_empty(rig_.sandbox.track_folder()))
+        << "an archive was left";
 }
 
 // Today's files as a recorder left them: count points of the walk and a marks file of the

@@ -917,21 +917,22 @@ TEST_F(TrackFolders, NewTwiceOnOneDayGivesTwoArchivesAndEmptiesToday)
 }
 
 // "New" deletes today's files only once nothing of them can be lost: not points that no archive
-// could take for want of a date, nor a level file that did not open (one beyond 2 GiB).
+// could take for want of a date, nor a level file that did not open (a folder in its place).
 TEST_F(TrackFolders, NewKeepsTheFilesThatNoArchiveHolds)
 {
     const struct {
         const char* what;
         int points;
         bool dated;
-        const char* beyond_2gib;
+        const char* unopened;
     } cases[] = {{"points without a date", 8, false, nullptr},
-                 {"a level file beyond 2 GiB", 0, true, "track.3"}};
+                 {"a level file that does not open", 0, true, "track.3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         today(c.points, {Mark(u"", 0, mark_kind_track_begin, 5.0, true)}, c.dated).reset();
-        if (c.beyond_2gib) {
-            fs::resize_file(today_file(c.beyond_2gib), std::uintmax_t{3} << 30);
+        if (c.unopened) {
+            fs::remove(today_file(c.unopened));
+            fs::create_directories(today_file(c.unopened) / "held");
         }
         std::vector<std::string> before;
         for (const auto& entry : fs::directory_iterator(sandbox.app() / "tracks" / "today")) {

@@ -479,6 +479,64 @@ INSTANTIATE_TEST_SUITE_P(Tails, TrackZeroTailTest,
                                            ZeroTailCase{"Level9", 9, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A level padded past 2^31 - 1 bytes, beyond every offset of the levels: zeros at its end (sparse,
+// as a copy or an allocation leaves them) are cut off and the track reads and records as before;
+// a record past 2 GiB that is not zeros makes the level damage, set aside whole beside it, and
+// the recording goes on in a level of its own (levels 1 to 9 rebuilt from level 0).
+TEST_F(TrackTest, ALevelPast2GiBIsCutToItsRecordsOrSetAside)
+{
+    constexpr std::uintmax_t gib = std::uintmax_t{1} << 30;
+    const struct {
+        int level;
+        std::uintmax_t size;
+        bool record_past; // a byte that is not zero 100 bytes before the end
+    } cases[] = {{0, 2 * gib, false},      {0, 4 * gib, false}, {0, 20 * gib, false},
+                 {0, 2 * gib + 33, false}, {3, 4 * gib, false}, {0, 4 * gib, true},
+                 {2, 3 * gib, true},       {5, 2 * gib, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " of " << c.size << " bytes"
+                                        << (c.record_past ? " with a record past 2 GiB" : ""));
+        ScratchFolder folder;
+        const std::u16string path = folder.wide("track");
+        std::vector<std::int32_t> before;
+        {
+            Track track(path);
+            for (int i = 0; i < 60; ++i)
+                ASSERT_TRUE(track.append(moved(golden_point(), 3.0 * i, 0), false));
+            before = counts(track);
+        }
+        const std::filesystem::path level = folder.file("track." + std::to_string(c.level));
+        std::filesystem::resize_file(level, c.size);
+        if (c.record_past) {
+            std::fstream file(level, std::ios::binary | std::ios::in | std::ios::out);
+            file.seekp(static_cast<std::streamoff>(c.size - 100));
+            file << 'x';
+        }
+        {
+            Track track(path);
+            ASSERT_TRUE(track.is_open());
+            // A record that ends within 2 GiB is in reach: only the zeros after it go.
+            const bool set_aside = c.record_past && c.size - 100 >= std::uintmax_t{1} << 31;
+            const bool level_0_lost = set_aside && c.level == 0;
+            if (!c.record_past) {
+                EXPECT_EQ(counts(track), before);
+            }
+            EXPECT_EQ(track.get_count(0), level_0_lost ? 0 : 60);
+            EXPECT_EQ(
+                std::filesystem::exists(folder.file(level.filename().string() + ".unreachable")),
+                set_aside);
+            if (!track.check_levels()) {
+                ASSERT_TRUE(track.rebuild_levels());
+            }
+            ASSERT_TRUE(track.append(moved(golden_point(), 500.0, 0), false));
+        }
+        Track again(path);
+        EXPECT_EQ(again.get_count(0), c.record_past && c.level == 0 ? 1 : 61);
+        EXPECT_TRUE(again.check_levels());
+        EXPECT_LT(std::filesystem::file_size(level), 1u << 20);
+    }
+}
+
 // A zero record inside a level, a legitimate point's zero bytes and the record before the zeros
 // stay: only the run of zeros at the very end goes.
 TEST_F(TrackTest, OpeningKeepsZerosThatAreNotAtTheEnd)
