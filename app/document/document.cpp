@@ -127,7 +127,7 @@ void Document::reconnect()
 
 void Document::set_paused(bool run)
 {
-    paused_fix_.reset();
+    paused_fix_.forget();
     if (run) {
         pause_timer.cancel();
         if (!driver)
@@ -179,7 +179,7 @@ void Document::send_gps_state_hint(const gps::Driver* reporting)
     const bool position = reporting && gives_fixes(reporting->get_state());
     if (!position) {
         position_lost_ = true;
-        paused_fix_.reset();
+        paused_fix_.forget();
     }
     send_hint(position ? Hint::position : Hint::no_position);
 }
@@ -240,13 +240,15 @@ gps::TimeLine::ClockDate Document::clock_date_of(const gps::Point& fix) const
     return gps::TimeLine::ClockDate::same_day;
 }
 
-// A line that moved leaves a gap: no distance across it, no detector reading over it.
-void Document::mark_gap()
+// A line that moved leaves a gap: no distance across it, no detector reading over it. The mark
+// on the point after it says why: the recording resumed (a Disconnect, only after a fix this run
+// recorded), or a pushpin's point was recorded while paused.
+void Document::mark_gap(std::int32_t kind)
 {
     gap_pending_ = false;
-    if (recorder.recent.empty())
+    if (kind == mark_kind_disconnect && recorder.recent.empty())
         return;
-    add_mark(u"", mark_kind_disconnect, 0.0);
+    add_mark(u"", kind, 0.0);
     recorder.recent.clear();
 }
 
@@ -282,37 +284,40 @@ void Document::take_fix(const gps::Point& fix)
     // recorded after it takes a Disconnect mark, so no figure steps across.
     if (paused) {
         gap_pending_ = true;
-        paused_fix_ = fix;
-        paused_fix_age_.lap();
-        paused_fix_recorded_ = false;
+        paused_fix_.take(fix);
         return;
     }
     record_fix(fix);
 }
 
-// True when the fix is the track's last point now.
-bool Document::record_fix(const gps::Point& fix)
+// True when the fix is the track's last point now. A gap pending before it gets a mark of
+// gap_kind.
+bool Document::record_fix(const gps::Point& fix, std::int32_t gap_kind)
 {
-    if (!prepare_track_for(to_local_time(fix.time)))
+    if (today_writes_.refused() || !prepare_track_for(to_local_time(fix.time)))
         return false;
     if (gap_pending_)
-        mark_gap();
+        mark_gap(gap_kind);
     place_waiting_pushpins();
     process_point(fix);
     position_lost_ = false;
     fix_age_.lap();
     const bool appended = track->track.append(fix, false);
+    if (!appended && !track->track.volume_full())
+        today_writes_.check(track.get());
     flush_when_due();
     send_hint(Hint::track_changed);
     return appended;
 }
 
-// A point between two gaps, as if the recording had resumed for that fix alone: no step leads to
-// it or from it, in the day's distance or in a line.
-bool Document::record_point_alone(const gps::Point& fix)
+// A pushpin's point while paused stands between two gaps: no step leads to it or from it, in the
+// day's distance or in a line. Its mark says that the recording was paused there, so no
+// "Resumed" stands where it did not resume and no run begins; the recording's own Disconnect
+// comes with the first fix after the resume.
+bool Document::record_paused_point(const gps::Point& fix)
 {
     gap_pending_ = true;
-    const bool recorded = record_fix(fix);
+    const bool recorded = record_fix(fix, mark_kind_paused);
     gap_pending_ = true;
     return recorded;
 }
@@ -424,8 +429,10 @@ void Document::flush_when_due()
 // recorded fix tries again.
 void Document::flush_level_files()
 {
-    if (!track->track.flush())
+    if (!track->track.flush()) {
+        today_writes_.check(track.get());
         return;
+    }
     flush_stopwatch_.lap();
     save_day_distance();
 }
@@ -460,38 +467,42 @@ void Document::add_mark(const std::u16string& name, std::int32_t kind, double va
         send_hint(Hint::track_changed);
 }
 
-// A paused fix that a pushpin took already is the track's last point: a second pushpin meanwhile
-// stands there too.
+// While recording, a position is known as long as the last fix is recent; while paused, as long
+// as the pause's last fix is (PausedFix).
 Document::PushpinPlace Document::pushpin_place() const
 {
-    PushpinPlace place{track ? track->point_count() : -1, std::nullopt};
-    if (!paused || !paused_fix_ || paused_fix_age_.elapsed() > gps::disconnection_gap)
-        return place;
-    if (paused_fix_recorded_ && track)
-        place.index = track->point_count() - 1;
-    else
-        place.fix = paused_fix_;
-    return place;
+    const std::int32_t next = track ? track->point_count() : -1;
+    if (!paused)
+        return has_recent_fix() ? PushpinPlace{next, std::nullopt} : PushpinPlace{};
+    const PausedFix::Standing standing = paused_fix_.standing();
+    switch (standing.where) {
+    case PausedFix::Where::fix:
+        return PushpinPlace{next, standing.fix};
+    case PausedFix::Where::recorded:
+        return next > 0 ? PushpinPlace{next - 1, std::nullopt} : PushpinPlace{};
+    default:
+        return PushpinPlace{};
+    }
 }
 
 // The user may take a while over the note; the pushpin stands where they pressed Pushpin, and a
 // point recorded since then is already the pushpin's point. While paused, nothing is recorded
 // but the pushpin's own fix.
-void Document::add_pushpin(const std::u16string& note, const PushpinPlace& place)
+bool Document::add_pushpin(const std::u16string& note, const PushpinPlace& place)
 {
     std::int32_t index = place.index;
-    if (place.fix && paused && record_point_alone(*place.fix)) {
+    if (place.fix && paused && record_paused_point(*place.fix)) {
         index = track->point_count() - 1;
-        paused_fix_recorded_ = true;
+        paused_fix_.set_recorded();
     }
-    if (!track) {
+    if (!track || index < 0) {
         waiting_pushpins_.add(note);
-        return;
+        return true;
     }
     const std::int32_t count = track->point_count();
     const std::int32_t at = std::clamp(index, 0, count);
-    if (!put_mark(Mark(pushpin_note_at(at, note), at, mark_kind_pushpin, 0.0, true)))
-        return;
+    if (!put_mark(Mark(note, at, mark_kind_pushpin, 0.0, true)))
+        return false;
     if (at < count) {
         recorder.pushpin_point = track->track.point_at(at);
         recorder.pushpin_state = RecorderState::pushpin_at;
@@ -499,39 +510,38 @@ void Document::add_pushpin(const std::u16string& note, const PushpinPlace& place
         recorder.pushpin_state = RecorderState::pushpin_set;
     }
     send_hint(Hint::track_changed);
+    return false;
 }
 
-// The note of a pushpin at index: note, joined after the note of the pushpin that stands there
-// already unless that one holds it (a waiting pushpin pinned again after a crash).
-std::u16string Document::pushpin_note_at(std::int32_t index, const std::u16string& note) const
+bool Document::takes_pushpin(const PushpinPlace& place, const std::u16string& note) const
 {
-    static constexpr std::u16string_view separator = u"; ";
-    for (const Mark& mark : track->marks) {
-        if (mark.index != index || mark.kind != mark_kind_pushpin || mark.name.empty())
-            continue;
-        const std::u16string& held = mark.name;
-        const std::u16string inner = std::u16string(separator) + note + std::u16string(separator);
-        const bool holds = note.empty() || held == note ||
-                           held.starts_with(note + std::u16string(separator)) ||
-                           held.ends_with(std::u16string(separator) + note) ||
-                           held.find(inner) != std::u16string::npos;
-        return holds ? held : held + std::u16string(separator) + note;
-    }
-    return note;
+    if (!place.known() || !track)
+        return waiting_pushpins_.has_room_for(note);
+    return takes_mark(mark_kind_pushpin, note);
 }
 
-// Pushpins set before any track was there stand at the first fix a track takes, whether the
-// track began with it or today's files were opened for it, also when the program ended between.
-// They leave the waiting list once the marks hold them: a crash between the two pins them twice
-// rather than losing them.
+// Pushpins set where no position was known stand at the first fix a track takes, whether the
+// track began with it or today's files were opened for it, also when the program ended between:
+// each a mark of its own, put in one go and saved once however many wait. Those the track has
+// no room for go on waiting, for the next track. They leave the waiting list once the marks hold
+// them: a crash between the two pins them again at the same point, where each is the mark it was.
 void Document::place_waiting_pushpins()
 {
     if (waiting_pushpins_.empty())
         return;
-    const std::vector<std::u16string> notes = waiting_pushpins_.notes();
-    for (const std::u16string& note : notes)
-        add_pushpin(note, PushpinPlace{track->point_count(), std::nullopt});
-    waiting_pushpins_.clear();
+    const std::int32_t at = track->point_count();
+    MarkList pins;
+    pins.reserve(waiting_pushpins_.notes().size());
+    for (const std::u16string& note : waiting_pushpins_.notes())
+        pins.emplace_back(note, at, mark_kind_pushpin, 0.0, true);
+    const std::size_t pinned = track->put_marks(pins);
+    if (pinned < pins.size())
+        log_marks_full();
+    if (pinned > 0) {
+        recorder.pushpin_state = RecorderState::pushpin_set;
+        save_marks();
+    }
+    waiting_pushpins_.drop_first(pinned);
 }
 
 bool Document::put_mark(const Mark& mark)
@@ -566,7 +576,8 @@ void Document::save_marks()
         return;
     track->sort_marks();
     recorder.update_mark_positions(track->marks);
-    track->save();
+    if (!track->save())
+        today_writes_.check(track.get());
     flush_level_files();
 }
 
@@ -631,6 +642,8 @@ ExportResult Document::close_track(std::u16string* archive)
     const ExportResult closed = ::close_track(track, track_texts(), archive);
     if (closed == ExportResult::failed)
         return closed;
+    // Today's files went with the track; the pushpins that wait are not the track's.
+    waiting_pushpins_.rewrite();
     recorder = RecorderState();
     send_hint(Hint::track_changed);
     return closed;
@@ -640,6 +653,7 @@ void Document::open_today_track()
 {
     PushpinRestore pushpin;
     const bool reopened = ::open_today_track(track, pushpin);
+    today_writes_.check(track.get());
     waiting_pushpins_.load();
     if (!reopened)
         return;

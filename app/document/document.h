@@ -22,7 +22,9 @@
 #include "app/document/day_distance.h"
 #include "app/document/driver_renewal.h"
 #include "app/document/hint.h"
+#include "app/document/paused_fix.h"
 #include "app/document/recorder_state.h"
+#include "app/document/today_writes.h"
 #include "app/document/waiting_pushpins.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
@@ -111,13 +113,16 @@ public:
     // a track. A track that has no room for it (TrackMarks::has_room_for) takes no new mark: the
     // first one refused is logged, and the recording goes on without it.
     void add_mark(const std::u16string& name, std::int32_t kind, double value) override;
-    // Where a pushpin set now stands: the index of the next recorded point of today's track (-1
-    // without a track: no position is known yet); while the recording is paused, the fix that
-    // the receiver gave last, within a gap between fixes (gps::disconnection_gap) and
-    // since it last reported a position.
+    // Where a pushpin set now stands: while recording with a recent fix (has_recent_fix), the
+    // index of the next recorded point of today's track; while paused, the fix of the pause that
+    // still tells the position (PausedFix), or the point a pushpin had it recorded as. Otherwise
+    // no position is known (index -1, no fix): before the first fix of a day or of a restart,
+    // after "New", with the receiver silent or switched off by the pause.
     struct PushpinPlace {
         std::int32_t index = -1;
         std::optional<gps::Point> fix;
+
+        bool known() const { return index >= 0 || fix.has_value(); }
     };
     PushpinPlace pushpin_place() const;
     // Adds a Pushpin mark with the note where pushpin_place stood when the user pressed Pushpin,
@@ -126,12 +131,15 @@ public:
     // adds no step to the day's distance or to a line. Otherwise the pushpin takes the place's
     // index (within the track's points); the pushpin point of the recorder is the point at that
     // index once it is recorded, so the fixes recorded while the note was typed count from there.
-    // A full track takes none, as add_mark. Without a track or a fix the note waits for the
-    // first fix, which opens one, and the pushpin is set there; it waits in today's folder
-    // (WaitingPushpins), so a restart meanwhile keeps it. A pushpin on a point that has one
-    // already joins its note to that one's ("first; second"): the marks keep one mark of a kind
-    // a point.
-    void add_pushpin(const std::u16string& note, const PushpinPlace& place);
+    // A full track takes none, as add_mark. A place where no position is known (no track, or
+    // none of its points) makes the note wait for the first fix that a track takes, today's or
+    // the one that fix begins, and the pushpin is set there; it waits in today's folder
+    // (WaitingPushpins), so a restart meanwhile keeps it. Each pushpin is a mark of its own, also
+    // beside another on its point. True when the pushpin waits.
+    bool add_pushpin(const std::u16string& note, const PushpinPlace& place);
+    // A pushpin with this note can be set at the place now: the waiting list has room for it
+    // where no position is known, else today's track (as takes_mark).
+    bool takes_pushpin(const PushpinPlace& place, const std::u16string& note = u"") const;
     // add_mark would keep a mark of this kind and name now: there is no track (nothing is
     // added), or today's track has room for it, in its count of marks and in the bytes of its
     // marks file (TrackMarks::max_file_bytes).
@@ -161,6 +169,14 @@ public:
     // that failed, the recorder starts afresh and the views hear of it. `archive`, when given,
     // receives the path of the archive written.
     ExportResult close_track(std::u16string* archive = nullptr);
+    // Why today's folder takes no writes (none while it does): found at the start and when a
+    // write of today's track first fails; from then on no fix is recorded (see TodayWrites).
+    platform::FolderRefusal today_refusal() const { return today_writes_.refusal(); }
+    // The same, once, for the box that tells the user.
+    std::optional<platform::FolderRefusal> take_today_refusal()
+    {
+        return today_writes_.take_untold();
+    }
     // The archive that today's track went to since the last call, when the receiver's times came
     // to lie behind it at a restart (see on_gps_point): the main form tells the user where the
     // day went.
@@ -169,7 +185,7 @@ public:
     // first fix once the links of today's folder are set aside, restores its pushpin, counts its
     // distance again over what the level files hold (see DayDistance) and adds a Disconnect
     // mark, so a fix of another day starts a new track. The receiver's time line continues from
-    // the track's last recorded fix.
+    // the track's last recorded fix. A today's folder that takes no writes is found here.
     void open_today_track();
     // The track folder on the largest volume; "" when there is none.
     std::u16string best_track_folder() const;
@@ -216,10 +232,10 @@ private:
     std::optional<gps::Point> dated_fix(const gps::Point& point);
     gps::TimeLine::ClockDate clock_date_of(const gps::Point& fix) const;
     void set_aside_track_ahead();
-    void mark_gap();
+    void mark_gap(std::int32_t kind);
     void take_fix(const gps::Point& fix);
-    bool record_fix(const gps::Point& fix);
-    bool record_point_alone(const gps::Point& fix);
+    bool record_fix(const gps::Point& fix, std::int32_t gap_kind = mark_kind_disconnect);
+    bool record_paused_point(const gps::Point& fix);
     void place_waiting_pushpins();
     void send_gps_state_hint(const gps::Driver* reporting);
     bool prepare_track_for(const DateTime& local);
@@ -236,7 +252,6 @@ private:
     void log_marks_full();
     // Puts the mark into today's track and saves the marks; false (logged) when it is full.
     bool put_mark(const Mark& mark);
-    std::u16string pushpin_note_at(std::int32_t index, const std::u16string& note) const;
     Mark& mark_at(std::int32_t position);
     TrackTexts track_texts() const;
 
@@ -254,12 +269,10 @@ private:
     bool position_lost_ = false;
     // Since the last recorded fix.
     Stopwatch fix_age_;
-    // The receiver's last fix while the recording is paused, and since when: a pushpin set
-    // meanwhile stands there. None once the receiver reported no position; recorded once a
-    // pushpin took it.
-    std::optional<gps::Point> paused_fix_;
-    Stopwatch paused_fix_age_;
-    bool paused_fix_recorded_ = false;
+    // Where a pushpin set while paused stands.
+    PausedFix paused_fix_;
+    // Whether today's folder takes writes.
+    TodayWrites today_writes_;
     // Runs while the driver is off after its port was lost or did not open.
     fundo::Timer reconnect_timer_;
     // Whose driver it holds and how the renewal of a switched-off one goes.
@@ -275,7 +288,7 @@ private:
     bool new_track_waiting_ = false;
     // The refusal of a mark beyond the bound was logged for this track.
     bool marks_full_logged_ = false;
-    // The notes of pushpins asked for before the first fix, which sets them; kept in today's
-    // folder, so that they outlive an exit.
+    // The notes of pushpins asked for where no position was known, which the first fix sets;
+    // kept in today's folder, so that they outlive an exit.
     WaitingPushpins waiting_pushpins_{waiting_pushpins_path};
 };

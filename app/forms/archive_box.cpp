@@ -5,6 +5,7 @@
 #include "base/os/file_info.h"
 #include "base/os/file_system.h"
 #include "base/os/folder_walk.h"
+#include "base/os/log.h"
 #include "base/os/path.h"
 
 namespace {
@@ -63,6 +64,23 @@ void tell_track_set_aside(Document& document, vestro::Form* owner, const std::u1
 {
     const std::u16string text =
         document.translate(u"Track_set_aside") + u"\n" + wrappable_path(archive);
+    FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
+                    u"MessageOk");
+    box.do_modal();
+}
+
+void tell_today_not_writable(Document& document, vestro::Form* owner,
+                             platform::FolderRefusal refusal)
+{
+    const std::u16string folder = os::expand_path(today_folder);
+    os::log() << u"Marvento: today's folder " << folder
+              << u" cannot be written; the user is told\n";
+    const std::u16string reason = refusal == platform::FolderRefusal::read_only
+                                      ? document.translate(u"Folder_read_only") + u"\n"
+                                      : std::u16string();
+    const std::u16string text = document.translate(u"Today_not_writable") + u"\n" +
+                                wrappable_path(folder) + u"\n" + reason +
+                                document.translate(u"Today_not_recorded");
     FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
                     u"MessageOk");
     box.do_modal();

@@ -22,6 +22,12 @@ void tell_archive_not_written(Document& document, vestro::Form* owner);
 // behind it at a restart: the archive of its own, named in the box.
 void tell_track_set_aside(Document& document, vestro::Form* owner, const std::u16string& archive);
 
+// The box that tells the user that today's folder takes no writes (a write-protected card): which
+// folder, why, and what follows (no fix is recorded; what it holds goes into its archive at the
+// end). Logged as told.
+void tell_today_not_writable(Document& document, vestro::Form* owner,
+                             platform::FolderRefusal refusal);
+
 // Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
 // there, or full when that goes in but its volume has less room than the archive needs.
 platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);

@@ -198,12 +198,14 @@ void FormMain::before_menu_popup_broadcast(vestro::MenuItem& item)
 // note too long for the track's marks file is refused the same way, once it is typed. The
 // pushpin stands where it was asked for, however long the note takes, also while paused; the
 // track stays today's meanwhile. Before the first fix there is no place yet: the note waits for
-// it, and the user hears so. A note still open when the program ends keeps what was typed.
+// it, and the user hears so, whether the day has no fix yet, a restart has none yet, or a pause
+// has none that still tells the position. A note still open when the program ends keeps what
+// was typed.
 void FormMain::set_pushpin()
 {
     Document& doc = document();
     const Document::PushpinPlace place = doc.pushpin_place();
-    if (place.index >= 0 && !doc.takes_mark(mark_kind_pushpin)) {
+    if (!doc.takes_pushpin(place)) {
         warn(u"Marks_full");
         return;
     }
@@ -212,12 +214,11 @@ void FormMain::set_pushpin()
     note.do_modal();
     if (note.ending() == FormNote::Ending::cancel || note.text().empty())
         return;
-    if (!doc.takes_mark(mark_kind_pushpin, note.text())) {
+    if (!doc.takes_pushpin(place, note.text())) {
         warn(u"Note_too_long");
         return;
     }
-    doc.add_pushpin(note.text(), place);
-    if (!doc.track)
+    if (doc.add_pushpin(note.text(), place))
         warn(u"No_position");
 }
 
@@ -358,6 +359,8 @@ void FormMain::on_timer(std::uint32_t timer_id)
         // inside the receiver's hand-over.
         if (const std::optional<std::u16string> archive = document().take_set_aside_archive())
             tell_track_set_aside(document(), this, *archive);
+        if (const std::optional<platform::FolderRefusal> refusal = document().take_today_refusal())
+            tell_today_not_writable(document(), this, *refusal);
     }
     vestro::Form::on_timer(timer_id);
 }
@@ -373,6 +376,8 @@ std::u16string FormMain::head_text() const
     // Fixes refused for want of room would otherwise pass unseen while the position moves on.
     if (doc.track && doc.track->track.volume_full())
         return text + doc.translate(u"Folder_full");
+    if (doc.today_refusal() == platform::FolderRefusal::read_only)
+        return text + doc.translate(u"Folder_read_only");
     if (doc.track)
         return text + doc.track->date.to_short_date_text();
     return text + doc.translate(u"No_points");

@@ -96,7 +96,8 @@ Mark::Mark(std::u16string name, std::int32_t index, std::int32_t kind, double va
 
 bool marks_equal(const Mark& a, const Mark& b)
 {
-    return a.index == b.index && a.kind == b.kind;
+    return a.index == b.index && a.kind == b.kind &&
+           (a.kind != mark_kind_pushpin || a.name == b.name);
 }
 
 bool mark_less(const Mark& a, const Mark& b)
@@ -120,12 +121,19 @@ bool marks_lists_equal(const MarkList& a, const MarkList& b)
 
 bool is_known_mark_kind(std::int32_t kind)
 {
-    return kind == mark_kind_none || (kind >= mark_kind_break && kind <= mark_kind_track_begin);
+    return kind >= mark_kind_none && kind <= mark_kind_track_begin;
+}
+
+bool is_gap_mark_kind(std::int32_t kind)
+{
+    return kind == mark_kind_disconnect || kind == mark_kind_paused;
 }
 
 std::u16string mark_kind_key(std::int32_t kind)
 {
     switch (kind) {
+    case mark_kind_paused:
+        return u"Paused_point";
     case mark_kind_break:
         return u"Break";
     case mark_kind_disconnect:

@@ -16,9 +16,11 @@
 #include "base/fundo/translator.h"
 #include "base/fundo/xml_node.h"
 
-// The kinds of marks; the number is what the marks file stores (1 is not used).
+// The kinds of marks; the number is what the marks file stores.
 enum MarkKind : std::int32_t {
     mark_kind_none = 0,
+    mark_kind_paused = 1,      // a point recorded while paused, for a pushpin: no step leads
+                               // to it, and the recording did not resume there; value 0
     mark_kind_break = 2,       // a stop began; value: its duration in seconds
     mark_kind_disconnect = 3,  // fixes stopped or the track was reopened; value 0
     mark_kind_pass = 4,        // back near the pushpin; value: closest approach in metres
@@ -44,16 +46,20 @@ struct Mark {
 
 using MarkList = std::vector<Mark>;
 
-// Same index and kind.
+// Same index and kind, and for pushpins the same note: each pushpin is a mark of its own, also
+// beside another on its point.
 bool marks_equal(const Mark& a, const Mark& b);
 // a's index below b's.
 bool mark_less(const Mark& a, const Mark& b);
 // Same length and, pair by pair, equal index, kind, value (exactly) and checked; names ignored.
 bool marks_lists_equal(const MarkList& a, const MarkList& b);
 
-// True for the kinds 0 and 2 to 6.
+// True for the kinds 0 to 6.
 bool is_known_mark_kind(std::int32_t kind);
-// The language key of a kind's display name ("Break" ... "Track_begin"); "" for other kinds.
+// A mark of this kind lies between its point and the one before: no step joins them.
+bool is_gap_mark_kind(std::int32_t kind);
+// The language key of a kind's display name ("Paused_point", "Break" ... "Track_begin"); "" for
+// other kinds.
 std::u16string mark_kind_key(std::int32_t kind);
 
 // Reads the attributes "name", "index", "type", "value" and "checked" of element over the

@@ -212,19 +212,46 @@ bool add_track_files(KmzWriter& writer, const StoredTrack& stored)
     walk_folder(collector, os::get_folder(stored.base_path), u"*.*", u"*", false);
     bool whole = true;
     for (const std::u16string& file : collector.files) {
-        if ((is_track_file(file) || is_kept_marks_file(file)) && !writer.add_file(file, u"")) {
+        if (!is_track_file(file) && !is_kept_marks_file(file))
+            continue;
+        // A marks file read whole goes in as the list now is; one read in part stays as it is.
+        const std::u16string name = os::get_file_name(file);
+        const bool own_marks =
+            !stored.read_in_part && os::paths_equal(name, os::get_file_name(stored.marks_path()));
+        if (own_marks ? !writer.add_bytes(name, stored.file_text()) : !writer.add_file(file, u""))
             whole = false;
-        }
     }
     return whole;
 }
 
 // The marks file and every buffered point must be on disk before the files go into the archive.
+// A track whose level files take no writes (a write-protected card) buffers nothing: its files
+// go into the archive as they are, and the archive's document holds the marks as they are now.
 bool store_track_files(StoredTrack& stored)
 {
+    if (!stored.track.is_writable())
+        return stored.track.is_open();
     const bool saved = stored.save();
     const bool flushed = stored.track.flush();
     return saved && flushed;
+}
+
+// An archive is a finished track: no point follows its last, so the marks the recorder set for
+// the next point (the Disconnect of a restart, a stop) have none there. A pushpin among them was
+// set while the last fix still told the position, and stands on that point. Marks further on
+// are what a damaged file held, kept as read.
+MarkList archive_marks(const StoredTrack& stored)
+{
+    const std::int32_t count = stored.point_count();
+    MarkList marks;
+    for (const Mark& mark : stored.marks) {
+        if (mark.index != count)
+            marks.push_back(mark);
+        else if (mark.kind == mark_kind_pushpin)
+            marks.emplace_back(mark.name, count - 1, mark.kind, mark.value, mark.checked);
+    }
+    std::stable_sort(marks.begin(), marks.end(), mark_less);
+    return marks;
 }
 
 ExportResult report_failure(const std::u16string& file, const char16_t* why)
@@ -252,8 +279,13 @@ ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16strin
         return report_failure(file, u"the track's files could not be brought to disk");
     }
     KmzWriter writer(file);
+    // The archive's document and marks file tell the finished track; today's marks stay as the
+    // recording left them.
+    MarkList recorded = archive_marks(*track);
+    std::swap(recorded, track->marks);
     add_runs(writer, *track, texts);
     const bool files_added = add_track_files(writer, *track);
+    std::swap(recorded, track->marks);
     if (!writer.close() || !files_added) {
         return report_failure(file, files_added ? u"the archive could not be completed"
                                                 : u"a track file could not be stored");

@@ -40,5 +40,9 @@ enum class ExportResult {
 // keeps recording into it; the next export tries again).
 // Run marks on one point (a pushpin where the recording resumed, or at the track's first fix)
 // open one run between them, drawn once, and each keeps its "golf" placemark there.
+// No mark the archive's recorder set stands past the track's last point: a pushpin set after it
+// (its fix still recent) stands on it there, and the recorder's marks for a next point that never
+// came (the Disconnect of a restart) are left out; today's own marks file stays as it was. Marks
+// further on (a damaged file's) are kept as read.
 ExportResult export_kmz(std::unique_ptr<StoredTrack>& track, const std::u16string& file_name,
                         const TrackTexts& texts);

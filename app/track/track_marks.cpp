@@ -58,7 +58,7 @@ bool TrackMarks::save() const
     return read_in_part || save_to(marks_path());
 }
 
-bool TrackMarks::save_to(const std::u16string& path) const
+fundo::XmlNode TrackMarks::file_document() const
 {
     fundo::XmlNode document = fundo::xml_new_document();
     fundo::XmlNode track = fundo::xml_create_child(document, u"Track");
@@ -67,7 +67,19 @@ bool TrackMarks::save_to(const std::u16string& path) const
     for (const Mark& mark : marks) {
         mark_write_xml(mark, fundo::xml_create_child(marks_element, u"Mark"));
     }
-    if (fundo::xml_save_document(document, path)) {
+    return document;
+}
+
+std::string TrackMarks::file_text() const
+{
+    std::string text;
+    fundo::xml_document_text(file_document(), text);
+    return text;
+}
+
+bool TrackMarks::save_to(const std::u16string& path) const
+{
+    if (fundo::xml_save_document(file_document(), path)) {
         return true;
     }
     os::log() << u"TrackMarks::save could not write " << os::expand_path(path) << u"\n";
@@ -91,6 +103,38 @@ bool TrackMarks::put_mark(const Mark& mark)
         marks.push_back(mark);
     }
     return true;
+}
+
+std::size_t TrackMarks::put_marks(const MarkList& added)
+{
+    MarkPositions positions;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        positions.emplace(key_of(marks[i]), i);
+    std::int64_t bytes = file_bytes();
+    std::size_t put = 0;
+    for (const Mark& mark : added) {
+        const auto [known, fresh] = positions.emplace(key_of(mark), marks.size());
+        const std::int64_t replaced = fresh ? 0 : mark_file_bytes(marks[known->second]);
+        if ((fresh && marks.size() >= max_marks) ||
+            bytes - replaced + mark_file_bytes(mark) > max_file_bytes) {
+            if (fresh)
+                positions.erase(known);
+            break;
+        }
+        bytes += mark_file_bytes(mark) - replaced;
+        if (fresh)
+            marks.push_back(mark);
+        else
+            marks[known->second] = mark;
+        ++put;
+    }
+    sort_marks();
+    return put;
+}
+
+TrackMarks::MarkKey TrackMarks::key_of(const Mark& mark)
+{
+    return {mark.index, mark.kind, mark.kind == mark_kind_pushpin ? mark.name : std::u16string()};
 }
 
 bool TrackMarks::has_room_for(const Mark& mark) const
@@ -194,11 +238,12 @@ bool TrackMarks::take_mark(const fundo::XmlNode& element, MarkPositions& positio
     Mark mark;
     if (!mark_read_xml(element, mark))
         return false;
-    const auto known = positions.find({mark.index, mark.kind});
+    MarkKey key = key_of(mark);
+    const auto known = positions.find(key);
     if (known != positions.end()) {
         marks[known->second] = std::move(mark);
     } else if (marks.size() < max_marks) {
-        positions.emplace(std::pair{mark.index, mark.kind}, marks.size());
+        positions.emplace(std::move(key), marks.size());
         marks.push_back(std::move(mark));
     } else {
         marks_cut = true;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/track/mark.h"
@@ -59,6 +60,8 @@ public:
     // Writes the list as a marks file at path (macro expanded) the same way, whatever was read;
     // false, with a log line, when it could not be written.
     bool save_to(const std::u16string& path) const;
+    // The marks file that save_to writes, as its bytes.
+    std::string file_text() const;
 
     // The base path is not empty and the date is not the default value.
     bool has_date() const;
@@ -66,6 +69,10 @@ public:
     // Overwrites the first mark with the same index and kind, else appends; the list is not
     // re-sorted. False, with the list unchanged, when it has no room for the mark.
     bool put_mark(const Mark& mark);
+    // Puts the marks in turn as put_mark does, in time that grows with the list's length alone
+    // (a batch of many marks, the waiting pushpins); the list is sorted afterwards. Stops at the
+    // first mark that finds no room; returns how many were put.
+    std::size_t put_marks(const MarkList& added);
     // The list can take the mark: it replaces an equal one, or the list holds fewer than
     // max_marks; and the saved file stays within max_file_bytes. So what is saved always reads
     // back whole.
@@ -91,8 +98,13 @@ public:
     bool read_in_part = false;
 
 private:
-    using MarkPositions = std::map<std::pair<std::int32_t, std::int32_t>, std::size_t>;
+    // A mark's place in the list by what makes two marks equal (marks_equal).
+    using MarkKey = std::tuple<std::int32_t, std::int32_t, std::u16string>;
+    using MarkPositions = std::map<MarkKey, std::size_t>;
 
+    static MarkKey key_of(const Mark& mark);
+
+    fundo::XmlNode file_document() const;
     void load();
     bool take_mark(const fundo::XmlNode& element, MarkPositions& positions);
     void mark_read_in_part(const char16_t* why);

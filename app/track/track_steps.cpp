@@ -7,7 +7,7 @@
 TrackSteps::TrackSteps(const MarkList& marks)
 {
     for (const Mark& mark : marks) {
-        if (mark.kind == mark_kind_disconnect)
+        if (is_gap_mark_kind(mark.kind))
             disconnects_.push_back(mark.index);
     }
     std::sort(disconnects_.begin(), disconnects_.end());

@@ -4,11 +4,12 @@
 // distance (the recorder's, and its recount at a reopen), the archive's run lines and the
 // statistics. A step from one point to the next joins them unless a gap lies between: a
 // Disconnect mark on the later point (the recorder had no fix before it: a gap it saw, a pause,
-// a restart) or a step that gps::is_disconnection leaves out (a marks file that lost its
-// Disconnect marks). What a joined step adds is what a gps::Odometer that walked the track from
-// its start counts for it; a walk that begins inside the track leads its odometer in from the
-// last point before where the odometer settles (settled_from), so that a rest or a slow climb
-// across the walk's first point counts as the whole track counts it.
+// a restart), a Paused_point mark on it (a pushpin's point recorded while paused) or a step that
+// gps::is_disconnection leaves out (a marks file that lost its Disconnect marks). What a joined
+// step adds is what a gps::Odometer that walked the track from its start counts for it; a walk
+// that begins inside the track leads its odometer in from the last point before where the
+// odometer settles (settled_from), so that a rest or a slow climb across the walk's first point
+// counts as the whole track counts it.
 //
 //   const TrackSteps steps(stored.marks);
 //   gps::TrackReader reader(stored.track, 1024);

@@ -79,7 +79,7 @@ void mark_line_breaks(const MarkList& marks, ScreenPointList& points)
 {
     std::size_t i = 0;
     for (const Mark& mark : marks) {
-        if (mark.kind != mark_kind_disconnect)
+        if (!is_gap_mark_kind(mark.kind))
             continue;
         while (i < points.size() && points[i].index < mark.index)
             ++i;

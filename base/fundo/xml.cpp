@@ -218,6 +218,11 @@ XmlNode xml_child_at(const XmlNode& node, std::int32_t index)
     return node.handle_to(child);
 }
 
+XmlNode xml_next_sibling(const XmlNode& node)
+{
+    return node.handle_to(node.node().next_sibling());
+}
+
 XmlNode xml_create_child(const XmlNode& parent, const std::u16string& name)
 {
     std::string tag = utf8(name);

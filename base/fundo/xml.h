@@ -48,8 +48,12 @@ XmlNode xml_find_child(const XmlNode& node, const std::u16string& name);
 // The number of child nodes (elements, texts, comments, processing instructions).
 std::int32_t xml_child_count(const XmlNode& node);
 
-// The child at index (from 0); null when out of range.
+// The child at index (from 0); null when out of range. It walks the children before it: a walk
+// over every child goes from the first (xml_child_at 0) by xml_next_sibling.
 XmlNode xml_child_at(const XmlNode& node, std::int32_t index);
+
+// The node after this one under the same parent; null after the last.
+XmlNode xml_next_sibling(const XmlNode& node);
 
 // Creates an element called name and appends it to parent (a document or an element); the new
 // element, or null when name is not a valid XML name or parent cannot hold it (a document holds

@@ -12,6 +12,7 @@ namespace os {
 
 struct FileImpl {
     int descriptor = -1;
+    bool writable = false;
 };
 
 namespace {
@@ -25,6 +26,8 @@ platform::FileOpenMode open_mode_of(int mode)
         return platform::FileOpenMode::create_empty;
     case File::open_append:
         return platform::FileOpenMode::write_append;
+    case File::open_read_write_else_read:
+        return platform::FileOpenMode::read_write_else_read;
     default:
         return platform::FileOpenMode::read_write;
     }
@@ -51,6 +54,8 @@ File::File(const std::u16string& path, int mode, Links links) : impl_()
                                                                    : platform::FileLinks::follow);
     if (impl_->descriptor < 0)
         add_error(u"can't open file '" + path + u"'");
+    else
+        impl_->writable = platform::file_writable(impl_->descriptor);
 }
 
 File::~File()
@@ -168,6 +173,11 @@ bool File::truncate(std::int32_t offset)
 bool File::flush()
 {
     return usable() && platform::file_flush(impl_->descriptor);
+}
+
+bool File::writable() const
+{
+    return usable() && impl_->writable;
 }
 
 bool File::read_whole(const std::u16string& path, std::string& bytes)

@@ -37,7 +37,9 @@ public:
     static constexpr int open_append = 2;     // write, creating the file when missing; starts at
                                               // the end
     static constexpr int open_read_write = 3; // read and write, creating the file when missing
-                                              // (any value other than 0, 1 and 2 means this)
+                                              // (any value other than 0, 1, 2 and 4 means this)
+    static constexpr int open_read_write_else_read = 4; // the same, or only read when the file
+                                                        // or its volume refuses writing
 
     // Whether the file may be reached through a symbolic link that the path names.
     enum class Links { follow, refuse };
@@ -82,6 +84,9 @@ public:
 
     // Pushes what was written through to the device; true on success.
     bool flush();
+
+    // The file is open and takes writes (not one of open_read_write_else_read opened to read).
+    bool writable() const;
 
     // The whole file at path into bytes; false when it cannot be opened or read whole.
     static bool read_whole(const std::u16string& path, std::string& bytes);

@@ -51,6 +51,11 @@ bool KmzWriter::add_file(const std::u16string& local_path, const std::u16string&
     return !closed_ && archive_->add_file(local_path, archive_folder);
 }
 
+bool KmzWriter::add_bytes(const std::u16string& entry_name, std::string_view bytes)
+{
+    return !closed_ && archive_->add_bytes(entry_name, bytes);
+}
+
 void KmzWriter::add_placemark(const gps::Point& point, const std::u16string& name,
                               const std::u16string& description, const std::u16string& icon)
 {

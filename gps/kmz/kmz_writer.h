@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/fundo/nocopy.h"
 #include "gps/geo/point.h"
@@ -45,6 +46,9 @@ public:
     // Stores the file under archive_folder ("" for the root); false when it was not stored
     // whole (the archive will then not be put in place).
     bool add_file(const std::u16string& local_path, const std::u16string& archive_folder);
+    // Stores bytes as the entry entry_name of the archive's root; false when it was not stored
+    // whole.
+    bool add_bytes(const std::u16string& entry_name, std::string_view bytes);
 
     // A point placemark at the point's longitude and latitude with the palette icon named icon
     // ("golf", "coffee"; an unknown name gives no icon).

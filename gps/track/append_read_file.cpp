@@ -11,7 +11,7 @@ constexpr std::int32_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 } // namespace
 
 AppendReadFile::AppendReadFile(const std::u16string& path, std::int32_t capacity)
-    : os::File(path, os::File::open_read_write, os::File::Links::refuse),
+    : os::File(path, os::File::open_read_write_else_read, os::File::Links::refuse),
       capacity_(std::max<std::int32_t>(capacity, 1)),
       buffer_(fundo::SharedBuffer::with_size(capacity_))
 {
@@ -52,7 +52,7 @@ std::int32_t AppendReadFile::read(void* destination, std::int32_t count)
 
 std::int32_t AppendReadFile::write(const void* data, std::int32_t count)
 {
-    if (failed() || count <= 0) {
+    if (failed() || count <= 0 || !writable()) {
         return 0;
     }
     count = std::min(count, kMaxSize - size_);

@@ -28,8 +28,10 @@
 
 class AppendReadFile : public os::File {
 public:
-    // Opens (creating when missing) the path for reading and writing; size() is the file's
-    // size, the position 0, nothing buffered. A capacity below 1 counts as 1. A file whose size
+    // Opens (creating when missing) the path for reading and writing, or for reading alone when
+    // the file or its volume refuses writing (writable() false: every write takes nothing, so
+    // what the file holds can still be read); size() is the file's size, the position 0,
+    // nothing buffered. A capacity below 1 counts as 1. A file whose size
     // os::File cannot give fails the object, and so does a path that is a symbolic link: what
     // it points to is never read or written.
     AppendReadFile(const std::u16string& path, std::int32_t capacity);

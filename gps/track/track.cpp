@@ -125,6 +125,12 @@ bool Track::is_open() const
                         [](const auto& level) { return level->failed(); });
 }
 
+bool Track::is_writable() const
+{
+    return std::none_of(levels_.begin(), levels_.end(),
+                        [](const auto& level) { return !level->failed() && !level->writable(); });
+}
+
 void Track::set_free_space_probe(std::function<double(const std::u16string&)> probe)
 {
     free_space_probe_ = std::move(probe);
@@ -326,7 +332,7 @@ bool Track::needs_level_record(const Point& point, int level, bool force)
 bool Track::append(const Point& point, bool force)
 {
     const std::int32_t index = get_count(0);
-    if (index >= kMaxInt / TrackPointRecord::kSize) {
+    if (index >= kMaxInt / TrackPointRecord::kSize || !is_writable()) {
         return false;
     }
     const std::int32_t reached = levels_reached(point, force);

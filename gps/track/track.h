@@ -96,6 +96,9 @@ public:
     double threshold(int level) const;
     // True when every level file opened.
     bool is_open() const;
+    // False when a level file opened to be read alone (on a volume or as a file that refuses
+    // writing): the track then takes no point. A level that did not open at all is is_open's.
+    bool is_writable() const;
 
     // Records in the level (0 for a level outside 0..9).
     std::int32_t get_count(int level) const;
@@ -130,9 +133,9 @@ public:
     bool write_level_record(int level, const LevelRecord& record);
 
     // Appends the fix to level 0 and to every level it qualifies for (all of them with force).
-    // Refused (false, nothing written) when the volume of the track's folder has less room
-    // than the bytes this append may write: 176 plus everything buffered. True when every
-    // record was taken.
+    // Refused (false, nothing written) when a level takes no writes (is_writable), or when the
+    // volume of the track's folder has less room than the bytes this append may write: 176 plus
+    // everything buffered. True when every record was taken.
     bool append(const Point& point, bool force);
     // Whether the last append was refused for want of room. The log hears of the change both
     // ways, once each, not of every refused fix.

@@ -62,6 +62,7 @@ int open_flags(FileOpenMode mode)
     case FileOpenMode::write_append:
         return O_WRONLY | O_CREAT;
     case FileOpenMode::read_write:
+    case FileOpenMode::read_write_else_read:
         return O_RDWR | O_CREAT;
     }
     return O_RDONLY;
@@ -277,6 +278,13 @@ int file_open(const std::u16string& path, FileOpenMode mode, FileLinks links)
     do {
         descriptor = ::open(name.c_str(), flags, 0666);
     } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0 && mode == FileOpenMode::read_write_else_read &&
+        (errno == EROFS || errno == EACCES)) {
+        const int reading = (flags & ~(O_RDWR | O_CREAT)) | O_RDONLY;
+        do {
+            descriptor = ::open(name.c_str(), reading);
+        } while (descriptor < 0 && errno == EINTR);
+    }
     if (descriptor < 0)
         return -1;
     struct stat info {};
@@ -290,6 +298,12 @@ int file_open(const std::u16string& path, FileOpenMode mode, FileLinks links)
         return -1;
     }
     return descriptor;
+}
+
+bool file_writable(int descriptor)
+{
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
 }
 
 std::int64_t file_read(int descriptor, void* buffer, std::size_t count)

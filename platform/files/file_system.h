@@ -20,10 +20,12 @@ namespace platform {
 // How a file is opened. Every mode opens the descriptor close-on-exec; new files get mode 0666
 // less the umask.
 enum class FileOpenMode {
-    read_existing, // read only; the file must exist
-    create_empty,  // write only; created when missing, emptied when it exists
-    write_append,  // write only; created when missing; the position starts at the end
-    read_write,    // read and write; created when missing
+    read_existing,        // read only; the file must exist
+    create_empty,         // write only; created when missing, emptied when it exists
+    write_append,         // write only; created when missing; the position starts at the end
+    read_write,           // read and write; created when missing
+    read_write_else_read, // read and write, created when missing; read only when the file or
+                          // its volume refuses writing (a write-protected card)
 };
 
 // Whether an open goes on through a symbolic link that the path names.
@@ -37,6 +39,9 @@ enum class SeekOrigin { start, current, end };
 
 // A descriptor, or -1 when the file cannot be opened.
 int file_open(const std::u16string& path, FileOpenMode mode, FileLinks links = FileLinks::follow);
+
+// Whether the open descriptor takes writes.
+bool file_writable(int descriptor);
 
 // Reads up to count bytes, looping over partial reads and interruptions until count bytes
 // arrived or the file ended. The bytes read; -1 when an error came before any byte.

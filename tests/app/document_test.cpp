@@ -44,6 +44,7 @@
 #include "tests/gps/nmea_test_support.h"
 #include "tests/gps/replay_peer.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
@@ -1167,14 +1168,14 @@ TEST_F(DocumentTest, PushpinsWaitingForTheFirstFixSurviveAnExit)
     }
 }
 
-// The marks keep one pushpin a point, so a second pushpin on a point joins its note to the
-// first's: two set before the first fix, and two set before the next fix, lose no note. A note
-// the point's pushpin holds already (a waiting one pinned again after a crash) adds nothing.
-TEST_F(DocumentTest, TwoPushpinsOnOnePointKeepBothNotes)
+// Every pushpin is a mark of its own, also beside another on its point: two set before the first
+// fix are two marks there, and so are those set before the next fix. A note that the point holds
+// already (a waiting one pinned again after a crash) adds nothing.
+TEST_F(DocumentTest, EveryPushpinIsAMarkOfItsOwn)
 {
-    const auto pushpins = [this] {
+    const auto pushpins = [](const MarkList& marks) {
         std::vector<std::pair<std::u16string, int>> found;
-        for (const Mark& mark : document_->track->marks) {
+        for (const Mark& mark : marks) {
             if (mark.kind == mark_kind_pushpin)
                 found.emplace_back(mark.name, mark.index);
         }
@@ -1182,24 +1183,115 @@ TEST_F(DocumentTest, TwoPushpinsOnOnePointKeepBothNotes)
     };
     document_->open_today_track();
     ASSERT_EQ(document_->track, nullptr);
-    document_->add_pushpin(u"hut", document_->pushpin_place());
-    document_->add_pushpin(u"view", document_->pushpin_place());
+    EXPECT_TRUE(document_->add_pushpin(u"pin before fix", document_->pushpin_place()));
+    EXPECT_TRUE(document_->add_pushpin(u"left open", document_->pushpin_place()));
     const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
     walk_from(0, agreeing - 1);
     ASSERT_NE(document_->track, nullptr);
-    EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{{u"hut; view", 0}}));
+    EXPECT_EQ(pushpins(document_->track->marks), (std::vector<std::pair<std::u16string, int>>{
+                                                     {u"pin before fix", 0}, {u"left open", 0}}));
 
     const Document::PushpinPlace next = document_->pushpin_place();
     for (const char16_t* note : {u"bench", u"lake", u"bench", u"hut"})
-        document_->add_pushpin(note, next);
-    document_->add_pushpin(u"view", {0, std::nullopt});
+        EXPECT_FALSE(document_->add_pushpin(note, next));
+    document_->add_pushpin(u"left open", {0, std::nullopt});
     walk_from(agreeing, agreeing + 1);
-    EXPECT_EQ(pushpins(), (std::vector<std::pair<std::u16string, int>>{
-                              {u"hut; view", 0}, {u"bench; lake; hut", next.index}}));
-    TrackMarks saved((rig_.sandbox.today() / "track").u16string());
-    EXPECT_EQ(std::count_if(saved.marks.begin(), saved.marks.end(),
-                            [](const Mark& mark) { return mark.kind == mark_kind_pushpin; }),
-              2);
+    const std::vector<std::pair<std::u16string, int>> expected{{u"pin before fix", 0},
+                                                               {u"left open", 0},
+                                                               {u"bench", next.index},
+                                                               {u"lake", next.index},
+                                                               {u"hut", next.index}};
+    EXPECT_EQ(pushpins(document_->track->marks), expected);
+    EXPECT_EQ(pushpins(TrackMarks((rig_.sandbox.today() / "track").u16string()).marks), expected);
+}
+
+// As many pushpins as the marks of a track keep wait for the first fix: the list reads within
+// the marks' bound, and the first fix pins each as a mark of its own, in one save, as many as the
+// new track has room for beside its Track_begin mark; the one left goes on waiting. A file of
+// more than the bound is not read at all: it is kept aside whole, and the start takes no note
+// of it.
+TEST_F(DocumentTest, AsManyWaitingPushpinsAsATrackKeepsArePinnedAtTheFirstFix)
+{
+    const auto write_waiting = [this](std::size_t count) {
+        fs::create_directories(rig_.sandbox.today());
+        std::ofstream file(rig_.sandbox.today() / "pushpins.waiting");
+        file << "<Pushpins>";
+        for (std::size_t i = 0; i < count; ++i)
+            file << "<Pushpin note=\"pin " << i << "\"/>";
+        file << "</Pushpins>";
+    };
+    const std::size_t bound = TrackMarks::max_marks;
+    write_waiting(bound + 1);
+    document_->open_today_track();
+    EXPECT_TRUE(fs::exists(rig_.sandbox.today() / "pushpins.waiting.refused"));
+    EXPECT_FALSE(fs::exists(rig_.sandbox.today() / "pushpins.waiting"));
+    EXPECT_TRUE(document_->add_pushpin(u"after the refused", document_->pushpin_place()));
+    document_.reset();
+
+    write_waiting(bound);
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_EQ(document_->track, nullptr);
+    EXPECT_FALSE(document_->takes_pushpin(document_->pushpin_place(), u"one more"));
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    walk_from(0, agreeing - 1);
+    ASSERT_NE(document_->track, nullptr);
+    const MarkList& marks = document_->track->marks;
+    ASSERT_EQ(marks.size(), bound);
+    EXPECT_EQ(marks.front().kind, mark_kind_track_begin);
+    for (std::size_t i = 1; i < marks.size(); ++i) {
+        ASSERT_EQ(marks[i].kind, mark_kind_pushpin) << i;
+        ASSERT_EQ(marks[i].index, 0) << i;
+        ASSERT_EQ(marks[i].name, u"pin " + platform::utf8_to_utf16(std::to_string(i - 1))) << i;
+    }
+    EXPECT_EQ(TrackMarks((rig_.sandbox.today() / "track").u16string()).marks.size(), bound);
+    std::ifstream left(rig_.sandbox.today() / "pushpins.waiting");
+    const std::string waiting((std::istreambuf_iterator<char>(left)), {});
+    EXPECT_NE(waiting.find("note=\"pin " + std::to_string(bound - 1) + "\""), std::string::npos);
+    EXPECT_EQ(waiting.find("note=\"pin 0\""), std::string::npos);
+}
+
+// "tracks/today" a link to a folder on a read-only volume (a write-protected card) holding the 60
+// fixes recorded there earlier: the start finds that the folder takes no writes and says so once,
+// the fixes that come then are stored nowhere and never shown as recorded, and today's track is
+// still read whole and goes into its archive in the documents folder.
+TEST_F(DocumentTest, ATodaysFolderOnAReadOnlyVolumeIsFoundToldAndStillArchived)
+{
+    walk_from(0, 59);
+    document_->add_pushpin(u"on the card", document_->pushpin_place());
+    walk_from(60, 60);
+    document_.reset();
+    test_support::ReadOnlyMount card(rig_.sandbox.app() / "card");
+    if (!card.mounted())
+        GTEST_SKIP() << card.why_not();
+    const fs::path on_card = card.path() / "today";
+    fs::copy(rig_.sandbox.today(), on_card, fs::copy_options::recursive);
+    fs::remove_all(rig_.sandbox.today());
+    fs::create_directory_symlink(on_card, rig_.sandbox.today());
+    ASSERT_TRUE(card.remount_read_only());
+
+    document_ = std::make_unique<Document>();
+    HintLog hints;
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), 61);
+    EXPECT_EQ(document_->today_refusal(), platform::FolderRefusal::read_only);
+    EXPECT_EQ(document_->take_today_refusal(), platform::FolderRefusal::read_only);
+    EXPECT_EQ(document_->take_today_refusal(), std::nullopt) << "told once";
+    hints.take();
+    walk_from(61, 90);
+    EXPECT_EQ(points(), 61);
+    EXPECT_EQ(hints.take(), std::vector<int>(30, Hint::fix)) << "no fix told as recorded";
+
+    ASSERT_EQ(document_->export_kmz(document_->track, u""), ExportResult::exported);
+    TrackImport archived(rig_.sandbox.archive("2009-01-05").u16string());
+    ASSERT_EQ(archived.open(), TrackImport::Opened::track);
+    EXPECT_EQ(archived.track()->point_count(), 61);
+    EXPECT_EQ(std::count_if(archived.track()->marks.begin(), archived.track()->marks.end(),
+                            [](const Mark& mark) { return mark.name == u"on the card"; }),
+              1);
+    document_.reset();
+    EXPECT_EQ(fs::file_size(on_card / "track.0"), 61u * 32u) << "the card as it was";
 }
 
 // The placemarks of an archive's Doc.kml: the name of each point with its place, and the
@@ -1240,6 +1332,9 @@ struct PausedPushpinCase {
     // The seconds of the walk paused: Pushpin is pressed at the fifteenth of them, OK comes five
     // seconds later.
     int paused;
+    // The pause timer switched the receiver off before Pushpin was pressed: no fix tells the
+    // position, the pushpin waits for the first fix after the resume and the user is told.
+    bool receiver_off;
 };
 
 void PrintTo(const PausedPushpinCase& c, std::ostream* out)
@@ -1253,32 +1348,51 @@ class DocumentPausedPushpinTest : public DocumentTest,
 // A pushpin set while the recording is paused stands where Pushpin was pressed: the receiver's
 // fix then is recorded for it as a point of its own, which adds no step to the day's distance
 // (as it stands and as a reopening counts it) or to a line of the archive, and the archive holds
-// the pushpin there, whatever Disconnect mark shares its point.
+// the pushpin there. The points list and the archive tell what happened: the pause, its pushpin
+// and then the one resume, with no "Resumed" and no run of its own where the pushpin was set.
+// With the receiver switched off by the pause no position is known: the pushpin waits, the user
+// is told, and it stands at the first fix after the resume.
 TEST_P(DocumentPausedPushpinTest, APushpinWhilePausedStandsWherePushpinWasPressed)
 {
+    const PausedPushpinCase& c = GetParam();
     walk_from(0, 15);
     document_->set_paused(false);
     walk_from(16, 30);
+    if (c.receiver_off)
+        advance(static_cast<std::uint64_t>(Document::pause_seconds * 1000));
     const Document::PushpinPlace place = document_->pushpin_place();
-    walk_from(31, 35);
-    document_->add_pushpin(u"P30", place);
-    const int resumed = 16 + GetParam().paused;
-    walk_from(36, resumed - 1);
+    EXPECT_EQ(place.known(), !c.receiver_off);
+    const int resumed =
+        c.receiver_off ? 31 + static_cast<int>(Document::pause_seconds) : 16 + c.paused;
+    if (!c.receiver_off)
+        walk_from(31, 35);
+    EXPECT_EQ(document_->add_pushpin(u"P30", place), c.receiver_off) << "told it waits";
+    if (!c.receiver_off)
+        walk_from(36, resumed - 1);
     document_->set_paused(true);
     walk_from(resumed, resumed + 9);
 
-    EXPECT_EQ(points(), 16 + 1 + 10);
-    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_disconnect,
-                                         mark_kind_pushpin, mark_kind_disconnect}));
-    EXPECT_EQ(indices(), (std::vector<int>{0, 16, 16, 17}));
-    const MarkList& marks = document_->track->marks;
-    const auto pushpin = std::find_if(marks.begin(), marks.end(), [](const Mark& mark) {
-        return mark.kind == mark_kind_pushpin;
-    });
-    ASSERT_NE(pushpin, marks.end());
-    EXPECT_EQ(pushpin->index, 16);
-    EXPECT_LT(gps::distance(document_->track->track.point_at(16), walk(30), false), 0.5);
-    EXPECT_LT(gps::distance(document_->recorder.pushpin_point, walk(30), false), 0.5);
+    const fundo::Translator translate = [this](const std::u16string& key) {
+        return document_->translate(key);
+    };
+    std::vector<std::u16string> points_list;
+    for (const Mark& mark : document_->track->marks)
+        points_list.push_back(mark_display_name(mark, translate));
+    const std::u16string start = translate(u"Track_begin");
+    const std::u16string resume = translate(u"Disconnect");
+    const int pinned_at = c.receiver_off ? resumed : 30;
+    if (c.receiver_off) {
+        EXPECT_EQ(points(), 16 + 10);
+        EXPECT_EQ(points_list, (std::vector<std::u16string>{start, resume, u"P30"}));
+        EXPECT_EQ(indices(), (std::vector<int>{0, 16, 16}));
+    } else {
+        EXPECT_EQ(points(), 16 + 1 + 10);
+        EXPECT_EQ(points_list,
+                  (std::vector<std::u16string>{start, translate(u"Paused_point"), u"P30", resume}));
+        EXPECT_EQ(indices(), (std::vector<int>{0, 16, 16, 17}));
+    }
+    EXPECT_LT(gps::distance(document_->track->track.point_at(16), walk(pinned_at), false), 0.5);
+    EXPECT_LT(gps::distance(document_->recorder.pushpin_point, walk(pinned_at), false), 0.5);
     // 15 steps of 2 m before the pause and 9 after it.
     const double walked = 48.0;
     EXPECT_NEAR(document_->run_mark().value, walked, 0.05);
@@ -1289,17 +1403,66 @@ TEST_P(DocumentPausedPushpinTest, APushpinWhilePausedStandsWherePushpinWasPresse
 
     ASSERT_EQ(document_->close_track(), ExportResult::exported);
     const ArchivePlaces places = archive_places(rig_.sandbox.archive("2009-01-05"));
-    const auto p30 = std::find_if(places.points.begin(), places.points.end(),
-                                  [](const auto& p) { return p.first.rfind("P30 ", 0) == 0; });
-    ASSERT_NE(p30, places.points.end());
-    EXPECT_LT(gps::distance(p30->second, walk(30), false), 0.5);
+    const auto named = [&](const std::u16string& name) {
+        std::vector<gps::Point> found;
+        const std::string prefix = platform::utf16_to_utf8(name) + " ";
+        for (const auto& [placemark, point] : places.points) {
+            if (placemark.rfind(prefix, 0) == 0)
+                found.push_back(point);
+        }
+        return found;
+    };
+    const std::vector<gps::Point> p30 = named(u"P30");
+    ASSERT_EQ(p30.size(), 1u);
+    EXPECT_LT(gps::distance(p30[0], walk(pinned_at), false), 0.5);
+    const std::vector<gps::Point> resumes = named(resume);
+    ASSERT_EQ(resumes.size(), 1u) << "one resume, where the recording resumed";
+    EXPECT_LT(gps::distance(resumes[0], walk(resumed), false), 0.5);
+    EXPECT_TRUE(named(translate(u"Paused_point")).empty()) << "a pause opens no run";
     EXPECT_LT(places.longest_step, 2.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pauses, DocumentPausedPushpinTest,
-                         testing::Values(PausedPushpinCase{"Of22Seconds", 22},
-                                         PausedPushpinCase{"Of66Seconds", 66}),
+                         testing::Values(PausedPushpinCase{"Of22Seconds", 22, false},
+                                         PausedPushpinCase{"Of66Seconds", 66, false},
+                                         PausedPushpinCase{"PastThePauseTimer", 300, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A restart whose receiver's first fixes lie before today's track, with a pushpin set before any
+// fix: no position is known, so the user is told, and the pushpin goes with the track that
+// receives the first fix, the new one, not into the archive that today's track goes to. No mark
+// of that archive stands past its last point, the restart's Disconnect included.
+TEST_F(DocumentTest, APushpinBeforeTheFirstFixAtARestartBehindTodaysTrackGoesWithTheNewTrack)
+{
+    for (int i = 0; i < 100; ++i)
+        deliver(walk(3600 + i));
+    document_.reset();
+    document_ = std::make_unique<Document>();
+    document_->open_today_track();
+    ASSERT_NE(document_->track, nullptr);
+    const Document::PushpinPlace place = document_->pushpin_place();
+    EXPECT_FALSE(place.known());
+    EXPECT_TRUE(document_->add_pushpin(u"no fix pin", place));
+    const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
+    walk_from(0, agreeing + 2);
+    ASSERT_EQ(document_->take_set_aside_archive(),
+              std::optional<std::u16string>(rig_.sandbox.archive("2009-01-05").u16string()));
+
+    ASSERT_NE(document_->track, nullptr);
+    EXPECT_EQ(points(), agreeing + 3);
+    EXPECT_EQ(kinds(), (std::vector<int>{mark_kind_track_begin, mark_kind_pushpin}));
+    EXPECT_EQ(indices(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(document_->track->marks[1].name, u"no fix pin");
+
+    TrackImport archived(rig_.sandbox.archive("2009-01-05").u16string());
+    ASSERT_EQ(archived.open(), TrackImport::Opened::track);
+    const StoredTrack& before = *archived.track();
+    EXPECT_EQ(before.point_count(), 100);
+    for (const Mark& mark : before.marks) {
+        EXPECT_LT(mark.index, before.point_count()) << "kind " << mark.kind;
+        EXPECT_NE(mark.kind, mark_kind_pushpin);
+    }
+}
 
 // A pushpin note of any length is kept: one of a mebibyte in the marks file (CJK text, three
 // bytes a character, varied as a pasted text is, so that the archive takes it as packed data)

@@ -96,13 +96,14 @@ TEST_F(MarksFile, DatesAsTheFileWritesThem)
 TEST_F(MarksFile, EqualMarksCollapseAndTheListIsSortedStably)
 {
     const TrackMarks marks = load(marks_xml(
-        " date=\"20090105T100000\"", "<Mark name=\"first\" index=\"9\" type=\"5\" value=\"1\"/>"
+        " date=\"20090105T100000\"", "<Mark name=\"pin\" index=\"9\" type=\"5\" value=\"1\"/>"
                                      "<Mark index=\"4\" type=\"2\"/>"
                                      "<Mark index=\"9\" type=\"3\"/>"
-                                     "<Mark name=\"later\" index=\"9\" type=\"5\" value=\"2\"/>"
+                                     "<Mark name=\"pin\" index=\"9\" type=\"5\" value=\"2\"/>"
+                                     "<Mark name=\"other pin\" index=\"9\" type=\"5\"/>"
                                      "<Other index=\"1\" type=\"4\"/>"
                                      "<Mark/>"));
-    ASSERT_EQ(marks.marks.size(), 5u);
+    ASSERT_EQ(marks.marks.size(), 6u);
     EXPECT_EQ(marks.marks[0].index, 0);
     EXPECT_EQ(marks.marks[0].kind, mark_kind_none);
     EXPECT_EQ(marks.marks[0].value, 0.0);
@@ -110,9 +111,12 @@ TEST_F(MarksFile, EqualMarksCollapseAndTheListIsSortedStably)
     EXPECT_EQ(marks.marks[1].kind, mark_kind_pass); // another element name is read as a mark
     EXPECT_EQ(marks.marks[2].index, 4);
     EXPECT_EQ(marks.marks[3].kind, mark_kind_pushpin); // in the place of the first, file order
-    EXPECT_EQ(marks.marks[3].name, u"later");
+    EXPECT_EQ(marks.marks[3].name, u"pin");
     EXPECT_EQ(marks.marks[3].value, 2.0);
     EXPECT_EQ(marks.marks[4].kind, mark_kind_disconnect);
+    // A pushpin of another note on the point is a mark of its own.
+    EXPECT_EQ(marks.marks[5].kind, mark_kind_pushpin);
+    EXPECT_EQ(marks.marks[5].name, u"other pin");
 }
 
 TEST_F(MarksFile, AttributesThatDoNotParseKeepTheirDefaults)
@@ -153,18 +157,19 @@ TEST_F(MarksFile, HostileMarksAreSkippedOrClampedAndNothingElseIsLost)
                                             "<Mark index=\"7\" type=\"2\" value=\"-5e13\"/>"
                                             "<?pi index=\"8\" type=\"5\"?>"
                                             "<![CDATA[<Mark index=\"9\" type=\"5\"/>]]>"));
-    ASSERT_EQ(marks.marks.size(), 6u);
+    ASSERT_EQ(marks.marks.size(), 7u);
     EXPECT_TRUE(marks.has_date());
     const struct {
         int index, kind;
         double value;
-    } expected[] = {{3, 6, 0.0},
+    } expected[] = {{2, mark_kind_paused, 0.0},
+                    {3, 6, 0.0},
                     {4, 2, 0.0},
                     {5, 4, 0.0},
                     {6, 4, max_mark_value},
                     {7, 2, -max_mark_value},
                     {max_mark_index, 3, 0.0}};
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(marks.marks[i].index, expected[i].index) << i;
         EXPECT_EQ(marks.marks[i].kind, expected[i].kind) << i;
         EXPECT_EQ(marks.marks[i].value, expected[i].value) << i;
@@ -216,17 +221,54 @@ TEST(Marks, PutMarkReplacesTheFirstEqualMarkOrAppends)
     TrackMarks marks(u"");
     marks.put_mark(Mark(u"a", 10, mark_kind_pushpin, 0.0, true));
     marks.put_mark(Mark(u"", 5, mark_kind_break, 1.0, true));
-    marks.put_mark(Mark(u"b", 10, mark_kind_pushpin, 3.0, false));
+    marks.put_mark(Mark(u"a", 10, mark_kind_pushpin, 3.0, false));
     marks.put_mark(Mark(u"", 10, mark_kind_break, 0.0, true));
-    ASSERT_EQ(marks.marks.size(), 3u);
-    EXPECT_EQ(marks.marks[0].name, u"b");
+    marks.put_mark(Mark(u"b", 10, mark_kind_pushpin, 0.0, true));
+    ASSERT_EQ(marks.marks.size(), 4u);
+    EXPECT_EQ(marks.marks[0].name, u"a");
     EXPECT_EQ(marks.marks[0].value, 3.0);
     EXPECT_FALSE(marks.marks[0].checked);
     EXPECT_EQ(marks.marks[1].index, 5);
+    EXPECT_EQ(marks.marks[3].name, u"b");
     marks.sort_marks();
     EXPECT_EQ(marks.marks[0].index, 5);
     EXPECT_EQ(marks.marks[1].kind, mark_kind_pushpin);
     EXPECT_EQ(marks.marks[2].kind, mark_kind_break);
+    EXPECT_EQ(marks.marks[3].kind, mark_kind_pushpin);
+}
+
+// A batch goes in as put_mark puts each mark in turn, and stops at the first that finds no room.
+TEST(Marks, PutMarksPutsTheBatchAsPutMarkDoesUntilTheBound)
+{
+    MarkList batch;
+    for (int i = 0; i < 5; ++i)
+        batch.emplace_back(u"pin " + std::u16string(1, static_cast<char16_t>(u'0' + i % 3)), 7,
+                           mark_kind_pushpin, i, true);
+    batch.emplace_back(u"", 7, mark_kind_break, 9.0, true);
+    batch.emplace_back(u"", 2, mark_kind_disconnect, 0.0, true);
+    TrackMarks one_by_one(u"");
+    one_by_one.put_mark(Mark(u"", 3, mark_kind_track_begin, 0.0, true));
+    TrackMarks batched = one_by_one;
+    for (const Mark& mark : batch)
+        one_by_one.put_mark(mark);
+    one_by_one.sort_marks();
+    EXPECT_EQ(batched.put_marks(batch), batch.size());
+    ASSERT_EQ(batched.marks.size(), one_by_one.marks.size());
+    for (std::size_t i = 0; i < batched.marks.size(); ++i) {
+        EXPECT_EQ(batched.marks[i].index, one_by_one.marks[i].index) << i;
+        EXPECT_EQ(batched.marks[i].kind, one_by_one.marks[i].kind) << i;
+        EXPECT_EQ(batched.marks[i].name, one_by_one.marks[i].name) << i;
+        EXPECT_EQ(batched.marks[i].value, one_by_one.marks[i].value) << i;
+    }
+
+    TrackMarks full(u"");
+    MarkList many;
+    for (std::size_t i = 0; i < TrackMarks::max_marks + 2; ++i)
+        many.emplace_back(u"", static_cast<std::int32_t>(i), mark_kind_break, 0.0, true);
+    EXPECT_EQ(full.put_marks(many), TrackMarks::max_marks);
+    EXPECT_EQ(full.marks.size(), TrackMarks::max_marks);
+    EXPECT_EQ(full.put_marks({Mark(u"", 0, mark_kind_break, 5.0, true)}), 1u) << "replaces";
+    EXPECT_LE(full.file_bytes(), TrackMarks::max_file_bytes);
 }
 
 TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
@@ -234,6 +276,9 @@ TEST(Marks, ComparisonsLookOnlyAtTheirOwnFields)
     const Mark a(u"one", 4, mark_kind_pass, 2.5, true);
     EXPECT_TRUE(marks_equal(a, Mark(u"two", 4, mark_kind_pass, 9.0, false)));
     EXPECT_FALSE(marks_equal(a, Mark(u"one", 4, mark_kind_break, 2.5, true)));
+    const Mark pin(u"lift", 4, mark_kind_pushpin, 0.0, true);
+    EXPECT_TRUE(marks_equal(pin, Mark(u"lift", 4, mark_kind_pushpin, 1.0, false)));
+    EXPECT_FALSE(marks_equal(pin, Mark(u"hut", 4, mark_kind_pushpin, 0.0, true)));
     EXPECT_TRUE(mark_less(Mark(u"", 3, 6, 0, true), a));
     EXPECT_FALSE(mark_less(a, Mark(u"", 4, 2, 0, true)));
 
@@ -272,8 +317,9 @@ TEST(Marks, DisplayNames)
     const struct {
         std::int32_t kind;
         const char16_t* name;
-    } cases[] = {{0, u""},       {1, u""},          {2, u"<Break>"},       {3, u"<Disconnect>"},
-                 {4, u"<Pass>"}, {5, u"<Pushpin>"}, {6, u"<Track_begin>"}, {7, u""}};
+    } cases[] = {
+        {0, u""},       {1, u"<Paused_point>"}, {2, u"<Break>"},       {3, u"<Disconnect>"},
+        {4, u"<Pass>"}, {5, u"<Pushpin>"},      {6, u"<Track_begin>"}, {7, u""}};
     for (const auto& c : cases) {
         EXPECT_EQ(mark_display_name(Mark(u"", 1, c.kind, 0, true), translate), c.name) << c.kind;
     }

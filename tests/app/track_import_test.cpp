@@ -226,9 +226,12 @@ TEST_F(TrackImportTest, ChangedMarksAreWrittenBackAndPeersReadTheArchive)
         << platform::utf16_to_utf8(import.problem());
     ASSERT_NE(import.track(), nullptr);
     EXPECT_EQ(import.track()->point_count(), 30);
-    EXPECT_EQ(import.track()->marks.size(), 3u);
+    // The Disconnect at point 30 of 30 stood for a next point that never came: the archive, a
+    // finished track, leaves it out.
+    const MarkList archived(walk_marks.begin(), walk_marks.end() - 1);
+    EXPECT_EQ(import.track()->marks.size(), 2u);
     EXPECT_FALSE(import.levels_rebuilt());
-    EXPECT_TRUE(marks_lists_equal(import.opened_marks(), walk_marks));
+    EXPECT_TRUE(marks_lists_equal(import.opened_marks(), archived));
     EXPECT_EQ(
         names_in(imported()),
         (std::vector<std::string>{"track.0", "track.1", "track.2", "track.3", "track.4", "track.5",
@@ -248,7 +251,7 @@ TEST_F(TrackImportTest, ChangedMarksAreWrittenBackAndPeersReadTheArchive)
     TrackImport again(path.u16string());
     ASSERT_EQ(again.open(), TrackImport::Opened::track);
     const MarkList& marks = again.track()->marks;
-    ASSERT_EQ(marks.size(), 4u);
+    ASSERT_EQ(marks.size(), 3u);
     EXPECT_EQ(marks[2].name, u"Summit");
     EXPECT_EQ(marks[2].index, 20);
     EXPECT_FALSE(marks[1].checked);
