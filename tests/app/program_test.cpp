@@ -40,6 +40,7 @@
 #include "tests/support/north_walk.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/program_run.h"
+#include "tests/support/read_only_mount.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/utc_time.h"
 
@@ -1194,6 +1195,66 @@ TEST_F(Program, TodaysFolderAsALinkToNoFolderIsLeftAsItIsAndTheUserIsTold)
     EXPECT_TRUE(fs::is_symlink(today));
     EXPECT_EQ(fs::read_symlink(today), card);
     EXPECT_FALSE(fs::exists(card));
+}
+
+// "tracks/today" a link to a folder on a read-only volume (a write-protected card) that holds a
+// walk recorded there earlier: the recorder tells the user in a box that the folder takes no
+// writes, stores none of the fixes it is then sent, and its end by SIGTERM puts the earlier walk
+// into today's archive in the documents folder, every fix of it once; the card stays as it was.
+TEST_F(Program, TodaysFolderOnAReadOnlyVolumeIsToldAndItsEarlierFixesAreArchived)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path today = folder_.path() / "tracks" / "today";
+    const fs::path scratch = folder_.path() / "logs";
+    fs::create_directories(scratch);
+    const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+    const std::int64_t to_today = app_test::shift_to_today(walk);
+    const std::string earlier = (scratch / "earlier.log").string();
+    const std::string later = (scratch / "later.log").string();
+    ASSERT_TRUE(app_test::write_shifted_log(walk, earlier, to_today));
+    ASSERT_TRUE(app_test::write_shifted_log(walk, later, to_today + 600));
+    fs::remove_all(documents());
+    ASSERT_NO_FATAL_FAILURE(record_until_port_lost(earlier, SIGTERM, 0));
+    const std::vector<std::pair<double, double>> recorded = stored_points(today / "track");
+    ASSERT_GT(recorded.size(), 10u);
+    fs::remove_all(documents());
+
+    test_support::ReadOnlyMount card(folder_.path() / "card");
+    if (!card.mounted())
+        GTEST_SKIP() << card.why_not();
+    const fs::path on_card = card.path() / "today";
+    fs::copy(today, on_card, fs::copy_options::recursive);
+    fs::remove_all(today);
+    fs::create_directory_symlink(on_card, today);
+    ASSERT_TRUE(card.remount_read_only());
+
+    fs::remove(folder_.path() / "Marvento.txt");
+    test_support::ReplayPeer receiver(later, {"--pace", "20", "--baud", "4800"});
+    write_registry(receiver.path());
+    ProgramRun run(folder_.program(), {});
+    ASSERT_TRUE(wait_for([&] {
+        return folder_.log().find("Marvento: today's folder " + today.string() +
+                                  " cannot be written; the user is told") != std::string::npos;
+    })) << folder_.log();
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), "Send point time=") > 30; }));
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait(), 0);
+
+    EXPECT_EQ(stored_points(on_card / "track").size(), recorded.size()) << "the card as it was";
+    const fs::path archive = documents() / (app_test::today_text() + ".kmz");
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        &archive, [](const fs::path* path) { fs::remove(*path); });
+    ASSERT_TRUE(fs::exists(archive)) << folder_.log();
+    std::vector<std::pair<double, double>> vertices;
+    for (const auto& run_line : line_strings(read_back(archive)))
+        vertices.insert(vertices.end(), run_line.begin(), run_line.end());
+    ASSERT_EQ(vertices.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        ASSERT_NEAR(vertices[i].first, recorded[i].first, 1e-6) << i;
+        ASSERT_NEAR(vertices[i].second, recorded[i].second, 1e-6) << i;
+    }
 }
 
 // The demo receiver unplugged and plugged in again, as a USB receiver whose cable slipped: its

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/track/track_marks.h"
 #include "base/zip/zip_reader.h"
 #include "base/zip/zip_writer.h"
 #include "gps/track/track.h"
@@ -640,6 +641,70 @@ TEST_F(Program, APushpinSetWhilePausedStandsWherePushpinWasPressed)
     const std::vector<long> resumes = placemark_times_of_day(exported, "Resumed");
     ASSERT_FALSE(resumes.empty()) << exported;
     EXPECT_LE(std::labs(resumes.back() - local_time_of_day(resumed)), 3L) << exported;
+}
+
+// Pocket PC 240x320: Pause, then the pushpin button, a note "P30", OK; Resume some seconds later,
+// then today's track in the track view with its points list (the screenshot is kept beside the
+// build's test data). The pushpin's point is marked as recorded while paused, with no Disconnect
+// ("Resumed") of its own, and the archive written at SIGTERM has no run that resumes there.
+TEST_F(Program, APushpinWhilePausedAddsNoResumeToThePointsList)
+{
+    if (!on_path("import") || !on_path("ogr2ogr"))
+        GTEST_SKIP() << "needs ImageMagick's import and ogr2ogr";
+    ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:240x320"));
+    const auto track_entry_first = [&] {
+        return press("F2", menu_opened) && xdotool("key --delay 150 Down Right Return");
+    };
+    ASSERT_TRUE(track_entry_first()) << "Pause";
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::size_t forms = occurrences(folder_.log(), form_opened);
+    ASSERT_TRUE(tap(218, 44)) << "the pushpin button";
+    ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }));
+    ASSERT_TRUE(xdotool("type --delay 50 P30"));
+    ASSERT_TRUE(tap(68, 194)) << "the note's OK";
+    ASSERT_TRUE(wait_for([&] {
+        return test_support::ScratchFolder::read_file(marks()).find("name=\"P30\"") !=
+               std::string::npos;
+    })) << test_support::ScratchFolder::read_file(marks());
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(track_entry_first()) << "Resume";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    const std::string map_drawn = "FormView::update_screen_track5";
+    ASSERT_TRUE(press("F2", menu_opened));
+    ASSERT_TRUE(press("Return", form_opened)) << "Menu, then Return, opens the list";
+    ASSERT_TRUE(press("Return Return", map_drawn)) << "the row's Select opens today's track";
+    ASSERT_TRUE(press("Return", map_drawn)) << "the action key shows the points list";
+    // The list's rows in turn from the track's start: Start, Paused, P30, Resumed, End.
+    for (int row = 0; row < 5; ++row) {
+        if (row > 0) {
+            ASSERT_TRUE(press("Right", map_drawn)) << "row " << row;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string shot =
+            "marvento_xvfb_paused_pushpin_points_" + std::to_string(row) + "_240x320.png";
+        EXPECT_FALSE(app_test::window_screen(origin(), {240, 320}, kept_shot(shot)).empty());
+    }
+
+    const TrackMarks today((folder_.path() / "tracks" / "today" / "track").u16string());
+    const auto pin = std::find_if(today.marks.begin(), today.marks.end(),
+                                  [](const Mark& mark) { return mark.name == u"P30"; });
+    ASSERT_NE(pin, today.marks.end());
+    std::vector<int> kinds_on_pin;
+    for (const Mark& mark : today.marks)
+        if (mark.index == pin->index)
+            kinds_on_pin.push_back(mark.kind);
+    EXPECT_EQ(kinds_on_pin, (std::vector<int>{mark_kind_paused, mark_kind_pushpin}));
+    EXPECT_TRUE(std::any_of(today.marks.begin(), today.marks.end(), [&](const Mark& mark) {
+        return mark.kind == mark_kind_disconnect && mark.index == pin->index + 1;
+    })) << "the resume";
+
+    const std::string exported = end_by_sigterm();
+    const std::vector<long> pushpin = placemark_times_of_day(exported, "P30");
+    ASSERT_EQ(pushpin.size(), 1u) << exported;
+    for (const long resume : placemark_times_of_day(exported, "Resumed"))
+        EXPECT_NE(resume, pushpin[0]) << exported;
+    EXPECT_TRUE(placemark_times_of_day(exported, "Paused").empty()) << exported;
 }
 
 // SIGTERM while a note is being typed, in a real window driven by keys: the program ends within
