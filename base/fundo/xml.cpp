@@ -36,9 +36,8 @@ bool is_xml_unit(char16_t unit)
            (unit >= 0xE000 && unit <= 0xFFFD);
 }
 
-// The text without the characters XML 1.0 forbids. They are dropped rather than made blanks:
-// they are controls and non-characters that show as nothing, so the written text reads as the
-// one the user saw.
+} // namespace
+
 std::u16string xml_characters(const std::u16string& text)
 {
     std::u16string kept;
@@ -54,6 +53,8 @@ std::u16string xml_characters(const std::u16string& text)
     }
     return kept;
 }
+
+namespace {
 
 // Text that is plain ASCII without controls needs no look at its characters.
 bool may_hold_forbidden(const char* text)

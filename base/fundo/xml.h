@@ -25,6 +25,11 @@
 
 namespace fundo {
 
+// The text without the characters XML 1.0 forbids. They are dropped rather than made blanks:
+// they are controls and non-characters that show as nothing, so the written text reads as the
+// one the user saw. Surrogate pairs stay; a lone surrogate goes.
+std::u16string xml_characters(const std::u16string& text);
+
 // A new, empty document.
 XmlNode xml_new_document();
 
