@@ -32,20 +32,6 @@ double today_bytes()
     return counter.bytes;
 }
 
-const char16_t* reason_key(platform::FolderRefusal refusal)
-{
-    switch (refusal) {
-    case platform::FolderRefusal::missing:
-        return u"Folder_missing";
-    case platform::FolderRefusal::read_only:
-        return u"Folder_read_only";
-    case platform::FolderRefusal::full:
-        return u"Folder_full";
-    default:
-        return u"Archive_failed";
-    }
-}
-
 } // namespace
 
 void tell_archive_not_written(Document& document, vestro::Form* owner)
@@ -54,7 +40,7 @@ void tell_archive_not_written(Document& document, vestro::Form* owner)
     const platform::FolderRefusal refusal = archive_refusal(folder, today_bytes());
     const std::u16string text =
         document.translate(u"Archive_not_written") + u"\n" + wrappable_path(folder) + u"\n" +
-        document.translate(reason_key(refusal)) + u"\n" + document.translate(u"Track_kept");
+        document.translate(folder_refusal_key(refusal)) + u"\n" + document.translate(u"Track_kept");
     FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
                     u"MessageOk");
     box.do_modal();
@@ -84,6 +70,20 @@ void tell_today_not_writable(Document& document, vestro::Form* owner,
     FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
                     u"MessageOk");
     box.do_modal();
+}
+
+const char16_t* folder_refusal_key(platform::FolderRefusal refusal)
+{
+    switch (refusal) {
+    case platform::FolderRefusal::missing:
+        return u"Folder_missing";
+    case platform::FolderRefusal::read_only:
+        return u"Folder_read_only";
+    case platform::FolderRefusal::full:
+        return u"Folder_full";
+    default:
+        return u"Archive_failed";
+    }
 }
 
 platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes)

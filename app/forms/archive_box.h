@@ -32,6 +32,10 @@ void tell_today_not_writable(Document& document, vestro::Form* owner,
 // there, or full when that goes in but its volume has less room than the archive needs.
 platform::FolderRefusal archive_refusal(const std::u16string& folder, double needed_bytes);
 
+// The language key that tells a refusal ("Folder_missing", "Folder_read_only", "Folder_full"),
+// "Archive_failed" for none.
+const char16_t* folder_refusal_key(platform::FolderRefusal refusal);
+
 // The path with a line break allowed after each separator, and after the hyphens, underscores
 // and dots that break a long name within it, so that a box wraps a long folder instead of
 // cutting it: the text reads the same.

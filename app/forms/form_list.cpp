@@ -5,6 +5,8 @@
 #include "app/document/document.h"
 #include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
+#include "app/forms/gpx_save.h"
+#include "app/track/track_folders.h"
 #include "ui/draw/wait_cursor.h"
 
 FormList::FormList(vestro::Form* owner, vestro::Properties& skin)
@@ -31,6 +33,8 @@ void FormList::on_menu_item_click_broadcast(const std::u16string& id)
         lst_tracks_.end_inplace_edit(id == u"Ok");
     else if (id == u"Select" && !lst_tracks_.rename_editor().is_visible())
         open_current_row();
+    else if (id == u"Save_gpx" && !lst_tracks_.rename_editor().is_visible())
+        save_current_row_as_gpx();
     else if (id == u"Close")
         close();
 }
@@ -43,22 +47,47 @@ void FormList::on_rename_open(bool open)
     rename_cancel_key_.set_visible(open);
 }
 
-void FormList::open_current_row()
+const TrackEntry* FormList::current_entry() const
 {
     const int row = lst_tracks_.selected_row();
     if (row < 0 || row >= lst_tracks_.get_row_count())
+        return nullptr;
+    return &lst_tracks_.entries()[static_cast<std::size_t>(row)];
+}
+
+// Today's row is today's track, whatever became of the archives and their names meanwhile.
+StoredTrack* FormList::today_track_of(const TrackEntry& entry)
+{
+    Document& document = *Document::instance();
+    if (entry.kind == TrackEntry::kind_today && document.track && document.track->point_count() > 0)
+        return document.track.get();
+    return nullptr;
+}
+
+void FormList::open_current_row()
+{
+    const TrackEntry* entry = current_entry();
+    if (!entry)
         return;
-    const TrackEntry& entry = lst_tracks_.entries()[static_cast<std::size_t>(row)];
-    if (entry.kind != TrackEntry::kind_today) {
-        open_archive(entry.path);
+    if (StoredTrack* today = today_track_of(*entry))
+        show_view(today);
+    else if (entry->kind == TrackEntry::kind_today)
+        lst_tracks_.refresh();
+    else
+        open_archive(entry->path);
+}
+
+void FormList::save_current_row_as_gpx()
+{
+    const TrackEntry* entry = current_entry();
+    if (!entry)
+        return;
+    StoredTrack* today = today_track_of(*entry);
+    if (entry->kind == TrackEntry::kind_today && !today) {
+        lst_tracks_.refresh();
         return;
     }
-    // Today's row is today's track, whatever became of the archives and their names meanwhile.
-    Document& document = *Document::instance();
-    if (document.track && document.track->point_count() > 0)
-        show_view(document.track.get());
-    else
-        lst_tracks_.refresh();
+    save_as_gpx(*this, *Document::instance(), today ? archive_name(*today) : entry->path, today);
 }
 
 void FormList::show_view(StoredTrack* track)

@@ -5,7 +5,8 @@
 // storage cards. The grid fills itself when the form is built; "Select" shows the current row's
 // track in the track view (an archive through the import folder, written again when its marks
 // changed or its levels had to be rebuilt; when that fails, the user is asked whether to try
-// again, and the changes are given up only on "No"); "Close" closes the form. While a row's
+// again, and the changes are given up only on "No"); "Save_gpx" writes the current row's track
+// as GPX beside its archive (save_as_gpx); "Close" closes the form. While a row's
 // name is edited, the keys are the edit's own: "Ok" keeps the new name, "Cancel" drops it, and
 // nothing else reaches the half-typed name.
 //
@@ -39,7 +40,12 @@ public:
     const vestro::MenuMainButton& rename_cancel_key() const { return rename_cancel_key_; }
 
 private:
+    // The current row; null when there is none.
+    const TrackEntry* current_entry() const;
+    // The Document's track when the entry is today's row and the track has points, else null.
+    static StoredTrack* today_track_of(const TrackEntry& entry);
     void open_current_row();
+    void save_current_row_as_gpx();
     void show_view(StoredTrack* track);
     void open_archive(const std::u16string& path);
     void write_back(TrackImport& import);

@@ -4,6 +4,7 @@
 
 #include "app/document/document.h"
 #include "app/forms/form_message.h"
+#include "app/forms/gpx_save.h"
 #include "app/track/track_folders.h"
 #include "app/units/unit_system.h"
 #include "base/os/file_info.h"
@@ -233,6 +234,7 @@ void ListTracks::show_menu(vestro::Point point)
         menu.sub_items.add(vestro::MenuItem(u"Rename", translate(u"Rename")));
         menu.sub_items.add(vestro::MenuItem(u"Delete", translate(u"Delete")));
     }
+    menu.sub_items.add(vestro::MenuItem(u"Save_gpx", translate(u"Save_gpx")));
     if (keyboard) {
         const vestro::Point name_cell = get_cell_position(1, row);
         point = {name_cell.x + row_height, name_cell.y + row_height / 2};
@@ -247,6 +249,8 @@ void ListTracks::show_menu(vestro::Point point)
         start_rename();
     else if (choice == u"Delete")
         delete_selected();
+    else if (choice == u"Save_gpx")
+        form->on_menu_item_click_broadcast(u"Save_gpx");
 }
 
 bool ListTracks::on_key_down(vestro::KeyCode key)
@@ -347,6 +351,7 @@ bool ListTracks::rename_row(std::size_t row, const std::u16string& name)
     entry.path = new_path;
     ControlGrid::refresh();
     redraw();
+    tell_gpx_kept(get_form(), *Document::instance(), old_path);
     return true;
 }
 
@@ -387,6 +392,7 @@ void ListTracks::delete_selected()
     ControlGrid::refresh();
     select(std::min(row, get_row_count() - 1));
     redraw();
+    tell_gpx_kept(get_form(), *document, path);
 }
 
 void ListTracks::show_warning(const std::u16string& text)

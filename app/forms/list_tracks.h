@@ -3,10 +3,12 @@
 // The grid of the track list: today's track while it has points, then every archive ("*.kmz")
 // of the track folders, one row each with its kind icon, name, a rule and its size. A tap on
 // the current row or Enter opens the row menu: "Select" for every row, "Rename" and "Delete"
-// for archives. Renaming edits the name in place over the row and never replaces another
-// file nor takes a name another row shows; a name refused in a box is in the editor again as
-// typed; deleting asks first. Today's row is today's track, and names the archive it keeps,
-// whatever becomes of the track and the archives while the list is open.
+// for archives, then "Save_gpx" for every row (Select and Save_gpx go to the form). Renaming
+// edits the name in place over the row and never replaces another file nor takes a name another
+// row shows; a name refused in a box is in the editor again as typed; deleting asks first. An
+// archive's GPX file stays where it is when the archive is renamed or deleted, and a box says
+// so. Today's row is today's track, and names the archive it keeps, whatever becomes of the
+// track and the archives while the list is open.
 //
 //   ListTracks tracks(form, u"lstTracks", vestro::ControlMode::BY_ID);   // fills itself
 //   tracks.entries()[tracks.selected_row()].path ...

@@ -133,18 +133,6 @@ void append_trkpt(std::string& out, const gps::Point& point)
     out += "</trkpt>\n";
 }
 
-// The point of the first run mark on level 0: the KMZ draws no line before it. count when the
-// track has none.
-std::int32_t first_drawn_point(const MarkList& marks, std::int32_t count)
-{
-    std::int32_t first = count;
-    for (const Mark& mark : marks) {
-        if (mark.kind >= mark_kind_disconnect && mark.index >= 0)
-            first = std::min(first, mark.index);
-    }
-    return first;
-}
-
 // The segments of level 0 as the walk joins its points: a segment's first point waits until a
 // second one joins it, so that a lone point between two gaps opens none.
 class Segments {
@@ -339,8 +327,8 @@ GpxExport::TrackWalk GpxExport::append_track(Stream& stream, gps::TrackReader& r
     append_element(out, "name", name_);
     Segments segments(out);
     const TrackSteps steps(marks_);
-    const std::int32_t from = first_drawn_point(marks_, count_);
-    const double span = std::max(count_ - from, 1);
+    const std::int32_t from = 0;
+    const double span = count_;
     TrackWalk walk;
     walk.ended =
         steps.walk(reader, from, count_,

@@ -7,9 +7,10 @@
 //   name, with the point's time; the marks the recorder sets (start, stops, resumes, passes)
 //   are not written;
 // - one `trk` of that name, with a `trkseg` for each stretch that the KMZ archive draws as a
-//   line: from the first run mark's point on, level 0 is walked by TrackSteps, and a step that
-//   does not join (a gap, a pause, a Disconnect) ends a segment; a stretch of one point is
-//   left out;
+//   line: level 0 is walked by TrackSteps, and a step that does not join (a gap, a pause, a
+//   Disconnect) ends a segment; a stretch of one point is left out. Unlike the KMZ, which
+//   draws from the first run mark on, the points before it (a track whose marks file was lost)
+//   are written too;
 // - every point as a `trkpt` with `lat` and `lon` to 8 decimals (finer than the 32-bit stored
 //   coordinate), `ele` only where the fix had a height, and `time` in UTC ending in "Z".
 // Texts hold only what XML 1.0 allows, escaped.
@@ -49,6 +50,9 @@ public:
 
     // Points read and written between two calls of the progress.
     static constexpr std::int32_t block_points = 4096;
+    // What a point takes in the file at most (a trkpt with its height and time in milliseconds),
+    // for telling whether a volume has room.
+    static constexpr double bytes_per_point = 110.0;
 
     // The GPX file of an archive: beside it, of its name, with the extension "gpx".
     static std::u16string file_name(const std::u16string& archive);

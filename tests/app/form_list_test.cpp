@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,8 +21,10 @@
 #include "app/document/document.h"
 #include "app/forms/form_list.h"
 #include "app/forms/form_message.h"
+#include "app/forms/form_progress.h"
 #include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
+#include "app/track/gpx_export.h"
 #include "app/track/mark.h"
 #include "app/track/stored_track.h"
 #include "app/track/track_export.h"
@@ -357,7 +364,7 @@ TEST_F(TrackList, TodaysTrackWithoutPointsIsNotListed)
     EXPECT_EQ(rows(list->tracks()), (std::vector<std::string>{"1 2009-01-05.kmz"}));
 }
 
-TEST_F(TrackList, TheRowMenuOffersRenameAndDeleteForArchivesOnly)
+TEST_F(TrackList, TheRowMenuOffersRenameAndDeleteForArchivesOnlyAndSaveAsGpxForEvery)
 {
     record_today(3);
     make_in_order({docs_tracks() / "2009-01-05.kmz"});
@@ -366,11 +373,11 @@ TEST_F(TrackList, TheRowMenuOffersRenameAndDeleteForArchivesOnly)
     PopupMenuAnswerer menu;
 
     tracks.show_menu({0, 0});
-    EXPECT_EQ(menu.shown, "Open ");
+    EXPECT_EQ(menu.shown, "Open Save as GPX ");
     tracks.select(1);
     screen_.key(0x0D); // Enter
     EXPECT_EQ(menu.count, 2);
-    EXPECT_EQ(menu.shown, "Open Rename Delete ");
+    EXPECT_EQ(menu.shown, "Open Rename Delete Save as GPX ");
     // Without a point the menu stands a row height into the name cell, half a row down.
     const vestro::Point name_cell = tracks.get_cell_position(1, 1);
     const int row_height = tracks.get_cell_size(1, 1).y;
@@ -938,6 +945,241 @@ TEST_F(TrackList, AWriteBackThatFailsAsksAndOnlyNoGivesTheChangesUp)
         }
         fs::remove_all(blocker);
     }
+}
+
+// --- Save as GPX -------------------------------------------------------------------------------
+
+std::string without_breaks(const std::u16string& text)
+{
+    std::u16string kept;
+    for (const char16_t unit : text)
+        if (unit != u'\u200B')
+            kept += unit;
+    return narrow(kept);
+}
+
+// The progress box of a GPX write while it runs; null when there is none.
+FormProgress* progress_box()
+{
+    for (vestro::Form* form : vestro::Form::all_forms())
+        if (auto* box = dynamic_cast<FormProgress*>(form))
+            return box;
+    return nullptr;
+}
+
+// A folder that refuses writing to root as well (see the exit archive's test).
+bool make_read_only(const fs::path& folder)
+{
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(folder.c_str(), W_OK) != 0)
+        return true;
+    return std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+void make_writable(const fs::path& folder)
+{
+    std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+int trkpt_count(const fs::path& gpx)
+{
+    pugi::xml_document document;
+    if (!document.load_file(gpx.c_str()))
+        return -1;
+    int count = 0;
+    for (const pugi::xml_node segment : document.child("gpx").child("trk").children("trkseg"))
+        for (const pugi::xml_node point : segment.children("trkpt")) {
+            static_cast<void>(point);
+            ++count;
+        }
+    return count;
+}
+
+// The row menu's Save as GPX on an archive: its file beside it, and a box that names it with its
+// path broken at the separators. The progress box shows meanwhile, over a disabled list.
+TEST_F(TrackList, SaveAsGpxWritesBesideTheArchiveAndNamesTheFile)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    export_walk(archive);
+    const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
+    const auto list = open_list();
+    bool progress_shown = false;
+    bool list_disabled = false;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return progress_box() != nullptr; },
+               [&] {
+                   progress_shown = platform::is_window_visible(progress_box()->window());
+                   list_disabled = !platform::is_window_enabled(list->window());
+               });
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+    PopupMenuAnswerer menu;
+    menu.choose = u"Save as GPX";
+    list->tracks().show_menu({0, 0});
+
+    EXPECT_TRUE(progress_shown);
+    EXPECT_TRUE(list_disabled);
+    EXPECT_EQ(progress_box(), nullptr) << "the progress box is gone once the file is written";
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(narrow(dialogs.captions[0]), "Save as GPX");
+    EXPECT_EQ(without_breaks(dialogs.texts[0]), "The track was saved as GPX to\n" + gpx.string());
+    const std::vector<std::u16string>& lines = dialogs.lines[0];
+    ASSERT_GT(lines.size(), 2u) << "the path takes more than one line";
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        const char16_t last =
+            lines[i].back() == u'\u200B' ? lines[i][lines[i].size() - 2] : lines[i].back();
+        EXPECT_TRUE(last == u'/' || last == u'-' || last == u'_' || last == u'.')
+            << narrow(lines[i]);
+    }
+    EXPECT_EQ(trkpt_count(gpx), 30);
+    EXPECT_FALSE(fs::exists(gpx.string() + ".tmp"));
+    if (peer::have("xmllint")) {
+        EXPECT_EQ(std::system(("xmllint --noout '" + gpx.string() + "'").c_str()), 0);
+    }
+}
+
+// An existing file of that name is replaced only after Yes; the question has No ready, so the
+// action key keeps the file.
+TEST_F(TrackList, AnExistingGpxFileIsReplacedOnlyAfterYes)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    export_walk(archive);
+    const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
+    ScratchFolder::write_file(gpx, "an earlier file");
+    const auto list = open_list();
+    {
+        NestedDialogs dialogs(*list, screen_, {u"btnNo"});
+        list->on_menu_item_click_broadcast(u"Save_gpx");
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(narrow(dialogs.captions[0]), "Warning");
+        EXPECT_EQ(narrow(dialogs.texts[0]), "Replace the file\n\"2009-01-05.gpx\"?");
+    }
+    EXPECT_EQ(ScratchFolder::read_file(gpx), "an earlier file");
+    {
+        app_test::ModalPilot pilot;
+        pilot.when([] { return app_test::current<FormMessage>(); }, [&] { screen_.key(0x0D); });
+        list->on_menu_item_click_broadcast(u"Save_gpx");
+        EXPECT_TRUE(pilot.finished());
+    }
+    EXPECT_EQ(ScratchFolder::read_file(gpx), "an earlier file") << "the action key is No";
+    {
+        NestedDialogs dialogs(*list, screen_, {u"btnYes", u"btnOk"});
+        list->on_menu_item_click_broadcast(u"Save_gpx");
+        ASSERT_EQ(dialogs.texts.size(), 2u);
+        EXPECT_EQ(without_breaks(dialogs.texts[1]),
+                  "The track was saved as GPX to\n" + gpx.string());
+    }
+    EXPECT_EQ(trkpt_count(gpx), 30);
+}
+
+// Today's track is written beside the archive its export will take, held as today's for the
+// write; Cancel in the progress box stops it and leaves no file and no box.
+TEST_F(TrackList, TodaysTrackIsSavedAsGpxAndCancelStopsTheWrite)
+{
+    record_today(3 * GpxExport::block_points);
+    const fs::path gpx = fs::path(narrow(GpxExport::file_name(kmz_file_name(*document_.track))));
+    const auto list = open_list();
+    ASSERT_EQ(list->tracks().entries()[0].kind, TrackEntry::kind_today);
+    bool held = false;
+    {
+        app_test::ModalPilot pilot;
+        pilot.when([] { return progress_box() != nullptr; },
+                   [&] {
+                       held = document_.is_track_held();
+                       FormProgress& box = *progress_box();
+                       screen_.tap(box, *box.find_control(u"btnCancel"));
+                   });
+        NestedDialogs dialogs(*list, screen_, {});
+        list->on_menu_item_click_broadcast(u"Save_gpx");
+        EXPECT_TRUE(pilot.finished());
+        EXPECT_TRUE(dialogs.texts.empty());
+    }
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(fs::exists(gpx));
+    EXPECT_FALSE(fs::exists(gpx.string() + ".tmp"));
+
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+    list->on_menu_item_click_broadcast(u"Save_gpx");
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(without_breaks(dialogs.texts[0]), "The track was saved as GPX to\n" + gpx.string());
+    EXPECT_EQ(trkpt_count(gpx), 3 * GpxExport::block_points);
+    EXPECT_FALSE(document_.is_track_held());
+    EXPECT_EQ(document_.track->point_count(), 3 * GpxExport::block_points);
+}
+
+// What keeps the file from being written is told in a box, and nothing is left half written.
+TEST_F(TrackList, AGpxFileNotWrittenIsTold)
+{
+    const fs::path archive = docs_tracks() / "2009-01-05.kmz";
+    export_walk(archive);
+    const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
+    const auto list = open_list();
+    if (!make_read_only(docs_tracks())) {
+        make_writable(docs_tracks());
+        GTEST_SKIP() << "no way to make a folder read-only for this user";
+    }
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+    list->on_menu_item_click_broadcast(u"Save_gpx");
+    make_writable(docs_tracks());
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(narrow(dialogs.captions[0]), "Warning");
+    EXPECT_EQ(without_breaks(dialogs.texts[0]), "The track could not be saved as GPX to\n" +
+                                                    gpx.string() + "\nThe folder is read-only.");
+    EXPECT_FALSE(fs::exists(gpx));
+    EXPECT_FALSE(fs::exists(gpx.string() + ".tmp"));
+}
+
+// A track of one point has no line to write: a box says so and no file is written.
+TEST_F(TrackList, ATrackWithNothingToWriteAsGpxIsTold)
+{
+    record_today(1);
+    const auto list = open_list();
+    NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+    list->on_menu_item_click_broadcast(u"Save_gpx");
+    ASSERT_EQ(dialogs.texts.size(), 1u);
+    EXPECT_EQ(narrow(dialogs.texts[0]),
+              "This track has no line and no pushpin to save as GPX: no file was written.");
+    EXPECT_FALSE(
+        fs::exists(fs::path(narrow(GpxExport::file_name(kmz_file_name(*document_.track))))));
+}
+
+// Renaming or deleting an archive leaves its GPX file where it is, and a box says so; an archive
+// without one shows no box.
+TEST_F(TrackList, RenameAndDeleteLeaveTheGpxFileAndSaySo)
+{
+    make_in_order({docs_tracks() / "2009-01-05.kmz", docs_tracks() / "2009-01-06.kmz"});
+    const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
+    ScratchFolder::write_file(gpx, "gpx");
+    const auto list = open_list();
+    ListTracks& tracks = list->tracks();
+    const std::string kept = "The track's GPX file stays where it is:\n" + gpx.string();
+    {
+        tracks.select(row_of(tracks, "2009-01-05.kmz"));
+        NestedDialogs dialogs(*list, screen_, {u"btnOk"});
+        rename_to(tracks, u"trip");
+        ASSERT_EQ(dialogs.texts.size(), 1u);
+        EXPECT_EQ(without_breaks(dialogs.texts[0]), kept);
+    }
+    EXPECT_TRUE(fs::exists(docs_tracks() / "trip.kmz"));
+    {
+        tracks.select(row_of(tracks, "trip.kmz"));
+        NestedDialogs dialogs(*list, screen_, {u"btnYes"});
+        tracks.delete_selected();
+        EXPECT_EQ(dialogs.texts.size(), 1u) << "trip.gpx does not exist: no box";
+    }
+    {
+        tracks.select(row_of(tracks, "2009-01-06.kmz"));
+        ScratchFolder::write_file(docs_tracks() / "2009-01-06.gpx", "gpx");
+        NestedDialogs dialogs(*list, screen_, {u"btnYes", u"btnOk"});
+        tracks.delete_selected();
+        ASSERT_EQ(dialogs.texts.size(), 2u);
+        EXPECT_EQ(without_breaks(dialogs.texts[1]),
+                  "The track's GPX file stays where it is:\n" +
+                      (docs_tracks() / "2009-01-06.gpx").string());
+    }
+    EXPECT_EQ(ScratchFolder::read_file(gpx), "gpx");
+    EXPECT_TRUE(fs::exists(docs_tracks() / "2009-01-06.gpx"));
+    EXPECT_EQ(tracks.get_row_count(), 0);
 }
 
 } // namespace

@@ -174,10 +174,11 @@ const std::vector<Case>& cases()
          {begin_at(0), pushpin_at(1, u""), pushpin_at(9, u"gone")},
          {{0, 1, 2, 3}},
          {"<Pushpin>"}},
-        {"nothing before the first run mark is drawn",
+        {"points before the first run mark",
          steady(5),
          {Mark(u"", 0, mark_kind_break, 10.0, true), begin_at(2)},
-         {{2, 3, 4}}},
+         {{0, 1, 2, 3, 4}}},
+        {"no marks at all", steady(3), {}, {{0, 1, 2}}},
     };
     return table;
 }
