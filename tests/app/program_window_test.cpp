@@ -1434,3 +1434,177 @@ TEST_F(Program, ADoubleTapOnAMenuEntryOpensItsFormAlone)
         stop_by_sigterm();
     }
 }
+
+// --- Save as GPX -------------------------------------------------------------------------------
+
+// The values of a field in ogrinfo's listing of a layer ("  time (DateTime) = ..."), in order.
+std::vector<std::string> ogr_values(const std::string& listing, const std::string& field)
+{
+    std::vector<std::string> values;
+    std::istringstream lines(listing);
+    const std::string key = "  " + field + " = ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key, 0) == 0)
+            values.push_back(line.substr(key.size()));
+    return values;
+}
+
+// "H:MM:SS" of a time ogrinfo lists ("2026/02/14 22:00:05+00"), as the KMZ's texts write times
+// of day.
+std::string clock_of(const std::string& ogr_time)
+{
+    const std::size_t space = ogr_time.find(' ');
+    if (space == std::string::npos)
+        return "";
+    std::string clock = ogr_time.substr(space + 1, 8);
+    if (clock.size() == 8 && clock[0] == '0')
+        clock.erase(0, 1);
+    return clock;
+}
+
+// The times of day "H:MM:SS - H:MM:SS" that the descriptions of the KMZ's lines hold, as ogr2ogr
+// reads them, in the archive's order: the first and the last tell the track's first and last
+// recorded time.
+std::vector<std::pair<std::string, std::string>> line_clocks(const std::string& json)
+{
+    std::vector<std::pair<std::string, std::string>> clocks;
+    std::istringstream features(json);
+    for (std::string feature; std::getline(features, feature);) {
+        if (feature.find("\"LineString\"") == std::string::npos)
+            continue;
+        const std::size_t at = feature.find("\"description\": \"");
+        if (at == std::string::npos)
+            continue;
+        const std::string text = feature.substr(at + 16, feature.find('"', at + 16) - at - 16);
+        const std::size_t dash = text.find(" - ");
+        if (dash == std::string::npos)
+            continue;
+        const std::string first =
+            text.substr(text.rfind(' ', dash - 1) + 1, dash - text.rfind(' ', dash - 1) - 1);
+        const std::string last = text.substr(dash + 3, text.find('<', dash) - dash - 3);
+        clocks.emplace_back(first, last);
+    }
+    return clocks;
+}
+
+// The track list's Save as GPX in a real window on the Pocket PC 240x320 and the Smartphone
+// 176x220, driven by keys alone, on a short ski day (a lift, a stand, a run) that the receiver
+// replays to its end: today's row menu shows Open and Save as GPX; Save as GPX writes the file and
+// a box names it; a second Save as GPX asks "Replace the file ...?" and the action key keeps the
+// file (No is ready). Each screenshot is kept beside the build's test data. SIGTERM then
+// exports today's KMZ, and the GPX file holds what the KMZ draws: GDAL's GPX driver reads its
+// tracks and track_points, every point with a time and a height, as many points as the KMZ's
+// lines, from the first line's first time to the last
+// one's last; gpsbabel reads as many; xmllint finds it well formed.
+class SaveAsGpx : public Program, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
+{
+    for (const char* tool : {"import", "ogr2ogr", "ogrinfo", "gpsbabel", "xmllint"})
+        if (!on_path(tool))
+            GTEST_SKIP() << "needs " << tool;
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    {
+        const std::string device = GetParam();
+        const bool smartphone = device.starts_with("smartphone");
+        const std::pair<int, int> size = smartphone ? std::pair{176, 220} : std::pair{240, 320};
+        const std::string edition = smartphone ? "smartphone_176x220" : "pocketpc_240x320";
+        const test_support::ScratchFolder day;
+        const fs::path log = day.file("day.nmea");
+        test_support::ScratchFolder::write_file(day.file("day.plan"),
+                                                "stand 3\nlift 200 40 40\nstand 3\n"
+                                                "slope 300 60 40\nstand 3\n");
+        int status = -1;
+        const std::string errors =
+            peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
+                                day.file("day.plan").string() + "' 2>&1",
+                            status);
+        ASSERT_EQ(status, 0) << errors;
+        replay(log.string(), {"--pace", "8", "--now"});
+        // The program folder's log goes on from the edition before.
+        const std::size_t lost = occurrences(folder_.log(), "the receiver's port is lost");
+        const std::size_t written = occurrences(folder_.log(), "GpxExport: ");
+        ASSERT_NO_FATAL_FAILURE(start_in_window(device));
+        ASSERT_TRUE(wait_for(
+            [&] { return occurrences(folder_.log(), "the receiver's port is lost") > lost; },
+            std::chrono::seconds(60)))
+            << "the day is replayed to its end";
+        const auto keep_shot = [&](const std::string& name) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return !app_test::window_screen(
+                        origin(), size,
+                        kept_shot("marvento_xvfb_gpx_" + name + "_" + edition + ".png"))
+                        .empty();
+        };
+
+        ASSERT_TRUE(press("F2", menu_opened));
+        ASSERT_TRUE(press("Return", form_opened)) << "Menu, then its first entry, opens the list";
+        ASSERT_TRUE(xdotool("key Return")) << "today's row menu";
+        EXPECT_TRUE(keep_shot("row_menu"));
+        const std::size_t forms = occurrences(folder_.log(), form_opened);
+        ASSERT_TRUE(press("Down Return", "GpxExport: ")) << "Save as GPX, below Open";
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }));
+        EXPECT_TRUE(keep_shot("saved_box"));
+        ASSERT_TRUE(xdotool("key Return")) << "the box's OK";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::size_t boxes = occurrences(folder_.log(), form_opened);
+        ASSERT_TRUE(xdotool("key --delay 100 Return Down Return"));
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > boxes; }))
+            << "the Replace question";
+        EXPECT_TRUE(keep_shot("replace_box"));
+        ASSERT_TRUE(xdotool("key Return")) << "the action key: No";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(occurrences(folder_.log(), "GpxExport: "), written + 1) << "No keeps the file";
+
+        stop_by_sigterm();
+        fs::path gpx;
+        std::string kmz_json;
+        for (const auto& entry : fs::directory_iterator(documents())) {
+            if (entry.path().extension() == ".gpx")
+                gpx = entry.path();
+            if (entry.path().extension() == ".kmz")
+                kmz_json = read_back(entry.path());
+        }
+        EXPECT_EQ(gpx.stem(), fs::path(gpx).replace_extension(".kmz").stem());
+        ASSERT_FALSE(gpx.empty()) << "no GPX file in " << documents();
+        EXPECT_FALSE(fs::exists(gpx.string() + ".tmp"));
+        EXPECT_EQ(std::system(("xmllint --noout '" + gpx.string() + "'").c_str()), 0);
+
+        const std::string layers =
+            peer::output_of("ogrinfo -ro -so '" + gpx.string() + "'", status);
+        EXPECT_NE(layers.find("tracks (Multi Line String)"), std::string::npos) << layers;
+        EXPECT_NE(layers.find("track_points (Point)"), std::string::npos) << layers;
+        const std::string points =
+            peer::output_of("ogrinfo -ro -al -q '" + gpx.string() + "' track_points", status);
+        ASSERT_EQ(status, 0) << points;
+        const std::vector<std::string> times = ogr_values(points, "time (DateTime)");
+        const std::vector<std::string> heights = ogr_values(points, "ele (Real)");
+        const std::size_t kmz_points = line_vertices(kmz_json);
+        EXPECT_GT(kmz_points, 60u);
+        EXPECT_EQ(times.size(), kmz_points);
+        EXPECT_EQ(heights.size(), kmz_points);
+        EXPECT_EQ(std::count(times.begin(), times.end(), "(null)"), 0);
+        EXPECT_EQ(std::count(heights.begin(), heights.end(), "(null)"), 0);
+        const auto clocks = line_clocks(kmz_json);
+        ASSERT_FALSE(clocks.empty()) << kmz_json;
+        ASSERT_FALSE(times.empty());
+        EXPECT_EQ(clock_of(times.front()), clocks.front().first);
+        EXPECT_EQ(clock_of(times.back()), clocks.back().second);
+        EXPECT_EQ(line_vertices(kmz_json), times.size());
+        const std::string babel = peer::output_of(
+            "gpsbabel -t -i gpx -f '" + gpx.string() + "' -o unicsv -F - 2>&1", status);
+        ASSERT_EQ(status, 0) << babel;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(babel.begin(), babel.end(), '\n')),
+                  kmz_points + 1)
+            << "gpsbabel's points and its header line";
+        const std::string tracks =
+            peer::output_of("ogrinfo -ro '" + gpx.string() + "' tracks 2>&1", status);
+        EXPECT_NE(tracks.find("MULTILINESTRING"), std::string::npos) << tracks;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SaveAsGpx,
+                         ::testing::Values("pocketpc:240x320", "smartphone:176x220"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.starts_with("pocketpc") ? "PocketPC" : "Smartphone";
+                         });
