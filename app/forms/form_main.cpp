@@ -469,8 +469,10 @@ void FormMain::zoom_by(double factor)
 void FormMain::update_track_preview()
 {
     ctrl_track_.points.clear();
-    if (render_preview())
+    if (render_preview()) {
         style_preview_runs(document().track->marks, ctrl_track_.points);
+        cut_line_breaks(document().track->line_breaks(), ctrl_track_.points);
+    }
     ctrl_track_.refresh();
 }
 

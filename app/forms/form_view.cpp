@@ -165,7 +165,7 @@ void FormView::update_screen_track()
     os::log_lap(u"FormView::update_screen_track3 ", stopwatch);
     if (document().view_icons)
         set_mark_pictures();
-    mark_line_breaks(track_->marks, ctrl_track_.points);
+    cut_line_breaks(track_->line_breaks(), ctrl_track_.points);
     os::log_lap(u"FormView::update_screen_track4 ", stopwatch);
     ctrl_track_.refresh();
     if (computed_)

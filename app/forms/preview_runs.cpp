@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/track_view/line_processor.h"
-
 namespace {
 
 bool opens_run(const Mark& mark)
@@ -60,5 +58,4 @@ void style_preview_runs(const MarkList& marks, ScreenPointList& points)
 {
     widen_current_run(colour_runs(marks, points), points);
     place_marks(marks, points);
-    mark_line_breaks(marks, points);
 }

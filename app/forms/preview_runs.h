@@ -4,7 +4,7 @@
 // Pass, Pushpin, Track_begin) split the drawn points into runs: points after a checked mark
 // take the number of their run as colour, and the current run, from the last run-opening mark
 // on, is drawn wide and over the rest. Each mark's kind is put on the first point at or after
-// it, and the segments after Disconnect marks are made faint.
+// it. Where the lines break is the track's to say (cut_line_breaks), not the marks'.
 //
 //   style_preview_runs(track.marks, preview.points);   // marks sorted by index
 

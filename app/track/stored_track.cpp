@@ -22,6 +22,7 @@ void StoredTrack::reset_marks()
     date = DateTime();
     marks.clear();
     read_in_part = false;
+    breaks_.clear();
 }
 
 bool StoredTrack::reset()
@@ -63,6 +64,7 @@ bool StoredTrack::drop_non_fixes(const RepairSteps& after_step)
     }
     reached(3);
     marks = std::move(moved.marks);
+    breaks_.clear();
     track.rebuild_levels();
     reached(4);
     if (!put_staged_marks_in_place(base_path))

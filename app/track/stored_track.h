@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "app/track/track_breaks.h"
 #include "app/track/track_marks.h"
 #include "gps/track/track.h"
 
@@ -63,6 +65,8 @@ public:
     std::int64_t size() const;
     // Points in level 0.
     std::int32_t point_count() const { return track.get_count(0); }
+    // Where the track's lines break (TrackBreaks), up to its last point.
+    const std::vector<std::int32_t>& line_breaks() { return breaks_.of(track, marks); }
 
     gps::Track track;
     // The archive that kmz_file_name chose for this track (macros expanded), kept so that the
@@ -73,4 +77,6 @@ public:
 private:
     static bool put_staged_marks_in_place(const std::u16string& base_path);
     static void remove_staged_files(const std::u16string& base_path, const RepairSteps& after_step);
+
+    TrackBreaks breaks_;
 };

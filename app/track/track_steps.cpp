@@ -35,3 +35,20 @@ std::int32_t TrackSteps::settled_from(gps::TrackReader& reader, std::int32_t ind
     }
     return 0;
 }
+
+std::int32_t TrackSteps::add_breaks(gps::TrackReader& reader, std::int32_t first, std::int32_t end,
+                                    std::vector<std::int32_t>& breaks) const
+{
+    return walk(reader, first, end,
+                [&](std::int32_t index, const gps::Point&, bool joined, double) {
+                    if (index > first && !joined)
+                        breaks.push_back(index);
+                    return true;
+                });
+}
+
+std::size_t TrackSteps::disconnects_before(std::int32_t index) const
+{
+    return static_cast<std::size_t>(
+        std::lower_bound(disconnects_.begin(), disconnects_.end(), index) - disconnects_.begin());
+}

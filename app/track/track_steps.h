@@ -19,6 +19,7 @@
 //                  return true; // false stops the walk
 //              });
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,14 @@ public:
         }
         return std::max(index, first);
     }
+
+    // Appends to breaks, in order, the indices of first + 1 to end - 1 whose step from the point
+    // before joins nothing: where a line of the track breaks. Returns the index where the walk
+    // ended.
+    std::int32_t add_breaks(gps::TrackReader& reader, std::int32_t first, std::int32_t end,
+                            std::vector<std::int32_t>& breaks) const;
+    // The Disconnect marks on points before index.
+    std::size_t disconnects_before(std::int32_t index) const;
 
 private:
     std::vector<std::int32_t> disconnects_; // sorted

@@ -1,5 +1,7 @@
 #include "app/track_view/line_processor.h"
 
+#include <algorithm>
+
 #include "gps/track/stored_coordinates.h"
 
 LineProcessor::LineProcessor(ScreenPointList& points, const gps::Transformation& transformation)
@@ -75,16 +77,14 @@ bool screen_point_less(const ScreenPoint& a, const ScreenPoint& b)
     return !a.joined && b.joined;
 }
 
-void mark_line_breaks(const MarkList& marks, ScreenPointList& points)
+void cut_line_breaks(const std::vector<std::int32_t>& breaks, ScreenPointList& points)
 {
-    std::size_t i = 0;
-    for (const Mark& mark : marks) {
-        if (!is_gap_mark_kind(mark.kind))
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        if (!points[i].joined)
             continue;
-        while (i < points.size() && points[i].index < mark.index)
-            ++i;
-        if (i == points.size())
-            return;
-        points[i].style.translucent = true;
+        const auto [low, high] = std::minmax(points[i].index, points[i + 1].index);
+        const auto next = std::upper_bound(breaks.begin(), breaks.end(), low);
+        if (next != breaks.end() && *next <= high)
+            points[i].joined = false;
     }
 }

@@ -10,7 +10,7 @@
 //   LineProcessor processor(points, transformation);
 //   track.render(viewport, 500, &processor);
 //   processor.add_point(count, newest_fix, false, pointer_style());
-//   mark_line_breaks(stored.marks, points);
+//   cut_line_breaks(stored.line_breaks(), points);
 //
 // Built on the owner's stack for one drawing pass; the list and the transformation are not
 // owned and must outlive it. Once has_point was asked, the list grows only through the
@@ -19,8 +19,8 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
-#include "app/track/mark.h"
 #include "app/track_view/screen_point.h"
 #include "gps/geo/point.h"
 #include "gps/geo/transformation.h"
@@ -63,7 +63,7 @@ PointStyle pointer_style();
 // By index, and for one index the record that is not joined first.
 bool screen_point_less(const ScreenPoint& a, const ScreenPoint& b);
 
-// Makes faint the segment leading into the first point at or after each Disconnect mark, so
-// that a gap in the recording shows. Both lists sorted by index; several Disconnect marks
-// before one point flag it once.
-void mark_line_breaks(const MarkList& marks, ScreenPointList& points);
+// Ends the line at each point whose segment to the next point of the list would step over a
+// break of the track (the level-0 indices, ascending, that StoredTrack::line_breaks gives), so
+// that no drawing joins what the track's lines keep apart.
+void cut_line_breaks(const std::vector<std::int32_t>& breaks, ScreenPointList& points);

@@ -18,6 +18,7 @@
 #include "app/forms/form_statistics.h"
 #include "app/program/signal_exit.h"
 #include "app/statistics/track_statistics.h"
+#include "app/track/track_steps.h"
 #include "app/units/unit_system.h"
 #include "base/os/log.h"
 #include "base/os/registry.h"
@@ -269,6 +270,112 @@ TEST_F(MainForm, ThePreviewFollowsTheTrackAndEndsAtTheNewestFixWithThePointer)
 } // namespace
 
 namespace {
+
+// The preview joins no two points that the track's lines keep apart (a run of the archive
+// ends there): whatever left the gap, at every scale. Before and after it the walk is drawn
+// (at ten metres a pixel, where both lie in sight).
+struct PreviewGapCase {
+    const char* name;
+    std::function<void(MainFormSandbox&)> leave_gap;
+};
+
+void PrintTo(const PreviewGapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void walk_from(MainFormSandbox& sandbox, int first, int seconds)
+{
+    for (int i = first; i < first + seconds; ++i)
+        sandbox.feed(walk(i));
+}
+
+void erase_disconnects(Document& document)
+{
+    MarkList& marks = document.track->marks;
+    std::erase_if(marks, [](const Mark& mark) { return mark.kind == mark_kind_disconnect; });
+}
+
+class PreviewGap : public testing::TestWithParam<PreviewGapCase> {};
+
+TEST_P(PreviewGap, ThePreviewDrawsNoStepThatTheTrackLinesLeaveOut)
+{
+    MainFormSandbox sandbox("pocketpc:240x320");
+    sandbox.open_form();
+    walk_from(sandbox, 0, 30);
+    GetParam().leave_gap(sandbox);
+    StoredTrack& track = *sandbox.document().track;
+    const TrackSteps steps(track.marks);
+    gps::TrackReader reader(track.track, 64);
+    ASSERT_FALSE(track.line_breaks().empty()) << "the case leaves a gap";
+    const auto joins_all = [&](std::int32_t from, std::int32_t to) {
+        bool joined_all = true;
+        steps.walk(reader, from, std::min(to + 1, track.point_count()),
+                   [&](std::int32_t index, const gps::Point&, bool joined, double) {
+                       joined_all = joined_all && (index == from || joined);
+                       return joined_all;
+                   });
+        return joined_all;
+    };
+    for (const double scale : {1.0, 10.0, 100.0, 1000.0, 100000.0, 10000000.0}) {
+        SCOPED_TRACE(scale);
+        sandbox.form().set_zoom(scale);
+        sandbox.form().update_track_preview();
+        const ScreenPointList& points = sandbox.form().preview().points;
+        ASSERT_GE(points.size(), 2u);
+        bool before = false;
+        bool after = false;
+        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+            if (!points[i].joined)
+                continue;
+            const std::int32_t from = points[i].index;
+            const std::int32_t to = points[i + 1].index;
+            EXPECT_TRUE(joins_all(from, to)) << "a line from point " << from << " to " << to;
+            before = before || to < track.line_breaks().front();
+            after = after || from >= track.line_breaks().back();
+        }
+        if (scale == 10.0) {
+            EXPECT_TRUE(before) << "the walk before the gap is drawn";
+            EXPECT_TRUE(after) << "the walk after the gap is drawn";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PreviewGap,
+    testing::Values(PreviewGapCase{"GapInTime",
+                                   [](MainFormSandbox& sandbox) {
+                                       sandbox.advance(70000);
+                                       walk_from(sandbox, 100, 30);
+                                   }},
+                    PreviewGapCase{"Pause",
+                                   [](MainFormSandbox& sandbox) {
+                                       sandbox.form().on_menu_item_click_broadcast(u"Pause");
+                                       walk_from(sandbox, 30, 5);
+                                       sandbox.form().on_menu_item_click_broadcast(u"Resume");
+                                       walk_from(sandbox, 35, 30);
+                                   }},
+                    PreviewGapCase{"Restart",
+                                   [](MainFormSandbox& sandbox) {
+                                       sandbox.restart();
+                                       walk_from(sandbox, 40, 30);
+                                   }},
+                    PreviewGapCase{"GapWhoseMarkIsLost",
+                                   [](MainFormSandbox& sandbox) {
+                                       sandbox.advance(70000);
+                                       walk_from(sandbox, 100, 30);
+                                       erase_disconnects(sandbox.document());
+                                   }},
+                    PreviewGapCase{"TwoGaps",
+                                   [](MainFormSandbox& sandbox) {
+                                       sandbox.advance(70000);
+                                       walk_from(sandbox, 100, 30);
+                                       sandbox.form().on_menu_item_click_broadcast(u"Pause");
+                                       walk_from(sandbox, 130, 2);
+                                       sandbox.form().on_menu_item_click_broadcast(u"Resume");
+                                       walk_from(sandbox, 132, 30);
+                                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainForm, TheFiguresShowTheLastRecordedFixAndTheTrack)
 {

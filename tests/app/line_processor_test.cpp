@@ -168,48 +168,36 @@ TEST(ScreenPointLessTest, OrdersByIndexThenUnjoinedBeforeJoined)
 
 struct LineBreakCase {
     const char* name;
-    std::vector<Mark> marks;
-    std::vector<bool> translucent; // for the points of indices 0, 10, 20
+    std::vector<std::int32_t> breaks;
+    std::vector<bool> joined; // of the points of indices 0, 10, 20, each joined before
 };
 
 class LineBreakTest : public testing::TestWithParam<LineBreakCase> {};
 
-TEST_P(LineBreakTest, TheSegmentIntoTheFirstPointAfterADisconnectionIsFaint)
+TEST_P(LineBreakTest, NoSegmentStepsOverABreakOfTheTrack)
 {
     ScreenPointList points(3);
     for (std::size_t i = 0; i < points.size(); ++i) {
         points[i].index = static_cast<std::int32_t>(i * 10);
         points[i].joined = true;
     }
-    mark_line_breaks(GetParam().marks, points);
-    std::vector<bool> translucent;
+    cut_line_breaks(GetParam().breaks, points);
+    std::vector<bool> joined;
     for (const ScreenPoint& point : points)
-        translucent.push_back(point.style.translucent);
-    EXPECT_EQ(translucent, GetParam().translucent);
-}
-
-Mark mark(std::int32_t index, std::int32_t kind)
-{
-    return Mark(u"", index, kind, 0.0, true);
+        joined.push_back(point.joined);
+    EXPECT_EQ(joined, GetParam().joined);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineBreakTest,
-    testing::Values(
-        LineBreakCase{"None", {}, {false, false, false}},
-        LineBreakCase{"BetweenPoints", {mark(5, mark_kind_disconnect)}, {false, true, false}},
-        LineBreakCase{"OnAPoint", {mark(20, mark_kind_disconnect)}, {false, false, true}},
-        LineBreakCase{"AfterTheLastPoint", {mark(21, mark_kind_disconnect)}, {false, false, false}},
-        LineBreakCase{"TwoBeforeOnePoint",
-                      {mark(11, mark_kind_disconnect), mark(15, mark_kind_disconnect)},
-                      {false, false, true}},
-        LineBreakCase{
-            "OtherKindsAreIgnored",
-            {mark(0, mark_kind_track_begin), mark(5, mark_kind_break), mark(15, mark_kind_pushpin)},
-            {false, false, false}},
-        LineBreakCase{"SeveralGaps",
-                      {mark(0, mark_kind_disconnect), mark(12, mark_kind_disconnect)},
-                      {true, false, true}}),
+    testing::Values(LineBreakCase{"None", {}, {true, true, true}},
+                    LineBreakCase{"BetweenPoints", {5}, {false, true, true}},
+                    LineBreakCase{"OnAPoint", {20}, {true, false, true}},
+                    LineBreakCase{"OnTheFirstPoint", {0}, {true, true, true}},
+                    LineBreakCase{"AfterTheLastPoint", {21}, {true, true, true}},
+                    LineBreakCase{"TwoBeforeOnePoint", {11, 15}, {true, false, true}},
+                    LineBreakCase{"SeveralGaps", {0, 12}, {true, false, true}},
+                    LineBreakCase{"EveryStep", {3, 10, 19}, {false, false, true}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

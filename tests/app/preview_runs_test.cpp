@@ -91,12 +91,15 @@ TEST(PreviewRuns, AMarkGoesOnTheFirstPointAtOrAfterItALaterOneReplacesItAndOnesB
               (std::vector<std::int32_t>{0, mark_kind_pushpin, mark_kind_pass}));
 }
 
-TEST(PreviewRuns, TheSegmentIntoTheFirstPointAfterADisconnectIsFaint)
+// Where the line breaks is the track's to say, by its steps: the runs leave the line alone.
+TEST(PreviewRuns, ADisconnectOpensTheWideRunAndLeavesTheLineAsItWas)
 {
     ScreenPointList points = points_at({0, 4, 6});
     style_preview_runs({mark(5, mark_kind_disconnect)}, points);
-    EXPECT_FALSE(points[1].style.translucent);
-    EXPECT_TRUE(points[2].style.translucent);
+    for (const ScreenPoint& point : points) {
+        EXPECT_TRUE(point.joined) << point.index;
+        EXPECT_FALSE(point.style.translucent) << point.index;
+    }
     EXPECT_EQ(wide(points), (std::vector<bool>{false, false, true}));
 }
 
