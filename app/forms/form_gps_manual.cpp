@@ -85,8 +85,10 @@ std::vector<std::u16string> manual_port_names()
 {
     platform::publish_serial_devices();
     std::vector<std::u16string> names;
-    for (const gps::PortSettings& candidate : gps::DriverCommPortFinder::build_candidates())
-        names.push_back(candidate.port);
+    for (const gps::PortSettings& candidate : gps::DriverCommPortFinder::build_candidates()) {
+        if (platform::serial_port_exists(candidate.port))
+            names.push_back(candidate.port);
+    }
     std::sort(names.begin(), names.end(), shorter_first);
     return names;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The manual choice of the receiver (skin form "GPSManual" of the dialogs skin): the port from
-// the ports the finder would search, shortest names first, and the speed from the six standard
-// rates; "Ok" accepts, "Cancel" or any other way out leaves the choice alone.
+// the ports the finder would search that exist, shortest names first, and the speed from the six
+// standard rates; "Ok" accepts, "Cancel" or any other way out leaves the choice alone.
 //
 //   FormGPSManual manual(this, skin, u"GPSManual");
 //   manual.offer(manual_port_names(), current);
@@ -54,8 +54,9 @@ private:
     bool accepted_ = false;
 };
 
-// The ports the finder would search (the serial devices present published first), shorter
-// names first and names of one length in code order: "COM3:" before "COM10:".
+// The ports the finder would search whose device is there (the serial devices present
+// published first), shorter names first and names of one length in code order: "COM3:" before
+// "COM10:". Empty when no port exists.
 std::vector<std::u16string> manual_port_names();
 
 } // namespace gps::controls

@@ -204,13 +204,38 @@ void FormGPSScanner::run_manual_setup()
     manual.do_modal();
     if (!manual.accepted())
         return;
+    const std::u16string port = manual.chosen_port();
+    if (!can_open(port)) {
+        tell_port_not_opened(port);
+        return;
+    }
     driver_.reset();
     port_settings_.baud_rate = manual.chosen_speed();
-    port_settings_.port = manual.chosen_port();
+    port_settings_.port = port;
     accept_receiver();
     driver_ = std::make_unique<gps::DriverCommPort>(this, port_settings_, false);
     show_status();
     announce_driver();
+}
+
+// The receiver in use holds its own port open, where a second open of it fails.
+bool FormGPSScanner::can_open(const std::u16string& port) const
+{
+    const auto* in_use = dynamic_cast<const gps::DriverCommPort*>(driver_.get());
+    if (in_use && in_use->holds_port() && port == in_use->get_port_settings().port)
+        return true;
+    return !port.empty() && gps::DriverCommPort::port_opens(port);
+}
+
+// The choice is refused: the receiver in use stays, and nothing is saved.
+void FormGPSScanner::tell_port_not_opened(const std::u16string& port)
+{
+    vestro::Properties& skin = properties();
+    const std::u16string text =
+        port.empty() ? skin.translate(u"No_port_present")
+                     : skin.translate(u"Port_not_opened") + u"\n" + os::get_file_name(port);
+    FormMessage box(this, skin, skin.translate(u"Warning"), text, u"MessageOk");
+    box.do_modal();
 }
 
 // --- The receiver's events ------------------------------------------------------------------

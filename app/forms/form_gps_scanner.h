@@ -16,7 +16,8 @@
 // answers and searches the other ports (the probes report to the finder); one that does not
 // answer is dropped, and its port searched too. A receiver accepted takes the place of the one
 // in use, and its fixes go on from its first one. Only an accepted receiver is
-// saved, when it is accepted: "Yes" to a found one, or the manual set-up's "Ok". Whatever else
+// saved, when it is accepted: "Yes" to a found one, or the manual set-up's "Ok" on a port that
+// opens (one that does not is told in a box, and the receiver in use stays). Whatever else
 // happens in the dialog keeps the registry as it was. Every state but a running search offers
 // a way out ("Ok") and the manual set-up beside Scan.
 //
@@ -104,6 +105,9 @@ private:
     void search_on(gps::DriverCommPortFinder& finder);
     bool asks_to_keep(const gps::PortSettings& settings);
     void run_manual_setup();
+    // The manual set-up's port can be read: it opens, or the receiver in use reads it.
+    bool can_open(const std::u16string& port) const;
+    void tell_port_not_opened(const std::u16string& port);
     void accept_receiver();
     void show_idle_entries();
 

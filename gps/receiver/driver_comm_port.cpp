@@ -79,6 +79,15 @@ void DriverCommPort::stop_baud_steps()
     baud_timer_.cancel();
 }
 
+bool DriverCommPort::port_opens(const std::u16string& port)
+{
+    const platform::SerialPort opened = platform::serial_open(port);
+    if (opened == platform::invalid_serial_port)
+        return false;
+    platform::serial_close(opened);
+    return true;
+}
+
 bool DriverCommPort::create_port()
 {
     const std::u16string head = u"DriverCommPort::create_port " + settings_.port;

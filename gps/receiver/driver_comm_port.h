@@ -61,6 +61,11 @@ public:
     {
         return port_lost_.load() && get_state() == GpsState::NO_GPS;
     }
+    // The reader holds the port open now.
+    bool holds_port() const { return port_.load() != platform::invalid_serial_port; }
+    // The port opens now as a driver opens it (then it is closed again): false when it maps to
+    // no device, the device is missing or refuses, or another holder has it.
+    static bool port_opens(const std::u16string& port);
     // True while search mode steps through the speeds: from the moment the reader has opened
     // the port until the speed is kept or the probe ends.
     bool is_stepping_baud() const { return baud_timer_.is_active(); }

@@ -100,6 +100,13 @@ std::optional<SerialDevice> serial_device_of(const std::u16string& name)
     return std::nullopt;
 }
 
+bool serial_port_exists(const std::u16string& name)
+{
+    const auto device = serial_device_of(name);
+    struct stat status {};
+    return device && stat(device->path.c_str(), &status) == 0;
+}
+
 SerialPort serial_open(const std::u16string& name)
 {
     const auto device = serial_device_of(name);

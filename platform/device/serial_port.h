@@ -35,6 +35,9 @@ struct SerialDevice {
 // The device of a port name (rules above); nothing when the name maps to no device.
 std::optional<SerialDevice> serial_device_of(const std::u16string& name);
 
+// The port's device is there: the name maps to a device (rules above) that exists now.
+bool serial_port_exists(const std::u16string& name);
+
 // Opens the port for reading, O_NOCTTY | O_NONBLOCK, exclusively (flock) unless it is
 // virtual. `invalid_serial_port` when the name maps to no device, the device is missing or the
 // port is held by another opener.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_gps_manual.h"
@@ -245,9 +246,10 @@ TEST_F(ScannerE2e, AManualChoiceIsSavedAndUsedWhenTheDriverIsNextMade)
     add_port(u"receiver", u"COM3:", receiver.port());
 
     set_up_by_hand([&](FormGPSManual& manual) {
-        EXPECT_EQ(manual.port_list().item_button().text(), u"COM1:");
+        EXPECT_EQ(manual.port_list().items, std::vector<std::u16string>{u"COM3:"})
+            << "the only port there";
         EXPECT_EQ(manual.speed_list().item_button().text(), u"57600");
-        // Two steps right: COM3:, and past 57600 round to 2400, then 4800.
+        // Two steps right: COM3: stays, and past 57600 round to 2400, then 4800.
         for (int i = 0; i < 2; ++i) {
             app_test::tap(display(), manual, manual.port_list().right_button());
             app_test::tap(display(), manual, manual.speed_list().right_button());

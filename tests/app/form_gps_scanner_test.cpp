@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/document/saved_receiver.h"
 #include "app/forms/form_gps_manual.h"
@@ -23,6 +26,7 @@
 #include "platform/files/registry_store.h"
 #include "platform/text/utf8.h"
 #include "tests/app/support/dialog_screen.h"
+#include "tests/app/support/dialog_text.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/base/support/scheduler_sandbox.h"
 #include "tests/gps/nmea_test_support.h"
@@ -60,6 +64,14 @@ private:
     bool* deleted_;
 };
 
+// Receivers plugged into the device folder, in name order: they are published as "COM1:" to
+// "COM<count>:".
+void plug_receivers(const std::filesystem::path& folder, int count)
+{
+    for (int i = 0; i < count; ++i)
+        test_support::ScratchFolder::write_file(folder / ("ttyACM" + std::to_string(i)), "");
+}
+
 // The listener that opened the dialog (the Document, in the program).
 struct Opener : nmea_test::Recorder {};
 
@@ -73,6 +85,8 @@ protected:
     ~ScannerTest() override { platform::set_serial_device_folder_for_tests(""); }
 
     std::filesystem::path devices() const { return folder_.path() / "dev"; }
+    // Plugs count receivers in: "COM1:" to "COM<count>:".
+    void plug(int count) const { plug_receivers(devices(), count); }
 
     std::unique_ptr<FormGPSScanner> open()
     {
@@ -470,22 +484,59 @@ TEST_F(ScannerTest, TheReceiverInUseRecordsThroughTheSearchTheQuestionAndTheManu
 
 // --- Manual set-up --------------------------------------------------------------------------
 
-TEST(ManualPorts, ShorterNamesFirstThenInCodeOrder)
+TEST(ManualPorts, OnlyPortsThatExistShorterNamesFirstThenInCodeOrder)
 {
     test_support::SchedulerSandbox sandbox;
     test_support::ScratchFolder folder;
     platform::set_serial_device_folder_for_tests(folder.path().string());
+    plug_receivers(folder.path(), 10);
+    test_support::ScratchFolder::write_file(folder.path() / "bt-device", "");
     const std::u16string active = platform::serial_ports_key;
-    platform::RegistryStore::shared().write_value(active + u"\\bt", u"Name",
-                                                  platform::RegistryValue::of_string(u"BTC1:"));
+    platform::RegistryStore& store = platform::RegistryStore::shared();
+    const auto add = [&](const std::u16string& key, const std::u16string& name,
+                         const std::string& device) {
+        store.write_value(active + u"\\" + key, u"Name", platform::RegistryValue::of_string(name));
+        if (!device.empty())
+            store.write_value(active + u"\\" + key, u"Device",
+                              platform::RegistryValue::of_string(platform::utf8_to_utf16(device)));
+    };
+    add(u"bt", u"BTC1:", (folder.path() / "bt-device").string());
+    add(u"gone", u"BTC2:", (folder.path() / "unplugged").string());
+    add(u"nameless", u"BTC3:", "");
     const std::vector<std::u16string> names = gps::controls::manual_port_names();
     platform::set_serial_device_folder_for_tests("");
-    ASSERT_EQ(names.size(), 21u);
+    ASSERT_EQ(names.size(), 11u) << "BTC1: and the ten receivers plugged in";
     const std::vector<std::u16string> head = {u"BTC1:", u"COM1:", u"COM2:", u"COM3:"};
     EXPECT_EQ(std::vector<std::u16string>(names.begin(), names.begin() + 4), head);
     EXPECT_EQ(names[9], u"COM9:");
     EXPECT_EQ(names[10], u"COM10:");
-    EXPECT_EQ(names.back(), u"COM20:");
+}
+
+// The list holds what the finder would search and can open, whatever is plugged in: none, one,
+// a Bluetooth port alone, the receivers of a hub.
+TEST(ManualPorts, TheListIsThePortsPresentForAnyDevicesPluggedIn)
+{
+    struct Case {
+        std::vector<std::string> devices;
+        std::vector<std::u16string> listed;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"ttyUSB0"}, {u"COM1:"}},
+        {{"rfcomm0"}, {u"BTC1:"}},
+        {{"ttyACM0", "ttyUSB0", "rfcomm0"}, {u"BTC1:", u"COM1:", u"COM2:"}},
+        {{"ttyS0", "tty0", "ttyUSB3"}, {u"COM1:"}},
+    };
+    for (const Case& c : cases) {
+        test_support::SchedulerSandbox sandbox;
+        test_support::ScratchFolder folder;
+        platform::set_serial_device_folder_for_tests(folder.path().string());
+        for (const std::string& device : c.devices)
+            test_support::ScratchFolder::write_file(folder.path() / device, "");
+        const std::vector<std::u16string> names = gps::controls::manual_port_names();
+        platform::set_serial_device_folder_for_tests("");
+        EXPECT_EQ(names, c.listed) << c.devices.size() << " devices";
+    }
 }
 
 TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
@@ -500,6 +551,7 @@ TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
                           {u"COM10:", 2400, u"COM10:", u"2400"},
                           {u"/dev/gone", 1200, u"COM1:", u"57600"},
                           {u"", 0, u"COM1:", u"57600"}};
+    plug(10);
     for (const Case& c : cases) {
         FormGPSManual manual(nullptr, screen_.skin(), u"GPSManual");
         manual.offer(gps::controls::manual_port_names(), gps::PortSettings(c.port, c.baud, false));
@@ -522,6 +574,7 @@ TEST_F(ScannerTest, TheManualListsSelectTheCurrentChoiceOrTheirDefaults)
 // The manual set-up is read top down: the port first, then its speed below it.
 TEST_F(ScannerTest, TheManualSetUpFocusesThePortFirstAndDownGoesToTheSpeed)
 {
+    plug(3);
     FormGPSManual manual(nullptr, screen_.skin(), u"GPSManual");
     manual.offer(gps::controls::manual_port_names(), gps::PortSettings(u"COM3:", 4800, false));
     manual.set_active(true);
@@ -534,6 +587,7 @@ TEST_F(ScannerTest, TheManualSetUpFocusesThePortFirstAndDownGoesToTheSpeed)
 // cancelled, nothing changes.
 TEST_F(ScannerTest, AnAcceptedManualChoiceIsSavedAndDrivenAndACancelledOneChangesNothing)
 {
+    plug(3);
     for (const bool accept : {false, true}) {
         save(u"COM2:", 9600);
         bool deleted = false;
@@ -576,6 +630,112 @@ TEST_F(ScannerTest, AnAcceptedManualChoiceIsSavedAndDrivenAndACancelledOneChange
     }
 }
 
+// A port listed when the set-up opened may be gone at its "Ok" (unplugged), or held by another
+// program: the box says so, and the receiver in use goes on, unsaved choice and all.
+TEST_F(ScannerTest, AManualChoiceOfAPortThatDoesNotOpenIsToldAndChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& device)> spoil;
+        bool opens;
+    };
+    std::optional<platform::SerialPort> holder;
+    const Case cases[] = {
+        {"unplugged", [](const std::filesystem::path& device) { std::filesystem::remove(device); },
+         false},
+        {"held by another program",
+         [&](const std::filesystem::path&) { holder = platform::serial_open(u"COM2:"); }, false},
+        {"there", [](const std::filesystem::path&) {}, true},
+    };
+    plug(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save(u"COM1:", 9600);
+        bool deleted = false;
+        std::vector<std::u16string> told;
+        const auto form = open();
+        ModalPilot pilot;
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       if (vestro::FormImpl::is_smartphone())
+                           app_test::press_soft_key(screen_.display(), false,
+                                                    translate(u"Manual_setup"));
+                       else
+                           app_test::tap(screen_.display(), *form, form->manual_button());
+                   });
+        pilot.when([&] { return current<FormGPSManual>(); },
+                   [&] {
+                       FormGPSManual& manual = *current<FormGPSManual>();
+                       ASSERT_TRUE(manual.port_list().select_item(u"COM2:"));
+                       manual.speed_list().set_selected(1);
+                       c.spoil(devices() / "ttyACM1");
+                       manual.on_menu_item_click_broadcast(u"Ok");
+                   });
+        if (!c.opens) {
+            pilot.when([&] { return current<FormMessage>(); },
+                       [&] {
+                           told.push_back(app_test::dialog_text(*current<FormMessage>()));
+                           current<FormMessage>()->close();
+                       });
+        }
+        pilot.when([&] { return current<FormGPSScanner>() && (c.opens || !told.empty()); },
+                   [&] {
+                       EXPECT_EQ(form->status().text(),
+                                 c.opens ? u"COM2: @ 4800" : u"COM1: @ 9600");
+                       EXPECT_EQ(deleted, c.opens) << "the receiver in use stays";
+                       form->close();
+                   });
+        std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
+        EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
+        EXPECT_EQ(told, c.opens ? std::vector<std::u16string>{}
+                                : std::vector<std::u16string>{translate(u"Port_not_opened") +
+                                                              u"\nCOM2:"});
+        EXPECT_EQ(form->accepted(), c.opens);
+        EXPECT_EQ(load_gps_settings().port, c.opens ? u"COM2:" : u"COM1:");
+        EXPECT_EQ(load_gps_settings().baud_rate, c.opens ? 4800 : 9600);
+        EXPECT_EQ(dynamic_cast<gps::DriverCommPort*>(result.get()) != nullptr, c.opens);
+        if (holder) {
+            platform::serial_close(*holder);
+            holder.reset();
+        }
+        plug(3);
+    }
+}
+
+// With no port at all, "Ok" on the empty list is told too.
+TEST_F(ScannerTest, AManualSetUpWithNoPortPresentSaysSo)
+{
+    save(u"COM1:", 9600);
+    bool deleted = false;
+    std::vector<std::u16string> told;
+    const auto form = open();
+    ModalPilot pilot;
+    pilot.when([&] { return current<FormGPSScanner>(); },
+               [&] {
+                   if (vestro::FormImpl::is_smartphone())
+                       app_test::press_soft_key(screen_.display(), false,
+                                                translate(u"Manual_setup"));
+                   else
+                       app_test::tap(screen_.display(), *form, form->manual_button());
+               });
+    pilot.when([&] { return current<FormGPSManual>(); },
+               [&] {
+                   EXPECT_TRUE(current<FormGPSManual>()->port_list().items.empty());
+                   current<FormGPSManual>()->on_menu_item_click_broadcast(u"Ok");
+               });
+    pilot.when([&] { return current<FormMessage>(); },
+               [&] {
+                   told.push_back(app_test::dialog_text(*current<FormMessage>()));
+                   current<FormMessage>()->close();
+               });
+    pilot.when([&] { return current<FormGPSScanner>() && !told.empty(); }, [&] { form->close(); });
+    std::unique_ptr<gps::Driver> result = form->do_modal(std::make_unique<FedDriver>(&deleted));
+    EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
+    EXPECT_EQ(told, std::vector<std::u16string>{translate(u"No_port_present")});
+    EXPECT_FALSE(deleted);
+    EXPECT_EQ(load_gps_settings().port, u"COM1:");
+}
+
 // --- Looks ----------------------------------------------------------------------------------
 
 struct LookCase {
@@ -596,6 +756,7 @@ TEST_P(ScannerLook, TheDialogWithAReceiverWhileSearchingAndTheManualChoice)
     os::Application application(0);
     test_support::ScratchFolder folder;
     platform::set_serial_device_folder_for_tests(folder.path().string());
+    plug_receivers(folder.path(), 3);
     platform::FakeClock clock;
     DialogScreen screen(c.device, "settings/dialogs.skin");
     os::registry_write_string(gps_settings_key, u"port", u"COM3:");
