@@ -89,15 +89,17 @@ void AboutControls::open_page(const std::u16string& key) const
 {
     // A page that is no web link is the language file's fault, refused and logged by the shell.
     const std::u16string page = form_.properties().translate(key);
+    opened_page_ = page;
     if (!os::open_in_browser(page, &page_watch_) && platform::is_web_address(page))
         tell_page_not_opened();
 }
 
+// The box names the page, so that the user can open it in a browser of their own.
 void AboutControls::tell_page_not_opened() const
 {
     const vestro::Properties& skin = form_.properties();
     FormMessage box(&form_, form_.properties(), skin.translate(u"Warning"),
-                    skin.translate(u"Page_not_opened"), u"MessageOk");
+                    skin.translate(u"Page_not_opened") + u"\n" + opened_page_, u"MessageOk");
     box.do_modal();
 }
 

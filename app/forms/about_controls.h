@@ -9,7 +9,7 @@
 // gives the maker's page. The medium logo is shown when it fits the logo control, else the
 // small one; a logo that does not load hides the logo and its button. Pages open in the
 // desktop's browser, web links only; a page that no program opens (no opener, or an opener
-// that soon ends with a failure) is told in a box of the form's skin.
+// that soon ends with a failure) is told in a box of the form's skin, which names its address.
 //
 // UI thread only.
 
@@ -58,6 +58,8 @@ private:
     vestro::ControlButton btn_exit_;
     std::u16string title_;
     std::u16string portal_;
+    // The page last handed to the browser, which the watch tells of when it fails.
+    mutable std::u16string opened_page_;
     os::OpenerWatch page_watch_;
 };
 

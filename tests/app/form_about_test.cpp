@@ -244,7 +244,8 @@ TEST_F(AboutLogo, TheLinksOpenThePortalsAndTheMakersPagesInTheBrowser)
 }
 
 // A browser that starts and then finds nothing to show the page with ("xdg-open" without a
-// browser ends with 3), or none at all, is told in a box over the About box, which stays open.
+// browser ends with 3), or none at all, is told in a box over the About box, which stays open
+// and names the page's address, for a browser of the user's own.
 TEST_F(AboutLogo, AMakersPageThatNoProgramShowsIsToldInABox)
 {
     if (vestro::FormImpl::is_smartphone())
@@ -252,7 +253,7 @@ TEST_F(AboutLogo, AMakersPageThatNoProgramShowsIsToldInABox)
     write_branding("Portal Test\n");
     app_.write("Test.lng", "Ostrel_URL https://maker.example/\nPage_not_opened Not shown.\n");
     folder_.write("browser", "#!/bin/sh\nexit 3\n");
-    const std::u16string told = u"Not shown.";
+    const std::u16string told = u"Not shown.\nhttps://maker.example/";
     for (const std::string& browser : {folder_.file("browser").string(), std::string("/none")}) {
         SCOPED_TRACE(browser);
         const test_support::ScopedEnvironment opener("MARVENTO_OPENER", browser);
