@@ -151,10 +151,14 @@ void RecorderState::track_distance(const gps::Point& fix, RecorderHost& host)
     host.run_mark().value += odometer.advance(fix);
 }
 
+// A receiver that stands still reports speeds of a few tenths of a knot and heights a metre or
+// two apart from one fix to the next, more than the detectors' factors allow for: no change of
+// speed or height between fixes that stand still is movement, and no detector judges it.
 void RecorderState::run_detectors(const gps::Point& fix, RecorderHost& host) const
 {
     if (fix.speed == 0.0 || fix.altitude == 0.0 ||
-        recent.size() < static_cast<std::size_t>(recent_length) || !gps::is_valid_fix(fix)) {
+        recent.size() < static_cast<std::size_t>(recent_length) || !gps::is_valid_fix(fix) ||
+        gps::stands_still(recent.back(), fix)) {
         return;
     }
     if (is_slow_down(recent, fix, speed_detector_factor))

@@ -98,9 +98,10 @@ private:
     void remember(const gps::Point& fix);
 };
 
-// The four detectors over the recent fixes: true only when the list holds one or two fixes and
-// every one is a valid fix at most 2 s older than `fix` and passes the test, with dt its age
-// (the speed tests only between fixes that both gave a speed):
+// The four detectors over the recent fixes (the recorder runs them only on a receiver that moves:
+// not between two fixes that stand still, gps::stands_still): true only when the list holds one
+// or two fixes and every one is a valid fix at most 2 s older than `fix` and passes the test,
+// with dt its age (the speed tests only between fixes that both gave a speed):
 //   slow down:  fix's speed below its speed / (1 + factor x dt);
 //   speed up:   fix's speed above its speed x (1 + factor x dt);
 //   climbing:   fix's altitude above its altitude + factor x dt;

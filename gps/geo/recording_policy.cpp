@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gps/geo/geodesy.h"
+
 namespace gps {
 
 bool is_at_rest(const Point& fix)
@@ -17,6 +19,12 @@ bool reports_motion(const Point& fix)
 double position_noise(const Point& fix)
 {
     return metres_per_hdop * std::max(fix.hdop, 1.0);
+}
+
+bool stands_still(const Point& from, const Point& to)
+{
+    return is_at_rest(from) && is_at_rest(to) &&
+           distance(from, to, false) <= position_noise(from) + position_noise(to);
 }
 
 bool is_disconnection(const Point& last, const Point& fix)

@@ -26,6 +26,10 @@ bool reports_motion(const Point& fix);
 // unit of its hdop, an hdop under 1, or none from a receiver that sends no GGA, counting as 1.
 double position_noise(const Point& fix);
 
+// The step from one fix to the next is the noise of a receiver standing still: both fixes at
+// rest and no farther apart along the ground than the noise of their positions.
+bool stands_still(const Point& from, const Point& to);
+
 // A step that every figure of a track leaves out, where the recorder sets a Disconnect mark:
 // more than disconnection_gap seconds from last to fix, or a fix older than the last.
 bool is_disconnection(const Point& last, const Point& fix);

@@ -344,6 +344,53 @@ TEST_F(RecorderStateTest, DetectorHints)
     }
 }
 
+// A receiver on a stand jitters by a few tenths of a knot and a metre or more in height from fix
+// to fix, beyond the detectors' factors: no faster, slower, climb or descent lights there, for
+// any such noise and any hdop; leaving the stand, stopping and riding a lift still light them.
+TEST(RecorderDetectorsAtAStand, TheNoiseOfAReceiverStandingStillLightsNoDetector)
+{
+    const double speeds[] = {0.03, 0.1, 0.05, 0.2, 0.08, 0.4, 0.12}; // m/s: up to 0.8 kn
+    const double heights[] = {0.0, 1.0, -1.0, 2.0, -0.5, 3.0, -2.0}; // m
+    const double jitter[] = {0.0, 1.5, -1.0, 2.0, -2.0, 0.5, 1.0};   // m east and north
+    for (const double hdop : {0.0, 0.8, 1.0, 2.5}) {
+        for (const double swing : {0.5, 1.0, 2.0}) {
+            RecorderState state;
+            Recording r(state);
+            for (int i = 0; i < 21; ++i) {
+                const std::size_t k = static_cast<std::size_t>(i) % std::size(speeds);
+                gps::Point fix = fix_at(i, jitter[k] * swing / 2.0, -jitter[k] * swing / 2.0,
+                                        speeds[k] * swing / 2.0, 500.0 + heights[k] * swing);
+                fix.hdop = hdop;
+                r.record(fix);
+            }
+            for (const std::int32_t hint :
+                 {Hint::speed_up, Hint::slow_down, Hint::climb, Hint::descent})
+                EXPECT_FALSE(r.heard(hint))
+                    << "hint " << hint << " at hdop " << hdop << ", noise x" << swing;
+        }
+    }
+    struct Moving {
+        const char* name;
+        double speeds[3];
+        double altitudes[3];
+        double metres_per_step;
+        std::int32_t hint;
+    };
+    const Moving moves[] = {
+        {"leaving the stand", {0.1, 0.1, 1.5}, {500, 500, 500}, 0.0, Hint::speed_up},
+        {"stopping", {1.5, 1.5, 0.1}, {500, 500, 500}, 1.5, Hint::slow_down},
+        {"a lift", {3, 3, 3}, {500, 503, 506}, 3.0, Hint::climb},
+        {"a slow descent on foot", {1, 1, 1}, {500, 499, 498}, 1.0, Hint::descent},
+    };
+    for (const Moving& m : moves) {
+        RecorderState state;
+        Recording r(state);
+        for (int i = 0; i < 3; ++i)
+            r.record(fix_at(i, 0, i * m.metres_per_step, m.speeds[i], m.altitudes[i]));
+        EXPECT_TRUE(r.heard(m.hint)) << m.name;
+    }
+}
+
 TEST_F(RecorderStateTest, DetectorsStaySilentWithoutGoodFixes)
 {
     struct Case {
