@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -117,6 +122,9 @@ enum class Documents {
     archive_without_track,
     // A file in the folder's place, which refuses the archive.
     refusal,
+    // An archive in the track list that is a pipe: opening it waits until the test opens the
+    // pipe's other end, and then finds no zip archive, which a box tells.
+    archive_on_a_pipe,
 };
 
 // The recorder in a real window; a test that finds no Xvfb or xdotool is skipped. Every start
@@ -283,6 +291,10 @@ private:
         if (holding == Documents::refusal)
             test_support::ScratchFolder::write_file(documents(),
                                                     "a file where the folder should be");
+        if (holding == Documents::archive_on_a_pipe) {
+            fs::create_directories(documents());
+            ASSERT_EQ(::mkfifo(archive_without_track().c_str(), 0600), 0);
+        }
         if (holding != Documents::archive_without_track)
             return;
         fs::create_directories(documents());
@@ -1431,6 +1443,102 @@ TEST_F(Program, ADoubleTapOnAMenuEntryOpensItsFormAlone)
         EXPECT_LT(menu_panel_share(list, x + 6, y + 10, x + 80, y + 80), 0.5)
             << "the row menu opened";
         EXPECT_EQ(occurrences(folder_.log(), form_opened), forms + 1);
+        stop_by_sigterm();
+    }
+}
+
+// Whether a thread of the process waits in opening a pipe for its other end.
+bool waits_on_a_pipe(pid_t pid)
+{
+    std::error_code unreadable;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", unreadable))
+        if (test_support::ScratchFolder::read_file(task.path() / "wchan") == "wait_for_partner")
+            return true;
+    return false;
+}
+
+// The end of a pipe that the test opened for writing, closed with it.
+class PipeWriter {
+public:
+    explicit PipeWriter(const fs::path& pipe)
+        : descriptor_(::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC))
+    {}
+    ~PipeWriter()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+    bool opened() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_;
+};
+
+// Pocket PC 320x240 in a real window: Open on an archive that is a pipe holds the UI thread
+// until the test opens the pipe's other end; a tap on the place where the box that tells of the
+// archive will show its OK, or Return, which presses the box's OK, given then is made some
+// 300 ms before that box exists. The box takes none of it once it shows (the program reads it
+// only then), and stays until Return is pressed once it showed. The screenshots of the box
+// after the input are kept beside the build's test data.
+TEST_F(Program, InputGivenBeforeABoxShowedLeavesTheBoxOpen)
+{
+    if (!on_path("import"))
+        GTEST_SKIP() << "needs ImageMagick's import";
+    if (!fs::exists("/proc/self/wchan"))
+        GTEST_SKIP() << "needs /proc/<pid>/wchan to see the program wait on the pipe";
+    const std::string dropped = "FormImpl: input given before the form showed is dropped";
+    const std::string closed = "Form WM_CLOSE sent";
+    struct Case {
+        std::string name;
+        // xdotool's arguments, from the window's origin.
+        std::function<std::string(std::pair<int, int>)> input;
+    };
+    const Case cases[] = {
+        // The box's OK, in the middle below its text.
+        {"tap",
+         [](std::pair<int, int> o) {
+             return "mousemove " + std::to_string(o.first + 160) + " " +
+                    std::to_string(o.second + 160) + " click 1";
+         }},
+        {"return", [](std::pair<int, int>) { return std::string("key Return"); }},
+    };
+    for (const Case& given : cases) {
+        SCOPED_TRACE(given.name);
+        ASSERT_NO_FATAL_FAILURE(start_in_window("pocketpc:320x240", Documents::archive_on_a_pipe));
+        const std::vector<pid_t> program = test_support::processes_of(folder_.program());
+        ASSERT_EQ(program.size(), 1u);
+        // Menu, then its first entry, opens the list: today's track, then the archive.
+        ASSERT_TRUE(press("F2 Return", form_opened));
+        // The archive's row, then Open, the right soft key.
+        ASSERT_TRUE(xdotool("key --delay 100 Down F2"));
+        ASSERT_TRUE(wait_for([&] { return waits_on_a_pipe(program[0]); })) << "Open waits";
+
+        const std::size_t boxes = occurrences(folder_.log(), form_opened);
+        const std::size_t drops = occurrences(folder_.log(), dropped);
+        const std::size_t closes = occurrences(folder_.log(), closed);
+        ASSERT_TRUE(xdotool(given.input(origin())));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const PipeWriter writer(documents() / "2020-01-01.kmz");
+        ASSERT_TRUE(writer.opened()) << std::strerror(errno);
+        ASSERT_TRUE(wait_for([&] { return occurrences(folder_.log(), form_opened) > boxes; }))
+            << "the box that tells of the archive";
+        // The input's press and release are judged: dropped, or taken by the box, which then
+        // closes.
+        ASSERT_TRUE(wait_for([&] {
+            return occurrences(folder_.log(), dropped) >= drops + 2 ||
+                   occurrences(folder_.log(), closed) > closes;
+        }));
+        ASSERT_EQ(occurrences(folder_.log(), closed), closes)
+            << "the input given before the box showed pressed its OK";
+        EXPECT_FALSE(app_test::window_screen(
+                         origin(), {320, 240},
+                         kept_shot("marvento_xvfb_" + given.name + "_before_box_320x240.png"))
+                         .empty());
+        ASSERT_TRUE(press("Return", closed)) << "the box's OK, pressed once it showed";
         stop_by_sigterm();
     }
 }
