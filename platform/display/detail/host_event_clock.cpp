@@ -9,9 +9,12 @@ std::uint64_t HostEventClock::happened_at(std::uint32_t host_ms, std::uint64_t s
     if (!started_)
         start(host_ms, seen_ms);
     unwrap(host_ms);
-    allow_drift(seen_ms);
-    least_lag_ = std::min(least_lag_, static_cast<std::int64_t>(seen_ms) - host_);
-    const std::int64_t happened = std::max<std::int64_t>(host_ + least_lag_, 0);
+    const std::int64_t lag = static_cast<std::int64_t>(seen_ms) - host_;
+    if (lag <= bound_at(seen_ms)) {
+        least_lag_ = lag;
+        least_seen_at_ = seen_ms;
+    }
+    const std::int64_t happened = std::max<std::int64_t>(host_ + bound_at(seen_ms), 0);
     last_given_ = std::max(last_given_, static_cast<std::uint64_t>(happened));
     return last_given_;
 }
@@ -21,7 +24,7 @@ void HostEventClock::start(std::uint32_t host_ms, std::uint64_t seen_ms)
     started_ = true;
     host_ = host_ms;
     least_lag_ = static_cast<std::int64_t>(seen_ms) - host_;
-    drift_from_ = seen_ms;
+    least_seen_at_ = seen_ms;
 }
 
 // The host's count wraps after 2^32 ms: a stamp is taken as the nearest count to the last one.
@@ -30,13 +33,13 @@ void HostEventClock::unwrap(std::uint32_t host_ms)
     host_ += static_cast<std::int32_t>(host_ms - static_cast<std::uint32_t>(host_));
 }
 
-void HostEventClock::allow_drift(std::uint64_t seen_ms)
+// A second begun counts whole: the host's offset may step by its last millisecond at any moment
+// after the reading that gave the least lag.
+std::int64_t HostEventClock::bound_at(std::uint64_t seen_ms) const
 {
-    if (seen_ms <= drift_from_)
-        return;
-    const std::uint64_t seconds = (seen_ms - drift_from_) / 1000;
-    least_lag_ += static_cast<std::int64_t>(seconds) * drift_allowance_per_s;
-    drift_from_ += seconds * 1000;
+    const std::uint64_t since = seen_ms > least_seen_at_ ? seen_ms - least_seen_at_ : 0;
+    const auto seconds_begun = static_cast<std::int64_t>((since + 999) / 1000);
+    return least_lag_ + seconds_begun * drift_allowance_per_s;
 }
 
 } // namespace platform::detail

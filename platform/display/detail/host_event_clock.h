@@ -11,8 +11,8 @@
 // answer to a time request) brings the bound down to within a few milliseconds.
 //
 // A host clock that runs slower than ours would make an old bound put events before they
-// happened: the bound is let go up by `drift_allowance_per_s` for every second of our clock,
-// and the next prompt reading brings it down again.
+// happened: the bound is let go up by `drift_allowance_per_s` for every second of our clock
+// begun since the reading that gave it, and the next prompt reading brings it down again.
 
 #include <cstdint>
 
@@ -29,12 +29,14 @@ public:
 private:
     void start(std::uint32_t host_ms, std::uint64_t seen_ms);
     void unwrap(std::uint32_t host_ms);
-    void allow_drift(std::uint64_t seen_ms);
+    // The bound of (our clock - the host's) at `seen_ms`: the least lag, with the drift allowed
+    // since it was seen.
+    std::int64_t bound_at(std::uint64_t seen_ms) const;
 
     bool started_ = false;
-    std::int64_t host_ = 0;      // the last stamp, counted on past its wraps
-    std::int64_t least_lag_ = 0; // the bound of (our clock - the host's)
-    std::uint64_t drift_from_ = 0;
+    std::int64_t host_ = 0; // the last stamp, counted on past its wraps
+    std::int64_t least_lag_ = 0;
+    std::uint64_t least_seen_at_ = 0;
     std::uint64_t last_given_ = 0;
 };
 
