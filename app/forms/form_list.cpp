@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/document/document.h"
+#include "app/forms/archive_box.h"
 #include "app/forms/form_message.h"
 #include "app/forms/form_view.h"
 #include "app/forms/gpx_save.h"
@@ -146,6 +147,7 @@ bool FormList::ask_retry_write_back(const std::u16string& path)
 void FormList::show_bad_track(const std::u16string& path)
 {
     FormMessage box(this, Document::instance()->dialogs_skin, properties().translate(u"Warning"),
-                    properties().translate(u"Bad_track") + u"\n" + path, u"MessageOk");
+                    properties().translate(u"Bad_track") + u"\n" + wrappable_path(path),
+                    u"MessageOk");
     box.do_modal();
 }

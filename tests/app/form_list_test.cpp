@@ -61,6 +61,16 @@ std::string narrow(const std::u16string& text)
     return platform::utf16_to_utf8(text);
 }
 
+// A box's text without the breaks it may take after a path's separators.
+std::string without_breaks(const std::u16string& text)
+{
+    std::u16string kept;
+    for (const char16_t unit : text)
+        if (unit != u'\u200B')
+            kept += unit;
+    return narrow(kept);
+}
+
 platform::Rect to_rect(const vestro::FormImpl::Area& area)
 {
     return platform::Rect{area.origin.x, area.origin.y, area.origin.x + area.size.x,
@@ -434,7 +444,7 @@ TEST_F(TrackList, ARowTapAndThenOneTapOnOpenOpensTheRow)
 
     EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(narrow(boxes[0]), "This file holds no recorded track:\n" + tapped.string());
+    EXPECT_EQ(without_breaks(boxes[0]), "This file holds no recorded track:\n" + tapped.string());
     EXPECT_FALSE(menu_open());
 }
 
@@ -764,21 +774,27 @@ TEST_F(TrackList, SelectingAnArchiveThatHoldsNoTrackSaysSoAndLeavesItAlone)
     EXPECT_EQ(platform_boxes, 0);
     ASSERT_EQ(dialogs.texts.size(), 1u);
     const std::string path = archive.string();
-    EXPECT_EQ(narrow(dialogs.texts[0]), "This file holds no recorded track:\n" + path);
+    EXPECT_EQ(without_breaks(dialogs.texts[0]), "This file holds no recorded track:\n" + path);
     EXPECT_EQ(narrow(dialogs.captions[0]), "Warning");
     const std::vector<std::u16string>& lines = dialogs.lines[0];
     std::size_t first = 0;
     while (first < lines.size() && (lines[first].empty() || lines[first][0] != u'/'))
         ++first;
     ASSERT_GT(lines.size(), first + 1) << "the path takes more than one line";
-    std::string joined;
+    // The path breaks only after its separators, so that no part of it is cut however long.
+    std::u16string joined;
     for (std::size_t i = first; i < lines.size(); ++i) {
-        joined += narrow(lines[i]);
+        joined += lines[i];
         if (i + 1 < lines.size()) {
-            EXPECT_EQ(lines[i].back(), u'/') << narrow(lines[i]);
+            std::u16string line = lines[i];
+            if (!line.empty() && line.back() == u'\u200B')
+                line.pop_back();
+            ASSERT_FALSE(line.empty());
+            EXPECT_NE(std::u16string(u"/\\-_.").find(line.back()), std::u16string::npos)
+                << narrow(lines[i]);
         }
     }
-    EXPECT_EQ(joined, path);
+    EXPECT_EQ(without_breaks(joined), path);
     EXPECT_EQ(ScratchFolder::read_file(archive), "not a zip archive");
     EXPECT_EQ(list->tracks().get_row_count(), 1);
 }
@@ -948,15 +964,6 @@ TEST_F(TrackList, AWriteBackThatFailsAsksAndOnlyNoGivesTheChangesUp)
 }
 
 // --- Save as GPX -------------------------------------------------------------------------------
-
-std::string without_breaks(const std::u16string& text)
-{
-    std::u16string kept;
-    for (const char16_t unit : text)
-        if (unit != u'\u200B')
-            kept += unit;
-    return narrow(kept);
-}
 
 // The progress box of a GPX write while it runs; null when there is none.
 FormProgress* progress_box()
