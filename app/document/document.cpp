@@ -229,6 +229,11 @@ std::optional<std::u16string> Document::take_set_aside_archive()
     return std::exchange(set_aside_archive_, std::nullopt);
 }
 
+std::vector<std::u16string> Document::take_set_aside_levels()
+{
+    return std::exchange(set_aside_levels_, {});
+}
+
 // A fix dated another day than the device's clock shows takes more agreeing fixes to be
 // recorded: a few of them ahead of true ones would otherwise name the day's track, or begin a
 // new day's track that the true fixes then join.
@@ -654,6 +659,8 @@ void Document::open_today_track()
     PushpinRestore pushpin;
     const bool reopened = ::open_today_track(track, pushpin);
     today_writes_.check(track.get());
+    if (track)
+        set_aside_levels_ = track->track.set_aside_levels();
     waiting_pushpins_.load();
     if (!reopened)
         return;

@@ -181,6 +181,10 @@ public:
     // to lie behind it at a restart (see on_gps_point): the main form tells the user where the
     // day went.
     std::optional<std::u16string> take_set_aside_archive();
+    // The level files that today's track set aside when it opened, since the last call: they
+    // held more records than an index counts (gps::Track::set_aside_levels), and the main form
+    // tells the user which.
+    std::vector<std::u16string> take_set_aside_levels();
     // At start-up: reopens today's track when it has a date, reads the pushpins that wait for a
     // first fix once the links of today's folder are set aside, restores its pushpin, counts its
     // distance again over what the level files hold (see DayDistance) and adds a Disconnect
@@ -260,6 +264,8 @@ private:
     gps::TimeLine time_line_;
     // Where today's track went when the receiver's times lay behind it, until the form tells.
     std::optional<std::u16string> set_aside_archive_;
+    // Level files today's track set aside when it opened, until the form tells.
+    std::vector<std::u16string> set_aside_levels_;
     // The time line moved, or a fix was left out while paused: the next recorded fix follows a
     // gap.
     bool gap_pending_ = false;

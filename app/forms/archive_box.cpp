@@ -72,6 +72,17 @@ void tell_today_not_writable(Document& document, vestro::Form* owner,
     box.do_modal();
 }
 
+void tell_levels_set_aside(Document& document, vestro::Form* owner,
+                           const std::vector<std::u16string>& levels)
+{
+    std::u16string text = document.translate(u"Level_set_aside");
+    for (const std::u16string& level : levels)
+        text += u"\n" + wrappable_path(level);
+    FormMessage box(owner, document.dialogs_skin, document.translate(u"Warning"), text,
+                    u"MessageOk");
+    box.do_modal();
+}
+
 const char16_t* folder_refusal_key(platform::FolderRefusal refusal)
 {
     switch (refusal) {

@@ -10,6 +10,7 @@
 // UI thread only.
 
 #include <string>
+#include <vector>
 
 #include "app/document/document.h"
 #include "platform/files/file_system.h"
@@ -27,6 +28,10 @@ void tell_track_set_aside(Document& document, vestro::Form* owner, const std::u1
 // end). Logged as told.
 void tell_today_not_writable(Document& document, vestro::Form* owner,
                              platform::FolderRefusal refusal);
+// The box that tells the user which level files of today's track were set aside when it opened,
+// since they held more than a track can reach, and that the recording goes on without them.
+void tell_levels_set_aside(Document& document, vestro::Form* owner,
+                           const std::vector<std::u16string>& levels);
 
 // Why the folder refused an archive that would hold needed_bytes: what a file of its own meets
 // there, or full when that goes in but its volume has less room than the archive needs.

@@ -361,6 +361,9 @@ void FormMain::on_timer(std::uint32_t timer_id)
             tell_track_set_aside(document(), this, *archive);
         if (const std::optional<platform::FolderRefusal> refusal = document().take_today_refusal())
             tell_today_not_writable(document(), this, *refusal);
+        if (const std::vector<std::u16string> levels = document().take_set_aside_levels();
+            !levels.empty())
+            tell_levels_set_aside(document(), this, levels);
     }
     vestro::Form::on_timer(timer_id);
 }
@@ -378,6 +381,9 @@ std::u16string FormMain::head_text() const
         return text + doc.translate(u"Folder_full");
     if (doc.today_refusal() == platform::FolderRefusal::read_only)
         return text + doc.translate(u"Folder_read_only");
+    // Fixes its files refuse though the volume has room (the largest file the volume allows).
+    if (doc.track && doc.track->track.levels_full())
+        return text + doc.translate(u"Track_full");
     if (doc.track)
         return text + doc.track->date.to_short_date_text();
     return text + doc.translate(u"No_points");

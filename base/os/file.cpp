@@ -160,6 +160,12 @@ std::int64_t File::data_end()
     return 0;
 }
 
+bool File::move_to(std::int64_t offset)
+{
+    return usable() && offset >= 0 &&
+           platform::file_seek(impl_->descriptor, offset, platform::SeekOrigin::start) == offset;
+}
+
 bool File::cut_to(std::int64_t length)
 {
     return usable() && length >= 0 && platform::file_truncate(impl_->descriptor, length);

@@ -13,9 +13,10 @@
 // (false) but records nothing, so the caller may retry.
 //
 // Reads and writes move as many bytes as asked for, looping over partial transfers; a read
-// returns fewer only at the end of the file. Sizes and positions are 32-bit: a size or position
-// that cannot be read, or lies past 2^31 - 1 (a file larger than 2 GiB), fails the file, which
-// then reports 0 and touches nothing more.
+// returns fewer only at the end of the file. The stream's sizes and positions are 32-bit: a size
+// or position that cannot be read, or lies past 2^31 - 1 (a file larger than 2 GiB), fails the
+// file, which then reports 0 and touches nothing more. Files that may grow past that (a track's
+// level) are read and written through length, move_to and cut_to, which take any size.
 //
 // Used by one thread at a time. Not copyable.
 
@@ -79,6 +80,9 @@ public:
     // -1 when it cannot be read. Neither fails the file; the position is left anywhere.
     std::int64_t length();
     std::int64_t data_end();
+    // Moves to offset bytes from the start, however far; true on success (false for a negative
+    // offset). Never fails the file.
+    bool move_to(std::int64_t offset);
     // Ends the file at length bytes, however large; true on success. Never fails the file.
     bool cut_to(std::int64_t length);
 

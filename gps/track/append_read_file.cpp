@@ -2,20 +2,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-
-namespace {
-
-constexpr std::int32_t kMaxSize = std::numeric_limits<std::int32_t>::max();
-
-} // namespace
 
 AppendReadFile::AppendReadFile(const std::u16string& path, std::int32_t capacity)
-    : os::File(path, os::File::open_read_write_else_read, os::File::Links::refuse),
+    : file_(path, os::File::open_read_write_else_read, os::File::Links::refuse),
       capacity_(std::max<std::int32_t>(capacity, 1)),
       buffer_(fundo::SharedBuffer::with_size(capacity_))
 {
-    size_ = os::File::size();
+    if (file_.failed())
+        return;
+    size_ = file_.length();
+    if (size_ < 0) {
+        size_ = 0;
+        file_.add_error(u"AppendReadFile - can't read the size of '" + path + u"'");
+    }
 }
 
 AppendReadFile::~AppendReadFile()
@@ -31,19 +30,22 @@ std::int32_t AppendReadFile::read(void* destination, std::int32_t count)
     auto* out = static_cast<std::uint8_t*>(destination);
     std::int32_t got = 0;
     if (position_ < file_length()) {
-        const std::int32_t k = std::min(file_length() - position_, count);
-        if (!os::File::set_position(position_)) {
+        const auto k =
+            static_cast<std::int32_t>(std::min<std::int64_t>(file_length() - position_, count));
+        if (!file_.move_to(position_)) {
             return 0;
         }
-        got = std::max<std::int32_t>(os::File::read(out, k), 0);
+        got = std::max<std::int32_t>(file_.read(out, k), 0);
         position_ += got;
         if (got < k) {
             return got;
         }
     }
     if (got < count && position_ >= file_length()) {
-        const std::int32_t k = std::min(count - got, size_ - position_);
-        std::memcpy(out + got, buffer_.bytes() + (position_ - file_length()), k);
+        const auto k =
+            static_cast<std::int32_t>(std::min<std::int64_t>(count - got, size_ - position_));
+        std::memcpy(out + got, buffer_.bytes() + (position_ - file_length()),
+                    static_cast<std::size_t>(k));
         position_ += k;
         got += k;
     }
@@ -55,12 +57,11 @@ std::int32_t AppendReadFile::write(const void* data, std::int32_t count)
     if (failed() || count <= 0 || !writable()) {
         return 0;
     }
-    count = std::min(count, kMaxSize - size_);
     const auto* in = static_cast<const std::uint8_t*>(data);
     std::int32_t written = 0;
     while (written < count) {
         const std::int32_t chunk = std::min(count - written, capacity_ - buffered_);
-        std::memcpy(buffer_.data() + buffered_, in + written, chunk);
+        std::memcpy(buffer_.data() + buffered_, in + written, static_cast<std::size_t>(chunk));
         buffered_ += chunk;
         size_ += chunk;
         written += chunk;
@@ -81,18 +82,16 @@ std::int32_t AppendReadFile::skip(std::int32_t count)
     if (failed()) {
         return 0;
     }
-    const std::int64_t moved = std::int64_t{position_} + count;
-    position_ = static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(moved, std::numeric_limits<std::int32_t>::min(), kMaxSize));
+    position_ += count;
     return count;
 }
 
-std::int32_t AppendReadFile::size()
+std::int64_t AppendReadFile::size() const
 {
     return failed() ? 0 : size_;
 }
 
-bool AppendReadFile::set_position(std::int32_t offset)
+bool AppendReadFile::set_position(std::int64_t offset)
 {
     if (failed() || offset < 0 || offset > size_) {
         return false;
@@ -101,9 +100,14 @@ bool AppendReadFile::set_position(std::int32_t offset)
     return true;
 }
 
-std::int32_t AppendReadFile::position()
+std::int64_t AppendReadFile::position() const
 {
     return failed() ? 0 : position_;
+}
+
+std::int64_t AppendReadFile::data_end()
+{
+    return failed() ? -1 : file_.data_end();
 }
 
 bool AppendReadFile::flush()
@@ -118,7 +122,7 @@ bool AppendReadFile::flush()
     return synced && buffered_ == 0;
 }
 
-bool AppendReadFile::truncate(std::int32_t n)
+bool AppendReadFile::truncate(std::int64_t n)
 {
     if (failed() || n < 0 || n > size_) {
         return false;
@@ -129,30 +133,29 @@ bool AppendReadFile::truncate(std::int32_t n)
     position_ = 0;
     if (n >= file_length()) {
         // Only buffered bytes go: the file itself keeps its length.
-        buffered_ = n - file_length();
+        buffered_ = static_cast<std::int32_t>(n - file_length());
         size_ = n;
         return true;
     }
-    if (!os::File::truncate(n)) {
+    if (!file_.cut_to(n)) {
         return false;
     }
     buffered_ = 0;
-    size_ = os::File::size();
+    size_ = std::max<std::int64_t>(file_.length(), 0);
     unsynced_ = true;
     return size_ == n;
 }
 
 std::int32_t AppendReadFile::write_buffer()
 {
-    if (!os::File::set_position(file_length())) {
+    if (!file_.move_to(file_length())) {
         return 0;
     }
-    const std::int32_t taken =
-        std::clamp(os::File::write(buffer_.bytes(), buffered_), 0, buffered_);
+    const std::int32_t taken = std::clamp(file_.write(buffer_.bytes(), buffered_), 0, buffered_);
     if (taken > 0) {
         unsynced_ = true;
         std::uint8_t* bytes = buffer_.data();
-        std::memmove(bytes, bytes + taken, buffered_ - taken);
+        std::memmove(bytes, bytes + taken, static_cast<std::size_t>(buffered_ - taken));
         buffered_ -= taken;
     }
     return taken;
@@ -163,7 +166,7 @@ bool AppendReadFile::sync_file()
     if (!unsynced_) {
         return true;
     }
-    if (!os::File::flush()) {
+    if (!file_.flush()) {
         return false;
     }
     unsynced_ = false;

@@ -7,7 +7,7 @@
 //   AppendReadFile level(u"%app_path%/tracks/today/track.0", 32768);
 //   level.write(record, 32);          // buffered
 //   level.set_position(0);
-//   level.read(out, level.size());    // file bytes, then buffered bytes
+//   level.read(out, 32);              // file bytes, then buffered bytes
 //   if (!level.flush()) ...           // not on the disk yet; the bytes stay buffered
 //
 // Invariant between calls: file length = size() - buffered(), 0 <= buffered() <= capacity().
@@ -16,17 +16,19 @@
 // makes the object fail for good: the unwritten bytes stay buffered and are retried. A file that
 // cannot be opened fails the object as every stream does (errors(), every operation returns 0).
 //
-// Sizes are 32-bit: a write never takes the logical size past 2^31 - 1 bytes, and a file whose
-// size cannot be read or lies past that (written elsewhere) fails the object at once, so
-// nothing is written into it.
+// Sizes and positions are 64-bit, so a level grows as far as the volume lets a file grow: the
+// stream interface's 32-bit offsets would end it at 2 GiB. Counts of one read or write stay
+// 32-bit. A file whose size cannot be read fails the object at once, so nothing is written
+// into it.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/fundo/shared_buffer.h"
 #include "base/os/file.h"
 
-class AppendReadFile : public os::File {
+class AppendReadFile {
 public:
     // Opens (creating when missing) the path for reading and writing, or for reading alone when
     // the file or its volume refuses writing (writable() false: every write takes nothing, so
@@ -36,22 +38,34 @@ public:
     // it points to is never read or written.
     AppendReadFile(const std::u16string& path, std::int32_t capacity);
     // Flushes, then closes the file.
-    ~AppendReadFile() override;
+    ~AppendReadFile();
+    AppendReadFile(const AppendReadFile&) = delete;
+    AppendReadFile& operator=(const AppendReadFile&) = delete;
+
+    // Whether the file could not be opened; the texts say why.
+    bool failed() const { return file_.failed(); }
+    const std::vector<std::u16string>& errors() const { return file_.errors(); }
+    // Whether writes reach the file: false when it was opened for reading alone.
+    bool writable() const { return file_.writable(); }
 
     // Reads up to count bytes from the position: file bytes first, then buffered ones.
-    std::int32_t read(void* destination, std::int32_t count) override;
+    std::int32_t read(void* destination, std::int32_t count);
     // Appends count bytes at the end, whatever the position; afterwards the position is at the
     // end. A full buffer is written to the file (and the file flushed); when the file refuses
     // part of it, the write stops and returns the bytes taken so far (those stay buffered).
-    std::int32_t write(const void* data, std::int32_t count) override;
+    std::int32_t write(const void* data, std::int32_t count);
     // Moves the position by count without any test (a position outside the stream reads
     // nothing); returns count.
-    std::int32_t skip(std::int32_t count) override;
+    std::int32_t skip(std::int32_t count);
     // The logical size: file bytes plus buffered bytes.
-    std::int32_t size() override;
+    std::int64_t size() const;
     // 0 <= offset <= size(): moves there, true; otherwise false and the position stays.
-    bool set_position(std::int32_t offset) override;
-    std::int32_t position() override;
+    bool set_position(std::int64_t offset);
+    std::int64_t position() const;
+    // The offset just past the last byte of the file that is not zero, found back from the end
+    // over the holes the file system keeps (buffered bytes are not looked at); -1 when it
+    // cannot be read. The position stays.
+    std::int64_t data_end();
 
     // Writes every buffered byte to the end of the file and pushes the file to the device.
     // True when nothing is left buffered and the device took it; false leaves what was not
@@ -59,21 +73,22 @@ public:
     bool flush();
     // Cuts the stream to n bytes (0 <= n <= size()); true when size() is then n. n == size()
     // changes nothing; otherwise the position becomes 0.
-    bool truncate(std::int32_t n);
+    bool truncate(std::int64_t n);
 
     // Bytes appended but not yet in the file.
     std::int32_t buffered() const { return buffered_; }
     std::int32_t capacity() const { return capacity_; }
 
 private:
-    std::int32_t file_length() const { return size_ - buffered_; }
+    std::int64_t file_length() const { return size_ - buffered_; }
     // Writes the buffer to the end of the file; returns the bytes the file took (those leave
     // the buffer).
     std::int32_t write_buffer();
     bool sync_file();
 
-    std::int32_t size_ = 0;
-    std::int32_t position_ = 0;
+    os::File file_;
+    std::int64_t size_ = 0;
+    std::int64_t position_ = 0;
     std::int32_t buffered_ = 0;
     std::int32_t capacity_;
     fundo::SharedBuffer buffer_;

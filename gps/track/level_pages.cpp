@@ -56,7 +56,7 @@ void LevelPages::fill(AppendReadFile& file, std::int32_t count, std::int32_t pag
     const std::int32_t start = page * kPageRecords;
     const std::int32_t wanted = std::min(kPageRecords, count - start);
     const auto held = static_cast<std::int32_t>(bytes.size()) / kRecordSize;
-    if (held >= wanted || !file.set_position((start + held) * kRecordSize)) {
+    if (held >= wanted || !file.set_position(std::int64_t{start + held} * kRecordSize)) {
         return;
     }
     const std::int32_t missing = wanted - held;

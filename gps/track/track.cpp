@@ -49,30 +49,18 @@ Point stored_position(const TrackPointRecord& record)
     return stored_position(record.longitude, record.latitude, record.altitude);
 }
 
-// A level file beyond 2^31 - 1 bytes lies past every offset of the levels. What a power loss or a
-// copy leaves there is zeros at its end (blocks allocated but never written, or a hole): they are
-// cut off, whole records kept, and the level reads as before. A level whose records themselves
-// reach past it is damage: it is set aside whole under "<level>.unreachable", told in the log, and
-// the level starts afresh beside it (levels 1 to 9 are rebuilt from level 0), so the recording
-// goes on.
-void bring_within_reach(const std::u16string& path, std::int32_t record, int level)
+// Whether the level's records, up to the last one that holds a byte other than zero, number more
+// than an index counts: no index of the track reaches those past it. Zeros after them (blocks a
+// power loss or a copy left allocated but never written, or a hole) do not count; opening cuts
+// them off.
+bool lies_past_every_index(const std::u16string& path, std::int32_t record)
 {
-    std::int64_t end = 0;
-    {
-        os::File file(path, os::File::open_read_write, os::File::Links::refuse);
-        if (file.failed() || file.length() <= kMaxInt)
-            return;
-        end = file.data_end();
-        end = end < 0 ? -1 : (end + record - 1) / record * record;
-        if (end >= 0 && end <= kMaxInt && file.cut_to(end)) {
-            os::log() << u"Track: level " << level << u" ends in zeros past 2 GiB, cut off after "
-                      << end / record << u" records\n";
-            return;
-        }
-    }
-    os::keep_aside(path, path + u".unreachable",
-                   u"Track: level " + std::u16string(1, static_cast<char16_t>(u'0' + level)) +
-                       u" holds records past 2 GiB, which no offset reaches");
+    os::File file(path, os::File::open_read, os::File::Links::refuse);
+    const std::int64_t reach = std::int64_t{kMaxInt} * record;
+    if (file.failed() || file.length() <= reach)
+        return false;
+    const std::int64_t end = file.data_end();
+    return end < 0 || end > reach;
 }
 
 } // namespace
@@ -85,7 +73,7 @@ Track::Track(const std::u16string& base_path) : base_path_(base_path)
 {
     for (int n = 0; n < kLevels; ++n) {
         thresholds_[n] = n == 0 ? 0.0 : std::ldexp(1.0, 2 * (n - 1));
-        bring_within_reach(level_path(base_path, n), record_size(n), n);
+        set_aside_if_past_every_index(n);
         levels_[n] =
             std::make_unique<AppendReadFile>(level_path(base_path, n), level_buffer_size(n));
     }
@@ -137,18 +125,34 @@ void Track::set_free_space_probe(std::function<double(const std::u16string&)> pr
     free_space_measured_at_ = -1.0;
 }
 
+// A level whose records no index reaches is damage: it is set aside whole under
+// "<level>.unreachable" and the level starts afresh beside it (levels 1 to 9 are rebuilt from
+// level 0), so the recording goes on; set_aside_levels tells of it.
+void Track::set_aside_if_past_every_index(int level)
+{
+    const std::u16string path = level_path(base_path_, level);
+    if (!lies_past_every_index(path, record_size(level)))
+        return;
+    const os::KeptAside kept =
+        os::keep_aside(path, path + u".unreachable",
+                       u"Track: level " + std::u16string(1, static_cast<char16_t>(u'0' + level)) +
+                           u" holds more records than an index counts");
+    if (kept != os::KeptAside::failed)
+        set_aside_levels_.push_back(os::expand_path(path));
+}
+
 void Track::cut_torn_records()
 {
     for (int n = 0; n < kLevels; ++n) {
-        const std::int32_t size = levels_[n]->size();
-        const std::int32_t torn = size % record_size(n);
+        const std::int64_t size = levels_[n]->size();
+        const auto torn = static_cast<std::int32_t>(size % record_size(n));
         if (torn != 0) {
             os::log() << u"Track: level " << n << u" ends in a torn record of " << torn
                       << u" bytes, cut off\n";
             levels_[n]->truncate(size - torn);
         }
-        const std::int32_t count = get_count(n);
-        const std::int32_t kept = count_without_zero_tail(n);
+        const std::int64_t count = levels_[n]->size() / record_size(n);
+        const std::int64_t kept = count_without_zero_tail(n);
         if (kept < count) {
             os::log() << u"Track: level " << n << u" ends in " << count - kept
                       << u" records of zeros, cut off\n";
@@ -158,26 +162,15 @@ void Track::cut_torn_records()
     forget_references();
 }
 
-// The records of the level up to its last one that holds a byte other than zero, read back
-// from the end a block at a time.
-std::int32_t Track::count_without_zero_tail(int level)
+// The records of the level up to its last one that holds a byte other than zero, found back from
+// the end over the holes the file system keeps; counted in 64 bits, since zeros may lie past
+// every index.
+std::int64_t Track::count_without_zero_tail(int level)
 {
-    constexpr std::int32_t block = 128;
-    std::array<std::uint8_t, block * TrackPointRecord::kSize> bytes{};
     const std::int32_t size = record_size(level);
-    std::int32_t end = get_count(level);
-    while (end > 0) {
-        const std::int32_t first = std::max(0, end - block);
-        if (read_records(level, first, end - first, bytes.data()) != end - first)
-            return end;
-        const auto last_set =
-            std::find_if(std::make_reverse_iterator(bytes.begin() + (end - first) * size),
-                         bytes.rend(), [](std::uint8_t b) { return b != 0; });
-        if (last_set != bytes.rend())
-            return first + static_cast<std::int32_t>(bytes.rend() - last_set - 1) / size + 1;
-        end = first;
-    }
-    return 0;
+    const std::int64_t count = levels_[level]->size() / size;
+    const std::int64_t end = levels_[level]->data_end();
+    return end < 0 ? count : std::min(count, (end + size - 1) / size);
 }
 
 std::int32_t Track::get_count(int level) const
@@ -185,7 +178,7 @@ std::int32_t Track::get_count(int level) const
     if (level < 0 || level >= kLevels) {
         return 0;
     }
-    return levels_[level]->size() / record_size(level);
+    return static_cast<std::int32_t>(levels_[level]->size() / record_size(level));
 }
 
 std::int64_t Track::get_size() const
@@ -229,7 +222,7 @@ std::int32_t Track::read_records(int level, std::int32_t first, std::int32_t cou
     if (level != 0) {
         return pages_.read(level, file, available, first, count, bytes);
     }
-    if (!file.set_position(first * size)) {
+    if (!file.set_position(std::int64_t{first} * size)) {
         return 0;
     }
     return file.read(bytes, count * size) / size;
@@ -332,14 +325,23 @@ bool Track::needs_level_record(const Point& point, int level, bool force)
 bool Track::append(const Point& point, bool force)
 {
     const std::int32_t index = get_count(0);
-    if (index >= kMaxInt / TrackPointRecord::kSize || !is_writable()) {
+    if (!is_writable())
+        return false;
+    const std::int32_t reached = index < kMaxInt ? levels_reached(point, force) : 0;
+    if (reached > 0 && !has_room(reached)) {
         return false;
     }
-    const std::int32_t reached = levels_reached(point, force);
-    if (!has_room(reached)) {
-        return false;
-    }
-    return write_point(point, index, reached);
+    const bool written = reached > 0 && write_point(point, index, reached);
+    note_levels_full(!written);
+    return written;
+}
+
+void Track::note_levels_full(bool full)
+{
+    if (full != levels_full_)
+        os::log() << u"Track::append: the levels " << (full ? u"take no more" : u"take fixes again")
+                  << u" {" << base_path_ << u"} points=" << get_count(0) << u"\n";
+    levels_full_ = full;
 }
 
 std::int32_t Track::levels_reached(const Point& point, bool force)
@@ -650,8 +652,9 @@ bool Track::write_fixes(const std::u16string& path, const std::vector<std::int32
             return file.write(bytes, TrackPointRecord::kSize) == TrackPointRecord::kSize;
         }))
         return false;
-    return file.flush() && file.size() == (points - static_cast<std::int32_t>(dropped.size())) *
-                                              TrackPointRecord::kSize;
+    return file.flush() &&
+           file.size() == std::int64_t{points - static_cast<std::int32_t>(dropped.size())} *
+                              TrackPointRecord::kSize;
 }
 
 bool Track::dimension(std::int32_t left, std::int32_t right, std::int32_t quota, Point& centre,

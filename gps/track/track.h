@@ -14,7 +14,9 @@
 // Appends are buffered per level (gps::Track::level_buffer_size); whenever one level's buffer
 // is written to its file, all ten are flushed, so the files on disk stay consistent with each
 // other. Opening cuts a torn last record off every level (a crash mid-write), and the records of
-// zeros at a level's end (blocks a power loss left allocated but never written). Every index read
+// zeros at a level's end (blocks a power loss left allocated but never written); a level of more
+// records than an index counts is set aside whole. A level's file grows as far as the volume lets
+// a file grow (64-bit offsets); what it refuses is told by levels_full. Every index read
 // from a level file is checked before it is used, so damaged or hostile files give wrong
 // pictures at worst, never a crash; check_levels finds the damage and rebuild_levels repairs it
 // from level 0.
@@ -140,6 +142,14 @@ public:
     // Whether the last append was refused for want of room. The log hears of the change both
     // ways, once each, not of every refused fix.
     bool volume_full() const { return volume_full_; }
+    // Whether the last append was refused although the volume had room: level 0 holds as many
+    // records as an index counts (2^31 - 1), or a level's file takes no more bytes (the largest
+    // file the volume allows). Logged as volume_full is.
+    bool levels_full() const { return levels_full_; }
+    // The level files (paths expanded) that opening set aside because they held more records
+    // than an index counts: each was kept whole as "<level>.unreachable" and the level began
+    // afresh.
+    const std::vector<std::u16string>& set_aside_levels() const { return set_aside_levels_; }
     // Whether the fix goes to the level: with force, into an empty level, or when it lies at
     // least threshold(level) metres (in three dimensions) from the level's last point.
     bool needs_level_record(const Point& point, int level, bool force);
@@ -189,14 +199,16 @@ public:
 
 private:
     std::int32_t record_size(int level) const { return level == 0 ? 32 : 16; }
+    void set_aside_if_past_every_index(int level);
     void cut_torn_records();
-    std::int32_t count_without_zero_tail(int level);
+    std::int64_t count_without_zero_tail(int level);
     bool for_each_kept_record(
         const std::vector<std::int32_t>& left_out,
         const std::function<bool(std::int32_t index, const std::uint8_t* bytes)>& visit);
     bool write_fixes(const std::u16string& path, const std::vector<std::int32_t>& dropped);
     std::int32_t levels_reached(const Point& point, bool force);
     bool has_room(std::int32_t reached);
+    void note_levels_full(bool full);
     double measure_free_space();
     bool make_room(int level);
     bool write_point(const Point& point, std::int32_t index, std::int32_t reached);
@@ -221,6 +233,8 @@ private:
     double free_space_estimate_ = 0.0;
     double free_space_measured_at_ = -1.0;
     bool volume_full_ = false;
+    bool levels_full_ = false;
+    std::vector<std::u16string> set_aside_levels_;
 };
 
 } // namespace gps

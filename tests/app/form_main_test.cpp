@@ -7,11 +7,14 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
@@ -434,6 +437,40 @@ TEST_F(MainForm, AFullTrackVolumeIsToldOnceAndRecordingResumesWithRoom)
     EXPECT_EQ(test_support::occurrences(added, "volume has room again"), 1u) << added;
 }
 
+// Fixes that the level files refuse though the volume has room (a file size limit plays the
+// largest file the volume allows): the head says so while it lasts, and recording resumes once
+// the files grow again.
+TEST_F(MainForm, LevelFilesThatTakeNoMoreAreToldAndRecordingResumes)
+{
+    walk_for(5);
+    const std::u16string dated = u"Track: " + document().track->date.to_short_date_text();
+    ASSERT_TRUE(document().track->track.flush());
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 5 * 32;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    // A level whose buffer is written first refuses first; level 0 takes fixes until its own
+    // buffer is full, then none.
+    int i = 5;
+    std::int32_t stored = -1;
+    while (stored != document().track->point_count() && i < 3000) {
+        stored = document().track->point_count();
+        sandbox_.feed(walk(i++));
+    }
+    const std::u16string head = form().head().text();
+    const bool full = document().track->track.levels_full();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_TRUE(full);
+    EXPECT_EQ(head, u"Track: " + document().translate(u"Track_full"));
+    EXPECT_NE(document().translate(u"Track_full"), u"Track_full");
+    EXPECT_FALSE(document().track->track.volume_full());
+    sandbox_.feed(walk(i++));
+    EXPECT_EQ(document().track->point_count(), stored + 1);
+    EXPECT_EQ(form().head().text(), dated);
+}
+
 TEST_F(MainForm, AnAcceptedFixLightsThePointIndicatorForATenthOfASecond)
 {
     const int agreeing = static_cast<int>(gps::TimeLine::moving_fixes);
@@ -702,6 +739,49 @@ TEST_F(MainForm, APushpinBeforeTheFirstFixIsSetAtTheFirstFixAndSaysSo)
     EXPECT_EQ(pushpin->name, document().translate(u"Pushpin"));
     EXPECT_EQ(document().recorder.pushpin_state, RecorderState::pushpin_at);
     EXPECT_NEAR(document().recorder.pushpin_point.longitude, walk(0).longitude, 1e-9);
+}
+
+// A restart on a level 0 whose records lie past every index (a sparse 65 GiB file with a byte at
+// its end): the level is set aside whole, a box names it once the main form runs, and the
+// recording goes on in a level of its own.
+TEST_F(MainForm, ALevelSetAsideAtARestartIsToldInABoxNamingIt)
+{
+    walk_for(20);
+    const std::filesystem::path level = sandbox_.folders().today() / "track.0";
+    sandbox_.pump();
+    document().track->track.flush();
+    const std::uintmax_t size = std::uintmax_t{65} << 30;
+    std::filesystem::resize_file(level, size);
+    {
+        std::fstream file(level, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>(size - 100));
+        file << 'x';
+    }
+    std::vector<std::u16string> texts;
+    app_test::ModalPilot pilot;
+    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+               [&] {
+                   FormMessage& box = *app_test::current<FormMessage>();
+                   texts.push_back(app_test::dialog_text(box));
+                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+               });
+    sandbox_.restart();
+    sandbox_.advance(1000);
+    ASSERT_TRUE(pilot.finished());
+    ASSERT_EQ(texts.size(), 1u);
+    std::u16string text = texts[0];
+    std::erase(text, u'\u200B');
+    EXPECT_NE(document().translate(u"Level_set_aside"), u"Level_set_aside");
+    EXPECT_NE(text.find(document().translate(u"Level_set_aside")), std::u16string::npos)
+        << platform::utf16_to_utf8(text);
+    EXPECT_NE(text.find(platform::utf8_to_utf16(level.string())), std::u16string::npos)
+        << platform::utf16_to_utf8(text);
+    EXPECT_EQ(std::filesystem::file_size(sandbox_.folders().today() / "track.0.unreachable"), size);
+    EXPECT_TRUE(document().take_set_aside_levels().empty()) << "told once";
+    for (int i = 20; i < 23; ++i)
+        sandbox_.feed(walk(i));
+    ASSERT_NE(document().track, nullptr);
+    EXPECT_EQ(document().track->point_count(), 3);
 }
 
 // A restart whose receiver's times lie an hour behind today's track: the day goes to an archive

@@ -174,26 +174,42 @@ TEST(AppendReadFile, FailedOpenFailsEveryOperation)
     EXPECT_FALSE(file.truncate(0));
 }
 
-// A level file past 2 GiB has a size the 32-bit stream cannot hold: the file fails the object
-// rather than passing for an empty one whose first full buffer would land on its start.
-TEST(AppendReadFile, ALevelFileBeyond2GiBFailsAndIsNotWritten)
+// A level file past 2 GiB, and past 4 GiB, is the level as it stands: what it holds reads back,
+// and a write lands at its end, never over its start.
+TEST(AppendReadFile, ALevelFileBeyond2GiBGrowsAtItsEnd)
 {
-    ScratchFolder folder;
-    constexpr std::uintmax_t three_gib = std::uintmax_t{3} << 30;
-    folder.write("level", "HEAD");
-    std::filesystem::resize_file(folder.file("level"), three_gib);
-    {
-        AppendReadFile file(folder.wide("level"), 32);
-        EXPECT_TRUE(file.failed());
+    for (const std::uintmax_t size : {std::uintmax_t{3} << 30, (std::uintmax_t{1} << 32) + 7}) {
+        SCOPED_TRACE(size);
+        ScratchFolder folder;
+        folder.write("level", "HEAD");
+        std::filesystem::resize_file(folder.file("level"), size);
         const std::vector<std::uint8_t> data = bytes_from(0, 64);
-        EXPECT_EQ(file.write(data.data(), 64), 0);
-        EXPECT_FALSE(file.flush());
+        const auto end = static_cast<std::int64_t>(size);
+        {
+            AppendReadFile file(folder.wide("level"), 32);
+            ASSERT_FALSE(file.failed());
+            EXPECT_EQ(file.size(), end);
+            EXPECT_EQ(file.write(data.data(), 48), 48);
+            EXPECT_EQ(file.position(), end + 48);
+            ASSERT_TRUE(file.set_position(end - 2));
+            std::vector<std::uint8_t> back(50, 0xEE);
+            EXPECT_EQ(file.read(back.data(), 50), 50);
+            EXPECT_EQ(std::vector<std::uint8_t>(back.begin() + 2, back.end()), bytes_from(0, 48));
+            EXPECT_EQ(file.write(data.data() + 48, 16), 16);
+            EXPECT_TRUE(file.truncate(end + 60));
+        }
+        EXPECT_EQ(folder.size("level"), size + 60);
+        AppendReadFile again(folder.wide("level"), 32);
+        EXPECT_EQ(again.size(), end + 60);
+        std::vector<std::uint8_t> tail(60);
+        ASSERT_TRUE(again.set_position(end));
+        EXPECT_EQ(again.read(tail.data(), 60), 60);
+        EXPECT_EQ(tail, bytes_from(0, 60));
+        ASSERT_TRUE(again.set_position(0));
+        char head[4] = {};
+        EXPECT_EQ(again.read(head, 4), 4);
+        EXPECT_EQ(std::string(head, 4), "HEAD");
     }
-    EXPECT_EQ(folder.size("level"), three_gib);
-    os::File file(folder.wide("level"), os::File::open_read);
-    char head[4] = {};
-    EXPECT_EQ(file.read(head, 4), 4);
-    EXPECT_EQ(std::string(head, 4), "HEAD");
 }
 
 // The volume refuses writes past a size limit, like a full card: the flush fails, the bytes

@@ -18,6 +18,7 @@
 #include "gps/track/little_endian.h"
 #include "gps/track/stored_coordinates.h"
 #include "gps/track/track_point_record.h"
+#include "tests/support/scoped_log.h"
 #include "track_test_support.h"
 
 namespace {
@@ -479,23 +480,36 @@ INSTANTIATE_TEST_SUITE_P(Tails, TrackZeroTailTest,
                                            ZeroTailCase{"Level9", 9, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A level padded past 2^31 - 1 bytes, beyond every offset of the levels: zeros at its end (sparse,
-// as a copy or an allocation leaves them) are cut off and the track reads and records as before;
-// a record past 2 GiB that is not zeros makes the level damage, set aside whole beside it, and
-// the recording goes on in a level of its own (levels 1 to 9 rebuilt from level 0).
-TEST_F(TrackTest, ALevelPast2GiBIsCutToItsRecordsOrSetAside)
+// A level padded far past 2 GiB: zeros at its end (sparse, as a copy or an allocation leaves
+// them) are cut off and the track reads and records as before; records past 2 GiB are the
+// level's own and stay; only a level whose records number more than an index counts (2^31 - 1:
+// 64 GiB of level 0, 32 GiB of the others) is damage, set aside whole beside it, told by
+// set_aside_levels, and the recording goes on in a level of its own (levels 1 to 9 rebuilt from
+// level 0).
+TEST_F(TrackTest, ALevelPast2GiBIsCutToItsRecordsOrSetAsideWhenNoIndexReachesThem)
 {
     constexpr std::uintmax_t gib = std::uintmax_t{1} << 30;
     const struct {
         int level;
         std::uintmax_t size;
         bool record_past; // a byte that is not zero 100 bytes before the end
-    } cases[] = {{0, 2 * gib, false},      {0, 4 * gib, false}, {0, 20 * gib, false},
-                 {0, 2 * gib + 33, false}, {3, 4 * gib, false}, {0, 4 * gib, true},
-                 {2, 3 * gib, true},       {5, 2 * gib, true}};
+    } cases[] = {{0, 2 * gib, false},
+                 {0, 4 * gib, false},
+                 {0, 20 * gib, false},
+                 {0, 2 * gib + 33, false},
+                 {3, 4 * gib, false},
+                 {0, 70 * gib, false},
+                 {0, 4 * gib, true},
+                 {2, 3 * gib, true},
+                 {5, 2 * gib, true},
+                 {0, 65 * gib, true},
+                 {2, 33 * gib, true},
+                 // The 'x' in the last record an index reaches, then in the one after it.
+                 {9, (std::uintmax_t{0x7FFFFFFF} - 1) * 16 + 100, true},
+                 {9, std::uintmax_t{0x7FFFFFFF} * 16 + 100, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " of " << c.size << " bytes"
-                                        << (c.record_past ? " with a record past 2 GiB" : ""));
+                                        << (c.record_past ? " with a record at its end" : ""));
         ScratchFolder folder;
         const std::u16string path = folder.wide("track");
         std::vector<std::int32_t> before;
@@ -512,28 +526,100 @@ TEST_F(TrackTest, ALevelPast2GiBIsCutToItsRecordsOrSetAside)
             file.seekp(static_cast<std::streamoff>(c.size - 100));
             file << 'x';
         }
+        const std::uintmax_t record = c.level == 0 ? 32 : 16;
+        const std::uintmax_t records_kept = (c.size - 100) / record + 1;
+        const bool set_aside = c.record_past && records_kept > std::uintmax_t{0x7FFFFFFF};
+        const std::filesystem::path kept = folder.file(level.filename().string() + ".unreachable");
         {
             Track track(path);
             ASSERT_TRUE(track.is_open());
-            // A record that ends within 2 GiB is in reach: only the zeros after it go.
-            const bool set_aside = c.record_past && c.size - 100 >= std::uintmax_t{1} << 31;
-            const bool level_0_lost = set_aside && c.level == 0;
             if (!c.record_past) {
                 EXPECT_EQ(counts(track), before);
+            } else if (!set_aside) {
+                EXPECT_EQ(static_cast<std::uintmax_t>(track.get_count(c.level)), records_kept);
             }
-            EXPECT_EQ(track.get_count(0), level_0_lost ? 0 : 60);
-            EXPECT_EQ(
-                std::filesystem::exists(folder.file(level.filename().string() + ".unreachable")),
-                set_aside);
+            EXPECT_EQ(track.get_count(0), set_aside && c.level == 0 ? 0
+                                          : c.record_past && c.level == 0
+                                              ? static_cast<std::int32_t>(records_kept)
+                                              : 60);
+            EXPECT_EQ(std::filesystem::exists(kept), set_aside);
+            EXPECT_EQ(track.set_aside_levels(),
+                      set_aside
+                          ? std::vector<std::u16string>{folder.wide(level.filename().string())}
+                          : std::vector<std::u16string>{});
             if (!track.check_levels()) {
                 ASSERT_TRUE(track.rebuild_levels());
             }
             ASSERT_TRUE(track.append(moved(golden_point(), 500.0, 0), false));
+            EXPECT_FALSE(track.levels_full());
+        }
+        if (set_aside) {
+            EXPECT_EQ(std::filesystem::file_size(kept), c.size) << "kept whole";
         }
         Track again(path);
-        EXPECT_EQ(again.get_count(0), c.record_past && c.level == 0 ? 1 : 61);
+        EXPECT_TRUE(again.set_aside_levels().empty()) << "told once";
+        if (!c.record_past || set_aside) {
+            EXPECT_EQ(again.get_count(0), set_aside && c.level == 0 ? 1 : 61);
+            EXPECT_TRUE(again.check_levels());
+            EXPECT_LT(std::filesystem::file_size(level), 1u << 20);
+        }
+    }
+}
+
+// A level whose last record lies just before 2^31 (and 2^32) bytes, behind a hole: the fixes
+// appended after it go past the 32-bit offsets and read back, now and once the track is opened
+// again, and so does the record before them.
+TEST_F(TrackTest, FixesAppendedToALevelPast2GiBReadBack)
+{
+    for (const std::int64_t size : {std::int64_t{1} << 31, std::int64_t{1} << 32}) {
+        SCOPED_TRACE(testing::Message() << "level 0 of " << size << " bytes");
+        ScratchFolder folder;
+        const std::u16string path = folder.wide("track");
+        {
+            Track track(path);
+            for (int i = 0; i < 60; ++i)
+                ASSERT_TRUE(track.append(moved(golden_point(), 3.0 * i, 0), false));
+        }
+        // The last fix again, as the level's last record before the hole's end.
+        const std::string last = folder.read("track.0").substr(59 * 32);
+        std::filesystem::resize_file(folder.file("track.0"),
+                                     static_cast<std::uintmax_t>(size - 32));
+        {
+            std::fstream file(folder.file("track.0"),
+                              std::ios::binary | std::ios::in | std::ios::out | std::ios::ate);
+            file.write(last.data(), static_cast<std::streamsize>(last.size()));
+        }
+        const auto at_end = static_cast<std::int32_t>(size / 32) - 1;
+        std::vector<gps::Point> appended;
+        for (int i = 0; i < 1200; ++i)
+            appended.push_back(moved(golden_point(), 200.0 + 2.0 * i, 10.0));
+        const auto expect_read_back = [&](const Track& track) {
+            ASSERT_EQ(track.get_count(0), at_end + 1 + static_cast<std::int32_t>(appended.size()));
+            gps::Point point;
+            ASSERT_TRUE(track.get_point(at_end, point));
+            EXPECT_NEAR(point.longitude, moved(golden_point(), 3.0 * 59, 0).longitude, 1e-6);
+            for (std::size_t i = 0; i < appended.size(); ++i) {
+                ASSERT_TRUE(track.get_point(at_end + 1 + static_cast<std::int32_t>(i), point));
+                EXPECT_NEAR(point.longitude, appended[i].longitude, 1e-6) << i;
+                EXPECT_NEAR(point.latitude, appended[i].latitude, 1e-6) << i;
+            }
+        };
+        {
+            Track track(path);
+            ASSERT_TRUE(track.is_open());
+            EXPECT_EQ(track.get_count(0), at_end + 1);
+            EXPECT_TRUE(track.check_levels());
+            for (const gps::Point& point : appended)
+                ASSERT_TRUE(track.append(point, false));
+            EXPECT_FALSE(track.levels_full());
+            expect_read_back(track);
+            ASSERT_TRUE(track.flush());
+        }
+        EXPECT_EQ(folder.size("track.0"),
+                  static_cast<std::uintmax_t>(size) + appended.size() * 32u);
+        Track again(path);
+        expect_read_back(again);
         EXPECT_TRUE(again.check_levels());
-        EXPECT_LT(std::filesystem::file_size(level), 1u << 20);
     }
 }
 
@@ -792,6 +878,36 @@ TEST_F(TrackTest, FlushFailureIsReportedAndRetried)
     EXPECT_TRUE(track.flush());
     EXPECT_EQ(folder_.size("track.0"), 320u);
     expect_consistent_on_disk(folder_);
+}
+
+// A level file that takes no more bytes though the volume has room (the largest file the volume
+// allows, played by a file size limit): the fixes it refuses are told by levels_full, not as a
+// full volume, the log hears of it once each way, and the recording goes on once the file grows.
+TEST_F(TrackTest, ALevelThatTakesNoMoreIsToldAndRecordingResumes)
+{
+    const test_support::ScopedLog log;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    Track track(base());
+    rlimit small = saved;
+    small.rlim_cur = 32 * 1024 + 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string before = log.text();
+    int taken = 0;
+    for (int i = 0; i < 3000; ++i)
+        taken += track.append(moved(golden_point(), 3.0 * i, 0), false) ? 1 : 0;
+    EXPECT_TRUE(track.levels_full());
+    EXPECT_FALSE(track.volume_full());
+    EXPECT_LT(taken, 3000);
+    EXPECT_EQ(track.get_count(0), taken) << "a refused fix is no point";
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    ASSERT_TRUE(track.append(moved(golden_point(), 9000.0, 0), false));
+    EXPECT_FALSE(track.levels_full());
+    EXPECT_EQ(track.get_count(0), taken + 1);
+    const std::string added = log.text().substr(before.size());
+    EXPECT_EQ(test_support::occurrences(added, "take no more"), 1u) << added;
+    EXPECT_EQ(test_support::occurrences(added, "take fixes again"), 1u) << added;
 }
 
 TEST_F(TrackTest, CheckLevelsFindsLevelsThatFellBehind)
