@@ -57,6 +57,38 @@ std::u16string quoted_track_name(const std::u16string& text)
     return u"\"" + text + u"\"";
 }
 
+std::size_t common_prefix_length(const std::u16string& a, const std::u16string& b)
+{
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                    a.begin());
+}
+
+// Where the part of each name that no other name shares begins, from the word it falls in (a
+// blank, hyphen, underscore or dot before it), so that "_12" of "2026-12-18_12" beside
+// "2026-12-18_11" stays whole; 0 for a name that shares no word with another. The names are
+// sorted once: a name shares the most with one of its neighbours in that order.
+std::vector<std::size_t> distinct_starts(const std::vector<std::u16string>& names)
+{
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+    std::vector<std::size_t> shared(names.size(), 0);
+    for (std::size_t k = 1; k < order.size(); ++k) {
+        const std::size_t length = common_prefix_length(names[order[k - 1]], names[order[k]]);
+        shared[order[k - 1]] = std::max(shared[order[k - 1]], length);
+        shared[order[k]] = std::max(shared[order[k]], length);
+    }
+    std::vector<std::size_t> starts(names.size(), 0);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t word =
+            shared[i] == 0 ? std::u16string::npos : names[i].find_last_of(u" -_.", shared[i] - 1);
+        starts[i] = word == std::u16string::npos ? 0 : word;
+    }
+    return starts;
+}
+
 } // namespace
 
 ListTracks::ListTracks(vestro::Container& container, const std::u16string& name,
@@ -120,6 +152,7 @@ void ListTracks::refresh()
         walk_folder(*this, folder, u"*.kmz", u"*", false);
     rows_by_file_.clear();
     sort_entries();
+    distinct_starts_.clear();
     ControlGrid::refresh();
 }
 
@@ -139,9 +172,12 @@ void ListTracks::follow_today_archive()
     Document* document = Document::instance();
     if (!document || !document->track)
         return;
+    const std::u16string archive = archive_name(*document->track);
     for (TrackEntry& entry : entries_)
-        if (entry.kind == TrackEntry::kind_today)
-            entry.path = archive_name(*document->track);
+        if (entry.kind == TrackEntry::kind_today && entry.path != archive) {
+            entry.path = archive;
+            distinct_starts_.clear();
+        }
 }
 
 void ListTracks::add_today_track()
@@ -349,6 +385,7 @@ bool ListTracks::rename_row(std::size_t row, const std::u16string& name)
     if (!move_file(old_path, new_path) || !FileInfo(new_path).exists())
         return true;
     entry.path = new_path;
+    distinct_starts_.clear();
     ControlGrid::refresh();
     redraw();
     tell_gpx_kept(get_form(), *Document::instance(), old_path);
@@ -389,6 +426,7 @@ void ListTracks::delete_selected()
     if (FileInfo(path).exists())
         return;
     entries_.erase(entries_.begin() + row);
+    distinct_starts_.clear();
     ControlGrid::refresh();
     select(std::min(row, get_row_count() - 1));
     redraw();
@@ -425,8 +463,9 @@ void ListTracks::draw_cell(int column, int row, vestro::Canvas& canvas, vestro::
             {position.x + (size.x - icon_size.x) / 2, position.y + (size.y - icon_size.y) / 2},
             icon_size);
     } else if (column == 1) {
-        style.font.draw_text_ellipsis(canvas, style.color, os::get_file_title(entry.path), position,
-                                      size, track_text_left, track_text_centred);
+        style.font.draw_text_keeping(canvas, style.color, os::get_file_title(entry.path), position,
+                                     size, track_text_left, track_text_centred,
+                                     distinct_start(static_cast<std::size_t>(row)));
     } else if (column == 3) {
         style.font.draw_text_ellipsis(canvas, style.color, entry.size_text, position, size,
                                       track_text_centred, track_text_centred);
@@ -444,6 +483,20 @@ void ListTracks::draw_background(int column, int row, vestro::Canvas& canvas,
     else
         picture = selected || odd ? &item_style_for(selected, highlighted).picture : &item_even_;
     picture->draw(canvas, position, size);
+}
+
+// The names change only through refresh, a rename, a delete and today's row following its
+// archive; each forgets what was worked out of them.
+std::size_t ListTracks::distinct_start(std::size_t row)
+{
+    if (distinct_starts_.size() != entries_.size()) {
+        std::vector<std::u16string> names;
+        names.reserve(entries_.size());
+        for (const TrackEntry& entry : entries_)
+            names.push_back(os::get_file_title(entry.path));
+        distinct_starts_ = distinct_starts(names);
+    }
+    return distinct_starts_[row];
 }
 
 const vestro::Picture& ListTracks::kind_icon(std::int32_t kind) const

@@ -122,8 +122,14 @@ private:
     void draw_background(int column, int row, vestro::Canvas& canvas, vestro::Point position,
                          vestro::Size size, bool selected, bool highlighted) const;
     const vestro::Picture& kind_icon(std::int32_t kind) const;
+    // Where the part of the row's name that tells it from the other rows begins: a name too
+    // long for its cell is cut before that part, never within it while it fits.
+    std::size_t distinct_start(std::size_t row);
 
     std::vector<TrackEntry> entries_;
+    // distinct_start of each row, worked out of the names when first needed; emptied whenever
+    // a name changes.
+    std::vector<std::size_t> distinct_starts_;
     // While the list is filled: the row of each file, and the documents folder that tells main
     // memory from a card.
     std::map<FileKey, std::size_t> rows_by_file_;

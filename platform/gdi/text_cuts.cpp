@@ -30,13 +30,15 @@ void TextCutRecorder::clear()
     cuts_.clear();
 }
 
-void TextCutRecorder::note(TextCutKind kind, std::u16string_view text, int width, int room)
+void TextCutRecorder::note(TextCutKind kind, std::u16string_view text, int width, int room,
+                           std::u16string_view shown)
 {
     TextCutRecorder* recorder = listening.load();
     if (!recorder)
         return;
     const std::lock_guard<std::mutex> hold(recorder->mutex_);
-    recorder->cuts_.push_back(TextCut{kind, std::u16string(text), width, room});
+    recorder->cuts_.push_back(TextCut{kind, std::u16string(text), width, room,
+                                      std::u16string(shown.empty() ? text : shown)});
 }
 
 } // namespace platform

@@ -26,9 +26,10 @@ enum class TextCutKind {
 
 struct TextCut {
     TextCutKind kind = TextCutKind::clipped;
-    std::u16string text; // the whole text that was to be shown
-    int width = 0;       // the pixels it needs
-    int room = 0;        // the pixels its place has
+    std::u16string text;  // the whole text that was to be shown
+    int width = 0;        // the pixels it needs
+    int room = 0;         // the pixels its place has
+    std::u16string shown; // what was drawn in its place (the text itself when clipped)
 };
 
 class TextCutRecorder {
@@ -41,8 +42,10 @@ public:
     std::vector<TextCut> cuts() const;
     void clear();
 
-    // Tells the listening recorder, if any, of a cut.
-    static void note(TextCutKind kind, std::u16string_view text, int width, int room);
+    // Tells the listening recorder, if any, of a cut; shown is what was drawn (the text itself
+    // when left empty).
+    static void note(TextCutKind kind, std::u16string_view text, int width, int room,
+                     std::u16string_view shown = {});
 
 private:
     mutable std::mutex mutex_;

@@ -12,7 +12,9 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,10 +29,12 @@
 #include "app/forms/form_note.h"
 #include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
+#include "base/os/path.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/serial_port.h"
 #include "platform/font/font_engine.h"
 #include "platform/gdi/text_cuts.h"
+#include "platform/image/png_encoder.h"
 #include "platform/menu/detail/menu_window.h"
 #include "platform/menu/menu_bar.h"
 #include "platform/menu/popup_menu.h"
@@ -408,6 +412,72 @@ private:
     platform::TextCutRecorder cuts_;
     std::vector<std::u16string> free_texts_;
 };
+
+// Many archives of one day (the names the exports take, and long names the user gave that begin
+// alike), more than the list shows without its scroll bar: on every screen, the names drawn in
+// the rows, cut or not, tell every row from every other. The 176x220 list is kept as a
+// screenshot beside the build's test data, for a person to look at.
+TEST(TextsFit, TheTrackListTellsEveryRowApartOnEveryScreen)
+{
+    platform::use_fixed_metric_fonts(false);
+    std::vector<std::u16string> names = {u"2026-12-18"};
+    for (int n = 1; n <= 12; ++n)
+        names.push_back(u"2026-12-18_" + platform::utf8_to_utf16(std::to_string(n)));
+    for (const char16_t* renamed :
+         {u"2026-12-18 Glacier tour with the ski club",
+          u"2026-12-18 Glacier tour with the ski school", u"Ski day at the glacier with Anna",
+          u"Ski day at the glacier with Ben and friends",
+          u"Ski day at the glacier with Ben and family", u"2026-12-18_12 Lift", u"2026-12-1"})
+        names.push_back(renamed);
+    for (const std::string& device : app_test::screens_of_every_form()) {
+        SCOPED_TRACE(device);
+        app_test::MainFormSandbox sandbox(device);
+        sandbox.open_form();
+        for (int second = 0; second <= 60; second += 5)
+            sandbox.feed(ski(second));
+        fs::create_directories(sandbox.folders().track_folder());
+        for (const std::u16string& name : names)
+            test_support::ScratchFolder::write_file(sandbox.folders().track_folder() /
+                                                        fs::path(name + u".kmz"),
+                                                    std::string(2000, 'k'));
+        platform::TextCutRecorder cuts;
+        FormList list(&sandbox.form(), sandbox.document().main_skin);
+        list.set_active(true);
+        sandbox.pump();
+        ListTracks& tracks = list.tracks();
+        ASSERT_EQ(tracks.entries().size(), names.size() + 1);
+        EXPECT_TRUE(tracks.v_scroll_bar().is_visible()) << "the rows need a scroll bar";
+        std::map<std::u16string, std::set<std::u16string>> shown; // what each name was drawn as
+        for (int row = 0; row < static_cast<int>(tracks.entries().size()); ++row) {
+            tracks.select(row);
+            sandbox.pump();
+            if (device == "smartphone:176x220" && (row == 9 || row == 20)) {
+                const fs::path shot =
+                    fs::path(MARVENTO_BINARY_DIR) /
+                    ("tests/data/track_list_one_day_176x220_" + std::to_string(row) + ".png");
+                fs::create_directories(shot.parent_path());
+                EXPECT_TRUE(platform::write_png(sandbox.display().shown(), shot.string(),
+                                                platform::PngChannels::rgb));
+            }
+            for (const platform::TextCut& cut : cuts.cuts())
+                shown[cut.text].insert(cut.shown);
+            cuts.clear();
+        }
+        std::map<std::u16string, std::u16string> named_by; // a drawn text and the name it shows
+        for (const TrackEntry& entry : tracks.entries()) {
+            const std::u16string name = os::get_file_title(entry.path);
+            std::set<std::u16string> drawn = shown[name];
+            if (drawn.empty())
+                drawn.insert(name);
+            for (const std::u16string& text : drawn) {
+                const auto [at, added] = named_by.try_emplace(text, name);
+                EXPECT_TRUE(added || at->second == name)
+                    << narrow(name) << " and " << narrow(at->second) << " are both drawn as "
+                    << narrow(text);
+            }
+        }
+    }
+}
 
 TEST(TextsFit, EveryFormOfTheShippedSkinsShowsItsTextsWholeOnEveryScreen)
 {

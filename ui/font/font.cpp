@@ -171,16 +171,39 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
         return;
     }
     std::u16string tail = kept_tail < text.size() ? text.substr(text.size() - kept_tail) : u"";
-    int ellipsis_width = text_width(std::u16string(1, ellipsis) + tail);
-    if (ellipsis_width >= size.x) {
+    if (text_width(ellipsis + tail) >= size.x)
         tail.clear();
-        ellipsis_width = text_width(std::u16string(1, ellipsis));
+    draw_cut(canvas, color, text, text.substr(0, text.size() - tail.size()), ellipsis + tail,
+             position, size, h_alignment, v_alignment);
+}
+
+void Font::draw_text_keeping(Canvas& canvas, const Color& color, const std::u16string& text,
+                             const Point& position, const Size& size, int h_alignment,
+                             int v_alignment, std::size_t kept_from) const
+{
+    const std::size_t from = std::min(kept_from, text.size());
+    if (from == 0 || text_width(text) <= size.x ||
+        text_width(ellipsis + text.substr(from)) < size.x) {
+        draw_text_ellipsis(canvas, color, text, position, size, h_alignment, v_alignment,
+                           text.size() - from);
+        return;
     }
+    draw_cut(canvas, color, text, ellipsis + text.substr(from), std::u16string(1, ellipsis),
+             position, size, h_alignment, v_alignment);
+}
+
+// The longest start of head that fits before end in the room, then end; the cut of text is
+// noted with what was drawn.
+void Font::draw_cut(Canvas& canvas, const Color& color, const std::u16string& text,
+                    const std::u16string& head, const std::u16string& end, const Point& position,
+                    const Size& size, int h_alignment, int v_alignment) const
+{
+    const int end_width = text_width(end);
     std::size_t low = 0;
-    std::size_t high = text.size() - tail.size();
+    std::size_t high = head.size();
     for (;;) {
         std::size_t middle = (low + high) / 2;
-        if (text_width(text.substr(0, middle)) + ellipsis_width >= size.x) {
+        if (text_width(head.substr(0, middle)) + end_width >= size.x) {
             if (high == middle)
                 break;
             high = middle;
@@ -190,9 +213,9 @@ void Font::draw_text_ellipsis(Canvas& canvas, const Color& color, const std::u16
             low = middle;
         }
     }
-    platform::TextCutRecorder::note(platform::TextCutKind::ellipsis, text, text_width(text),
-                                    size.x);
-    std::u16string shown = text.substr(0, whole_characters(text, low)) + ellipsis + tail;
+    const std::u16string shown = head.substr(0, whole_characters(head, low)) + end;
+    platform::TextCutRecorder::note(platform::TextCutKind::ellipsis, text, text_width(text), size.x,
+                                    shown);
     draw_text(canvas, color, shown, position, size, h_alignment, v_alignment);
 }
 

@@ -55,6 +55,14 @@ public:
                             const Point& position, const Size& size, int h_alignment,
                             int v_alignment, std::size_t kept_tail = 0) const;
 
+    // As draw_text_ellipsis, but the text from kept_from on is what must show (what tells it from
+    // other texts that begin as it does): it stays whole after the ellipsis while it fits with
+    // it, and when it does not, it is shown from its start after an ellipsis and cut at its end.
+    // kept_from 0 cuts as draw_text_ellipsis does.
+    void draw_text_keeping(Canvas& canvas, const Color& color, const std::u16string& text,
+                           const Point& position, const Size& size, int h_alignment,
+                           int v_alignment, std::size_t kept_from) const;
+
     // The most words a skin may keep after an ellipsis.
     static constexpr int max_kept_words = 8;
     // The code units of the text's last `words` words, each with the blank before it: the tail
@@ -70,6 +78,9 @@ private:
     explicit Font(FontCacheEntry* entry);
 
     int text_width(const std::u16string& text) const;
+    void draw_cut(Canvas& canvas, const Color& color, const std::u16string& text,
+                  const std::u16string& head, const std::u16string& end, const Point& position,
+                  const Size& size, int h_alignment, int v_alignment) const;
 
     FontCacheEntry* entry_ = nullptr;
 };
