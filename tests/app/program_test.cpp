@@ -787,6 +787,148 @@ void expect_longitudes(const std::vector<double>& archived, const std::vector<do
         EXPECT_NEAR(archived[i], expected[i], 3e-6) << i;
 }
 
+// The epochs first to last, each once.
+std::vector<int> epoch_range(int first, int last)
+{
+    std::vector<int> epochs;
+    for (int i = first; i <= last; ++i)
+        epochs.push_back(i);
+    return epochs;
+}
+
+std::vector<int> joined(std::vector<int> a, const std::vector<int>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The walk's epochs that an archive holds, in order, as ogr2ogr reads it back (an epoch's
+// longitude is its own, and so is its time).
+std::vector<int> archived_epochs(const fs::path& archive)
+{
+    std::vector<int> epochs;
+    for (const double longitude : archived_longitudes(archive))
+        epochs.push_back(static_cast<int>(std::lround((longitude - 7.25) * 60 / 0.001566)));
+    return epochs;
+}
+
+// One step of a day of restarts: a run of the recorder on a receiver that serves the epochs of
+// today's walk (dated today noon plus the epoch, in seconds) and ends by SIGTERM; or, between
+// two runs, an archive renamed as the track list would, given by its name without ".kmz", the
+// date standing for today's.
+struct RestartStep {
+    std::vector<int> epochs;
+    std::string renamed_from;
+    std::string renamed_to;
+};
+
+struct RestartDay {
+    const char* name;
+    std::vector<RestartStep> steps;
+    // Each archive at the end, named as a step names it, and the epochs it holds.
+    std::map<std::string, std::vector<int>> archives;
+};
+
+// The names a step gives, with the date for today's.
+std::string dated(const std::string& name)
+{
+    const std::string date = "<date>";
+    const std::size_t at = name.find(date);
+    return at == std::string::npos
+               ? name
+               : name.substr(0, at) + app_test::today_text() + name.substr(at + date.size());
+}
+
+class ProgramRestartDays : public Program, public testing::WithParamInterface<RestartDay> {};
+
+// Run A records epochs 0 to 99 and ends; a later run's receiver sends 0 to 4 again (its first
+// fixes sent twice, a log replayed), whose restart archives A as its own, then goes on at epoch
+// 1000: that track begins with A's first fix but is another one. Every archive is read back by
+// ogr2ogr: each track is in one archive alone, whole, under the name it took first, whatever
+// archive shares its first fix or freed a name; every distinct fix served is in some archive,
+// and no archive is the start of another (a stale copy).
+TEST_P(ProgramRestartDays, EachTrackIsInOneArchiveAloneAndEveryFixInSome)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    fs::remove_all(documents());
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> removed(
+        new fs::path(documents()), [](const fs::path* path) {
+            fs::remove_all(*path);
+            delete path;
+        });
+    std::vector<int> served;
+    int run = 0;
+    for (const RestartStep& step : GetParam().steps) {
+        if (!step.renamed_from.empty()) {
+            fs::rename(documents() / (dated(step.renamed_from) + ".kmz"),
+                       documents() / (dated(step.renamed_to) + ".kmz"));
+            continue;
+        }
+        SCOPED_TRACE("run " + std::to_string(++run));
+        const std::string log = (folder_.path() / ("run" + std::to_string(run) + ".log")).string();
+        {
+            std::ofstream out(log, std::ios::binary);
+            for (const int i : step.epochs)
+                out << walk_epoch(test_support::seconds_after(todays_noon(), i), i);
+        }
+        served.insert(served.end(), step.epochs.begin(), step.epochs.end());
+        ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log, SIGTERM, 0));
+    }
+
+    std::map<std::string, std::vector<int>> archives;
+    for (const std::string& name : file_names(documents()))
+        archives[fs::path(name).stem().string()] = archived_epochs(documents() / name);
+    std::map<std::string, std::vector<int>> expected;
+    for (const auto& [name, epochs] : GetParam().archives)
+        expected[dated(name)] = epochs;
+    EXPECT_EQ(archives, expected) << folder_.log();
+    for (const int i : served)
+        EXPECT_TRUE(std::any_of(archives.begin(), archives.end(),
+                                [i](const auto& archive) {
+                                    return std::find(archive.second.begin(), archive.second.end(),
+                                                     i) != archive.second.end();
+                                }))
+            << "epoch " << i << " is in no archive";
+    for (const auto& [name, epochs] : archives) {
+        for (const auto& [other, longer] : archives) {
+            if (name != other && epochs.size() <= longer.size()) {
+                EXPECT_FALSE(std::equal(epochs.begin(), epochs.end(), longer.begin()))
+                    << name << " is the start of " << other << ", a stale copy";
+            }
+        }
+    }
+}
+
+const std::vector<int> run_a = epoch_range(0, 99);
+const std::vector<int> replayed_start = epoch_range(0, 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFirstFixes, ProgramRestartDays,
+    testing::Values(
+        // A later track sharing A's first fixes takes the next name.
+        RestartDay{
+            "ALaterTrackSharingTheFirstFixes",
+            {{run_a, "", ""}, {joined(replayed_start, epoch_range(1000, 1299)), "", ""}},
+            {{"<date>", run_a}, {"<date>_1", joined(replayed_start, epoch_range(1000, 1299))}}},
+        // It ends at 45 points in "_1", and a run that goes on with it to 145 replaces "_1".
+        RestartDay{
+            "ThatTrackGoingOnInALaterRun",
+            {{run_a, "", ""},
+             {joined(replayed_start, epoch_range(1000, 1039)), "", ""},
+             {epoch_range(1040, 1139), "", ""}},
+            {{"<date>", run_a}, {"<date>_1", joined(replayed_start, epoch_range(1000, 1139))}}},
+        // A's archive renamed between the runs frees the date's name: the track keeps "_1".
+        RestartDay{
+            "AFreedNameBeforeItsOwn",
+            {{run_a, "", ""},
+             {joined(replayed_start, epoch_range(1000, 1039)), "", ""},
+             {{}, "<date>", "Ski day"},
+             {epoch_range(1040, 1099), "", ""}},
+            {{"Ski day", run_a}, {"<date>_1", joined(replayed_start, epoch_range(1000, 1099))}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // From the start, every other epoch lies 10 km north of the walk: the archive written at
 // SIGTERM holds every true epoch, in order, and none of the far ones.
 TEST_F(Program, EveryTrueFixIsArchivedWhenEveryOtherOneIsFarFromTheStart)

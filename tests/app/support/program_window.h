@@ -94,7 +94,7 @@ inline std::string read_back(const std::filesystem::path& archive)
 {
     int status = -1;
     const std::string text =
-        peer::output_of("ogr2ogr -f GeoJSON /vsistdout/ " + archive.string() + " 2>&1", status);
+        peer::output_of("ogr2ogr -f GeoJSON /vsistdout/ '" + archive.string() + "' 2>&1", status);
     return status == 0 ? text : std::string();
 }
 
