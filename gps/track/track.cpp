@@ -178,7 +178,9 @@ std::int32_t Track::get_count(int level) const
     if (level < 0 || level >= kLevels) {
         return 0;
     }
-    return static_cast<std::int32_t>(levels_[level]->size() / record_size(level));
+    // Records past every index (a level that could not be set aside) are out of reach.
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(levels_[level]->size() / record_size(level), kMaxInt));
 }
 
 std::int64_t Track::get_size() const
