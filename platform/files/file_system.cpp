@@ -535,7 +535,8 @@ FolderRefusal probe_folder(const std::string& folder)
     const int error = errno;
     ::close(descriptor);
     ::unlink(probe.c_str());
-    return written ? FolderRefusal::none : refusal_of(error);
+    // A limit on the size of a file (EFBIG) bounds each file, not what the folder takes.
+    return written || error == EFBIG ? FolderRefusal::none : refusal_of(error);
 }
 
 } // namespace
