@@ -1,8 +1,9 @@
 #pragma once
 
-// How many read calls the process made while some work ran (the "syscr" count of
-// /proc/self/io), so that a test can hold a reader to the file reads it promises. Nothing when
-// the count cannot be read.
+// How many read calls the calling thread made while some work ran (the "syscr" count of
+// /proc/thread-self/io), so that a test can hold a reader to the file reads it promises; the
+// process's other threads (a folder watcher, say) read when they will. Nothing when the count
+// cannot be read.
 //
 //   const std::optional<std::uint64_t> reads = test_support::read_calls([&] { ... });
 //   if (reads) EXPECT_LE(*reads, 4u);
@@ -17,7 +18,7 @@ namespace test_support {
 
 inline std::optional<std::uint64_t> read_call_count()
 {
-    std::ifstream io("/proc/self/io");
+    std::ifstream io("/proc/thread-self/io");
     std::string key;
     std::uint64_t value = 0;
     while (io >> key >> value) {
@@ -27,7 +28,7 @@ inline std::optional<std::uint64_t> read_call_count()
     return std::nullopt;
 }
 
-// Reading /proc/self/io is itself a read call or two; they are taken off.
+// Reading /proc/thread-self/io is itself a read call or two; they are taken off.
 inline std::optional<std::uint64_t> read_calls(const std::function<void()>& work)
 {
     const std::optional<std::uint64_t> empty_before = read_call_count();
