@@ -27,33 +27,13 @@
 #include "tests/app/support/marks_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
 #include "tests/support/log_reader.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::FolderRefusal;
-
-bool shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-// A folder that refuses writing to root as well: immutable where the file system lets root
-// make it so, else only read-only by its mode. False when writes stay possible.
-bool make_read_only(const fs::path& folder)
-{
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (access(folder.c_str(), W_OK) != 0)
-        return true;
-    return shell("chattr +i '" + folder.string() + "' 2>/dev/null");
-}
-
-void make_writable(const fs::path& folder)
-{
-    shell("chattr -i '" + folder.string() + "' 2>/dev/null");
-    fs::permissions(folder, fs::perms::owner_all);
-}
 
 // The folder's volume reports this many bytes free, as a full one does.
 class SmallVolume {
@@ -81,7 +61,7 @@ protected:
     void TearDown() override
     {
         if (fs::is_directory(folder()))
-            make_writable(folder());
+            test_support::make_writable(folder());
         os::registry_write_dword(u"HKEY_CURRENT_USER\\Software\\Ostrel", u"Log", 0);
     }
 
@@ -159,7 +139,7 @@ TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
          u"The folder is missing.",
          {}},
         {"a read-only folder",
-         [&] { return make_read_only(folder()); },
+         [&] { return test_support::make_read_only(folder()); },
          u"The folder is read-only.",
          {}},
         // The archives' temporary names are taken, which stops root too; the volume tells why.
@@ -185,7 +165,7 @@ TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(way) + ", " + c.name);
             if (!c.refuse()) {
-                make_writable(folder());
+                test_support::make_writable(folder());
                 std::printf("skipped: %s (no way to make a folder read-only for this user)\n",
                             c.name);
                 continue;
@@ -196,7 +176,7 @@ TEST_F(ExitArchive, TheMenusExitAndNewTellWhyTheFolderRefusedTheArchive)
             EXPECT_EQ(boxes(), std::vector<std::u16string>{box_text(c.reason)});
             expect_track_kept();
             small.reset();
-            make_writable(folder());
+            test_support::make_writable(folder());
             fs::remove_all(folder());
             fs::create_directories(folder());
         }
@@ -247,14 +227,14 @@ TEST(FolderRefusal, NamesWhatStopsAFileOfItsOwn)
 
     const fs::path closed = scratch.path() / "closed";
     fs::create_directories(closed);
-    if (!make_read_only(closed)) {
-        make_writable(closed);
+    if (!test_support::make_read_only(closed)) {
+        test_support::make_writable(closed);
         GTEST_SKIP() << "no way to make a folder read-only for this user";
     }
     EXPECT_EQ(platform::folder_refusal(closed.u16string()), FolderRefusal::read_only);
     EXPECT_EQ(platform::folder_refusal((closed / "Marvento").u16string()), FolderRefusal::read_only)
         << "a folder that cannot be made in a read-only one";
-    make_writable(closed);
+    test_support::make_writable(closed);
 }
 
 } // namespace

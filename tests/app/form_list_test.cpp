@@ -48,6 +48,7 @@
 #include "tests/app/support/modal_pilot.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/peer_command.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/ui/support/popup_menu_answerer.h"
 
@@ -974,21 +975,6 @@ FormProgress* progress_box()
     return nullptr;
 }
 
-// A folder that refuses writing to root as well (see the exit archive's test).
-bool make_read_only(const fs::path& folder)
-{
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder.c_str(), W_OK) != 0)
-        return true;
-    return std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
-void make_writable(const fs::path& folder)
-{
-    std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
-    fs::permissions(folder, fs::perms::owner_all);
-}
-
 int trkpt_count(const fs::path& gpx)
 {
     pugi::xml_document document;
@@ -1121,13 +1107,13 @@ TEST_F(TrackList, AGpxFileNotWrittenIsTold)
     export_walk(archive);
     const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
     const auto list = open_list();
-    if (!make_read_only(docs_tracks())) {
-        make_writable(docs_tracks());
+    if (!test_support::make_read_only(docs_tracks())) {
+        test_support::make_writable(docs_tracks());
         GTEST_SKIP() << "no way to make a folder read-only for this user";
     }
     NestedDialogs dialogs(*list, screen_, {u"btnOk"});
     list->on_menu_item_click_broadcast(u"Save_gpx");
-    make_writable(docs_tracks());
+    test_support::make_writable(docs_tracks());
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(narrow(dialogs.captions[0]), "Warning");
     EXPECT_EQ(without_breaks(dialogs.texts[0]), "The track could not be saved as GPX to\n" +

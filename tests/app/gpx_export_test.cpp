@@ -23,6 +23,7 @@
 #include "app/track/gpx_export.h"
 #include "app/track/stored_track.h"
 #include "platform/text/utf8.h"
+#include "tests/support/read_only_folder.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
@@ -266,22 +267,6 @@ TEST_F(GpxFile, APushpinStandsAtItsPointWithItsTime)
     EXPECT_EQ(order, (std::vector<std::string>{"metadata", "wpt", "trk"}));
 }
 
-// A folder that refuses writing to root as well: immutable where the file system lets root
-// make it so, else only read-only by its mode. False when writes stay possible.
-bool make_read_only(const fs::path& folder)
-{
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(folder.c_str(), W_OK) != 0)
-        return true;
-    return std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
-void make_writable(const fs::path& folder)
-{
-    std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
-    fs::permissions(folder, fs::perms::owner_all);
-}
-
 // The volume takes no file beyond a few kilobytes, as a full one refuses the rest of a file:
 // the write past the limit fails (the signal it raises is ignored meanwhile).
 class FullVolume {
@@ -327,8 +312,8 @@ TEST_F(GpxFile, NoNewFileLeavesTheOldOneWhole)
     for (const Refusal& r : refusals) {
         ScratchFolder::write_file(gpx(), "old file");
         const auto track = stored(r.fixes, {begin_at(0)});
-        if (r.cause == Refusal::read_only && !make_read_only(folder_.path())) {
-            make_writable(folder_.path());
+        if (r.cause == Refusal::read_only && !test_support::make_read_only(folder_.path())) {
+            test_support::make_writable(folder_.path());
             std::printf("skipped: %s (no way to make a folder read-only for this user)\n", r.what);
             continue;
         }
@@ -339,7 +324,7 @@ TEST_F(GpxFile, NoNewFileLeavesTheOldOneWhole)
         const auto result =
             write(*track, [&](double) { return ++calls, r.cause != Refusal::cancel; });
         full.reset();
-        make_writable(folder_.path());
+        test_support::make_writable(folder_.path());
         EXPECT_EQ(result, r.result) << r.what;
         EXPECT_EQ(ScratchFolder::read_file(gpx()), "old file") << r.what;
         EXPECT_FALSE(fs::exists(gpx().string() + ".tmp")) << r.what;
