@@ -75,6 +75,17 @@ protected:
             sandbox_.feed(walk(i));
     }
 
+    // The pilot reads the next message box that shows and closes it with OK, as the user would.
+    void read_box_then_ok(app_test::ModalPilot& pilot, std::vector<std::u16string>& texts)
+    {
+        pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
+                   [&] {
+                       FormMessage& box = *app_test::current<FormMessage>();
+                       texts.push_back(app_test::dialog_text(box));
+                       app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
+                   });
+    }
+
     // A key pressed and released as the form window hands it to the form.
     void press(vestro::KeyCode key)
     {
@@ -233,12 +244,7 @@ TEST_F(MainForm, HelpThatNoProgramOpensIsToldInABox)
         std::optional<app_test::ModalPilot> pilot;
         if (c.told) {
             pilot.emplace();
-            pilot->when([] { return app_test::current<FormMessage>() != nullptr; },
-                        [&] {
-                            FormMessage& box = *app_test::current<FormMessage>();
-                            texts.push_back(app_test::dialog_text(box));
-                            app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
-                        });
+            read_box_then_ok(*pilot, texts);
         }
         form().on_menu_item_click_broadcast(u"Help");
         for (int i = 0; i < 1000 && pilot && !pilot->finished(); ++i) {
@@ -759,12 +765,7 @@ TEST_F(MainForm, ALevelSetAsideAtARestartIsToldInABoxNamingIt)
     }
     std::vector<std::u16string> texts;
     app_test::ModalPilot pilot;
-    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
-               [&] {
-                   FormMessage& box = *app_test::current<FormMessage>();
-                   texts.push_back(app_test::dialog_text(box));
-                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
-               });
+    read_box_then_ok(pilot, texts);
     sandbox_.restart();
     sandbox_.advance(1000);
     ASSERT_TRUE(pilot.finished());
@@ -793,12 +794,7 @@ TEST_F(MainForm, TodaysTrackSetAsideAtARestartIsToldInABoxNamingItsArchive)
     sandbox_.restart();
     std::vector<std::u16string> texts;
     app_test::ModalPilot pilot;
-    pilot.when([] { return app_test::current<FormMessage>() != nullptr; },
-               [&] {
-                   FormMessage& box = *app_test::current<FormMessage>();
-                   texts.push_back(app_test::dialog_text(box));
-                   app_test::tap(sandbox_.display(), box, *box.find_control(u"btnOk"));
-               });
+    read_box_then_ok(pilot, texts);
     for (int i = 0; i < 3; ++i)
         sandbox_.feed(walk(i));
     sandbox_.advance(1000);
