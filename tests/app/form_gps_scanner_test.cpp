@@ -787,8 +787,8 @@ TEST_P(ScannerLook, TheDialogWithAReceiverWhileSearchingAndTheManualChoice)
     platform::set_serial_device_folder_for_tests("");
 }
 
-// A receiver whose name is too long for the header on the small Smartphone: the name takes the
-// ellipsis, and its "@ speed" stays in sight.
+// A receiver whose name is too long for the header on the small Smartphone: the name takes a
+// line of its own and the ellipsis, and its "@ speed" stays in sight below it.
 TEST(ScannerHeader, ALongReceiverNameKeepsItsSpeedInSight)
 {
     const char* device = "smartphone:176x220";

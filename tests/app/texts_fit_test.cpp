@@ -177,10 +177,14 @@ public:
     {
         StoredTrack& track = *document().track;
         const std::int32_t count = track.track.get_count(0);
+        // A mark of every kind: only the note may be cut, the kind's name and the time never.
         track.marks.emplace_back(u"", 0, mark_kind_track_begin, 0.0, true);
-        track.marks.emplace_back(long_note, count / 3, mark_kind_pushpin, 0.0, true);
+        track.marks.emplace_back(long_note, count / 6, mark_kind_pushpin, 0.0, true);
+        track.marks.emplace_back(u"", count / 3, mark_kind_pushpin, 0.0, true);
         track.marks.emplace_back(u"", count / 2, mark_kind_pass, 10.0, false);
-        track.marks.emplace_back(u"", 2 * count / 3, mark_kind_disconnect, 0.0, true);
+        track.marks.emplace_back(u"", 7 * count / 12, mark_kind_break, 600.0, false);
+        track.marks.emplace_back(u"", 2 * count / 3, mark_kind_paused, 0.0, true);
+        track.marks.emplace_back(u"", 5 * count / 6, mark_kind_disconnect, 0.0, true);
         FormView view(&main(), skin(), &track);
         show(view, u"FormView");
         expect_full_width(view, u"panelTrack");
@@ -191,8 +195,6 @@ public:
         pump();
         take(u"FormView with its legend");
         view.show_points_panel(true);
-        // Each item of the points list holds a mark's name.
-        free_texts_ = view.points_panel().items;
         for (std::size_t item = 0; item < view.points_panel().items.size(); ++item) {
             view.points_panel().set_selected(static_cast<int>(item));
             pump();
@@ -230,6 +232,7 @@ public:
                    [&] {
                        pump();
                        take(u"GPSSettings");
+                       show_receivers(scanner);
                        open_menus(scanner, u"GPSSettings menu", false);
                        scanner.on_menu_item_click_broadcast(u"Scan");
                        pump();
@@ -251,6 +254,27 @@ public:
     }
 
 private:
+    // The status line names the receiver in use whole, a port's name of a usual length with its
+    // speed: the demo receiver of `make run`, a numbered and a Bluetooth port, at the widest
+    // speeds.
+    void show_receivers(gps::controls::FormGPSScanner& scanner)
+    {
+        const std::u16string demo = (sandbox_.folders().app() / "demo-receiver").u16string();
+        for (const gps::PortSettings& receiver :
+             {gps::PortSettings{demo, 4800, false}, gps::PortSettings{demo, 57600, false},
+              gps::PortSettings{u"COM10:", 57600, false},
+              gps::PortSettings{u"BTC1:", 38400, false}}) {
+            save_gps_settings(receiver);
+            scanner.load_settings();
+            scanner.show_status();
+            pump();
+            take(u"GPSSettings with " + gps::controls::port_text(receiver));
+        }
+        save_gps_settings(gps::PortSettings{long_port, 4800, false});
+        scanner.load_settings();
+        scanner.show_status();
+    }
+
     Document& document() { return sandbox_.document(); }
     vestro::Properties& skin() { return document().main_skin; }
     FormMain& main() { return sandbox_.form(); }
@@ -380,8 +404,6 @@ private:
 
     bool may_end_in_ellipsis(const std::u16string& text) const
     {
-        if (std::find(free_texts_.begin(), free_texts_.end(), text) != free_texts_.end())
-            return true;
         for (const std::u16string& own : {long_note, long_port, long_archive})
             if (text.find(own) != std::u16string::npos ||
                 text.find(fs::path(own).filename().u16string()) != std::u16string::npos ||
@@ -410,7 +432,6 @@ private:
     app_test::MainFormSandbox sandbox_;
     app_test::SerialDeviceFolder serial_devices_;
     platform::TextCutRecorder cuts_;
-    std::vector<std::u16string> free_texts_;
 };
 
 // Many archives of one day (the names the exports take, and long names the user gave that begin

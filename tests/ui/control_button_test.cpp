@@ -25,6 +25,7 @@
 #include "ui/form/form.h"
 #include "ui/form/form_impl.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeindex>
 
@@ -93,6 +94,14 @@ std::string button_skin()
     font Normal "12 0 0 0 Tahoma"
     int Ellipsis 1
     string Text "A long caption"
+  control timeBelow
+    point Position 0 0
+    point Size 64 40
+    font Normal "9 1 0 0 DejaVu Sans"
+    color Normal #FFFFFF
+    int Ellipsis 1
+    int EllipsisKeepsLastWord 1
+    int KeptWordsBelow 1
 kind Plain
   point Size 10 10
 )";
@@ -201,6 +210,55 @@ TEST_F(ControlButtonTest, EllipsisEndsATextTooWideInsteadOfCuttingBothEnds)
                                            : platform::TextCutKind::clipped);
     }
     platform::use_fixed_metric_fonts(false);
+}
+
+// With "KeptWordsBelow" a text too wide for one line shows the words the ellipsis keeps (a
+// time) on a line below the rest, which alone takes the ellipsis; a text that fits stays one
+// line. The button is as wide as the widest of "Go 10:05", "Resumed" and "10:05:00".
+TEST_F(ControlButtonTest, KeptWordsGoBelowATextTooWideForOneLine)
+{
+    struct Case {
+        const char16_t* text;
+        int ink_lines;       // lines that show ink
+        const char16_t* cut; // the text that takes the ellipsis, or none
+    };
+    const Case cases[] = {
+        {u"Go 10:05", 1, nullptr},
+        {u"Resumed 10:05:00", 2, nullptr},
+        {u"Pushpin passed 10:05:00", 2, u"Pushpin passed"},
+        {u"Pushpinpassed", 1, u"Pushpinpassed"},
+    };
+    const auto shown = button(u"timeBelow");
+    const vestro::Font& font = shown->get_state_skins()[0].font;
+    int width = 0;
+    for (const char16_t* part : {u"Go 10:05", u"Resumed", u"10:05:00"})
+        width = std::max(width, font.get_text_size(part).x);
+    const int line = font.get_text_size(u"Go").y;
+    const Size size{width + 2, 2 * line + 4};
+    shown->set_rect(Point{0, 0}, size);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(platform::utf16_to_utf8(c.text));
+        shown->set_text(c.text);
+        BackBuffer back(size.x, size.y);
+        platform::TextCutRecorder cuts;
+        shown->paint(back.canvas(), Point{0, 0}, size);
+        int first = -1;
+        int last = -1;
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                if (back.at(x, y) != 0) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+        ASSERT_GE(first, 0);
+        EXPECT_EQ((last - first) / line + 1, c.ink_lines) << "ink from " << first << " to " << last;
+        if (c.cut == nullptr) {
+            EXPECT_TRUE(cuts.cuts().empty());
+        } else {
+            ASSERT_EQ(cuts.cuts().size(), 1u);
+            EXPECT_EQ(cuts.cuts()[0].text, c.cut);
+        }
+    }
 }
 
 TEST_F(ControlButtonTest, NameTablesMatchWholeNamesOnly)

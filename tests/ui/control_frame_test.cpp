@@ -38,6 +38,12 @@ form Frames
     point Size 30 100
     font Normal "12 0 0 0 Tahoma"
     int Wrap 1
+  control port
+    point Position 0 0
+    point Size 30 100
+    font Normal "12 0 0 0 Tahoma"
+    int Wrap 1
+    int EllipsisKeepsLastWord 2
   control single
     point Position 0 0
     point Size 30 100
@@ -300,6 +306,32 @@ TEST_F(FrameTest, WrappedTextKeepsEveryCharacterAtAnyWidth)
                 << "a line too wide at " << room
                 << " pixels that could break: " << platform::utf16_to_utf8(line) << " of "
                 << platform::utf16_to_utf8(text);
+    }
+}
+
+// The words an ellipsis keeps in sight (here two: a port's "@ speed") break only at the blank
+// before them, so they stay together on one line.
+TEST_F(FrameTest, WrappedTextsKeepTheLastWordsTogether)
+{
+    const std::vector<LayoutCase> cases = {
+        {"the speed goes below the name",
+         u"demo-receiver @ 4800",
+         120,
+         {u"demo-receiver", u"@ 4800"}},
+        {"a text that fits is one line", u"COM1: @ 4800", 120, {u"COM1: @ 4800"}},
+        {"earlier words still break", u"a b c @ 57600", 32, {u"a b", u"c", u"@ 57600"}},
+        {"kept words wider than the room stay one line", u"gps @ 57600", 40, {u"gps", u"@ 57600"}},
+        {"a path's separator inside them breaks nothing",
+         u"port a/b c/d",
+         40,
+         {u"port", u"a/b c/d"}},
+        {"fewer words than are kept", u"demo-receiver@4800", 40, {u"demo-receiver@4800"}},
+    };
+    const auto port = frame(u"port");
+    for (const LayoutCase& c : cases) {
+        port->set_rect(Point{0, 0}, Size{c.width, 100});
+        port->set_text(c.text);
+        EXPECT_EQ(port->lines(), c.lines) << c.what;
     }
 }
 

@@ -43,6 +43,7 @@ void ControlButtonBase::read_button_properties()
     ellipsis_ = get_int(u"Ellipsis", 0) != 0;
     ellipsis_kept_words_ =
         std::clamp(get_int(u"EllipsisKeepsLastWord", 0), 0, Font::max_kept_words);
+    kept_words_below_ = get_int(u"KeptWordsBelow", 0) != 0;
     h_alignment_ = static_cast<HAlignment>(
         lookup_name(h_alignment_names(), get_string(u"HAlignment", u"")).value_or(1));
     v_alignment_ = static_cast<VAlignment>(
@@ -135,17 +136,45 @@ void ControlButtonBase::paint(Canvas& canvas, Point clip_position, Size clip_siz
     const StateSkin& look = get_state_skins()[static_cast<int>(current_state())];
     look.picture.draw(canvas, position(), size());
     Control::paint(canvas, clip_position, clip_size);
-    const Point text_position = position() + border_min_;
-    const Size text_size = size() - border_min_ - border_max_;
-    // A text that may be longer than any button (a cyclobox item) ends in an ellipsis instead
-    // of being cut at both ends of a centred line.
+    paint_text(canvas, look);
+}
+
+void ControlButtonBase::paint_text(Canvas& canvas, const StateSkin& look) const
+{
+    const Point at = position() + border_min_;
+    const Size room = size() - border_min_ - border_max_;
+    const std::size_t kept = Font::last_words_length(text_, ellipsis_kept_words_);
+    const bool two_lines = kept_words_below_ && kept > 0 && kept < text_.size() &&
+                           look.font.get_text_size(text_).x > room.x;
+    if (!two_lines) {
+        draw_line(canvas, look, text_, at, room, static_cast<int>(v_alignment_), kept);
+        return;
+    }
+    // The kept words lose the blank before them, which the line break takes.
+    const std::u16string above = text_.substr(0, text_.size() - kept);
+    const std::u16string below = text_.substr(text_.size() - kept + 1);
+    const int above_height = look.font.get_text_size(above).y;
+    const int below_height = look.font.get_text_size(below).y;
+    const int spare = room.y - above_height - below_height;
+    const int top = at.y + (v_alignment_ == VAlignment::TOP      ? 0
+                            : v_alignment_ == VAlignment::BOTTOM ? spare
+                                                                 : spare / 2);
+    draw_line(canvas, look, above, Point{at.x, top}, Size{room.x, above_height}, 0, 0);
+    draw_line(canvas, look, below, Point{at.x, top + above_height}, Size{room.x, below_height}, 0,
+              0);
+}
+
+// A text that may be longer than any button (a cyclobox item) ends in an ellipsis instead of
+// being cut at both ends of a centred line.
+void ControlButtonBase::draw_line(Canvas& canvas, const StateSkin& look, const std::u16string& line,
+                                  Point at, Size room, int v_alignment, std::size_t kept_tail) const
+{
+    const int h_alignment = static_cast<int>(h_alignment_);
     if (ellipsis_)
-        look.font.draw_text_ellipsis(canvas, look.color, text_, text_position, text_size,
-                                     static_cast<int>(h_alignment_), static_cast<int>(v_alignment_),
-                                     Font::last_words_length(text_, ellipsis_kept_words_));
+        look.font.draw_text_ellipsis(canvas, look.color, line, at, room, h_alignment, v_alignment,
+                                     kept_tail);
     else
-        look.font.draw_text(canvas, look.color, text_, text_position, text_size,
-                            static_cast<int>(h_alignment_), static_cast<int>(v_alignment_));
+        look.font.draw_text(canvas, look.color, line, at, room, h_alignment, v_alignment);
 }
 
 bool ControlButtonBase::contains(Point point) const

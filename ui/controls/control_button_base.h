@@ -2,7 +2,8 @@
 
 // The base of every skinned button: three independent press sources (pointer, Enter key,
 // program), six state looks, a text inside inner borders with its alignment, the skin's
-// action and the platform implementation that the concrete class creates.
+// action and the platform implementation that the concrete class creates. The text is one
+// line, or two when the skin puts the words it keeps whole (a mark's time) below the rest.
 //
 // A click happens only on the change from pressed to released, once however many sources
 // held the button, and only while the button is enabled. Only a pointer release checks the
@@ -82,6 +83,9 @@ protected:
 
 private:
     void read_button_properties();
+    void paint_text(Canvas& canvas, const StateSkin& look) const;
+    void draw_line(Canvas& canvas, const StateSkin& look, const std::u16string& line, Point at,
+                   Size room, int v_alignment, std::size_t kept_tail) const;
     void report_press_change(bool was_pressed);
 
     Point border_min_;
@@ -95,6 +99,9 @@ private:
     // skin "EllipsisKeepsLastWord": the number of the text's last words that stay whole after
     // the ellipsis (a time after a name; a port's "@ speed" after its name), 0 for none
     int ellipsis_kept_words_ = 0;
+    // skin "KeptWordsBelow": a text too wide for one line shows those kept words on a line of
+    // their own below the rest, which takes the ellipsis alone
+    bool kept_words_below_ = false;
     bool pointer_pressed_ = false;
     bool key_pressed_ = false;
     bool program_pressed_ = false;

@@ -31,18 +31,24 @@ bool is_separator(char16_t unit)
 // break character) and wherever a line would grow wider than the room. Widths are summed piece
 // by piece as the scan moves on, so that a text whose breaks take no room (thousands of control
 // characters) is not measured again from its line start at every break.
+//
+// The last `kept_tail` code units (the words an ellipsis keeps in sight, such as a port's
+// "@ speed") break only at the blank they begin with, so they stay together on one line.
 class LineWrapper {
 public:
     LineWrapper(const std::u16string& text, const Font& font, int room,
-                const std::u16string& line_break)
-        : text_(text), font_(font), room_(room), line_break_(line_break)
+                const std::u16string& line_break, std::size_t kept_tail)
+        : text_(text), font_(font), room_(room), line_break_(line_break),
+          kept_from_(text.size() - std::min(kept_tail, text.size()))
     {}
 
     std::vector<std::u16string> run()
     {
         std::size_t at = 0;
         while (at < text_.size()) {
-            if (is_break(text_[at]))
+            if (is_kept_together(at))
+                ++at;
+            else if (is_break(text_[at]))
                 at = take_break(at);
             else if (!line_break_.empty() &&
                      text_.compare(at, line_break_.size(), line_break_) == 0)
@@ -59,6 +65,12 @@ public:
     }
 
 private:
+    // A blank or a separator inside the kept words, after the blank that opens them.
+    bool is_kept_together(std::size_t at) const
+    {
+        return at > kept_from_ && (text_[at] == u' ' || is_separator(text_[at]));
+    }
+
     // Where a line may end, where the next one then starts, and the width before that start.
     struct Break {
         std::size_t end = 0;
@@ -162,6 +174,7 @@ private:
     const Font& font_;
     long long room_;
     const std::u16string& line_break_;
+    std::size_t kept_from_;
     std::vector<std::u16string> lines_;
     std::size_t line_start_ = 0;
     Break blank_;
@@ -281,7 +294,9 @@ int ControlFrame::available_width() const
 void ControlFrame::layout_text(const std::u16string& text)
 {
     if (wrap_)
-        lines_ = LineWrapper(text, font_, available_width(), line_break_text_).run();
+        lines_ = LineWrapper(text, font_, available_width(), line_break_text_,
+                             Font::last_words_length(text, ellipsis_kept_words_))
+                     .run();
     else
         lines_.assign(1, text);
     line_heights_.clear();

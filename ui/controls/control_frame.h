@@ -3,7 +3,8 @@
 // A text on a skin background: one line aligned in the rectangle, or several lines (explicit
 // breaks, and with "Wrap" word wrapping to the rectangle's width) stacked at the top, centre
 // or bottom, with "Ellipsis" marking what does not fit ("EllipsisKeepsLastWord" words of a
-// line staying whole after it). With "AutoSize" the frame asks the
+// line staying whole after it, and kept together when the text wraps). With "AutoSize" the
+// frame asks the
 // layout for room for the whole text. A frame only displays: the pointer never hits it and it
 // never takes the focus.
 //
