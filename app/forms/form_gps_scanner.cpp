@@ -10,6 +10,8 @@
 #include "gps/nmea/driver_nmea.h"
 #include "gps/receiver/driver_comm_port.h"
 
+#include <utility>
+
 namespace gps::controls {
 
 namespace {
@@ -152,6 +154,7 @@ void FormGPSScanner::start_search()
     ok_key_.set_visible(false);
     btn_manual_.set_visible(false);
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 3\n";
+    searching_beside_receiver_ = driver_ != nullptr;
     finder_ = std::make_unique<gps::DriverCommPortFinder>(this, port_in_use());
     os::log() << u"FormGPSScanner::on_menu_item_click_broadcast 4\n";
     scan_key_.set_visible(false);
@@ -164,6 +167,7 @@ void FormGPSScanner::start_search()
 // The search may have kept the receiver in use; it stays.
 void FormGPSScanner::stop_search()
 {
+    searching_beside_receiver_ = false;
     finder_.reset();
     scan_key_.set_visible(true);
     stop_key_.set_visible(false);
@@ -287,11 +291,24 @@ void FormGPSScanner::on_finder_not_found(gps::DriverCommPortFinder& finder)
     progress_.set_visible(false);
     show_status();
     show_idle_entries();
+    if (std::exchange(searching_beside_receiver_, false) && driver_)
+        tell_no_other_receiver();
+}
+
+// The search kept the receiver in use and went through every other port in vain: without a
+// word the dialog would look as if it had never searched.
+void FormGPSScanner::tell_no_other_receiver()
+{
+    vestro::Properties& skin = properties();
+    FormMessage box(this, skin, skin.translate(u"Title_gps_search"),
+                    skin.translate(u"No_other_GPS"), u"MessageOk");
+    box.do_modal();
 }
 
 void FormGPSScanner::on_finder_found(gps::DriverCommPortFinder& finder,
                                      const gps::PortSettings& settings, gps::DriverCommPort* driver)
 {
+    searching_beside_receiver_ = false;
     std::unique_ptr<gps::Driver> offered(driver);
     const gps::PortSettings before = port_settings_;
     port_settings_.assign(settings);

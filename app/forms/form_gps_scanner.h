@@ -14,8 +14,9 @@
 // on to the listener the caller named, so recording goes on, through a search, the question
 // about a receiver found and the manual set-up. A search keeps the receiver in use while it
 // answers and searches the other ports (the probes report to the finder); one that does not
-// answer is dropped, and its port searched too. A receiver accepted takes the place of the one
-// in use, and its fixes go on from its first one. Only an accepted receiver is
+// answer is dropped, and its port searched too; a search that ends with no other receiver
+// answering says so in a box, the receiver in use staying. A receiver accepted takes the place
+// of the one in use, and its fixes go on from its first one. Only an accepted receiver is
 // saved, when it is accepted: "Yes" to a found one, or the manual set-up's "Ok" on a port that
 // opens (one that does not is told in a box, and the receiver in use stays). Whatever else
 // happens in the dialog keeps the registry as it was. Every state but a running search offers
@@ -108,6 +109,7 @@ private:
     // The manual set-up's port can be read: it opens, or the receiver in use reads it.
     bool can_open(const std::u16string& port) const;
     void tell_port_not_opened(const std::u16string& port);
+    void tell_no_other_receiver();
     void accept_receiver();
     void show_idle_entries();
 
@@ -119,6 +121,8 @@ private:
     // When the search last ended by itself (its Cancel key became Search then).
     std::uint32_t ended_at_ = 0;
     bool ended_by_itself_ = false;
+    // The search runs beside the receiver in use, and no other receiver has answered yet.
+    bool searching_beside_receiver_ = false;
     ControlSkyView sky_view_;
     ControlGPSState gps_state_;
     vestro::ControlProgress progress_;

@@ -1,9 +1,12 @@
 #include "gps/receiver/driver_comm_port_finder.h"
 
 #include <algorithm>
+#include <numeric>
+#include <optional>
 
 #include "base/os/log.h"
 #include "base/os/registry.h"
+#include "base/os/time.h"
 #include "gps/receiver/driver_comm_port.h"
 #include "gps/receiver/gps_state.h"
 #include "platform/device/serial_port.h"
@@ -45,13 +48,18 @@ bool is_port_name(const std::u16string& name)
 
 DriverCommPortFinder::DriverCommPortFinder(FinderListener* listener,
                                            const std::u16string& port_in_use)
-    : time_up_timer_(this), next_probe_timer_(this), found_timer_(this), listener_(listener)
+    : time_up_timer_(this), next_probe_timer_(this), found_timer_(this), progress_timer_(this),
+      listener_(listener)
 {
     platform::publish_serial_devices();
     candidates_ = build_candidates();
     if (!port_in_use.empty())
         std::erase_if(candidates_, [&](const PortSettings& c) { return c.port == port_in_use; });
+    expected_ = expected_stages();
+    expected_total_ = std::accumulate(expected_.begin(), expected_.end(), 0.0);
+    stage_started_ = os::tick_count();
     time_up_timer_.start(start_gap_seconds);
+    progress_timer_.start(progress_interval_seconds);
 }
 
 DriverCommPortFinder::~DriverCommPortFinder()
@@ -61,6 +69,7 @@ DriverCommPortFinder::~DriverCommPortFinder()
     time_up_timer_.cancel();
     next_probe_timer_.cancel();
     found_timer_.cancel();
+    progress_timer_.cancel();
 }
 
 std::vector<PortSettings> DriverCommPortFinder::build_candidates()
@@ -96,6 +105,7 @@ bool DriverCommPortFinder::answers(const Driver& driver)
 void DriverCommPortFinder::finish_not_found()
 {
     probe_.reset();
+    progress_timer_.cancel();
     listener_->on_finder_progress(*this, 1.0);
     listener_->on_finder_not_found(*this);
 }
@@ -104,6 +114,7 @@ void DriverCommPortFinder::resume_search()
 {
     stopped_ = false;
     time_up_timer_.start(0);
+    progress_timer_.start(progress_interval_seconds);
 }
 
 bool DriverCommPortFinder::waits_on_clock() const
@@ -121,6 +132,10 @@ void DriverCommPortFinder::on_timer_event(fundo::Timer* timer)
     }
     if (stopped_)
         return;
+    if (timer == &progress_timer_) {
+        on_progress_tick();
+        return;
+    }
     os::log() << u"DriverCommPortFinder::on_timer_event\n";
     if (timer == &next_probe_timer_)
         on_next_probe();
@@ -132,8 +147,7 @@ void DriverCommPortFinder::on_next_probe()
 {
     next_probe_timer_.cancel();
     next_candidate();
-    listener_->on_finder_progress(*this, static_cast<double>(current_index_ + 1) /
-                                             static_cast<double>(candidates_.size() + 1));
+    begin_stage();
     time_up_timer_.start(probe_time_);
 }
 
@@ -207,6 +221,59 @@ void DriverCommPortFinder::hand_over_found()
     const PortSettings settings = candidate ? *candidate : found_->get_port_settings();
     DriverCommPort* driver = found_.release();
     listener_->on_finder_found(*this, settings, driver);
+}
+
+// --- Progress ---------------------------------------------------------------------------------
+
+std::vector<double> DriverCommPortFinder::expected_stages() const
+{
+    std::vector<double> stages;
+    stages.push_back(candidates_.empty() ? start_gap_seconds : 2 * start_gap_seconds);
+    for (std::size_t i = 0; i < candidates_.size(); ++i)
+        stages.push_back(expected_seconds(i));
+    return stages;
+}
+
+// A port whose device is not there fails at once; one that is there may listen for the whole
+// probe, and the gap follows it unless it is the last.
+double DriverCommPortFinder::expected_seconds(std::size_t candidate) const
+{
+    const std::u16string& port = candidates_[candidate].port;
+    const std::optional<platform::SerialDevice> device = platform::serial_device_of(port);
+    if (!device || !platform::serial_port_exists(port))
+        return 0;
+    if (candidate + 1 == candidates_.size())
+        return probe_seconds;
+    return probe_seconds + (device->is_virtual ? start_gap_seconds : short_gap_seconds);
+}
+
+// The stages before the probe that starts now are done, whatever time they took.
+void DriverCommPortFinder::begin_stage()
+{
+    stage_ = static_cast<std::size_t>(current_index_ + 1);
+    expected_done_ = std::accumulate(expected_.begin(),
+                                     expected_.begin() + static_cast<std::ptrdiff_t>(stage_), 0.0);
+    stage_started_ = os::tick_count();
+    report_progress();
+}
+
+void DriverCommPortFinder::on_progress_tick()
+{
+    report_progress();
+    progress_timer_.start(progress_interval_seconds);
+}
+
+// The share of the expected time passed, a stage counting no more than expected of it; only a
+// rise is told.
+void DriverCommPortFinder::report_progress()
+{
+    const double elapsed = static_cast<std::int32_t>(os::tick_count() - stage_started_) / 1000.0;
+    const double passed = expected_done_ + std::clamp(elapsed, 0.0, expected_[stage_]);
+    const double fraction = std::min(passed / expected_total_, 1.0);
+    if (fraction <= reported_)
+        return;
+    reported_ = fraction;
+    listener_->on_finder_progress(*this, fraction);
 }
 
 PortSettings* DriverCommPortFinder::candidate_named(const std::u16string& port)

@@ -22,6 +22,12 @@ class DriverCommPort;
 // probe runs at most 21 s; the next follows after 1 s, after 9 s when the port was virtual, or
 // at once when the probe reported NO_GPS. After the last candidate the listener hears progress
 // 1.0 and on_finder_not_found.
+//
+// Progress is the share of the search's expected time that has passed: the opening wait, and
+// for each candidate whose device is there a whole probe with the gap after it (a port without
+// a device fails at once and takes none). It is reported as it rises, every half second while
+// the search waits and when a probe starts, so a search of ports that are not there fills the
+// bar in its 18 s instead of leaving it empty until the end.
 class DriverCommPortFinder : public fundo::Timer::Listener, public Driver::Listener {
 public:
     // What a search reports. The listener may delete the finder inside on_finder_not_found and
@@ -46,6 +52,8 @@ public:
     static constexpr double short_gap_seconds = 1.0;
     // Seconds a probe may run.
     static constexpr double probe_seconds = 21.0;
+    // Seconds between two reports of the progress while the search waits.
+    static constexpr double progress_interval_seconds = 0.5;
 
     // Publishes the serial devices present, builds the candidates but `port_in_use` (the port
     // of a receiver that goes on recording meanwhile: a second open of it fails, or, on a
@@ -88,6 +96,12 @@ private:
     void on_time_up();
     void hand_over_found();
     PortSettings* candidate_named(const std::u16string& port);
+    // The seconds each stage is expected to take: the opening wait, then each candidate's.
+    std::vector<double> expected_stages() const;
+    double expected_seconds(std::size_t candidate) const;
+    void begin_stage();
+    void on_progress_tick();
+    void report_progress();
 
     double probe_time_ = probe_seconds;
     double gap_ = start_gap_seconds;
@@ -101,7 +115,15 @@ private:
     fundo::Timer time_up_timer_;
     fundo::Timer next_probe_timer_;
     fundo::Timer found_timer_;
+    fundo::Timer progress_timer_;
     FinderListener* listener_;
+    // The search's course, for its progress.
+    std::vector<double> expected_;
+    double expected_total_ = 0;
+    double expected_done_ = 0;
+    std::size_t stage_ = 0;
+    std::uint32_t stage_started_ = 0;
+    double reported_ = 0;
 };
 
 } // namespace gps

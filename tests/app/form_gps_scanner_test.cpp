@@ -359,6 +359,81 @@ TEST_F(ScannerTest, ASearchEndedWithoutAReceiverOffersAWayOutAndTheManualSetUp)
     }
 }
 
+// A search beside the receiver in use with no other port present waits its 18 s and finds
+// nothing: the bar fills as the wait goes on, and at the end a box says that no other receiver
+// answered. The receiver in use stays, recording, and the status line names it again. A search
+// that drops a silent receiver, or that the user stops, tells nothing.
+TEST_F(ScannerTest, ASearchBesideTheReceiverInUseShowsItsProgressAndSaysWhenNoOtherAnswered)
+{
+    struct Case {
+        const char* what;
+        const char* log; // the receiver in use; null: silent
+        bool stopped;    // the user stops the search half-way
+        bool told;
+    };
+    const Case cases[] = {{"no other receiver", "haicom-305N.log", false, true},
+                          {"stopped", "haicom-305N.log", true, false},
+                          {"the receiver in use silent", nullptr, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        save(u"COM7:", 4800);
+        platform::FakeClock clock;
+        bool deleted = false;
+        auto driver = std::make_unique<FedDriver>(&deleted);
+        FedDriver* fed = driver.get();
+        if (c.log)
+            fed->feed_log(c.log, 6000);
+        std::uint64_t started = 0;
+        // The bar's value against the seconds since Scan, while the search runs.
+        std::vector<std::pair<double, double>> bar;
+        std::vector<std::u16string> told;
+        const auto form = open();
+        ModalPilot pilot([&](std::uint64_t ms) { clock.advance(ms); });
+        pilot.when([&] { return current<FormGPSScanner>(); },
+                   [&] {
+                       started = clock.now();
+                       form->on_menu_item_click_broadcast(u"Scan");
+                   });
+        if (c.stopped)
+            pilot.when([&] { return form->finder() && clock.now() - started >= 9000; },
+                       [&] { form->on_menu_item_click_broadcast(u"Cancel"); });
+        // The search has ended: the dialog, or a box over it.
+        pilot.when(
+            [&] {
+                return !form->finder() && (current<FormGPSScanner>() || current<FormMessage>());
+            },
+            [&] {
+                if (FormMessage* box = current<FormMessage>()) {
+                    told.push_back(app_test::dialog_text(*box));
+                    box->close();
+                }
+                EXPECT_EQ(offered(*form), "Scan Ok Manual");
+                EXPECT_EQ(form->status().text(),
+                          c.log ? u"COM7: @ 4800" : translate(u"No_GPS_chosen"));
+                form->close();
+            });
+        pilot.advance_clock_while([&] {
+            const gps::DriverCommPortFinder* finder = form->finder();
+            if (finder)
+                bar.emplace_back((clock.now() - started) / 1000.0, form->progress().get_progress());
+            return finder && finder->waits_on_clock();
+        });
+        const std::unique_ptr<gps::Driver> result = form->do_modal(std::move(driver));
+        EXPECT_TRUE(pilot.finished()) << pilot.steps_done();
+        EXPECT_EQ(result.get(), c.log ? fed : nullptr);
+        EXPECT_EQ(told, c.told ? std::vector<std::u16string>{translate(u"No_other_GPS")}
+                               : std::vector<std::u16string>{});
+        ASSERT_FALSE(bar.empty());
+        double last = 0;
+        for (const auto& [seconds, value] : bar) {
+            EXPECT_GE(value, last) << "at " << seconds << " s";
+            EXPECT_NEAR(value, std::min(seconds / 18.0, 1.0), 0.06) << "at " << seconds << " s";
+            last = value;
+        }
+        EXPECT_GE(last, c.stopped ? 0.45 : 0.95);
+    }
+}
+
 // When the search ends by itself its Cancel key becomes Search in the same place: for half a
 // second a press there is the Cancel it was meant as, and starts no new search.
 TEST_F(ScannerTest, ASearchKeyPressedRightAfterTheSearchEndedIsTakenAsCancel)

@@ -143,6 +143,11 @@ public:
     void open_boxes()
     {
         vestro::Properties& dialogs = document().dialogs_skin;
+        {
+            FormMessage none_other(&main(), dialogs, translate(u"Title_gps_search"),
+                                   translate(u"No_other_GPS"), u"MessageOk");
+            show(none_other, u"MessageOk of a search that found no other receiver");
+        }
         FormMessage question(&main(), dialogs, translate(u"Delete"),
                              translate(u"Confirm_deleting") + u" 2009-01-05.kmz?", u"MessageYesNo");
         show(question, u"MessageYesNo");

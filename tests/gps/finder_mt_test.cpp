@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/os/application.h"
@@ -25,6 +27,7 @@ public:
     void on_finder_progress(gps::DriverCommPortFinder&, double fraction) override
     {
         progress.push_back(fraction);
+        progress_at.push_back(platform::monotonic_ms());
     }
     void on_finder_found(gps::DriverCommPortFinder&, const gps::PortSettings& settings,
                          gps::DriverCommPort* driver) override
@@ -43,6 +46,7 @@ public:
     int found_count = 0;
     gps::PortSettings found;
     std::vector<double> progress;
+    std::vector<std::uint64_t> progress_at; // the clock at each report
     std::unique_ptr<gps::DriverCommPort> kept;
 };
 
@@ -118,17 +122,54 @@ TEST_F(FinderTest, CandidatesAreTheNumberedPortsThenRegistryPortsWithTheMultiple
     EXPECT_EQ(names[21], u"COM31:");
 }
 
-TEST_F(FinderTest, NoReceiverAnywhereEndsNotFoundWithProgressInStepsOf21st)
+// The progress told is the share of the search's expected time that has passed: it rises
+// every half second at most and never falls, and the last report, at the end, is 1.0.
+void expect_progress_follows_time(const Searcher& searcher, std::uint64_t start,
+                                  double expected_seconds)
 {
+    ASSERT_FALSE(searcher.progress.empty());
+    EXPECT_EQ(searcher.progress.back(), 1.0);
+    std::uint64_t before = start;
+    for (std::size_t i = 0; i < searcher.progress.size(); ++i) {
+        SCOPED_TRACE("report " + std::to_string(i));
+        const std::uint64_t at = searcher.progress_at[i];
+        EXPECT_LE(at - before, 500u) << "the bar stood still";
+        EXPECT_NEAR(searcher.progress[i], std::min((at - start) / (1000.0 * expected_seconds), 1.0),
+                    0.03);
+        if (i > 0 && i + 1 < searcher.progress.size()) {
+            EXPECT_GT(searcher.progress[i], searcher.progress[i - 1]);
+        }
+        before = at;
+    }
+}
+
+// No receiver and no port present: the 20 numbered candidates fail at once after the opening
+// 18 s, which the progress fills.
+TEST_F(FinderTest, NoReceiverAnywhereEndsNotFoundWithProgressRisingThroughTheWait)
+{
+    const std::uint64_t start = clock_.now();
     gps::DriverCommPortFinder finder(&searcher_);
     ASSERT_TRUE(run_fake(finder, 60000, [&] { return searcher_.not_found; }));
     ASSERT_TRUE(searcher_.not_found);
-    ASSERT_EQ(searcher_.progress.size(), 21u);
-    for (std::size_t i = 0; i < 20; ++i)
-        EXPECT_DOUBLE_EQ(searcher_.progress[i], (i + 1) / 21.0);
-    EXPECT_EQ(searcher_.progress.back(), 1.0);
+    expect_progress_follows_time(searcher_, start, 18.0);
     for (const auto& c : finder.candidates())
         EXPECT_EQ(c.baud_rate, -1);
+}
+
+// A port that is there but silent is probed for the whole 21 s, and a second 1 s later: the
+// search is expected to take 18 + 21 + 1 + 21 s, and the bar fills through the probes' waits.
+TEST_F(FinderTest, ProgressRisesThroughTheProbesOfSilentPorts)
+{
+    ReplayPeer first("haicom-305N.log", {"--baud", "1200"});
+    ReplayPeer second("haicom-305N.log", {"--baud", "1200"});
+    add_port(u"first", u"COM2:", first.port());
+    add_port(u"second", u"COM20:", second.port());
+    const std::uint64_t start = clock_.now();
+    gps::DriverCommPortFinder finder(&searcher_);
+    ASSERT_TRUE(run_fake(finder, 120000, [&] { return searcher_.not_found; }));
+    ASSERT_TRUE(searcher_.not_found);
+    EXPECT_EQ(searcher_.found_count, 0);
+    expect_progress_follows_time(searcher_, start, 61.0);
 }
 
 TEST_F(FinderTest, FindsA4800ReceiverAmongMissingAndSilentPorts)
