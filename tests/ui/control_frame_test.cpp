@@ -187,6 +187,16 @@ struct LayoutCase {
     std::vector<std::u16string> lines;
 };
 
+// Each case's text at its width gives its lines.
+void expect_layouts(ControlFrame& frame, const std::vector<LayoutCase>& cases)
+{
+    for (const LayoutCase& c : cases) {
+        frame.set_rect(Point{0, 0}, Size{c.width, 100});
+        frame.set_text(c.text);
+        EXPECT_EQ(frame.lines(), c.lines) << c.what;
+    }
+}
+
 TEST_F(FrameTest, WrappedTextsBreakAtBlanksSeparatorsLineEndsAndTheWidth)
 {
     // Each character is 8 pixels wide; 30 pixels hold three.
@@ -227,12 +237,7 @@ TEST_F(FrameTest, WrappedTextsBreakAtBlanksSeparatorsLineEndsAndTheWidth)
           u"holiday-2026-12-17_1.kmz"}},
         {"the rest before a line-break text stays", u"a /bbbbb\\nc", 24, {u"a", u"/bbbbb", u"c"}},
     };
-    const auto wrapped = frame(u"wrapped");
-    for (const LayoutCase& c : cases) {
-        wrapped->set_rect(Point{0, 0}, Size{c.width, 100});
-        wrapped->set_text(c.text);
-        EXPECT_EQ(wrapped->lines(), c.lines) << c.what;
-    }
+    expect_layouts(*frame(u"wrapped"), cases);
 }
 
 // Whether `lines` are `text` from `at` on, cut only at a break character or a line-break text
@@ -327,12 +332,7 @@ TEST_F(FrameTest, WrappedTextsKeepTheLastWordsTogether)
          {u"port", u"a/b c/d"}},
         {"fewer words than are kept", u"demo-receiver@4800", 40, {u"demo-receiver@4800"}},
     };
-    const auto port = frame(u"port");
-    for (const LayoutCase& c : cases) {
-        port->set_rect(Point{0, 0}, Size{c.width, 100});
-        port->set_text(c.text);
-        EXPECT_EQ(port->lines(), c.lines) << c.what;
-    }
+    expect_layouts(*frame(u"port"), cases);
 }
 
 TEST_F(FrameTest, ANewWidthLaysTheTextOutAgain)
