@@ -94,6 +94,16 @@ protected:
     }
     std::u16string translate(const char16_t* key) { return screen_.skin().translate(key); }
 
+    // Opens the manual set-up as the user does: the soft key on the Smartphone, the button on
+    // the Pocket PC.
+    void open_manual_setup(FormGPSScanner& form)
+    {
+        if (vestro::FormImpl::is_smartphone())
+            app_test::press_soft_key(screen_.display(), false, translate(u"Manual_setup"));
+        else
+            app_test::tap(screen_.display(), form, form.manual_button());
+    }
+
     // The entries and controls each state shows: idle, searching, search ended.
     static std::string offered(const FormGPSScanner& form)
     {
@@ -517,11 +527,7 @@ TEST_F(ScannerTest, TheReceiverInUseRecordsThroughTheSearchTheQuestionAndTheManu
             pilot.when([&] { return current<FormGPSScanner>() && !form->finder(); },
                        [&] {
                            EXPECT_TRUE(records()) << "after the search";
-                           if (vestro::FormImpl::is_smartphone())
-                               app_test::press_soft_key(screen_.display(), false,
-                                                        translate(u"Manual_setup"));
-                           else
-                               app_test::tap(screen_.display(), *form, form->manual_button());
+                           open_manual_setup(*form);
                        });
             pilot.when([&] { return current<FormGPSManual>(); },
                        [&] {
@@ -668,14 +674,7 @@ TEST_F(ScannerTest, AnAcceptedManualChoiceIsSavedAndDrivenAndACancelledOneChange
         bool deleted = false;
         const auto form = open();
         ModalPilot pilot;
-        pilot.when([&] { return current<FormGPSScanner>(); },
-                   [&] {
-                       if (vestro::FormImpl::is_smartphone())
-                           app_test::press_soft_key(screen_.display(), false,
-                                                    translate(u"Manual_setup"));
-                       else
-                           app_test::tap(screen_.display(), *form, form->manual_button());
-                   });
+        pilot.when([&] { return current<FormGPSScanner>(); }, [&] { open_manual_setup(*form); });
         pilot.when([&] { return current<FormGPSManual>(); },
                    [&] {
                        FormGPSManual& manual = *current<FormGPSManual>();
@@ -730,14 +729,7 @@ TEST_F(ScannerTest, AManualChoiceOfAPortThatDoesNotOpenIsToldAndChangesNothing)
         std::vector<std::u16string> told;
         const auto form = open();
         ModalPilot pilot;
-        pilot.when([&] { return current<FormGPSScanner>(); },
-                   [&] {
-                       if (vestro::FormImpl::is_smartphone())
-                           app_test::press_soft_key(screen_.display(), false,
-                                                    translate(u"Manual_setup"));
-                       else
-                           app_test::tap(screen_.display(), *form, form->manual_button());
-                   });
+        pilot.when([&] { return current<FormGPSScanner>(); }, [&] { open_manual_setup(*form); });
         pilot.when([&] { return current<FormGPSManual>(); },
                    [&] {
                        FormGPSManual& manual = *current<FormGPSManual>();
@@ -785,14 +777,7 @@ TEST_F(ScannerTest, AManualSetUpWithNoPortPresentSaysSo)
     std::vector<std::u16string> told;
     const auto form = open();
     ModalPilot pilot;
-    pilot.when([&] { return current<FormGPSScanner>(); },
-               [&] {
-                   if (vestro::FormImpl::is_smartphone())
-                       app_test::press_soft_key(screen_.display(), false,
-                                                translate(u"Manual_setup"));
-                   else
-                       app_test::tap(screen_.display(), *form, form->manual_button());
-               });
+    pilot.when([&] { return current<FormGPSScanner>(); }, [&] { open_manual_setup(*form); });
     pilot.when([&] { return current<FormGPSManual>(); },
                [&] {
                    EXPECT_TRUE(current<FormGPSManual>()->port_list().items.empty());
