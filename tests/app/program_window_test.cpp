@@ -206,6 +206,22 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
 
+    // On the Pocket PC 240x320, in the GPS dialog while it searches: Cancel, then OK; the dialog
+    // closes with the receiver in use.
+    void end_the_search_keeping_the_receiver()
+    {
+        ASSERT_TRUE(tap(180, 307)) << "Cancel";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        ASSERT_TRUE(tap(60, 307)) << "OK";
+        ASSERT_TRUE(wait_for([&] {
+            const std::string text = folder_.log();
+            return text.find("FormGPSScanner::do_modal driver found") != std::string::npos ||
+                   text.find("FormGPSScanner::do_modal no driver result") != std::string::npos;
+        })) << "the dialog closed";
+        EXPECT_NE(folder_.log().find("FormGPSScanner::do_modal driver found"), std::string::npos)
+            << "with the receiver in use";
+    }
+
     // The recorder started on `device` with the registry as it is, the run before it ended.
     void start_on(const std::string& device)
     {
@@ -780,16 +796,7 @@ TEST_F(Program, SearchInTheGpsDialogKeepsTheRecordingGoing)
         app_test::window_screen(origin(), {240, 320}, kept_shot("marvento_xvfb_gps_search.png"))
             .empty());
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    ASSERT_TRUE(tap(180, 307)) << "Cancel";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(tap(60, 307)) << "OK";
-    ASSERT_TRUE(wait_for([&] {
-        const std::string text = folder_.log();
-        return text.find("FormGPSScanner::do_modal driver found") != std::string::npos ||
-               text.find("FormGPSScanner::do_modal no driver result") != std::string::npos;
-    })) << "the dialog closed";
-    EXPECT_NE(folder_.log().find("FormGPSScanner::do_modal driver found"), std::string::npos)
-        << "with the receiver in use";
+    ASSERT_NO_FATAL_FAILURE(end_the_search_keeping_the_receiver());
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     const std::string exported = end_by_sigterm();
@@ -884,16 +891,7 @@ TEST_F(Program, AReceiverWithoutHeightsShowsAPositionAndSearchKeepsIt)
     EXPECT_FALSE(app_test::window_screen(origin(), {240, 320},
                                          kept_shot("marvento_xvfb_rmc_only_search.png"))
                      .empty());
-    ASSERT_TRUE(tap(180, 307)) << "Cancel";
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(tap(60, 307)) << "OK";
-    ASSERT_TRUE(wait_for([&] {
-        const std::string text = folder_.log();
-        return text.find("FormGPSScanner::do_modal driver found") != std::string::npos ||
-               text.find("FormGPSScanner::do_modal no driver result") != std::string::npos;
-    })) << "the dialog closed";
-    EXPECT_NE(folder_.log().find("FormGPSScanner::do_modal driver found"), std::string::npos)
-        << "with the receiver in use";
+    ASSERT_NO_FATAL_FAILURE(end_the_search_keeping_the_receiver());
     EXPECT_GT(occurrences(folder_.log(), "Send point time="), fixes_before + 6)
         << "the receiver spoke through the search";
     std::this_thread::sleep_for(std::chrono::seconds(2));
