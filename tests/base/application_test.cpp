@@ -286,7 +286,9 @@ void play_second_start(bool expect_delivery)
         EXPECT_EQ(test_support::read_utf16(shared_folder() / "received"), handed_command_line);
     } else {
         EXPECT_FALSE(std::filesystem::exists(shared_folder() / "received"));
-        EXPECT_GE(took, std::chrono::milliseconds(400));
+        // The time-out counts whole milliseconds of the platform's clock, which may have been a
+        // fraction of one into its tick when the wait began.
+        EXPECT_GE(took, std::chrono::milliseconds(399));
     }
     EXPECT_LT(took, std::chrono::seconds(4));
 }
