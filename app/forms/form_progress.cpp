@@ -1,7 +1,19 @@
 #include "app/forms/form_progress.h"
 
+#include <utility>
+
 #include "ui/form/form_impl.h"
 #include "ui/form/other_forms_disabled.h"
+
+namespace {
+
+FormProgress::Watch& installed_watch()
+{
+    static FormProgress::Watch watch;
+    return watch;
+}
+
+} // namespace
 
 FormProgress::FormProgress(vestro::Form* owner, vestro::Properties& skin,
                            const std::u16string& caption, const std::u16string& text)
@@ -31,6 +43,7 @@ bool FormProgress::run(const std::function<void(const Step& step)>& work)
         set_active(true);
         if (menu_main())
             impl().menu_manager().update(*this);
+        tell_watch(0.0);
         vestro::FormImpl::pump_messages();
         if (!cancelled_)
             work([this](double done) { return show_step(done); });
@@ -42,8 +55,22 @@ bool FormProgress::run(const std::function<void(const Step& step)>& work)
 bool FormProgress::show_step(double done)
 {
     progress_.set_progress(done);
+    tell_watch(done);
     vestro::FormImpl::pump_messages();
     return !cancelled_;
+}
+
+FormProgress::Watch FormProgress::set_watch(Watch watch)
+{
+    std::swap(installed_watch(), watch);
+    return watch;
+}
+
+void FormProgress::tell_watch(double done)
+{
+    // A copy: the watch may install another while it runs.
+    if (const Watch watch = installed_watch())
+        watch(*this, done);
 }
 
 bool FormProgress::can_close()

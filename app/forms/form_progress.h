@@ -13,6 +13,10 @@
 //
 // Escape, the Smartphone's Back and any close of the box (the program's end included) cancel
 // as Cancel does. UI thread only.
+//
+// A watch, when one is installed, sees the box each time it shows how far the work got: a test
+// looks at the box there, where it certainly stands, instead of hoping that a message of its own
+// is dispatched during the few steps of a short piece of work.
 
 #include <functional>
 #include <string>
@@ -27,6 +31,9 @@ class FormProgress : public vestro::Form {
 public:
     // Shows done (0 to 1) and dispatches the messages; false once the work is to stop.
     using Step = std::function<bool(double done)>;
+    // Sees the box once it shows, before the work (done 0), and after each step, before the
+    // messages are dispatched.
+    using Watch = std::function<void(FormProgress& box, double done)>;
 
     FormProgress(vestro::Form* owner, vestro::Properties& skin, const std::u16string& caption,
                  const std::u16string& text);
@@ -36,6 +43,9 @@ public:
     // work was cancelled.
     bool run(const std::function<void(const Step& step)>& work);
 
+    // Installs the watch of every box (an empty function removes it); returns the one before.
+    static Watch set_watch(Watch watch);
+
     bool can_close() override;
     void on_click_broadcast(vestro::Control& sender, const vestro::ClickInfo& info) override;
 
@@ -44,6 +54,7 @@ public:
 
 private:
     bool show_step(double done);
+    void tell_watch(double done);
 
     vestro::ControlMenuMain menu_main_;
     vestro::ControlButton caption_;

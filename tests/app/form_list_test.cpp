@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/document/document.h"
@@ -46,6 +47,7 @@
 #include "tests/app/support/fake_driver.h"
 #include "tests/app/support/marks_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
+#include "tests/app/support/progress_watch.h"
 #include "tests/support/peak_memory.h"
 #include "tests/support/peer_command.h"
 #include "tests/support/read_only_folder.h"
@@ -997,22 +999,23 @@ TEST_F(TrackList, SaveAsGpxWritesBesideTheArchiveAndNamesTheFile)
     export_walk(archive);
     const fs::path gpx = docs_tracks() / "2009-01-05.gpx";
     const auto list = open_list();
-    bool progress_shown = false;
-    bool list_disabled = false;
-    app_test::ModalPilot pilot;
-    pilot.when([] { return progress_box() != nullptr; },
-               [&] {
-                   progress_shown = platform::is_window_visible(progress_box()->window());
-                   list_disabled = !platform::is_window_enabled(list->window());
-               });
+    int looks = 0;
+    int shown_over_disabled_list = 0;
+    const app_test::ProgressWatch watch([&](FormProgress& box, double) {
+        ++looks;
+        if (platform::is_window_visible(box.window()) &&
+            !platform::is_window_enabled(list->window()))
+            ++shown_over_disabled_list;
+    });
     NestedDialogs dialogs(*list, screen_, {u"btnOk"});
     PopupMenuAnswerer menu;
     menu.choose = u"Save as GPX";
     list->tracks().show_menu({0, 0});
 
-    EXPECT_TRUE(progress_shown);
-    EXPECT_TRUE(list_disabled);
+    EXPECT_GT(looks, 0) << "no progress box";
+    EXPECT_EQ(shown_over_disabled_list, looks);
     EXPECT_EQ(progress_box(), nullptr) << "the progress box is gone once the file is written";
+    EXPECT_TRUE(platform::is_window_enabled(list->window()));
     ASSERT_EQ(dialogs.texts.size(), 1u);
     EXPECT_EQ(narrow(dialogs.captions[0]), "Save as GPX");
     EXPECT_EQ(without_breaks(dialogs.texts[0]), "The track was saved as GPX to\n" + gpx.string());
@@ -1066,7 +1069,8 @@ TEST_F(TrackList, AnExistingGpxFileIsReplacedOnlyAfterYes)
 }
 
 // Today's track is written beside the archive its export will take, held as today's for the
-// write; Cancel in the progress box stops it and leaves no file and no box.
+// write; Cancel in the progress box, tapped once the first of three blocks is written, stops the
+// write there and leaves no file, no half-written one and no box.
 TEST_F(TrackList, TodaysTrackIsSavedAsGpxAndCancelStopsTheWrite)
 {
     record_today(3 * GpxExport::block_points);
@@ -1074,20 +1078,24 @@ TEST_F(TrackList, TodaysTrackIsSavedAsGpxAndCancelStopsTheWrite)
     const auto list = open_list();
     ASSERT_EQ(list->tracks().entries()[0].kind, TrackEntry::kind_today);
     bool held = false;
+    bool half_written = false;
+    std::vector<double> looks;
     {
-        app_test::ModalPilot pilot;
-        pilot.when([] { return progress_box() != nullptr; },
-                   [&] {
-                       held = document_.is_track_held();
-                       FormProgress& box = *progress_box();
-                       screen_.tap(box, *box.find_control(u"btnCancel"));
-                   });
+        const app_test::ProgressWatch watch([&](FormProgress& box, double done) {
+            looks.push_back(done);
+            if (done == 0.0)
+                return;
+            held = document_.is_track_held();
+            half_written = fs::exists(gpx.string() + ".tmp");
+            screen_.tap(box, *box.find_control(u"btnCancel"));
+        });
         NestedDialogs dialogs(*list, screen_, {});
         list->on_menu_item_click_broadcast(u"Save_gpx");
-        EXPECT_TRUE(pilot.finished());
         EXPECT_TRUE(dialogs.texts.empty());
     }
+    EXPECT_EQ(looks, (std::vector<double>{0.0, 1.0 / 3.0})) << "no step after the Cancel";
     EXPECT_TRUE(held);
+    EXPECT_TRUE(half_written) << "the Cancel came while the file was written";
     EXPECT_FALSE(fs::exists(gpx));
     EXPECT_FALSE(fs::exists(gpx.string() + ".tmp"));
 
