@@ -3,8 +3,8 @@
 // drawn with the fonts the user sees: no frame, button, grid cell, cyclobox, bar or menu entry
 // cuts a text. Only what can be too long for any place (a track's file name, a mark's name or
 // note, a receiver's port) may end in an ellipsis. The forms that fill the work area use its
-// width, a landscape main form has its preview beside the figures, and the Smartphone shows no
-// button that only a tap works.
+// width, a landscape main form has its preview beside the figures, a box grown with its text
+// stays between the shell's bands, and the Smartphone shows no button that only a tap works.
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,12 @@
 #include "app/forms/form_list.h"
 #include "app/forms/form_message.h"
 #include "app/forms/form_note.h"
+#include "app/forms/form_progress.h"
 #include "app/forms/form_statistics.h"
 #include "app/forms/form_view.h"
+#include "app/forms/gpx_save.h"
+#include "app/track/gpx_export.h"
+#include "app/track/track_folders.h"
 #include "base/os/path.h"
 #include "gps/geo/geodesy.h"
 #include "platform/device/serial_port.h"
@@ -45,6 +49,7 @@
 #include "tests/app/support/edition.h"
 #include "tests/app/support/main_form_sandbox.h"
 #include "tests/app/support/modal_pilot.h"
+#include "tests/app/support/progress_watch.h"
 #include "tests/app/support/serial_device_folder.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/utc_time.h"
@@ -171,6 +176,56 @@ public:
         EXPECT_TRUE(pilot.finished());
     }
 
+    // Save as GPX of today's track with its progress box and the box naming the file, then again
+    // over that file (the Replace question), the boxes of a track with nothing to write and of a
+    // file not written, for each reason, and the box of an archive whose GPX file stays; the
+    // question, the progress box and the boxes of a file not written or kept also for an archive
+    // of a long name.
+    void open_gpx_boxes()
+    {
+        vestro::Properties& dialogs = document().dialogs_skin;
+        StoredTrack& today = *document().track;
+        const std::u16string archive = kmz_file_name(today);
+        const std::u16string gpx = GpxExport::file_name(archive);
+        {
+            const app_test::ProgressWatch watch([&](FormProgress& box, double done) {
+                if (done == 0.0) {
+                    pump();
+                    take(u"MessageProgress");
+                    expect_within_work_area(box, u"MessageProgress");
+                }
+            });
+            take_boxes(u"MessageOk of the GPX file written",
+                       [&] { save_as_gpx(main(), document(), archive, &today); });
+        }
+        take_boxes(u"MessageYesNo to replace the GPX file",
+                   [&] { save_as_gpx(main(), document(), archive, &today); });
+        take_boxes(u"MessageOk of the GPX file kept",
+                   [&] { tell_gpx_kept(&main(), document(), archive); });
+        show_box(translate(u"Warning"), translate(u"Gpx_empty"),
+                 u"MessageOk of nothing to write as GPX");
+        const fs::path long_one = sandbox_.folders().track_folder() / fs::path(long_archive);
+        const std::u16string long_gpx = GpxExport::file_name(long_one.u16string());
+        for (const std::u16string& file : {gpx, long_gpx})
+            for (const char16_t* why :
+                 {u"Gpx_failed", u"Folder_missing", u"Folder_read_only", u"Folder_full"})
+                show_box(translate(u"Warning"),
+                         translate(u"Gpx_not_saved") + u"\n" + wrappable_path(file) + u"\n" +
+                             translate(why),
+                         u"MessageOk of a GPX file not written: " + translate(why) + u" " +
+                             os::get_file_name(file));
+        test_support::ScratchFolder::write_file(fs::path(long_gpx), "gpx");
+        take_boxes(u"MessageYesNo to replace the GPX file of a long name",
+                   [&] { save_as_gpx(main(), document(), long_one.u16string(), nullptr); });
+        FormProgress progress(&main(), dialogs, translate(u"Save_gpx"),
+                              translate(u"Saving_gpx") + u"\n\"" +
+                                  fs::path(long_gpx).filename().u16string() + u"\"");
+        show(progress, u"MessageProgress of a long name");
+        expect_within_work_area(progress, u"MessageProgress of a long name");
+        take_boxes(u"MessageOk of the GPX file kept of a long name",
+                   [&] { tell_gpx_kept(&main(), document(), long_one.u16string()); });
+    }
+
     void open_about()
     {
         dialogs::FormAbout about(&main(), document().dialogs_skin, u"FormAbout",
@@ -285,6 +340,52 @@ private:
     FormMain& main() { return sandbox_.form(); }
     std::u16string translate(const std::u16string& key) { return skin().translate(key); }
     void pump() { sandbox_.pump(); }
+
+    void show_box(const std::u16string& caption, const std::u16string& text,
+                  const std::u16string& name)
+    {
+        FormMessage box(&main(), document().dialogs_skin, caption, text, u"MessageOk");
+        show(box, name);
+        expect_within_work_area(box, name);
+    }
+
+    // Every message box that `opens` shows, each drawn and taken under the name, then closed.
+    void take_boxes(const std::u16string& name, const std::function<void()>& opens)
+    {
+        int boxes = 0;
+        app_test::ModalPilot pilot;
+        const auto box_open = [] {
+            const FormMessage* box = app_test::current<FormMessage>();
+            return box && platform::is_window_visible(box->window());
+        };
+        for (int box = 0; box < 4; ++box)
+            pilot.when(box_open, [&] {
+                ++boxes;
+                FormMessage& shown = *app_test::current<FormMessage>();
+                pump();
+                take(name);
+                expect_within_work_area(shown, name);
+                shown.close();
+            });
+        opens();
+        if (boxes == 0)
+            faults.push_back(narrow(name) + ": no box");
+    }
+
+    // A box grows with its text: all of it stays on the screen, between the shell's bands.
+    void expect_within_work_area(const vestro::Form& form, const std::u16string& name)
+    {
+        const vestro::FormImpl::Area work = vestro::FormImpl::get_work_area(false);
+        const vestro::Point at = form.get_window_position();
+        const vestro::Size size = form.get_size();
+        if (at.x < work.origin.x || at.y < work.origin.y ||
+            at.x + size.x > work.origin.x + work.size.x ||
+            at.y + size.y > work.origin.y + work.size.y)
+            faults.push_back(narrow(name) + ": the box (" + std::to_string(at.y) + " to " +
+                             std::to_string(at.y + size.y) + ") leaves the work area (" +
+                             std::to_string(work.origin.y) + " to " +
+                             std::to_string(work.origin.y + work.size.y) + ")");
+    }
 
     // A form that fills the work area uses its width: the control reaches near its right edge.
     void expect_full_width(const vestro::Form& form, const std::u16string& id)
@@ -516,6 +617,7 @@ TEST(TextsFit, EveryFormOfTheShippedSkinsShowsItsTextsWholeOnEveryScreen)
         screen.open_note();
         screen.open_track_list();
         screen.open_boxes();
+        screen.open_gpx_boxes();
         screen.open_about();
         screen.open_track_view();
         screen.open_gps_forms();
