@@ -1593,15 +1593,159 @@ std::vector<std::pair<std::string, std::string>> line_clocks(const std::string& 
     return clocks;
 }
 
+// The LineStrings of ogr2ogr's GeoJSON in the archive's order, each as the texts of its
+// vertices ("[ lon, lat, ele ]").
+std::vector<std::vector<std::string>> line_strings(const std::string& json)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream features(json);
+    const std::string key = "\"LineString\", \"coordinates\": [ ";
+    for (std::string feature; std::getline(features, feature);) {
+        const std::size_t at = feature.find(key);
+        if (at == std::string::npos)
+            continue;
+        std::vector<std::string>& vertices = lines.emplace_back();
+        for (std::size_t from = feature.find("[ ", at + key.size()); from != std::string::npos;
+             from = feature.find("[ ", from + 1))
+            vertices.push_back(feature.substr(from, feature.find(']', from) - from + 1));
+    }
+    return lines;
+}
+
+// Where a line of the KMZ begins on the last vertex of the line before, the two stretches join:
+// the point is drawn twice but recorded once. Else a gap, a pause or a Disconnect lies between.
+struct LineJoins {
+    std::size_t points = 0; // the points the lines draw, each counted once
+    std::size_t breaks = 0; // lines that do not go on from the one before
+};
+
+LineJoins line_joins(const std::vector<std::vector<std::string>>& lines)
+{
+    LineJoins joins;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const bool joined = i > 0 && !lines[i].empty() && !lines[i - 1].empty() &&
+                            lines[i].front() == lines[i - 1].back();
+        joins.points += lines[i].size() - (joined ? 1 : 0);
+        if (i > 0 && !joined)
+            ++joins.breaks;
+    }
+    return joins;
+}
+
+// A pushpin as a file tells it: its note, its time of day "H:MM:SS" (UTC) and its place.
+struct Pin {
+    std::string note;
+    std::string clock;
+    double longitude = 0.0;
+    double latitude = 0.0;
+};
+
+// The point placemarks of the KMZ, as ogr2ogr reads them, whose names are a note of `notes`
+// followed by the stamp "<date> H:MM:SS".
+std::vector<Pin> kmz_pins(const std::string& json, const std::vector<std::string>& notes)
+{
+    std::vector<Pin> pins;
+    std::istringstream features(json);
+    for (std::string feature; std::getline(features, feature);) {
+        const std::size_t point = feature.find("\"type\": \"Point\", \"coordinates\": [ ");
+        if (point == std::string::npos)
+            continue;
+        for (const std::string& note : notes) {
+            const std::string key = "\"Name\": \"" + note + " ";
+            const std::size_t at = feature.find(key);
+            if (at == std::string::npos)
+                continue;
+            const std::string name =
+                feature.substr(at + 8, feature.find('"', at + key.size()) - at - 8);
+            Pin pin{note, name.substr(name.rfind(' ') + 1)};
+            std::sscanf(feature.c_str() + feature.find("[ ", point), "[ %lf, %lf", &pin.longitude,
+                        &pin.latitude);
+            pins.push_back(pin);
+        }
+    }
+    return pins;
+}
+
+// The waypoints of GDAL's GPX driver ("ogrinfo -ro -al -q FILE waypoints").
+std::vector<Pin> gdal_pins(const std::string& listing)
+{
+    const std::vector<std::string> names = ogr_values(listing, "name (String)");
+    const std::vector<std::string> times = ogr_values(listing, "time (DateTime)");
+    std::vector<Pin> pins;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  POINT (", 0) != 0)
+            continue;
+        Pin pin;
+        std::sscanf(line.c_str(), "  POINT (%lf %lf", &pin.longitude, &pin.latitude);
+        const std::size_t i = pins.size();
+        pin.note = i < names.size() ? names[i] : "";
+        pin.clock = i < times.size() ? clock_of(times[i]) : "";
+        pins.push_back(pin);
+    }
+    return pins;
+}
+
+// A field of gpsbabel's unicsv, its quotes taken off ("" inside stands for one).
+std::string unquoted(const std::string& field)
+{
+    if (field.size() < 2 || field.front() != '"' || field.back() != '"')
+        return field;
+    std::string text;
+    for (std::size_t i = 1; i + 1 < field.size(); ++i) {
+        text += field[i];
+        if (field[i] == '"' && field[i + 1] == '"')
+            ++i;
+    }
+    return text;
+}
+
+// The waypoints gpsbabel reads ("gpsbabel -w -i gpx ... -o unicsv"), whose header line names
+// the columns (lines end in CR LF); the notes hold no comma.
+std::vector<Pin> babel_pins(const std::string& csv)
+{
+    std::vector<Pin> pins;
+    std::istringstream lines(csv);
+    std::vector<std::string> header;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(unquoted(cell));
+        if (header.empty()) {
+            header = fields;
+            continue;
+        }
+        Pin pin;
+        for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i) {
+            if (header[i] == "Name")
+                pin.note = fields[i];
+            else if (header[i] == "Latitude")
+                pin.latitude = std::atof(fields[i].c_str());
+            else if (header[i] == "Longitude")
+                pin.longitude = std::atof(fields[i].c_str());
+            else if (header[i] == "Time")
+                pin.clock = fields[i].starts_with('0') ? fields[i].substr(1) : fields[i];
+        }
+        pins.push_back(pin);
+    }
+    return pins;
+}
+
 // The track list's Save as GPX in a real window on the Pocket PC 240x320 and the Smartphone
-// 176x220, driven by keys alone, on a short ski day (a lift, a stand, a run) that the receiver
-// replays to its end: today's row menu shows Open and Save as GPX; Save as GPX writes the file and
-// a box names it; a second Save as GPX asks "Replace the file ...?" and the action key keeps the
-// file (No is ready). Each screenshot is kept beside the build's test data. SIGTERM then
-// exports today's KMZ, and the GPX file holds what the KMZ draws: GDAL's GPX driver reads its
-// tracks and track_points, every point with a time and a height, as many points as the KMZ's
-// lines, from the first line's first time to the last
-// one's last; gpsbabel reads as many; xmllint finds it well formed.
+// 176x220, on a short ski day (a lift, a stand, a run, another lift) that the receiver replays to
+// its end: on the way, a pushpin with a note of XML's own characters, a pause and its resume, and
+// a second pushpin. Today's row menu, driven by keys, shows Open and Save as GPX; Save as GPX
+// writes the file and a box names it; a second Save as GPX asks "Replace the file ...?" and the
+// action key keeps the file (No is ready). Each screenshot is kept beside the build's test data.
+// SIGTERM then exports today's KMZ, and the GPX file holds what the KMZ draws: GDAL's GPX driver
+// reads its tracks and track_points, every point with a time and a height, as many points as the
+// KMZ's lines, from the first line's first time to the last one's last, in one segment more than
+// the KMZ has breaks between its lines (the pause's among them); its waypoints are the KMZ's
+// pushpin placemarks, with their notes, times and places; gpsbabel reads as many points and the
+// same waypoints; xmllint finds it well formed.
 class SaveAsGpx : public Program, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
@@ -1617,9 +1761,11 @@ TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
         const std::string edition = smartphone ? "smartphone_176x220" : "pocketpc_240x320";
         const test_support::ScratchFolder day;
         const fs::path log = day.file("day.nmea");
+        // Long enough for the pushpins and the pause on the way, at the pace it is replayed.
         test_support::ScratchFolder::write_file(day.file("day.plan"),
-                                                "stand 3\nlift 200 40 40\nstand 3\n"
-                                                "slope 300 60 40\nstand 3\n");
+                                                "stand 3\nlift 300 60 60\nstand 3\n"
+                                                "slope 450 90 60\nstand 3\n"
+                                                "lift 100 20 20\nstand 3\n");
         int status = -1;
         const std::string errors =
             peer::output_of(MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --plan '" +
@@ -1631,10 +1777,47 @@ TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
         const std::size_t lost = occurrences(folder_.log(), "the receiver's port is lost");
         const std::size_t written = occurrences(folder_.log(), "GpxExport: ");
         ASSERT_NO_FATAL_FAILURE(start_in_window(device));
+        // The Pushpin command (the left soft key, or the Pocket PC's button at the top right),
+        // the note typed over the proposal, then its OK, once the marks file holds one pushpin
+        // more.
+        const std::vector<std::string> notes = {"Hut & <Top>", "Lift 2"};
+        const auto set_pushpin = [&](const std::string& note) {
+            const std::size_t pins =
+                occurrences(test_support::ScratchFolder::read_file(marks()), "type=\"5\"");
+            const std::size_t forms = occurrences(folder_.log(), form_opened);
+            return (smartphone ? xdotool("key F1") : tap(218, 44)) &&
+                   wait_for([&] { return occurrences(folder_.log(), form_opened) > forms; }) &&
+                   xdotool("type --delay 50 '" + note + "'") &&
+                   (smartphone ? xdotool("key F1") : tap(68, 194)) && wait_for([&] {
+                       return occurrences(test_support::ScratchFolder::read_file(marks()),
+                                          "type=\"5\"") > pins;
+                   });
+        };
+        const auto track_entry_first = [&] {
+            return press("F2", menu_opened) && xdotool("key --delay 150 Down Right Return");
+        };
+        ASSERT_TRUE(set_pushpin(notes[0])) << test_support::ScratchFolder::read_file(marks());
+        ASSERT_TRUE(track_entry_first()) << "Pause";
+        const std::size_t fixes = occurrences(folder_.log(), "Send point time=");
+        ASSERT_TRUE(wait_for([&] {
+            return occurrences(folder_.log(), "Send point time=") >= fixes + 5;
+        })) << "a few fixes come while paused";
+        const std::size_t disconnects =
+            occurrences(test_support::ScratchFolder::read_file(marks()), "type=\"3\"");
+        ASSERT_TRUE(track_entry_first()) << "Resume";
+        ASSERT_TRUE(wait_for([&] {
+            return occurrences(test_support::ScratchFolder::read_file(marks()), "type=\"3\"") >
+                   disconnects;
+        })) << "the recording resumed: "
+            << test_support::ScratchFolder::read_file(marks());
+        ASSERT_TRUE(set_pushpin(notes[1])) << test_support::ScratchFolder::read_file(marks());
+        ASSERT_EQ(occurrences(folder_.log(), "the receiver's port is lost"), lost)
+            << "the day ended before the pushpins and the pause: make it longer";
         ASSERT_TRUE(wait_for(
             [&] { return occurrences(folder_.log(), "the receiver's port is lost") > lost; },
             std::chrono::seconds(60)))
             << "the day is replayed to its end";
+
         const auto keep_shot = [&](const std::string& name) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             return !app_test::window_screen(
@@ -1685,7 +1868,8 @@ TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
         ASSERT_EQ(status, 0) << points;
         const std::vector<std::string> times = ogr_values(points, "time (DateTime)");
         const std::vector<std::string> heights = ogr_values(points, "ele (Real)");
-        const std::size_t kmz_points = line_vertices(kmz_json);
+        const LineJoins kmz_lines = line_joins(line_strings(kmz_json));
+        const std::size_t kmz_points = kmz_lines.points;
         EXPECT_GT(kmz_points, 60u);
         EXPECT_EQ(times.size(), kmz_points);
         EXPECT_EQ(heights.size(), kmz_points);
@@ -1696,7 +1880,38 @@ TEST_P(SaveAsGpx, FromTheTrackListInARealWindow)
         ASSERT_FALSE(times.empty());
         EXPECT_EQ(clock_of(times.front()), clocks.front().first);
         EXPECT_EQ(clock_of(times.back()), clocks.back().second);
-        EXPECT_EQ(line_vertices(kmz_json), times.size());
+        const std::vector<std::string> segments = ogr_values(points, "track_seg_id (Integer)");
+        EXPECT_EQ(segments.size(), kmz_points);
+        EXPECT_GE(kmz_lines.breaks, 1u) << "the pause breaks the KMZ's line";
+        EXPECT_EQ(std::set<std::string>(segments.begin(), segments.end()).size(),
+                  kmz_lines.breaks + 1)
+            << "a segment for each stretch of the KMZ's lines";
+
+        const std::vector<Pin> kmz = kmz_pins(kmz_json, notes);
+        ASSERT_EQ(kmz.size(), notes.size()) << kmz_json;
+        const std::string waypoints =
+            peer::output_of("ogrinfo -ro -al -q '" + gpx.string() + "' waypoints", status);
+        ASSERT_EQ(status, 0) << waypoints;
+        const std::vector<Pin> gdal = gdal_pins(waypoints);
+        ASSERT_EQ(gdal.size(), kmz.size()) << waypoints;
+        for (std::size_t i = 0; i < kmz.size(); ++i) {
+            EXPECT_EQ(gdal[i].note, kmz[i].note) << waypoints;
+            EXPECT_EQ(gdal[i].clock, kmz[i].clock) << waypoints;
+            EXPECT_NEAR(gdal[i].longitude, kmz[i].longitude, 1e-6) << waypoints;
+            EXPECT_NEAR(gdal[i].latitude, kmz[i].latitude, 1e-6) << waypoints;
+        }
+        const std::string babel_waypoints = peer::output_of(
+            "gpsbabel -w -i gpx -f '" + gpx.string() + "' -o unicsv -F - 2>&1", status);
+        ASSERT_EQ(status, 0) << babel_waypoints;
+        const std::vector<Pin> babel_pinned = babel_pins(babel_waypoints);
+        ASSERT_EQ(babel_pinned.size(), kmz.size()) << babel_waypoints;
+        for (std::size_t i = 0; i < kmz.size(); ++i) {
+            EXPECT_EQ(babel_pinned[i].note, kmz[i].note) << babel_waypoints;
+            EXPECT_EQ(babel_pinned[i].clock, kmz[i].clock) << babel_waypoints;
+            EXPECT_NEAR(babel_pinned[i].longitude, kmz[i].longitude, 1e-6) << babel_waypoints;
+            EXPECT_NEAR(babel_pinned[i].latitude, kmz[i].latitude, 1e-6) << babel_waypoints;
+        }
+
         const std::string babel = peer::output_of(
             "gpsbabel -t -i gpx -f '" + gpx.string() + "' -o unicsv -F - 2>&1", status);
         ASSERT_EQ(status, 0) << babel;
