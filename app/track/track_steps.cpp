@@ -36,15 +36,21 @@ std::int32_t TrackSteps::settled_from(gps::TrackReader& reader, std::int32_t ind
     return 0;
 }
 
+// A break needs only whether each step joins, not what it counts: no lead-in is walked, so
+// that taking in the newest points reads them and the one before them alone, however long the
+// rest they end.
 std::int32_t TrackSteps::add_breaks(gps::TrackReader& reader, std::int32_t first, std::int32_t end,
                                     std::vector<std::int32_t>& breaks) const
 {
-    return walk(reader, first, end,
-                [&](std::int32_t index, const gps::Point&, bool joined, double) {
-                    if (index > first && !joined)
-                        breaks.push_back(index);
-                    return true;
-                });
+    gps::Point previous;
+    gps::Point point;
+    std::int32_t index = first;
+    for (; index < end && reader.read_point(index, point); ++index) {
+        if (index > first && !joins(index, previous, point))
+            breaks.push_back(index);
+        previous = point;
+    }
+    return std::max(index, first);
 }
 
 std::size_t TrackSteps::disconnects_before(std::int32_t index) const
