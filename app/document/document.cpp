@@ -586,6 +586,18 @@ void Document::save_marks()
     flush_level_files();
 }
 
+void Document::remove_stop_mark()
+{
+    if (!track)
+        return;
+    const auto position = static_cast<std::size_t>(recorder.break_position);
+    if (position >= track->marks.size() || track->marks[position].kind != mark_kind_break)
+        return;
+    track->marks.erase(track->marks.begin() + static_cast<std::ptrdiff_t>(position));
+    save_marks();
+    send_hint(Hint::track_changed);
+}
+
 Mark& Document::run_mark()
 {
     return mark_at(recorder.run_position);

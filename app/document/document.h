@@ -147,6 +147,9 @@ public:
     // Sorts the marks, finds the recorder's mark positions again, saves the marks file and
     // flushes the level files.
     void save_marks() override;
+    // Takes the recorder's last Break mark back, saves the marks and tells the views; nothing
+    // without a track or such a mark.
+    void remove_stop_mark() override;
     // The marks at the recorder's run, pass and break positions; when there is none, a scratch
     // mark (reset at every call) whose changes never reach a file.
     Mark& run_mark() override;

@@ -1,6 +1,7 @@
 #include "app/document/recorder_state.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/document/hint.h"
 #include "gps/geo/geodesy.h"
@@ -69,7 +70,18 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
     if (stopped) {
         Mark& stop = host.stop_mark();
         stop.value = fix.time.diff_seconds(stop_time);
-        if (gps::distance(fix, stop_point, true) > stop_radius) {
+        // With a large hdop the noise reaches beyond the stop's radius: the stop's last fix is
+        // judged then.
+        const bool over = gps::distance(fix, stop_point, true) > stop_radius;
+        if (!stop_left_place && (over || gps::lies_beyond_noise(stop_place, fix))) {
+            stop_left_place = true;
+            if (moved_slowly_from_stop_place(fix)) {
+                stopped = false;
+                host.remove_stop_mark();
+                return;
+            }
+        }
+        if (over) {
             stopped = false;
             return;
         }
@@ -91,10 +103,25 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
         (no_speed_before || is_slow_down(recent, fix, stop_detector_factor))) {
         stopped = true;
         stop_point = fix;
+        stop_place = fix;
+        stop_left_place = false;
         stop_time = fix.time;
         host.add_mark(u"", mark_kind_break, 0.0);
         host.send_hint(Hint::stop);
     }
+}
+
+// The receiver left the noise of the place where its stop began as the speed it reports would
+// have taken it there from the stop's first fix, within that noise: it moved slowly all along.
+// One that lies much nearer (it stood, then left) or much farther (its speed tells nothing of
+// the way) rested, as does one that reports no speed.
+bool RecorderState::moved_slowly_from_stop_place(const gps::Point& fix) const
+{
+    if (!fix.has_speed())
+        return false;
+    const double reported = fix.speed * fix.time.diff_seconds(stop_time);
+    const double went = gps::distance(stop_place, fix, false);
+    return std::fabs(reported - went) <= gps::position_noise(stop_place) + gps::position_noise(fix);
 }
 
 void RecorderState::track_pushpin(const gps::Point& fix, RecorderHost& host)

@@ -4,7 +4,12 @@
 // to the track. From the state it sets the track's automatic marks and sends the event hints:
 //   - a stop: the user slows to walking pace, or the recording begins at rest, and stays within
 //     50 m; a Break mark at the slowest fix whose value is the stop's duration. Rest is what
-//     the recording policy says (gps::is_at_rest): a fix without a speed begins no stop;
+//     the recording policy says (gps::is_at_rest): a fix without a speed begins no stop. Where
+//     the receiver is judges the stop as it judges the day's distance (gps::Odometer): at the
+//     first fix beyond the noise of the stop's first fix (or beyond the 50 m), a receiver that
+//     lies as far from it as the speed it reports would have carried it since then, within
+//     that noise, never rested but moved slowly, and its stop is taken back (a climb at
+//     1.2 km/h makes none);
 //   - a disconnection: more than a minute without fixes, or a fix older than the previous one;
 //     a Disconnect mark;
 //   - a pass: back within 10 m of the pushpin after more than 20 m away; a Pass mark whose
@@ -38,6 +43,8 @@ public:
     // Sorts and saves the marks (the Document's save_marks, which calls
     // RecorderState::update_mark_positions).
     virtual void save_marks() = 0;
+    // Takes the Break mark at the state's break position out of the marks and saves them.
+    virtual void remove_stop_mark() = 0;
     // The marks at the state's run, pass and break positions, or a scratch mark that never
     // reaches a file when there is none.
     virtual Mark& run_mark() = 0;
@@ -68,8 +75,10 @@ struct RecorderState {
     // The latest recorded fixes, oldest first; at most recent_length after each fix.
     std::deque<gps::Point> recent;
     bool stopped = false;
-    DateTime stop_time;    // UTC time of the fix that began the stop
-    gps::Point stop_point; // the slowest fix of the stop so far
+    DateTime stop_time;           // UTC time of the fix that began the stop
+    gps::Point stop_point;        // the slowest fix of the stop so far
+    gps::Point stop_place;        // the fix that began the stop
+    bool stop_left_place = false; // a fix of the stop lay beyond the noise of stop_place
     std::int32_t pushpin_state = pushpin_none;
     gps::Point pushpin_point;
     // Positions in the track's mark list: of the mark that accumulates the distance (the
@@ -92,6 +101,7 @@ struct RecorderState {
 
 private:
     void track_stop(const gps::Point& fix, RecorderHost& host);
+    bool moved_slowly_from_stop_place(const gps::Point& fix) const;
     void track_pushpin(const gps::Point& fix, RecorderHost& host);
     void track_distance(const gps::Point& fix, RecorderHost& host);
     void run_detectors(const gps::Point& fix, RecorderHost& host) const;

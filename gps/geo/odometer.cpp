@@ -4,15 +4,6 @@
 #include "gps/geo/recording_policy.h"
 
 namespace gps {
-namespace {
-
-// The receiver lies farther from the place than the noise of the two positions allows.
-bool has_left(const Point& place, const Point& fix)
-{
-    return distance(place, fix, false) > position_noise(place) + position_noise(fix);
-}
-
-} // namespace
 
 double Odometer::advance(const Point& fix)
 {
@@ -20,7 +11,7 @@ double Odometer::advance(const Point& fix)
         restart(fix);
         return 0.0;
     }
-    const bool moving = settles(last_, fix) || has_left(place_, fix);
+    const bool moving = settles(last_, fix) || lies_beyond_noise(place_, fix);
     last_ = fix;
     if (!moving)
         return 0.0;

@@ -4,7 +4,7 @@
 // is judged by where the receiver is, not by each step alone: while neither fix of a step
 // reports movement (gps::reports_motion), the count goes on from the last place it counted (or
 // where it began), and the receiver has moved once it lies farther from that place than the
-// noise of the two positions (gps::position_noise of each). So the jitter of an hour on a table
+// noise of the two positions (gps::lies_beyond_noise). So the jitter of an hour on a table
 // adds nothing, while movement however slow, or whose speed the receiver leaves out, adds its
 // length once it has left the noise behind. A step that reports movement counts from that place
 // too, so the first one after a rest adds the way from where the rest was. Lengths are in three

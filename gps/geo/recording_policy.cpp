@@ -21,10 +21,14 @@ double position_noise(const Point& fix)
     return metres_per_hdop * std::max(fix.hdop, 1.0);
 }
 
+bool lies_beyond_noise(const Point& place, const Point& fix)
+{
+    return distance(place, fix, false) > position_noise(place) + position_noise(fix);
+}
+
 bool stands_still(const Point& from, const Point& to)
 {
-    return is_at_rest(from) && is_at_rest(to) &&
-           distance(from, to, false) <= position_noise(from) + position_noise(to);
+    return is_at_rest(from) && is_at_rest(to) && !lies_beyond_noise(from, to);
 }
 
 bool is_disconnection(const Point& last, const Point& fix)

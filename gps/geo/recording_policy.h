@@ -26,6 +26,10 @@ bool reports_motion(const Point& fix);
 // unit of its hdop, an hdop under 1, or none from a receiver that sends no GGA, counting as 1.
 double position_noise(const Point& fix);
 
+// The receiver has left the place: the fix lies farther from it, along the ground, than the
+// noise of the two positions (position_noise of each) allows.
+bool lies_beyond_noise(const Point& place, const Point& fix);
+
 // The step from one fix to the next is the noise of a receiver standing still: both fixes at
 // rest and no farther apart along the ground than the noise of their positions.
 bool stands_still(const Point& from, const Point& to);

@@ -275,8 +275,8 @@ protected:
 };
 
 // A step that the receiver makes at rest adds no distance, and a stop is marked whether the day
-// begins at rest or not; slow movement keeps its distance. The day's distance, its recount at a
-// reopen, the archive's run and the statistics all give the movement's length.
+// begins at rest or not; slow movement keeps its distance and makes no stop. The day's distance,
+// its recount at a reopen, the archive's run and the statistics all give the movement's length.
 TEST_P(DocumentRestTest, AtRestTheJitterAddsNoDistanceAndSlowMovementKeepsIt)
 {
     RestDay day;
@@ -314,6 +314,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {RestDay::Leg::rest, 600},
                   {RestDay::Leg::walk, 60}},
                  2},
+        RestCase{"ASlowClimbFromTheStart", {{RestDay::Leg::slow_climb, 1200}}, 0},
+        RestCase{"AWalkThatSlowsToAClimb",
+                 {{RestDay::Leg::walk, 225}, {RestDay::Leg::slow_climb, 1200}},
+                 0},
         RestCase{"AWalkWhoseSpeedIsLeftOut",
                  {{RestDay::Leg::walk, 60},
                   {RestDay::Leg::walk_without_speed, 900},

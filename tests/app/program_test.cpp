@@ -75,6 +75,8 @@ struct RecordedDay {
     std::string options;
     double expected; // metres moved
     double metres;   // the noise that the count may leave behind
+    // The stops that the archive tells, when the day is to be checked for them.
+    std::optional<std::size_t> stops = std::nullopt;
 };
 
 class Program : public app_test::ProgramFixture {
@@ -579,6 +581,23 @@ TEST_F(Program, ASlowClimbKeepsWhatWasClimbed)
         ASSERT_NO_FATAL_FAILURE(expect_recorded_distance(day)) << day.what;
 }
 
+// The same climb at 1.2 km/h beginning the recording, its receiver reporting its speed, at hdop
+// 0.9, 2 and 5: slow movement makes no stop, though every fix reports a speed below walking pace.
+TEST_F(Program, ASlowClimbThatBeginsTheRecordingMakesNoStop)
+{
+    if (!peer::have("ogr2ogr"))
+        GTEST_SKIP() << "needs ogr2ogr";
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const std::string climb = "lift 1131.371 400 3600\n";
+    const RecordedDay days[] = {
+        {"hdop 0.9", climb, " --rest-speed 0", 1200.0, 12.0, 0},
+        {"hdop 2", climb, " --rest-speed 0 --hdop 2", 1200.0, 22.0, 0},
+        {"hdop 5", climb, " --rest-speed 0 --hdop 5", 1200.0, 52.0, 0},
+    };
+    for (const RecordedDay& day : days)
+        ASSERT_NO_FATAL_FAILURE(expect_recorded_distance(day)) << day.what;
+}
+
 // Walks whose receiver leaves RMC's speed field empty (GGA, GSA and RMC at 1 Hz): 3 km/h for
 // an hour, 5 and 20 km/h for ten minutes, 40 km/h at hdop 2 for ten minutes. An empty speed is
 // none, not 0: each walk's distance is its length.
@@ -643,6 +662,9 @@ void Program::expect_recorded_distance(const RecordedDay& day)
     // Beyond a kilometre the archive tells it to a tenth of one.
     const double told = day.expected >= 1000.0 ? 50.0 : 0.5;
     EXPECT_NEAR(distances[0], day.expected, day.metres + told) << json;
+    if (day.stops) {
+        EXPECT_EQ(occurrences(json, "Stop "), *day.stops) << json;
+    }
 }
 
 void Program::expect_todays_walk_alone_after(const std::string& first, bool to_today)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/document/hint.h"
@@ -36,6 +38,12 @@ public:
         std::stable_sort(marks.begin(), marks.end(), mark_less);
         state_.update_mark_positions(marks);
         ++saves;
+    }
+
+    void remove_stop_mark() override
+    {
+        marks.erase(marks.begin() + state_.break_position);
+        save_marks();
     }
 
     Mark& run_mark() override { return mark_at(state_.run_position); }
@@ -264,6 +272,106 @@ TEST_F(RecorderStateTest, StopNeedsClearlyFasterRecentFixes)
         r.record(fix_at(c.earlier_age, 0, 1, c.slow_speed));
         EXPECT_EQ(fresh.stopped, c.stops) << c.name;
         EXPECT_EQ(r.count_of_kind(mark_kind_break), c.stops ? 1 : 0) << c.name;
+    }
+}
+
+// A day northward, one fix a second, its legs each at a speed the receiver reports (a rest at
+// 0 or at 0.1 m/s, as receivers on a table report) and every position put up to `jitter` metres
+// off each way, east and north, by a fixed sequence.
+class StopDay {
+public:
+    StopDay(double hdop, double jitter) : hdop_(hdop), jitter_(jitter) {}
+
+    void leg(double speed, double reported, int seconds, double rise = 0.0)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            north_ += speed;
+            altitude_ += rise;
+            gps::Point fix =
+                fix_at(second_, jitter_ * std::sin(second_ * 1.7),
+                       north_ + jitter_ * std::cos(second_ * 2.3), reported, altitude_);
+            fix.hdop = hdop_;
+            fixes.push_back(fix);
+            ++second_;
+        }
+    }
+    void move(double speed, int seconds) { leg(speed, speed, seconds); }
+    // Up 400 m for every 1,131 m along the ground, the speed reported along the ground.
+    void climb(double speed, int seconds) { leg(speed, speed, seconds, speed * 400.0 / 1131.0); }
+    void rest(double reported, int seconds) { leg(0.0, reported, seconds); }
+
+    std::vector<gps::Point> fixes;
+
+private:
+    double hdop_;
+    double jitter_;
+    double north_ = 0.0;
+    double altitude_ = 500.0;
+    int second_ = 0;
+};
+
+// Where the receiver is judges a stop as it judges the day's distance: slow movement, however
+// slow and from any receiver's noise, makes no stop, whether it begins the recording (on the
+// flat or up a steep climb) or follows a walk; a rest (an hour on a table, reporting 0 or 0.1 m/s)
+// makes its stop at its first fix, whatever the speed the receiver then leaves at.
+TEST(RecorderStops, SlowMovementMakesNoStopAndARestMakesOne)
+{
+    struct Day {
+        const char* name;
+        std::function<void(StopDay&, double speed, double rest)> lay;
+        std::optional<int> stop_at; // the Break mark's index, none when there is no stop
+    };
+    const Day days[] = {
+        {"moving from the start", [](StopDay& d, double v, double) { d.move(v, 1500); },
+         std::nullopt},
+        {"climbing steeply from the start", [](StopDay& d, double v, double) { d.climb(v, 1500); },
+         std::nullopt},
+        {"a walk, then slower",
+         [](StopDay& d, double v, double) {
+             d.move(2.0, 60);
+             d.move(v, 1500);
+         },
+         std::nullopt},
+        {"an hour at rest, then moving",
+         [](StopDay& d, double v, double rest) {
+             d.rest(rest, 3600);
+             d.move(v, 1500);
+         },
+         0},
+        {"a walk, an hour at rest, then moving",
+         [](StopDay& d, double v, double rest) {
+             d.move(2.0, 60);
+             d.rest(rest, 3600);
+             d.move(v, 1500);
+         },
+         60},
+    };
+    // 1.0, 1.2 and 1.4 km/h among them.
+    const double speeds[] = {0.1, 0.2, 0.2778, 0.3333, 0.3889, 0.5, 1.0, 2.0, 3.0};
+    for (const Day& day : days) {
+        for (const double speed : speeds) {
+            for (const double hdop : {1.0, 2.0, 5.0}) {
+                for (const double jitter : {0.0, 3.0}) {
+                    for (const double rest : {0.0, 0.1}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << day.name << " at " << speed << " m/s, hdop " << hdop
+                                     << ", jitter " << jitter << " m, rest reported at " << rest);
+                        StopDay laid(hdop, jitter);
+                        day.lay(laid, speed, rest);
+                        RecorderState state;
+                        Recording recording(state);
+                        for (const gps::Point& fix : laid.fixes)
+                            recording.record(fix);
+                        const Mark* stop = recording.last_of_kind(mark_kind_break);
+                        EXPECT_EQ(recording.count_of_kind(mark_kind_break), day.stop_at ? 1 : 0);
+                        if (day.stop_at && stop) {
+                            EXPECT_EQ(stop->index, *day.stop_at);
+                            EXPECT_GE(stop->value, 3599.0);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 
