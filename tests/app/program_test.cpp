@@ -616,6 +616,44 @@ TEST_F(Program, AWalkWhoseSpeedIsLeftOutKeepsItsLength)
         ASSERT_NO_FATAL_FAILURE(expect_recorded_distance(day)) << day.what;
 }
 
+// The synthetic ski day (ski-day's own plan of three lifts and three runs), its receiver at rest
+// reporting 0.1 m/s or 0, served in real time's order on either edition: every fix reaches
+// today's track, one a second, the first of each run too, where the speed goes from rest to 7.5,
+// 9 and 12 m/s in a second.
+TEST_F(Program, EveryFixOfTheSkiDayIsRecordedOnEitherEdition)
+{
+    const test_support::ScopedEnvironment zone("TZ", "UTC0");
+    const fs::path log = folder_.path() / "ski.nmea";
+    const fs::path summary = folder_.path() / "ski.txt";
+    for (const char* device : {"pocketpc:240x320", "smartphone:176x220"}) {
+        for (const char* rest : {"0.1", "0"}) {
+            SCOPED_TRACE(std::string(device) + ", at rest " + rest + " m/s");
+            const test_support::ScopedEnvironment edition("MARVENTO_DEVICE", device);
+            fs::remove_all(documents());
+            fs::remove_all(folder_.path() / "tracks");
+            int status = -1;
+            const std::string errors = peer::output_of(
+                MARVENTO_BINARY_DIR "/tools/ski-day '" + log.string() + "' --summary '" +
+                    summary.string() + "' --start " + app_test::today_text() +
+                    "T00:00:10Z --rest-speed " + rest + " 2>&1",
+                status);
+            ASSERT_EQ(status, 0) << errors;
+            const std::string day = test_support::ScratchFolder::read_file(summary);
+            const std::size_t fixes = std::stoul(day.substr(day.find("fixes=") + 6));
+            ASSERT_NO_FATAL_FAILURE(record_until_port_lost(log.string(), SIGTERM, 0,
+                                                           {"--pace", "400", "--baud", "4800"}));
+            gps::Track track(
+                platform::utf8_to_utf16((folder_.path() / "tracks" / "today" / "track").string()));
+            ASSERT_EQ(static_cast<std::size_t>(track.get_count(0)), fixes) << folder_.log();
+            for (std::int32_t i = 1; i < track.get_count(0); ++i)
+                ASSERT_NEAR(track.point_at(i).time.diff_seconds(track.point_at(i - 1).time), 1.0,
+                            1e-3)
+                    << "the step to point " << i;
+        }
+    }
+    fs::remove_all(documents());
+}
+
 // A lone fix between two gaps of two minutes: the recorder marks both gaps, the lone fix's run
 // draws no line of one point, and each run tells its Distance once.
 TEST_F(Program, ALoneFixBetweenTwoGapsDrawsNoLineOfOnePoint)
