@@ -81,6 +81,26 @@ struct RecordedDay {
 
 class Program : public app_test::ProgramFixture {
 protected:
+    // The walk of a real receiver's log moved to today, in two logs of the test's folder: the
+    // first as write_shifted_log writes it `loops` times over, `loop_seconds` apart, and the later
+    // one once, ten minutes on. Both paths empty when they cannot be written.
+    struct WalksToday {
+        std::string first;
+        std::string later;
+    };
+    WalksToday walks_today(int loops = 1, std::int64_t loop_seconds = 0)
+    {
+        const fs::path scratch = folder_.path() / "logs";
+        fs::create_directories(scratch);
+        const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
+        const std::int64_t to_today = app_test::shift_to_today(walk);
+        WalksToday walks{(scratch / "first.log").string(), (scratch / "later.log").string()};
+        if (!app_test::write_shifted_log(walk, walks.first, to_today, loops, loop_seconds) ||
+            !app_test::write_shifted_log(walk, walks.later, to_today + 600))
+            return {};
+        return walks;
+    }
+
     // Runs the program on a receiver that replays `log` (at 20 times its pace, speaking once the
     // program has set its port to the registry's 4800 baud so no epoch is lost to the port's
     // opening, unless the replay's arguments say otherwise) until the log, started afresh, tells
@@ -230,16 +250,12 @@ TEST_F(Program, AfterAKillAndTheLossOfTheMarksFileTheArchiveHoldsTheWholeDay)
         GTEST_SKIP() << "needs ogr2ogr";
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
     const fs::path today = folder_.path() / "tracks" / "today";
-    const fs::path scratch = folder_.path() / "logs";
-    fs::create_directories(scratch);
     // Two walks today with a gap of more than a minute between them: the Disconnect mark of the
     // gap brings the first walk's points to disk. The start later walks again ten minutes on.
-    const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
-    const std::int64_t to_today = app_test::shift_to_today(walk);
-    const std::string before_kill = (scratch / "before.log").string();
-    const std::string after_start = (scratch / "after.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(walk, before_kill, to_today, 2, 160));
-    ASSERT_TRUE(app_test::write_shifted_log(walk, after_start, to_today + 600));
+    const WalksToday walks = walks_today(2, 160);
+    ASSERT_FALSE(walks.first.empty());
+    const std::string& before_kill = walks.first;
+    const std::string& after_start = walks.later;
     fs::remove_all(documents());
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(before_kill, SIGKILL, std::nullopt));
     const std::vector<std::pair<double, double>> killed = stored_points(today / "track");
@@ -1409,14 +1425,10 @@ TEST_F(Program, TodaysFolderOnAReadOnlyVolumeIsToldAndItsEarlierFixesAreArchived
         GTEST_SKIP() << "needs ogr2ogr";
     const test_support::ScopedEnvironment zone("TZ", "UTC0");
     const fs::path today = folder_.path() / "tracks" / "today";
-    const fs::path scratch = folder_.path() / "logs";
-    fs::create_directories(scratch);
-    const std::string walk = MARVENTO_TEST_DATA "/nmea/haicom-305N.log";
-    const std::int64_t to_today = app_test::shift_to_today(walk);
-    const std::string earlier = (scratch / "earlier.log").string();
-    const std::string later = (scratch / "later.log").string();
-    ASSERT_TRUE(app_test::write_shifted_log(walk, earlier, to_today));
-    ASSERT_TRUE(app_test::write_shifted_log(walk, later, to_today + 600));
+    const WalksToday walks = walks_today();
+    ASSERT_FALSE(walks.first.empty());
+    const std::string& earlier = walks.first;
+    const std::string& later = walks.later;
     fs::remove_all(documents());
     ASSERT_NO_FATAL_FAILURE(record_until_port_lost(earlier, SIGTERM, 0));
     const std::vector<std::pair<double, double>> recorded = stored_points(today / "track");
