@@ -69,7 +69,7 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
 {
     if (stopped) {
         Mark& stop = host.stop_mark();
-        stop.value = fix.time.diff_seconds(stop_time);
+        stop.value = fix.time.diff_seconds(stop_place.time);
         // With a large hdop the noise reaches beyond the stop's radius: the stop's last fix is
         // judged then.
         const bool over = gps::distance(fix, stop_point, true) > stop_radius;
@@ -105,7 +105,6 @@ void RecorderState::track_stop(const gps::Point& fix, RecorderHost& host)
         stop_point = fix;
         stop_place = fix;
         stop_left_place = false;
-        stop_time = fix.time;
         host.add_mark(u"", mark_kind_break, 0.0);
         host.send_hint(Hint::stop);
     }
@@ -119,7 +118,7 @@ bool RecorderState::moved_slowly_from_stop_place(const gps::Point& fix) const
 {
     if (!fix.has_speed())
         return false;
-    const double reported = fix.speed * fix.time.diff_seconds(stop_time);
+    const double reported = fix.speed * fix.time.diff_seconds(stop_place.time);
     const double went = gps::distance(stop_place, fix, false);
     return std::fabs(reported - went) <= gps::position_noise(stop_place) + gps::position_noise(fix);
 }

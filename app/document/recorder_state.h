@@ -27,7 +27,6 @@
 #include <string>
 
 #include "app/track/mark.h"
-#include "base/time/date_time.h"
 #include "gps/geo/odometer.h"
 #include "gps/geo/point.h"
 
@@ -75,9 +74,8 @@ struct RecorderState {
     // The latest recorded fixes, oldest first; at most recent_length after each fix.
     std::deque<gps::Point> recent;
     bool stopped = false;
-    DateTime stop_time;           // UTC time of the fix that began the stop
     gps::Point stop_point;        // the slowest fix of the stop so far
-    gps::Point stop_place;        // the fix that began the stop
+    gps::Point stop_place;        // the fix that began the stop, with its UTC time
     bool stop_left_place = false; // a fix of the stop lay beyond the noise of stop_place
     std::int32_t pushpin_state = pushpin_none;
     gps::Point pushpin_point;
