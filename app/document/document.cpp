@@ -308,7 +308,7 @@ bool Document::record_fix(const gps::Point& fix, std::int32_t gap_kind)
     position_lost_ = false;
     fix_age_.lap();
     const bool appended = track->track.append(fix, false);
-    if (!appended && !track->track.volume_full())
+    if (!appended)
         today_writes_.check(track.get());
     flush_when_due();
     send_hint(Hint::track_changed);

@@ -20,7 +20,9 @@ platform::FolderRefusal refusal_of(const StoredTrack* track)
 
 void TodayWrites::check(const StoredTrack* track)
 {
-    if (refused())
+    // A write that a full volume or level files at their largest size refused is told as such,
+    // and probing the folder again at every fix they refuse would tell nothing more.
+    if (refused() || (track && (track->track.volume_full() || track->track.levels_full())))
         return;
     refusal_ = refusal_of(track);
     if (refused())

@@ -23,9 +23,10 @@ public:
     // Tries today's folder with a file of its own (platform::folder_refusal) and looks at the
     // track's level files, when there is a track: refused when the folder is there and refuses
     // the file (read-only, or another failure of the device) or when a level file takes no
-    // writes. A folder that is not there yet is made by the first fix, and a full volume is the
-    // track's own concern (gps::Track::volume_full): neither is a refusal. Once refused, it stays
-    // so for the run; the refusal is logged once.
+    // writes. A folder that is not there yet is made by the first fix, and a full volume and
+    // level files at their largest size are the track's own concern (gps::Track::volume_full,
+    // levels_full): none of them is a refusal, and the last two are not probed for. Once
+    // refused, it stays so for the run; the refusal is logged once.
     void check(const StoredTrack* track);
     bool refused() const { return refusal_ != platform::FolderRefusal::none; }
     // none while today's folder takes writes.
